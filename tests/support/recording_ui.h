@@ -1,0 +1,76 @@
+// A user interface that records what the library shows and answers
+// questions from a script, for tests.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/ui.h"
+
+namespace orvane::test {
+
+struct RecordedBox {
+  std::string title;
+  std::string text;
+  MsgKind kind;
+};
+
+class RecordingUI : public UserInterface {
+ public:
+  RecordingUI() { m_previous = SetUI(this); }
+  ~RecordingUI() override { SetUI(m_previous); }
+  RecordingUI(const RecordingUI&) = delete;
+  RecordingUI& operator=(const RecordingUI&) = delete;
+
+  void MsgBox(const std::string& title, const std::string& text, MsgKind kind) override {
+    boxes.push_back({title, text, kind});
+  }
+  Answer Ask(const std::string& title, const std::string& text, Buttons, MsgKind kind) override {
+    questions.push_back({title, text, kind});
+    if (answers.empty()) return Answer::Cancel;
+    Answer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void ProgressShow(ProgressWindow, const std::string& text) override { progress.push_back(text); }
+  void ProgressText(ProgressWindow, const std::string& text) override { progress.push_back(text); }
+  void ProgressHide(ProgressWindow) override { ++progressHidden; }
+  void Yield() override {
+    ++yields;
+    if (onYield) onYield();
+  }
+  std::optional<std::string> OpenFile(const FileDialogRequest& r) override {
+    fileRequests.push_back(r);
+    return Next();
+  }
+  std::optional<std::string> SaveFile(const FileDialogRequest& r) override {
+    fileRequests.push_back(r);
+    return Next();
+  }
+  void LogAppend(const std::string& text) override { log += text; }
+
+  std::vector<RecordedBox> boxes;
+  std::vector<RecordedBox> questions;
+  std::deque<Answer> answers;               // scripted answers, in order
+  std::deque<std::optional<std::string>> files;  // scripted dialog results
+  std::vector<FileDialogRequest> fileRequests;
+  std::vector<std::string> progress;
+  int progressHidden = 0;
+  int yields = 0;
+  std::function<void()> onYield;
+  std::string log;
+
+ private:
+  std::optional<std::string> Next() {
+    if (files.empty()) return std::nullopt;
+    auto f = files.front();
+    files.pop_front();
+    return f;
+  }
+  UserInterface* m_previous = nullptr;
+};
+
+}  // namespace orvane::test
