@@ -159,4 +159,44 @@ class Dynamic2 {
   std::vector<T> m_data;
 };
 
+// Resizable three-dimensional array with 1-based subscripts (i, j, k).
+template <class T>
+class Dynamic3 {
+ public:
+  void ReDim(int n1, int n2, int n3) {
+    if (n1 < 0 || n2 < 0 || n3 < 0) RunTimeError(kSubscriptOutOfRange);
+    m_n1 = n1;
+    m_n2 = n2;
+    m_n3 = n3;
+    m_data.assign(static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2) *
+                      static_cast<std::size_t>(n3),
+                  T{});
+  }
+  void Erase() { ReDim(0, 0, 0); }
+
+  bool Empty() const { return m_data.empty(); }
+  int Upper1() const { return m_n1; }
+  int Upper2() const { return m_n2; }
+  int Upper3() const { return m_n3; }
+
+  T& operator()(int i, int j, int k) { return m_data[Slot(i, j, k)]; }
+  const T& operator()(int i, int j, int k) const { return m_data[Slot(i, j, k)]; }
+
+  bool operator==(const Dynamic3&) const = default;
+
+ private:
+  std::size_t Slot(int i, int j, int k) const {
+    if (i < 1 || i > m_n1 || j < 1 || j > m_n2 || k < 1 || k > m_n3)
+      RunTimeError(kSubscriptOutOfRange);
+    return (static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m_n2) +
+            static_cast<std::size_t>(j - 1)) *
+               static_cast<std::size_t>(m_n3) +
+           static_cast<std::size_t>(k - 1);
+  }
+  int m_n1 = 0;
+  int m_n2 = 0;
+  int m_n3 = 0;
+  std::vector<T> m_data;
+};
+
 }  // namespace orvane
