@@ -1,0 +1,186 @@
+// The matrix-correction engine state: everything the ZAF and phi(rho-z)
+// models know about the sample being corrected.
+//
+// Conventions (every model of the engine follows them):
+//  - Per-element arrays run 1..MAXCHAN1. Entries 1..ElementCount are the
+//    sample's channels in channel order (analysed channels first, then the
+//    specified ones); in oxide mode entry ElementCount + 1 is the oxygen
+//    appended by cation stoichiometry.
+//  - A pair subscript (i, j) names the emitting element i first and the
+//    matrix element j second: MACs(i, j) is the coefficient of i's line in
+//    absorber j. Line and edge tables are subscripted (line or edge, element).
+//  - Energies are keV, mass absorption coefficients cm2/g, concentrations
+//    mass fractions. Values are stored as 32-bit floats and computed with
+//    64-bit intermediates.
+//
+// The set-up operations of the engine replace the whole state for each new
+// sample; the model operations read it and write their results into it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "common/constants.h"
+#include "common/one_based.h"
+
+namespace orvane {
+
+// Line codes held in ZAFRecord::XrayIndexes.
+inline constexpr int16_t kLineOxygen = 0;  // oxygen appended by stoichiometry (last matrix element)
+inline constexpr int16_t kLineKa = 1;      // 1..6: a measured line, index into XraySymbols
+inline constexpr int16_t kLineKb = 2;
+inline constexpr int16_t kLineLa = 3;
+inline constexpr int16_t kLineLb = 4;
+inline constexpr int16_t kLineMa = 5;
+inline constexpr int16_t kLineMb = 6;
+inline constexpr int16_t kLineNone = 7;  // no measured line; after re-coding: by difference
+inline constexpr int16_t kLineSpecified = 8;       // specified concentration
+inline constexpr int16_t kLineStoichiometric = 9;  // calculated by stoichiometry to oxygen
+inline constexpr int16_t kLineRelative = 11;       // calculated relative to another element
+
+// Codes 1..6 are emitting lines; every element, whatever its code, is part
+// of the matrix.
+constexpr bool IsMeasuredLine(int code) { return code >= kLineKa && code <= kLineMb; }
+constexpr bool IsBetaLine(int code) {
+  return code == kLineKb || code == kLineLb || code == kLineMb;
+}
+
+// Edge codes of EdgeEnergies: 1 K, 2..4 L1..L3, 5..9 M1..M5.
+inline constexpr int16_t kEdgeK = 1;
+inline constexpr int16_t kEdgeL2 = 3;
+inline constexpr int16_t kEdgeL3 = 4;
+inline constexpr int16_t kEdgeM4 = 8;
+inline constexpr int16_t kEdgeM5 = 9;
+
+// The edge whose ionisation emits a line: Ka, Kb K; La L3; Lb L2; Ma M5; Mb M4.
+constexpr int16_t EdgeOfLine(int line) {
+  constexpr int16_t edges[] = {kEdgeK, kEdgeK, kEdgeL3, kEdgeL2, kEdgeM5, kEdgeM4};
+  return edges[line - 1];
+}
+
+struct ZAFRecord {
+  int16_t Number = 0;              // line, standard or composition number of the reports
+  int16_t ElementCount = 0;        // channels, analysed and specified
+  int16_t MatrixElementCount = 0;  // ElementCount, plus 1 with appended oxygen
+  int16_t Iterations = 0;          // passes of the current calculation
+  float Total = 0.0f;              // running sum of mass fractions during a pass
+
+  Array1<float, MAXCHAN1> TakeOffCosecants;  // 1 / sin(take-off)
+  Array1<float, MAXCHAN1> KiloVolts;         // beam energy E0 for the element's line, kV
+  Array1<float, MAXCHAN1> OxideFactors;      // oxygen mass per unit mass of the element
+  Array1<int16_t, MAXCHAN1> XrayIndexes;     // line codes above
+  Array1<float, MAXCHAN1> AtomicNumbers;
+  Array1<float, MAXCHAN1> AtomicWeights;
+  Array1<float, MAXCHAN1> Concentrations;  // mass fractions
+  Array1<float, MAXCHAN1> KRatios;         // against the pure element
+  Array1<float, MAXCHAN1> PureAbsorptionFactors;    // 1 / f(chi) in the pure element
+  Array1<float, MAXCHAN1> SampleAbsorptionFactors;  // 1 / f(chi) in the sample
+
+  Matrix1<float, MAXRAY, MAXCHAN1> LineEnergies;        // (line, element), keV
+  Matrix1<float, MAXRAY, MAXCHAN1> FluorescenceYields;  // (line, element)
+  Matrix1<float, MAXEDG, MAXCHAN1> EdgeEnergies;        // (edge, element), keV
+
+  Array1<float, MAXCHAN1> CriticalEnergies;    // edge energy Ec of the element's line, keV
+  Array1<float, MAXCHAN1> Overvoltages;        // U0 = E0 / Ec
+  Array1<float, MAXCHAN1> FluorescenceRatios;  // characteristic fluorescence F
+
+  Matrix1<float, MAXCHAN1, MAXCHAN1> MACs;                // (emitter, absorber), cm2/g
+  Matrix1<float, MAXCHAN1, MAXCHAN1> BackscatterFactors;  // R (emitter, matrix element)
+  Matrix1<float, MAXCHAN1, MAXCHAN1> StoppingPowers;      // S (emitter, matrix element)
+
+  // After a sample pass the sample's R and S of each line; the engine then
+  // turns them into R(pure) / R(sample) and S(sample) / S(pure).
+  Array1<float, MAXCHAN1> BackscatterCorrections;
+  Array1<float, MAXCHAN1> StoppingPowerCorrections;
+  Array1<float, MAXCHAN1> AtomicNumberCorrections;
+};
+
+// Work values of the models; they follow the state's lifecycle (replaced by
+// every set-up, mode 0 fills what the sample passes reuse).
+struct ZAFModelWork {
+  // Atomic-number correction.
+  Array1<float, MAXCHAN1> BackscatterCoefficients;        // eta of each element as a pure element
+  Array1<float, MAXCHAN1> SampleBackscatterCoefficients;  // eta of the sample (same for all)
+  Array1<float, MAXCHAN1> IonizationPotentials;           // J of each element, keV
+  float SampleZOverA = 0.0f;                              // sum of C Z / A
+  float SampleIonizationPotential = 0.0f;                 // keV
+  Array1<float, MAXCHAN1> PapMExponents;     // exponent m of the ionisation cross-section
+  Array1<float, MAXCHAN1> PapShellFactors;   // shell factor of the PAP stopping power
+  Array1<float, MAXCHAN1> LoveScottIFactors;  // I(U0) of the Love-Scott backscatter factor
+  Array1<float, MAXCHAN1> LoveScottGFactors;  // G(U0)
+
+  // Absorption and phi(rho-z).
+  Array1<float, MAXCHAN1> PhilibertH;        // h of each matrix element
+  Array1<float, MAXCHAN1> AbsorptionSigmas;  // Lenard sigma or Heinrich gamma of the emitter
+  Matrix1<float, MAXCHAN1, MAXCHAN1> MeanDepths;  // (matrix element, emitter)
+  Array1<float, MAXCHAN1> PhiRhoZAreas;      // area under phi(rho-z) of each line
+
+  // Characteristic fluorescence, indexed (analysed element j, exciter k).
+  Matrix1<int16_t, MAXCHAN1, MAXCHAN1> FluTyp;  // excitation type, 0 for none
+  Matrix1<float, MAXCHAN1, MAXCHAN1> LinWt;     // relative weight of the type
+  Matrix1<float, MAXCHAN1, MAXCHAN1> FluYld;    // yield of k's exciting line
+  Array1<float, MAXCHAN1> JmpFac;               // (r - 1) / r of j's absorption edge
+  Matrix1<float, MAXCHAN1, MAXCHAN1> FluOvervoltages;  // E0 of j / edge of k's exciting line
+  // MACFlu[l](i, k): coefficient of line l of exciter k in matrix element i.
+  Array1<Matrix1<float, MAXCHAN1, MAXCHAN1>, MAXRAY> MACFlu;
+  float MACSmp = 0.0f;  // the sample's coefficient for the exciting line, during mode 1
+};
+
+// The stored model selections (codes as the probe database's Run columns
+// hold them). The defaults are the program's default preset.
+struct ZAFSelections {
+  int16_t IMIP = 1;  // mean ionisation potential
+  int16_t IBSC = 2;  // backscatter coefficient
+  int16_t IPHI = 2;  // phi(0) equation
+  int16_t IZED = 4;  // stopping power
+  int16_t IBKS = 4;  // backscatter correction
+  int16_t IABS = 9;  // absorption correction
+  int16_t IFLU = 1;  // characteristic fluorescence
+  int16_t IELC = 0;  // 1: backscatter averaged with electron fractions
+};
+
+// One mass absorption coefficient for emitter i's line `line` in matrix
+// element j (engine element indexes), cm2/g; 0 when no source has one.
+using ZAFMacLoader = std::function<float(int16_t emitter, int16_t line, int16_t absorber)>;
+
+// The engine: its one state, the models' work values, the selections in
+// force for this set-up and the services the models call.
+struct ZAFEngine {
+  ZAFRecord ZAFState;
+  ZAFModelWork Work;
+  ZAFSelections Models;
+  Flag DebugMode = kFalse;
+  Flag VerboseDebugMode = kFalse;
+  ZAFMacLoader LoadMac;  // coefficients of lines outside the MACs matrix
+};
+
+// The program's one engine, and its state.
+ZAFEngine& ZAF();
+ZAFRecord& ZAFState();
+
+// Zeroes the counts and every array of the state and of the models' work.
+void ZAFInitZAF(ZAFEngine& engine);
+
+// The sample's mass absorption coefficient for element i's line at the
+// current composition: sum over the matrix of Concentrations(j) x MACs(i, j).
+float ZAFSampleMac(const ZAFRecord& zaf, int i);
+
+// The six correction factors handed to the analysis record, always in this
+// order.
+enum class ZAFFactor {
+  Absorption = 1,     // SampleAbsorptionFactors / PureAbsorptionFactors
+  Fluorescence = 2,   // 1 / (1 + FluorescenceRatios)
+  AtomicNumber = 3,   // AtomicNumberCorrections
+  Total = 4,          // absorption x atomic number / (1 + F): mass fraction / k-ratio
+  StoppingPower = 5,  // StoppingPowerCorrections
+  Backscatter = 6     // BackscatterCorrections
+};
+inline constexpr int kZAFFactorCount = 6;
+using ZAFFactorSet = Array1<float, kZAFFactorCount>;
+
+inline float At(const ZAFFactorSet& set, ZAFFactor f) { return set[static_cast<int>(f)]; }
+
+// The six factors of element i after a completed sample pass.
+ZAFFactorSet ZAFFactors(const ZAFRecord& zaf, int i);
+
+}  // namespace orvane
