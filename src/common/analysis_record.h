@@ -89,6 +89,8 @@ struct AnalysisRecord {
   // True from the start of a standard-array load until it has succeeded,
   // so that a cancelled or failed load is repeated by the next analysis.
   Flag ReloadPendingFlag = kFalse;
+
+  bool operator==(const AnalysisRecord&) const = default;
 };
 
 // The live analysis of the program.

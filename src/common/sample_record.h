@@ -207,6 +207,8 @@ struct SampleRecord {
   Dynamic2<Dynamic<float>> InteIntensities;
   Dynamic2<Dynamic<float>> InteCountTimes;
   Dynamic2<float> PeakOnCount;  // on-peak rate kept when OnCount becomes the area
+
+  bool operator==(const SampleRecord&) const = default;
 };
 
 // What an emptied channel takes from the [Counting] settings and the
