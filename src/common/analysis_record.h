@@ -33,13 +33,13 @@ struct AnalysisRecord {
   // Summary values of the current line.
   float TotalWeight = 0;  // all channels, oxygen included in oxide mode
   float TotalOxygen = 0;
-  float CalculatedOxygen = 0;  // from the cations' stoichiometry
-  float ExcessOxygen = 0;      // TotalOxygen - CalculatedOxygen
-  float Zbar = 0;              // mean atomic number
-  float AtomicWeight = 0;      // mean atomic weight
+  float CalculatedOxygen = 0;        // from the cations' stoichiometry
+  float ExcessOxygen = 0;            // TotalOxygen - CalculatedOxygen
+  float Zbar = 0;                    // mean atomic number
+  float AtomicWeight = 0;            // mean atomic weight
   float OxygenFromHalogens = 0;      // oxygen equivalent of F, Cl, Br, I
   float HalogenCorrectedOxygen = 0;  // total oxygen less that equivalent
-  float ChargeBalance = 0;     // sum of atomic fraction x charge
+  float ChargeBalance = 0;           // sum of atomic fraction x charge
   float FeCharge = 0;
   float ZAFIter = 0;  // matrix-correction iterations of the line
   float MANIter = 0;  // passes of the line's intensity-correction loop
@@ -80,7 +80,7 @@ struct AnalysisRecord {
   Matrix1<float, kZAFFactorCount, MAXCHAN> StdAssignZAFFactors;
   Array1<float, MAXCHAN> StdAssignBetas;
   Array1<float, MAXCHAN> StdAssignPercents;
-  Array1<int16_t, MAXCHAN> StdRows;  // earlier bracketing set's sample row
+  Array1<int16_t, MAXCHAN> StdRows;                // earlier bracketing set's sample row
   Matrix1<float, MAXINTF, MAXCHAN> IntfStdCounts;  // interference standards
   // MAN background = c1 + c2 Zbar + c3 Zbar^2.
   Matrix1<float, 3, MAXCHAN> MANFitCoefficients;

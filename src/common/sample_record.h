@@ -95,23 +95,23 @@ struct SampleRecord {
   Matrix1<float, 4, 3> FidPositions;
 
   // Data lines, by LineOrder 1..MAXROW.
-  Array1<int16_t, MAXROW> LineNumber;  // unique in the database
-  Array1<int16_t, MAXROW> LineStatus;  // non-zero good, 0 deleted
-  LineArray OnBeamCount;               // beam current reading, current units
-  LineChanArray OnBeamCountsArray;     // per channel, under combined conditions
-  LineArray HiBeamCount;               // second beam current reading
-  Array1<double, MAXROW> DateTime;     // acquisition time, days
+  Array1<int16_t, MAXROW> LineNumber;        // unique in the database
+  Array1<int16_t, MAXROW> LineStatus;        // non-zero good, 0 deleted
+  LineArray OnBeamCount;                     // beam current reading, current units
+  LineChanArray OnBeamCountsArray;           // per channel, under combined conditions
+  LineArray HiBeamCount;                     // second beam current reading
+  Array1<double, MAXROW> DateTime;           // acquisition time, days
   Matrix1<float, MAXROW, 4> StagePositions;  // stage X, Y, Z, W
 
   // Element channels, by ElementOrder 1..MAXCHAN.
-  ChanTexts Symbol;  // compared trimmed and case-insensitively
-  ChanTexts Xray;    // "ka" .. "mb"; empty on a specified channel
-  ChanInts NumCat;   // cations in the oxide formula
-  ChanInts NumOxd;   // oxygens in the oxide formula
-  ChanArray ElmPercent;  // specified weight percent (a standard's composition)
+  ChanTexts Symbol;                   // compared trimmed and case-insensitively
+  ChanTexts Xray;                     // "ka" .. "mb"; empty on a specified channel
+  ChanInts NumCat;                    // cations in the oxide formula
+  ChanInts NumOxd;                    // oxygens in the oxide formula
+  ChanArray ElmPercent;               // specified weight percent (a standard's composition)
   ChanInts ElmOffPeakCorrectionType;  // off-peak background model 0..7
-  ChanInts Motor;    // spectrometer; 0 on an analysed channel: fixed
-  ChanInts Order;    // diffraction order
+  ChanInts Motor;                     // spectrometer; 0 on an analysed channel: fixed
+  ChanInts Order;                     // diffraction order
   ChanTexts Crystal;
   ChanArray Crystal2d;  // 2d spacing, angstrom
   ChanArray CrystalK;   // refraction constant k
@@ -215,8 +215,8 @@ struct SampleRecord {
 // start-up defaults. The start-up stores the values it has read here; until
 // then they hold the settings' own defaults.
 struct ChannelCountDefaults {
-  float OnPeakCountTime = 10.0f;     // seconds
-  float OffPeakCountTime = 5.0f;     // seconds, high and low
+  float OnPeakCountTime = 10.0f;  // seconds
+  float OffPeakCountTime = 5.0f;  // seconds, high and low
   float PeakingCountTime = 8.0f;
   float WavescanCountTime = 6.0f;
   float QuickscanCountTime = 0.5f;

@@ -1,25 +1,13 @@
 #include "common/sample_search.h"
 
-#include <cstddef>
-
 #include "common/error.h"
+#include "common/misc_format.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
 
 namespace orvane {
 
 namespace {
-
-// Runs a search; a subscript outside the record (a channel number or a
-// channel count beyond MAXCHAN) means the value is not there.
-template <class Body>
-int16_t Search(Body&& body) {
-  try {
-    return static_cast<int16_t>(body());
-  } catch (const OrvaneError&) {
-    return 0;
-  }
-}
 
 bool SameLine(const SampleRecord& s, int i, std::string_view symbol, std::string_view xray) {
   return SameText(s.Symbol[i], symbol) && SameText(s.Xray[i], xray);
@@ -31,20 +19,15 @@ bool SameSetup(const SampleRecord& s, int i, std::string_view symbol, std::strin
   return SameLine(s, i, symbol, xray) && s.Motor[i] == motor && SameText(s.Crystal[i], crystal);
 }
 
-// Text right-aligned in a field of width characters; a longer text whole.
-std::string RightAligned(const std::string& text, std::size_t width) {
-  if (text.size() >= width) return text;
-  return std::string(width - text.size(), ' ') + text;
-}
-
 }  // namespace
 
 int16_t IPOS5(int mode, int chan, const SampleRecord& a, const SampleRecord& b) {
-  return Search([&] {
+  return Trap("IPOS5", [&]() -> int16_t {
     if (chan <= 0) return 0;
     const int last = mode != 0 ? b.LastChan : b.LastElm;
     for (int i = 1; i <= last; ++i) {
-      if (SameSetup(b, i, a.Symbol[chan], a.Xray[chan], a.Motor[chan], a.Crystal[chan])) return i;
+      if (SameSetup(b, i, a.Symbol[chan], a.Xray[chan], a.Motor[chan], a.Crystal[chan]))
+        return static_cast<int16_t>(i);
     }
     return 0;
   });
@@ -52,50 +35,50 @@ int16_t IPOS5(int mode, int chan, const SampleRecord& a, const SampleRecord& b) 
 
 int16_t IPOS7(int start, std::string_view symbol, std::string_view xray,
               const SampleRecord& sample) {
-  return Search([&] {
+  return Trap("IPOS7", [&]() -> int16_t {
     for (int i = start; i <= sample.LastElm; ++i) {
-      if (SameLine(sample, i, symbol, xray)) return i;
+      if (SameLine(sample, i, symbol, xray)) return static_cast<int16_t>(i);
     }
     return 0;
   });
 }
 
-int16_t IPOS8(int j, std::string_view symbol, std::string_view xray,
-              const SampleRecord& sample) {
-  return Search([&] {
+int16_t IPOS8(int j, std::string_view symbol, std::string_view xray, const SampleRecord& sample) {
+  return Trap("IPOS8", [&]() -> int16_t {
     for (int i = 1; i <= j - 1; ++i) {
-      if (SameLine(sample, i, symbol, xray)) return i;
+      if (SameLine(sample, i, symbol, xray)) return static_cast<int16_t>(i);
     }
     return 0;
   });
 }
 
 int16_t IPOS9(std::string_view symbol, const SampleRecord& sample) {
-  return Search([&] {
+  return Trap("IPOS9", [&]() -> int16_t {
     for (int i = 1; i <= sample.LastChan; ++i) {
-      if (sample.DisableQuantFlag[i] == 0 && SameText(sample.Symbol[i], symbol)) return i;
+      if (sample.DisableQuantFlag[i] == 0 && SameText(sample.Symbol[i], symbol))
+        return static_cast<int16_t>(i);
     }
     return 0;
   });
 }
 
 int16_t IPOS10(std::string_view symbol, std::string_view xray, const SampleRecord& sample) {
-  return Search([&] {
+  return Trap("IPOS10", [&]() -> int16_t {
     for (int i = 1; i <= sample.LastChan; ++i) {
-      if (SameLine(sample, i, symbol, xray)) return i;
+      if (SameLine(sample, i, symbol, xray)) return static_cast<int16_t>(i);
     }
     return 0;
   });
 }
 
 int16_t IPOS6(int chan, const SampleRecord& sample, const ChannelTable& table) {
-  return Search([&] {
+  return Trap("IPOS6", [&]() -> int16_t {
     if (chan <= 0) return 0;
     for (int i = 1; i <= MAXCHAN; ++i) {
       if (SameText(table.Symbols[i], sample.Symbol[chan]) &&
           SameText(table.Xrays[i], sample.Xray[chan]) && table.Motors[i] == sample.Motor[chan] &&
           SameText(table.Crystals[i], sample.Crystal[chan])) {
-        return i;
+        return static_cast<int16_t>(i);
       }
     }
     return 0;
@@ -103,12 +86,12 @@ int16_t IPOS6(int chan, const SampleRecord& sample, const ChannelTable& table) {
 }
 
 std::string TypeLoadString(const SampleRecord& sample) {
-  const std::string number = RightAligned(NumTextPlain(sample.Number), 4);
+  const std::string number = FormatText(NumTextPlain(sample.Number), Formats().FmtText4);
   if (sample.Set <= 0) return "St " + number + " " + sample.Name;
   switch (sample.Type) {
     case 1:
-      return "St " + number + " Set " + RightAligned(NumTextPlain(sample.Set), 3) + " " +
-             sample.Name;
+      return "St " + number + " Set " + FormatText(NumTextPlain(sample.Set), Formats().FmtText3) +
+             " " + sample.Name;
     case 2:
       return "Un " + number + " " + sample.Name;
     case 3:

@@ -3,8 +3,8 @@
 // Every search returns the 1-based channel it found, or 0 when nothing
 // matches. Symbols, x-ray lines and crystal names are compared trimmed and
 // without regard to ASCII letter case; spectrometers (Motor) exactly. A
-// search never fails: a record whose counts lie outside the channel range
-// gives 0.
+// channel number or a channel count beyond MAXCHAN is the run-time error
+// "Subscript out of range", titled with the search's name.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,7 @@ int16_t IPOS7(int start, std::string_view symbol, std::string_view xray,
 
 // The first channel 1..j - 1 with that element and x-ray line: an earlier
 // duplicate of channel j (j itself is never examined; j of 1 gives 0).
-int16_t IPOS8(int j, std::string_view symbol, std::string_view xray,
-              const SampleRecord& sample);
+int16_t IPOS8(int j, std::string_view symbol, std::string_view xray, const SampleRecord& sample);
 
 // The first channel 1..LastChan of that element whose quantification is
 // not disabled.

@@ -12,8 +12,8 @@ namespace orvane {
 namespace {
 
 using test::All;
-using test::Dimensioned;
 using test::Column;
+using test::Dimensioned;
 using Check = test::MemberCheck<SampleRecord>;
 
 // Puts a value other than its initial one into every member of the record,
@@ -124,8 +124,8 @@ void FillEveryMember(SampleRecord& s) {
 
   s.UnknownCountFactor.Fill(2);
   s.UnknownMaxCount.Fill(777);
-  for (auto* a : {&s.OnCount, &s.HiCount, &s.LoCount, &s.OnCountTime, &s.HiCountTime,
-                  &s.LoCountTime}) {
+  for (auto* a :
+       {&s.OnCount, &s.HiCount, &s.LoCount, &s.OnCountTime, &s.HiCountTime, &s.LoCountTime}) {
     a->ReDim(MAXROW, MAXCHAN);
     for (int l = 1; l <= MAXROW; ++l)
       for (int c = 1; c <= MAXCHAN; ++c) (*a)(l, c) = 250.0f;
@@ -308,8 +308,10 @@ const Check kAfterInitSample[] = {
     {"AnyMANFlag", [](auto& s) { return s.AnyMANFlag == 0; }},
     {"AnyFixedFlag", [](auto& s) { return s.AnyFixedFlag == 0; }},
 
-    {"CorData kept", [](auto& s) { return s.CorData.Cols() == MAXCHAN1 && s.CorData(1, 1) == 812.5f; }},
-    {"BgdData kept", [](auto& s) { return s.BgdData.Cols() == MAXCHAN1 && s.BgdData(1, 1) == 12.5f; }},
+    {"CorData kept",
+     [](auto& s) { return s.CorData.Cols() == MAXCHAN1 && s.CorData(1, 1) == 812.5f; }},
+    {"BgdData kept",
+     [](auto& s) { return s.BgdData.Cols() == MAXCHAN1 && s.BgdData(1, 1) == 12.5f; }},
     {"OnPeakOffsets", [](auto& s) { return All(s.OnPeakOffsets, 0.0f); }},
     {"XrayEnergies", [](auto& s) { return All(s.XrayEnergies, 0.0f); }},
     {"OxygenChannel", [](auto& s) { return s.OxygenChannel == 0; }},
