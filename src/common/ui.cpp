@@ -32,7 +32,35 @@ class ConsoleUI final : public UserInterface {
   void Yield() override {}
   std::optional<std::string> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
   std::optional<std::string> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
-  void LogAppend(const std::string& text) override { std::cout << text << std::flush; }
+  void LogAppend(const std::string& text) override {
+    std::cout << text << std::flush;
+    m_logLength += text.size();
+  }
+  Answer AskWithDefault(const std::string& title, const std::string& text, Buttons buttons,
+                        MsgKind kind, Answer) override {
+    return Ask(title, text, buttons, kind);
+  }
+  bool LogWindowOpen() override { return true; }
+  // Standard output cannot take text back; its length only tells whether
+  // anything was written.
+  std::size_t LogLength() override { return m_logLength; }
+  void LogDeleteFront(std::size_t count) override {
+    m_logLength -= count < m_logLength ? count : m_logLength;
+  }
+  bool PrintLog() override { return false; }
+  bool PrintSetup() override { return false; }
+  bool StartProgram(const std::string&, const std::vector<std::string>&,
+                    std::string& error) override {
+    error = "The console starts no other program";
+    return false;
+  }
+  bool OpenInBrowser(const std::string&, std::string& error) override {
+    error = "The console has no web browser";
+    return false;
+  }
+
+ private:
+  std::size_t m_logLength = 0;
 };
 
 ConsoleUI g_console;

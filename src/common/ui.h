@@ -3,8 +3,10 @@
 // console one. No code below the windows shows anything itself.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/error.h"
@@ -27,6 +29,7 @@ struct FileDialogRequest {
   std::string initialFolder;
   std::string fileName;      // proposed name
   std::string defaultExtension;
+  bool overwritePrompt = true;  // save dialogs: ask before choosing an existing file
 };
 
 class UserInterface {
@@ -51,8 +54,49 @@ class UserInterface {
   virtual std::optional<std::string> OpenFile(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> SaveFile(const FileDialogRequest& request) = 0;
 
-  // The log window's text: each flushed block of the log buffer.
+  // The log window's text: each flushed block of the log buffer, its lines
+  // ended by "\n".
   virtual void LogAppend(const std::string& text) = 0;
+
+  // The services below have defaults so that a user interface written
+  // before them keeps working; the windows and the doubles override them.
+
+  // A question whose default button (the one Enter presses) is given.
+  virtual Answer AskWithDefault(const std::string& title, const std::string& text,
+                                Buttons buttons, MsgKind kind, Answer defaultButton) {
+    (void)defaultButton;
+    return Ask(title, text, buttons, kind);
+  }
+
+  // Whether the log window exists; text flushed while it does not is kept
+  // by the log service and shown when it is created again.
+  virtual bool LogWindowOpen() { return true; }
+  // Characters held by the log window, and removal of its oldest ones.
+  virtual std::size_t LogLength() { return 0; }
+  virtual void LogDeleteFront(std::size_t count) { (void)count; }
+
+  // Prints the log window's text (its selection when text is selected)
+  // after the print dialog; false when the dialog was cancelled.
+  virtual bool PrintLog() { return false; }
+  // The printer set-up dialog; false when cancelled.
+  virtual bool PrintSetup() { return false; }
+
+  // Starts program with its arguments (never through a shell) and does not
+  // wait for it; on failure returns false with the system's reason in error.
+  virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            std::string& error) {
+    (void)program;
+    (void)arguments;
+    error = "No program can be started from this interface";
+    return false;
+  }
+  // Opens a local page in the desktop's web browser; false with the reason
+  // in error when that failed.
+  virtual bool OpenInBrowser(const std::string& path, std::string& error) {
+    (void)path;
+    error = "No web browser is available to this interface";
+    return false;
+  }
 };
 
 // The interface in use; a console implementation until one is installed.

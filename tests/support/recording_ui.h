@@ -51,6 +51,33 @@ class RecordingUI : public UserInterface {
     return Next();
   }
   void LogAppend(const std::string& text) override { log += text; }
+  Answer AskWithDefault(const std::string& title, const std::string& text, Buttons buttons,
+                        MsgKind kind, Answer defaultButton) override {
+    defaultButtons.push_back(defaultButton);
+    return Ask(title, text, buttons, kind);
+  }
+  bool LogWindowOpen() override { return logWindowOpen; }
+  std::size_t LogLength() override { return log.size(); }
+  void LogDeleteFront(std::size_t count) override { log.erase(0, count); }
+  bool PrintLog() override {
+    ++printRequests;
+    return printAccepted;
+  }
+  bool PrintSetup() override {
+    ++printSetupRequests;
+    return printAccepted;
+  }
+  bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    std::string& error) override {
+    started.push_back({program, arguments});
+    if (startError) error = *startError;
+    return !startError;
+  }
+  bool OpenInBrowser(const std::string& path, std::string& error) override {
+    browserPages.push_back(path);
+    if (startError) error = *startError;
+    return !startError;
+  }
 
   std::vector<RecordedBox> boxes;
   std::vector<RecordedBox> questions;
@@ -62,6 +89,18 @@ class RecordingUI : public UserInterface {
   int yields = 0;
   std::function<void()> onYield;
   std::string log;
+  bool logWindowOpen = true;
+  std::vector<Answer> defaultButtons;  // default button of each AskWithDefault
+  bool printAccepted = true;           // the print dialogs' answer
+  int printRequests = 0;
+  int printSetupRequests = 0;
+  struct Started {
+    std::string program;
+    std::vector<std::string> arguments;
+  };
+  std::vector<Started> started;
+  std::vector<std::string> browserPages;
+  std::optional<std::string> startError;  // set: starting a program or page fails
 
  private:
   std::optional<std::string> Next() {

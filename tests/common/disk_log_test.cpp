@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/error.h"
+#include "common/log.h"
+#include "common/service_settings.h"
+#include "log_fixture.h"
+
+namespace orvane {
+namespace {
+
+using DiskLog = test::LogFixture;
+
+TEST_F(DiskLog, ReceivesEachFlushedBlockOnceWithCarriageReturns) {
+  const std::string path = Path("run.out");
+  IOOpenDiskLog(path, true);
+  IOWriteLog("one");
+  IOWriteLog("two");
+  IODumpLog();
+  IODumpLog();  // nothing new: nothing written
+  IOWriteLog(std::string(600, 'z'));  // flushed at once
+  IOWriteLog("three");
+  IODumpLog();
+  EXPECT_EQ(Contents(path), "one\r\ntwo\r\n" + std::string(600, 'z') + "\r\nthree\r\n");
+  EXPECT_EQ(ui.log, "one\ntwo\n" + std::string(600, 'z') + "\nthree\n");
+}
+
+TEST_F(DiskLog, TypedCharactersAreEchoedWithALineFeedAfterEnter) {
+  const std::string path = Path("typed.out");
+  IOOpenDiskLog(path, true);
+  IOSendLog('a');
+  IOSendLog('b');
+  IOSendLog(13);
+  EXPECT_EQ(Contents(path), "ab\r\n");
+}
+
+TEST_F(DiskLog, NothingIsWrittenWhileItIsClosed) {
+  const std::string path = Path("closed.out");
+  IOOpenDiskLog(path, true);
+  IOCloseOUTFile();
+  EXPECT_EQ(Log().SaveToDiskLog, kFalse);
+  EXPECT_EQ(Log().DiskLogFileName, path);
+  IOWriteLog("not in the file");
+  IODumpLog();
+  IOSendLog('x');
+  EXPECT_EQ(Contents(path), "");
+}
+
+// /dev/full accepts the open and fails every write: the failure is shown
+// once, the disk log is closed and the window keeps the text once.
+TEST_F(DiskLog, FailingWriteIsReportedOnceAndTheTextIsNeverDuplicated) {
+  IOOpenDiskLog("/dev/full", false);
+  IOWriteLog("first");
+  IODumpLog();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].title, "IODumpLog");
+  EXPECT_NE(ui.boxes[0].text.find("/dev/full"), std::string::npos);
+  EXPECT_EQ(Log().SaveToDiskLog, kFalse);
+
+  IOWriteLog("second");
+  IODumpLog();
+  IOSendLog('k');
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.log, "first\nsecond\n");
+}
+
+// While the failure box is up the event loop still runs the log timer and
+// other writers; the flush must not start again inside itself.
+TEST_F(DiskLog, FlushIsNotReenteredWhileItShowsTheFailure) {
+  struct TickingUI : test::RecordingUI {
+    void MsgBox(const std::string& title, const std::string& text, MsgKind kind) override {
+      RecordingUI::MsgBox(title, text, kind);
+      IOWriteLog("during the box");
+      IODumpLog();
+    }
+  } ticking;
+  IOOpenDiskLog("/dev/full", false);
+  IOWriteLog("first");
+  IODumpLog();
+  EXPECT_EQ(ticking.boxes.size(), 1u);
+  EXPECT_EQ(ticking.log, "first\n");
+  IODumpLog();
+  EXPECT_EQ(ticking.log, "first\nduring the box\n");
+  EXPECT_EQ(ticking.boxes.size(), 1u);
+}
+
+TEST_F(DiskLog, OpeningAMissingFolderFailsTitledWithTheCaller) {
+  try {
+    IOOpenDiskLog(Path("no/such/folder/x.out"), true, "InitData");
+    FAIL() << "no error";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "InitData");
+    EXPECT_EQ(Log().SaveToDiskLog, kFalse);
+  }
+}
+
+// "&Save To Disk Log" on an existing file: Yes replaces it, No appends,
+// Cancel leaves the disk log as it was.
+TEST_F(DiskLog, ExistingFileIsReplacedAfterYesAndAppendedAfterNo) {
+  struct Case {
+    Answer answer;
+    std::string expected;
+  };
+  const Case cases[] = {{Answer::Yes, "new\r\n"}, {Answer::No, "old\r\nnew\r\n"}};
+  for (const Case& c : cases) {
+    const std::string path = Path("existing.out");
+    WriteFile(path, "old\r\n");
+    ui.files.push_back(path);
+    ui.answers.push_back(c.answer);
+    IOOpenOUTFile();
+    EXPECT_EQ(Log().SaveToDiskLog, kTrue);
+    EXPECT_EQ(Log().DiskLogFileName, path);
+    IOWriteLog("new");
+    IODumpLog();
+    EXPECT_EQ(Contents(path), c.expected);
+    IOCloseOUTFile();
+  }
+  ASSERT_EQ(ui.questions.size(), 2u);
+  EXPECT_EQ(ui.questions[0].title, "IOOpenOUTFile");
+  EXPECT_EQ(ui.questions[0].text, "Output File: \n" + Path("existing.out") +
+                                      "\n already exists, are you sure you want to overwrite it "
+                                      "(click No to append)?");
+  EXPECT_EQ(ui.defaultButtons[0], Answer::No);
+}
+
+TEST_F(DiskLog, CancelOnTheOverwriteQuestionLeavesTheDiskLogAsItWas) {
+  const std::string path = Path("existing.out");
+  WriteFile(path, "old\r\n");
+  Log().DiskLogFileName = Path("earlier.out");
+  ui.files.push_back(path);
+  ui.answers.push_back(Answer::Cancel);
+  try {
+    IOOpenOUTFile();
+    FAIL() << "no error";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Kind(), MsgKind::Silent);
+  }
+  EXPECT_EQ(Log().SaveToDiskLog, kFalse);
+  EXPECT_EQ(Log().DiskLogFileName, Path("earlier.out"));
+  EXPECT_EQ(Contents(path), "old\r\n");
+}
+
+TEST_F(DiskLog, NewFileIsCreatedWithoutAQuestion) {
+  const std::string path = Path("fresh.out");
+  ui.files.push_back(path);
+  IOOpenOUTFile();
+  EXPECT_TRUE(ui.questions.empty());
+  EXPECT_TRUE(std::filesystem::exists(path));
+  ASSERT_EQ(ui.fileRequests.size(), 1u);
+  EXPECT_EQ(ui.fileRequests[0].title, "Open File To Output Probe Data To");
+  EXPECT_EQ(ui.fileRequests[0].fileName, "untitled.out");
+  EXPECT_FALSE(ui.fileRequests[0].overwritePrompt);
+}
+
+TEST_F(DiskLog, CancelledDialogShowsNothing) {
+  try {
+    IOOpenOUTFile();
+    FAIL() << "no error";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Kind(), MsgKind::Silent);
+    ShowError(e);
+  }
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(Log().SaveToDiskLog, kFalse);
+}
+
+TEST_F(DiskLog, ViewingWithoutADiskLogIsRefused) {
+  try {
+    IOViewLog();
+    FAIL() << "no error";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "IOViewLog");
+    EXPECT_EQ(e.Text(), "There is no current disk log file");
+    EXPECT_EQ(e.Kind(), MsgKind::Warning);
+  }
+  EXPECT_TRUE(ui.started.empty());
+}
+
+TEST_F(DiskLog, ViewerGetsACopyAsItsOneArgumentAndTheLogStaysOpen) {
+  const std::string path = Path("view.out");
+  IOOpenDiskLog(path, true);
+  IOWriteLog("before");
+  IODumpLog();
+  IOViewLog();
+  const std::string copy = Services().UserDataDirectory + "/temp.out";
+  ASSERT_EQ(ui.started.size(), 1u);
+  EXPECT_EQ(ui.started[0].program, "xdg-open");
+  EXPECT_EQ(ui.started[0].arguments, std::vector<std::string>{copy});
+  EXPECT_EQ(Contents(copy), "before\r\n");
+
+  EXPECT_EQ(Log().SaveToDiskLog, kTrue);
+  IOWriteLog("after");
+  IODumpLog();
+  EXPECT_EQ(Contents(path), "before\r\nafter\r\n");
+}
+
+TEST_F(DiskLog, ViewerThatCannotStartNamesTheSetting) {
+  Services().FileViewer = "no-such-viewer";
+  IOOpenDiskLog(Path("view.out"), true);
+  ui.startError = "No such file or directory";
+  try {
+    IOViewLog();
+    FAIL() << "no error";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "IOViewLog");
+    EXPECT_EQ(e.Text(),
+              "No such file or directory\nMake sure that the file viewer executable "
+              "no-such-viewer, is correctly specified.");
+  }
+  EXPECT_EQ(Log().SaveToDiskLog, kTrue);
+}
+
+TEST_F(DiskLog, FailedCopyStillReopensTheDiskLog) {
+  const std::string path = Path("view.out");
+  IOOpenDiskLog(path, true);
+  Services().UserDataDirectory = Path("missing-folder");
+  EXPECT_THROW(IOViewLog(), OrvaneError);
+  EXPECT_TRUE(ui.started.empty());
+  EXPECT_EQ(Log().SaveToDiskLog, kTrue);
+  IOWriteLog("still logging");
+  IODumpLog();
+  EXPECT_EQ(Contents(path), "still logging\r\n");
+}
+
+TEST_F(DiskLog, ClosedDiskLogCanStillBeViewed) {
+  const std::string path = Path("closed.out");
+  WriteFile(path, "kept\r\n");
+  Log().DiskLogFileName = path;
+  IOViewLog();
+  EXPECT_EQ(ui.started.size(), 1u);
+  EXPECT_EQ(Log().SaveToDiskLog, kFalse);
+}
+
+}  // namespace
+}  // namespace orvane

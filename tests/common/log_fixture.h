@@ -1,0 +1,55 @@
+// A clean log service and a scratch folder for the log, disk-log and file
+// dialog tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/log.h"
+#include "common/service_settings.h"
+#include "recording_ui.h"
+
+namespace orvane::test {
+
+class LogFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    IOCloseOUTFile();
+    Log() = LogState{};
+    Services() = ServiceSettings{};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::temp_directory_path() /
+             ("orvane-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+              std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "UserData");
+    Services().ProgramPath = folder.string() + "/";
+    Services().UserDataDirectory = (folder / "UserData").string();
+  }
+  void TearDown() override {
+    IOCloseOUTFile();
+    Log() = LogState{};
+    Services() = ServiceSettings{};
+    std::filesystem::remove_all(folder);
+  }
+
+  std::string Path(const std::string& name) const { return (folder / name).string(); }
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  RecordingUI ui;
+  std::filesystem::path folder;
+};
+
+}  // namespace orvane::test
