@@ -32,7 +32,8 @@ int DistinctAbscissae(int n, View1<const P> x, int enough) {
 // The polynomial fit through the normal equations, for 32-bit or 64-bit
 // points; `name` titles its refusal.
 template <class P>
-void MathFit(const char* name, int terms, int n, View1<const P> x, View1<const P> y, View1<float> c) {
+void MathFit(const char* name, int terms, int n, View1<const P> x, View1<const P> y,
+             View1<float> c) {
   // Zero the coefficients that this fit owns; the caller's array must hold
   // them all before anything is written.
   const int owned = std::min(terms, kMaxFitTerms);

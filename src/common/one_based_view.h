@@ -26,19 +26,16 @@ class View1 {
   template <int N>
   View1(Array<Elem, 1, N>& a) : View1(&a[1], N) {}
   template <int N>
-    requires std::is_const_v<T>
-  View1(const Array<Elem, 1, N>& a) : View1(&a[1], N) {}
+  requires std::is_const_v<T> View1(const Array<Elem, 1, N>& a) : View1(&a[1], N) {}
 
   // A dynamic array must start at 1; an empty one gives an empty view.
   View1(Dynamic<Elem>& d) : View1(First(d), d.Count()) {}
-  View1(const Dynamic<Elem>& d)
-    requires std::is_const_v<T>
-      : View1(First(d), d.Count()) {}
+  View1(const Dynamic<Elem>& d) requires std::is_const_v<T> : View1(First(d), d.Count()) {}
 
   // A writable view passes where a read-only one is asked for.
   template <class U>
-    requires(std::is_const_v<T> && std::is_same_v<U, Elem>)
-  View1(const View1<U>& v) : View1(v.Data(), v.Count()) {}
+  requires(std::is_const_v<T>&& std::is_same_v<U, Elem>) View1(const View1<U>& v)
+      : View1(v.Data(), v.Count()) {}
 
   T& operator[](int i) const {
     if (i < 1 || i > m_count) RunTimeError(kSubscriptOutOfRange);

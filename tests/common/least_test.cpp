@@ -3,34 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/error.h"
 #include "common/one_based.h"
+#include "expect_error.h"
 
 namespace orvane {
 namespace {
+
+using test::ExpectError;
 
 // Relative tolerance for 32-bit results.
 constexpr double kRel = 1e-6;
 
 void ExpectNear(double expected, double actual, double rel, const std::string& what) {
   EXPECT_NEAR(actual, expected, rel * std::fabs(expected) + 1e-12) << what;
-}
-
-// Runs body and checks that it throws with this title, text and kind.
-void ExpectError(const std::function<void()>& body, const std::string& title,
-                 const std::string& text, MsgKind kind) {
-  try {
-    body();
-    ADD_FAILURE() << "no error; expected \"" << text << "\" titled " << title;
-  } catch (const OrvaneError& e) {
-    EXPECT_EQ(e.Procedure(), title);
-    EXPECT_EQ(e.Text(), text);
-    EXPECT_EQ(e.Kind(), kind) << text;
-  }
 }
 
 // Points and coefficients as the callers hold them.
@@ -121,8 +110,8 @@ TEST(LeastSquares, RefusesNoPointsAndOrdersOutOfRange) {
   }
   auto c = Stale();
   int16_t order = 1;
-  ExpectError([&] { LeastSquares(order, 0, p.x, p.y, c); }, "LeastSquares",
-              "No data points to fit", MsgKind::Warning);
+  ExpectError([&] { LeastSquares(order, 0, p.x, p.y, c); }, "LeastSquares", "No data points to fit",
+              MsgKind::Warning);
   EXPECT_EQ(c[2], 0.0f);
 }
 
@@ -132,8 +121,8 @@ TEST(LeastSquares, AllXEqualIsSingularUnlessZeroWeightingPointsAddASecondAbsciss
   Points<3> same({0.1f, 0.1f, 0.1f}, {2, 4, 3});
   auto c = Stale();
   int16_t order = 1;
-  ExpectError([&] { LeastSquares(order, 3, same.x, same.y, c); }, "LeastGauss",
-              "Singular matrix", MsgKind::Warning);
+  ExpectError([&] { LeastSquares(order, 3, same.x, same.y, c); }, "LeastGauss", "Singular matrix",
+              MsgKind::Warning);
   EXPECT_EQ(c[1], 0.0f);
   EXPECT_EQ(c[2], 0.0f);
 
@@ -284,11 +273,8 @@ TEST(LeastExponential, PointsThatCannotFormTheModelGiveZeroCoefficients) {
     float x1, x2, y1, y2;
   };
   const Case cases[] = {
-      {"x(1) zero", 0, 2, 1, 1},
-      {"x(2) negative", 1, -2, 1, 1},
-      {"y(1) zero", 1, 2, 0, 1},
-      {"y(2) negative", 1, 2, 1, -1},
-      {"equal x", 3, 3, 1, 2},
+      {"x(1) zero", 0, 2, 1, 1},      {"x(2) negative", 1, -2, 1, 1}, {"y(1) zero", 1, 2, 0, 1},
+      {"y(2) negative", 1, 2, 1, -1}, {"equal x", 3, 3, 1, 2},
   };
   for (const auto& k : cases) {
     Points<2> p({k.x1, k.x2}, {k.y1, k.y2});
@@ -314,8 +300,8 @@ TEST(LeastExponential, RefusesExponentsBeyondSixAndReportsOverflow) {
   // the 32-bit range.
   Points<2> steep({1, 2}, {1e30f, 1e-30f});
   c = Stale();
-  ExpectError([&] { LeastExponential(steep.x, steep.y, 0.0f, c); }, "LeastExponential",
-              "Overflow", MsgKind::Error);
+  ExpectError([&] { LeastExponential(steep.x, steep.y, 0.0f, c); }, "LeastExponential", "Overflow",
+              MsgKind::Error);
   EXPECT_EQ(c[1], 0.0f);
   EXPECT_EQ(c[2], 0.0f);
 }
