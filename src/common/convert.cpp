@@ -7,6 +7,7 @@
 #include "common/checked.h"
 #include "common/element_tables.h"
 #include "common/error.h"
+#include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
 
@@ -19,12 +20,11 @@ constexpr int kOxygen = 8;
 constexpr int kHalogens[] = {9, 17, 35, 53};
 
 // First of entries 1..n of list equal to symbol (trimmed, case-insensitive);
-// 0 when absent. A blank symbol names nothing and is never found.
+// 0 when absent. A blank symbol names nothing and is never found, not even
+// in a list with unfilled entries.
 int16_t Position(int n, std::string_view symbol, View1<const std::string> list) {
   if (Trim(symbol).empty()) return 0;
-  for (int i = 1; i <= n; ++i)
-    if (SameText(list[i], symbol)) return static_cast<int16_t>(i);
-  return 0;
+  return IPOS1(static_cast<int16_t>(n), symbol, list);
 }
 
 // Atomic number of the element with this symbol, 0 when it is none.
