@@ -51,10 +51,10 @@ class FreeFormatReader {
   bool AtEnd() const;
 
   std::string ReadString();
-  float ReadSingle();    // 32-bit float
-  double ReadDouble();   // 64-bit float
-  int16_t ReadInt16();   // 16-bit integer
-  int32_t ReadInt32();   // 32-bit integer
+  float ReadSingle();   // 32-bit float
+  double ReadDouble();  // 64-bit float
+  int16_t ReadInt16();  // 16-bit integer
+  int32_t ReadInt32();  // 32-bit integer
 
   // Throws the run-time error text with this file's path and line.
   [[noreturn]] void Error(const std::string& text) const;

@@ -49,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"  PET  , TAP ,LDE1\r\nka kb", {"PET", "TAP", "LDE1", "ka kb"}},
         // After a closing quote blanks and ONE comma are skipped, so a
         // second comma makes an empty item.
-        StringCase{"\"a\" , , \"b\"", {"a", "", "b"}},
-        StringCase{"\"\",\"\"", {"", ""}},
+        StringCase{"\"a\" , , \"b\"", {"a", "", "b"}}, StringCase{"\"\",\"\"", {"", ""}},
         // A tab counts as a blank, a bare CR or LF as a line end.
         StringCase{"\t\"x\"\t,\ty\rz\n", {"x", "y", "z"}},
         // A quote that is never closed ends at the line end.
