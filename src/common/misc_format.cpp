@@ -8,6 +8,7 @@
 
 #include "common/checked.h"
 #include "common/error.h"
+#include "common/misc_string.h"
 #include "common/numtext.h"
 
 namespace orvane {
@@ -377,6 +378,19 @@ std::string MiscAutoFormatQ(float u, float dl, float x) {
     }
     if (v < 0) out.insert(0, "-");
     return FormatText(out, column);
+  });
+}
+
+double MiscSetSignificantDigits(int16_t n, double x) {
+  return Trap("MiscSetSignificantDigits", [&] {
+    std::string text = Trim(MiscAutoFormatD(x));
+    int count = 0;
+    for (char& c : text) {
+      if (c < '0' || c > '9') continue;  // points and minus signs
+      if (count == 0 && c == '0') continue;
+      if (++count > n) c = '0';
+    }
+    return ParseNumber(text).value_or(0);
   });
 }
 

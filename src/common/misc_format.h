@@ -99,4 +99,9 @@ float MiscAutoFormatZ(float ref, float x);
 // "n.d." when the detection limit dl is above x, "   -   " when u or dl is 0.
 std::string MiscAutoFormatQ(float u, float dl, float x);
 
+// x cut (not rounded) to n significant digits: x is written by
+// MiscAutoFormatD, every digit after the n-th significant one becomes 0, and
+// the text is read back. 123456.789 to 3 digits is 123000.
+double MiscSetSignificantDigits(int16_t n, double x);
+
 }  // namespace orvane

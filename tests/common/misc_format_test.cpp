@@ -232,5 +232,23 @@ TEST(MiscAutoFormatQ, ShowsSignificantDigitsOrMarks) {
   EXPECT_EQ(MiscAutoFormatQ(50.0f, 1.0f, 1234.5f), "  1000.0");
 }
 
+struct SignificantCase {
+  int16_t n;
+  double x;
+  double cut;
+};
+
+// Digits after the n-th significant one become zeros: cut, not rounded.
+TEST(MiscSetSignificantDigits, CutsToNSignificantDigits) {
+  const SignificantCase cases[] = {
+      {3, 123456.789, 123000.0},                           // "123456.7890"
+      {4, 123456.789, 123400.0}, {2, 0.00123456, 0.0012},  // written ".001235", then cut
+      {3, 9.99999, 9.99},                                  // no rounding up into the next decade
+      {3, -45.6789, -45.6},      {0, 45.6789, 0.0},       {9, 1.5, 1.5}, {1, 0.0, 0.0},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(MiscSetSignificantDigits(c.n, c.x), c.cut) << c.n << " " << c.x;
+}
+
 }  // namespace
 }  // namespace orvane
