@@ -1,0 +1,685 @@
+// The database engine: connections, statements, names, value checks and the
+// Database operations. Recordsets are in db_recordset.cpp, the workspace
+// transaction in db_workspace.cpp.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
+#include "common/checked.h"
+#include "common/error.h"
+#include "common/numtext.h"
+#include "probedb/db_internal.h"
+
+namespace orvane::db {
+
+namespace detail {
+
+Connection::~Connection() {
+  if (handle) sqlite3_close_v2(handle);
+}
+
+[[noreturn]] void EngineError(const std::string& text) { throw OrvaneError("", text); }
+
+[[noreturn]] void EngineError(const Connection& conn, const std::string& what) {
+  const int code = conn.handle ? sqlite3_errcode(conn.handle) & 0xff : SQLITE_CANTOPEN;
+  const std::string message = conn.handle ? sqlite3_errmsg(conn.handle) : "unable to open";
+  switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      EngineError("Database " + conn.path + " is locked by another user or program (" + what + ")");
+    case SQLITE_NOTADB:
+      EngineError("File " + conn.path + " is not a database");
+    case SQLITE_CANTOPEN:
+      EngineError("Unable to open database " + conn.path);
+    case SQLITE_READONLY:
+      EngineError("Database " + conn.path + " cannot be written: " + message);
+    default:
+      EngineError("Database error in " + conn.path + " (" + what + "): " + message);
+  }
+}
+
+Statement::Statement(Connection& conn, const std::string& sql) : m_conn(conn) {
+  if (sqlite3_prepare_v2(conn.handle, sql.c_str(), static_cast<int>(sql.size()), &m_stmt,
+                         nullptr) != SQLITE_OK) {
+    EngineError(conn, "prepare");
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+void Statement::Bind(int index, const Value& value) {
+  int rc = SQLITE_OK;
+  if (value.IsNull()) {
+    rc = sqlite3_bind_null(m_stmt, index);
+  } else if (value.IsInteger()) {
+    rc = sqlite3_bind_int64(m_stmt, index, value.Integer());
+  } else if (value.IsReal()) {
+    rc = sqlite3_bind_double(m_stmt, index, value.Real());
+  } else {
+    const std::string& t = value.Text();
+    rc = sqlite3_bind_text(m_stmt, index, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+  }
+  if (rc != SQLITE_OK) EngineError(m_conn, "bind");
+}
+
+bool Statement::Step() {
+  const int rc = sqlite3_step(m_stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  EngineError(m_conn, "step");
+}
+
+void Statement::Run() {
+  while (Step()) {
+  }
+}
+
+int Statement::ColumnCount() const { return sqlite3_column_count(m_stmt); }
+
+Value Statement::Column(int i) const {
+  switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER:
+      return Value(static_cast<int64_t>(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+      return Value(sqlite3_column_double(m_stmt, i));
+    case SQLITE_NULL:
+      return Value();
+    default:
+      return Value(ColumnText(i));
+  }
+}
+
+std::string Statement::ColumnText(int i) const {
+  const unsigned char* text = sqlite3_column_text(m_stmt, i);
+  if (!text) return "";
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i)));
+}
+
+int64_t Statement::ColumnInt(int i) const { return sqlite3_column_int64(m_stmt, i); }
+
+void Exec(Connection& conn, const std::string& sql) {
+  if (sqlite3_exec(conn.handle, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    EngineError(conn, sql);
+  }
+}
+
+std::string Quote(std::string_view name) {
+  bool ok = !name.empty();
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) || c == ' ' || c == '_')) ok = false;
+  }
+  if (!ok) EngineError("Invalid name '" + std::string(name) + "'");
+  return "\"" + std::string(name) + "\"";
+}
+
+namespace {
+char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+}  // namespace
+
+int CompareText(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(Fold(a[i]));
+    const unsigned char y = static_cast<unsigned char>(Fold(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+
+std::string ResolveTable(Connection& conn, std::string_view table) {
+  Statement s(conn,
+              "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+  s.Bind(1, Value(table));
+  if (!s.Step() || table.starts_with(kReservedPrefix)) {
+    EngineError("Table " + std::string(table) + " was not found in database " + conn.path);
+  }
+  return s.ColumnText(0);
+}
+
+namespace {
+
+// The declared type of each program type; the reverse mapping reads the file.
+std::string DeclaredType(const ColumnDef& c) {
+  switch (c.type) {
+    case FieldType::Integer:
+      return "SMALLINT";
+    case FieldType::Long:
+      return "INTEGER";
+    case FieldType::Single:
+      return "FLOAT";
+    case FieldType::Date:
+      return "DATETIME";
+    case FieldType::Text:
+      return "VARCHAR(" + std::to_string(c.size) + ") COLLATE NOCASE";
+  }
+  return "";
+}
+
+ColumnInfo FromDeclared(std::string name, std::string declared) {
+  for (char& c : declared) c = Fold(c);
+  if (declared == "SMALLINT") return {std::move(name), FieldType::Integer, 0};
+  if (declared == "FLOAT" || declared == "REAL") return {std::move(name), FieldType::Single, 0};
+  if (declared == "DATETIME") return {std::move(name), FieldType::Date, 0};
+  if (declared.starts_with("VARCHAR(")) {
+    return {std::move(name), FieldType::Text, std::atoi(declared.c_str() + 8)};
+  }
+  if (declared.find("INT") != std::string::npos) return {std::move(name), FieldType::Long, 0};
+  return {std::move(name), FieldType::Text, 0};
+}
+
+std::size_t CharacterCount(const std::string& utf8) {
+  std::size_t n = 0;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+double NumberForWrite(const Value& value) {
+  if (value.IsText()) {
+    const auto parsed = ParseNumber(value.Text());
+    if (!parsed) RunTimeError(kTypeMismatch);
+    return *parsed;
+  }
+  return value.Number();
+}
+
+}  // namespace
+
+std::vector<ColumnInfo> TableColumns(Connection& conn, const std::string& table) {
+  Statement s(conn, "PRAGMA table_info(" + Quote(table) + ")");
+  std::vector<ColumnInfo> columns;
+  while (s.Step()) columns.push_back(FromDeclared(s.ColumnText(1), s.ColumnText(2)));
+  return columns;
+}
+
+int FindColumn(const std::vector<ColumnInfo>& columns, std::string_view column,
+               const std::string& table, const Connection& conn) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (SameText(columns[i].name, column)) return static_cast<int>(i);
+  }
+  EngineError("Column " + std::string(column) + " was not found in table " + table +
+              " of database " + conn.path);
+}
+
+Value CoerceForWrite(const ColumnInfo& column, const Value& value, const std::string& table) {
+  if (value.IsNull()) return value;
+  switch (column.type) {
+    case FieldType::Integer:
+      return Value(int64_t{ToInt16(NumberForWrite(value))});
+    case FieldType::Long:
+      return Value(int64_t{ToInt32(NumberForWrite(value))});
+    case FieldType::Single:
+      return Value(double{ToSingle(NumberForWrite(value))});
+    case FieldType::Date:
+      return Value(Finite(NumberForWrite(value)));
+    case FieldType::Text: {
+      std::string text;
+      if (value.IsText()) {
+        text = value.Text();
+      } else if (value.IsInteger()) {
+        text = NumTextPlain(value.Integer());
+      } else {
+        text = NumTextPlain(value.Real());
+      }
+      if (column.size > 0 && CharacterCount(text) > static_cast<std::size_t>(column.size)) {
+        EngineError("The text for column " + column.name + " of table " + table +
+                    " is longer than its " + std::to_string(column.size) + " characters");
+      }
+      return Value(std::move(text));
+    }
+  }
+  return value;
+}
+
+Value CoerceForCompare(const ColumnInfo& column, const Value& value) {
+  if (value.IsNull()) return value;
+  if (column.type == FieldType::Text) {
+    if (value.IsInteger()) return Value(NumTextPlain(value.Integer()));
+    if (value.IsReal()) return Value(NumTextPlain(value.Real()));
+    return value;
+  }
+  if (value.IsText()) {
+    const auto parsed = ParseNumber(value.Text());
+    if (!parsed) return value;
+    return CoerceForCompare(column, Value(*parsed));
+  }
+  if (column.type == FieldType::Single && value.IsReal()) {
+    const double x = value.Real();
+    if (std::abs(x) <= 3.4028234663852886e38) return Value(double{static_cast<float>(x)});
+  }
+  return value;
+}
+
+void TouchTable(Connection& conn, const std::string& table) {
+  Statement s(conn, std::string("UPDATE ") + kCatalogTable +
+                        " SET updated = julianday('now', 'localtime') - 2415018.5"
+                        " WHERE kind = 'table' AND name = ?");
+  s.Bind(1, Value(table));
+  s.Run();
+}
+
+// The comparison operators in the order of CompareOp (BeginsWith is a LIKE).
+constexpr const char* kOperatorText[] = {" = ?", " <> ?", " < ?", " <= ?", " > ?", " >= ?", ""};
+static_assert(std::size(kOperatorText) == static_cast<std::size_t>(CompareOp::BeginsWith) + 1);
+
+std::string WhereClause(const Criteria& where, const std::vector<ColumnInfo>& columns,
+                        const std::string& table, const Connection& conn,
+                        std::vector<Value>& binds) {
+  std::string sql;
+  for (const Criterion& c : where) {
+    const ColumnInfo& column =
+        columns[static_cast<std::size_t>(FindColumn(columns, c.column, table, conn))];
+    const Value v = CoerceForCompare(column, c.value);
+    sql += sql.empty() ? " WHERE " : " AND ";
+    sql += Quote(column.name);
+    if (v.IsNull()) {
+      if (c.op == CompareOp::Equal) {
+        sql += " IS NULL";
+      } else if (c.op == CompareOp::NotEqual) {
+        sql += " IS NOT NULL";
+      } else {
+        sql += " = NULL";  // an order comparison with Null matches nothing
+      }
+      continue;
+    }
+    if (c.op != CompareOp::BeginsWith) {
+      sql += kOperatorText[static_cast<std::size_t>(c.op)];
+      binds.push_back(v);
+      continue;
+    }
+    // The prefix is matched literally: its own % and _ are escaped.
+    std::string pattern;
+    const std::string prefix = v.IsText() ? v.Text() : NumTextPlain(v.Number());
+    for (char ch : prefix) {
+      if (ch == '%' || ch == '_' || ch == '\\') pattern += '\\';
+      pattern += ch;
+    }
+    sql += " LIKE ? ESCAPE '\\'";
+    binds.emplace_back(pattern + "%");
+  }
+  return sql;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+std::string CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  const auto p = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : p.string();
+}
+
+bool HasCatalogTable(Connection& conn) {
+  Statement s(conn, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+  s.Bind(1, Value(kCatalogTable));
+  return s.Step();
+}
+
+void CheckWritable(const Database& db, bool readOnly) {
+  if (readOnly) EngineError("Database " + db.Path() + " is open read-only and cannot be changed");
+}
+
+std::optional<double> CatalogDate(Connection& conn, const std::string& table, const char* col) {
+  if (!HasCatalogTable(conn)) return std::nullopt;
+  Statement s(conn, std::string("SELECT ") + col + " FROM " + kCatalogTable +
+                        " WHERE kind = 'table' AND name = ?");
+  s.Bind(1, Value(table));
+  if (!s.Step()) return std::nullopt;
+  const Value v = s.Column(0);
+  if (v.IsNull()) return std::nullopt;
+  return v.Number();
+}
+
+}  // namespace
+
+Database::Database(std::shared_ptr<Connection> conn, bool readOnly)
+    : m_conn(std::move(conn)), m_readOnly(readOnly) {}
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::~Database() = default;
+
+void Database::Close() { m_conn.reset(); }
+
+const std::string& Database::Path() const {
+  static const std::string none;
+  return m_conn ? m_conn->path : none;
+}
+
+Database Database::Open(const std::string& path, bool exclusive, bool readOnly) {
+  if (path.find_first_not_of(' ') == std::string::npos) EngineError("Database file name is blank");
+  const std::string canonical = CanonicalPath(path);
+  if (auto shared = WorkspaceFind(canonical)) return Database(shared, readOnly);
+
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) EngineError(std::string(kFileNotFound) + ": " + path);
+  // A zero-length file would open as an empty database; it is not one.
+  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0) {
+    EngineError("File " + path + " is not a database");
+  }
+
+  auto conn = std::make_shared<Connection>();
+  conn->path = path;
+  conn->canonical = canonical;
+  conn->readOnly = readOnly;
+  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (sqlite3_open_v2(path.c_str(), &conn->handle, flags, nullptr) != SQLITE_OK) {
+    EngineError(*conn, "open");
+  }
+  if (exclusive) Exec(*conn, "PRAGMA locking_mode = EXCLUSIVE");
+  // Reading the catalogue proves the file is a database and takes the lock.
+  {
+    Statement probe(*conn, "SELECT count(*) FROM sqlite_master");
+    probe.Step();
+  }
+  if (exclusive && !readOnly) {
+    Exec(*conn, "BEGIN EXCLUSIVE");
+    Exec(*conn, "COMMIT");
+  }
+  conn->hasCatalog = HasCatalogTable(*conn);
+  WorkspaceRegister(conn);
+  if (!readOnly) WorkspaceEnlist(conn);
+  return Database(conn, readOnly);
+}
+
+Database Database::Create(const std::string& path) {
+  if (path.find_first_not_of(' ') == std::string::npos) EngineError("Database file name is blank");
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) EngineError("Database " + path + " already exists");
+  auto conn = std::make_shared<Connection>();
+  conn->path = path;
+  conn->readOnly = false;
+  if (sqlite3_open_v2(path.c_str(), &conn->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
+    EngineError(*conn, "create");
+  }
+  Exec(*conn, std::string("CREATE TABLE ") + kCatalogTable +
+                  " (kind TEXT, name TEXT COLLATE NOCASE, owner TEXT COLLATE NOCASE,"
+                  " sqlname TEXT, created REAL, updated REAL, is_primary INTEGER)");
+  conn->canonical = CanonicalPath(path);
+  conn->hasCatalog = true;
+  WorkspaceRegister(conn);
+  WorkspaceEnlist(conn);
+  return Database(conn, false);
+}
+
+void Database::Compact(const std::string& source, const std::string& destination) {
+  std::error_code ec;
+  if (std::filesystem::exists(destination, ec)) {
+    EngineError("Database " + destination + " already exists");
+  }
+  Database src = Open(source, false, true);
+  Statement s(*src.m_conn, "VACUUM INTO ?");
+  s.Bind(1, Value(destination));
+  s.Run();
+}
+
+Recordset Database::OpenTable(std::string_view table, RecordsetType type) {
+  return Select(table, {}, {}, type);
+}
+
+Recordset Database::Select(std::string_view table, const Criteria& where, std::string_view orderBy,
+                           RecordsetType type, SortOrder order) {
+  if (!m_conn) EngineError("Database is not open");
+  Recordset rs;
+  rs.m_conn = m_conn;
+  rs.m_readOnly = m_readOnly || type == RecordsetType::Snapshot;
+  rs.m_type = type;
+  rs.m_table = ResolveTable(*m_conn, table);
+  rs.m_columns = TableColumns(*m_conn, rs.m_table);
+
+  std::string sql = "SELECT rowid";
+  for (const ColumnInfo& c : rs.m_columns) sql += ", " + Quote(c.name);
+  sql += " FROM " + Quote(rs.m_table);
+  std::vector<Value> binds;
+  sql += WhereClause(where, rs.m_columns, rs.m_table, *m_conn, binds);
+  sql += " ORDER BY ";
+  if (!orderBy.empty()) {
+    const int k = FindColumn(rs.m_columns, orderBy, rs.m_table, *m_conn);
+    sql += Quote(rs.m_columns[static_cast<std::size_t>(k)].name);
+    sql += order == SortOrder::Descending ? " DESC, " : " ASC, ";
+  }
+  sql += "rowid";
+
+  Statement s(*m_conn, sql);
+  for (std::size_t i = 0; i < binds.size(); ++i) s.Bind(static_cast<int>(i + 1), binds[i]);
+  const int n = static_cast<int>(rs.m_columns.size());
+  while (s.Step()) {
+    rs.m_rowids.push_back(s.ColumnInt(0));
+    std::vector<Value> row;
+    row.reserve(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) row.push_back(s.Column(i));
+    rs.m_rows.push_back(std::move(row));
+  }
+  rs.m_pos = rs.m_rows.empty() ? 0 : 1;
+  return rs;
+}
+
+int64_t Database::Delete(std::string_view table, const Criteria& where) {
+  if (!m_conn) EngineError("Database is not open");
+  CheckWritable(*this, m_readOnly);
+  const std::string name = ResolveTable(*m_conn, table);
+  const auto columns = TableColumns(*m_conn, name);
+  std::vector<Value> binds;
+  Statement s(*m_conn,
+              "DELETE FROM " + Quote(name) + WhereClause(where, columns, name, *m_conn, binds));
+  for (std::size_t i = 0; i < binds.size(); ++i) s.Bind(static_cast<int>(i + 1), binds[i]);
+  s.Run();
+  const int64_t removed = sqlite3_changes64(m_conn->handle);
+  if (m_conn->hasCatalog) TouchTable(*m_conn, name);
+  return removed;
+}
+
+int64_t Database::Count(std::string_view table, const Criteria& where) {
+  if (!m_conn) EngineError("Database is not open");
+  const std::string name = ResolveTable(*m_conn, table);
+  const auto columns = TableColumns(*m_conn, name);
+  std::vector<Value> binds;
+  Statement s(*m_conn, "SELECT count(*) FROM " + Quote(name) +
+                           WhereClause(where, columns, name, *m_conn, binds));
+  for (std::size_t i = 0; i < binds.size(); ++i) s.Bind(static_cast<int>(i + 1), binds[i]);
+  s.Step();
+  return s.ColumnInt(0);
+}
+
+void Database::CreateTable(const TableDef& def) {
+  if (!m_conn) EngineError("Database is not open");
+  CheckWritable(*this, m_readOnly);
+  if (def.name.starts_with(kReservedPrefix) || def.name.starts_with("sqlite_")) {
+    EngineError("Invalid name '" + std::string(def.name) + "'");
+  }
+  if (HasTable(def.name)) {
+    EngineError("Table " + std::string(def.name) + " already exists in database " + Path());
+  }
+  std::string sql = "CREATE TABLE " + Quote(def.name) + " (";
+  for (std::size_t i = 0; i < def.columns.size(); ++i) {
+    const ColumnDef& c = def.columns[i];
+    for (std::size_t j = 0; j < i; ++j) {
+      if (SameText(def.columns[j].name, c.name)) {
+        EngineError("Column " + std::string(c.name) + " is defined twice in table " +
+                    std::string(def.name));
+      }
+    }
+    if (i) sql += ", ";
+    sql += Quote(c.name) + " " + DeclaredType(c);
+    for (const IndexDef& x : def.indexes) {
+      if (x.primary && SameText(x.column, c.name)) sql += " NOT NULL";
+    }
+  }
+  sql += ")";
+
+  // The table, its indexes and its catalogue entries appear together or not
+  // at all, inside or outside a workspace transaction.
+  Exec(*m_conn, "SAVEPOINT create_table");
+  try {
+    Exec(*m_conn, sql);
+    const bool catalog = m_conn->hasCatalog;
+    const std::string table(def.name);
+    if (catalog) {
+      Statement s(*m_conn, std::string("INSERT INTO ") + kCatalogTable +
+                               " (kind, name, owner, sqlname, created, updated, is_primary)"
+                               " VALUES ('table', ?, NULL, ?, julianday('now', 'localtime') - "
+                               "2415018.5, julianday('now', 'localtime') - 2415018.5, 0)");
+      s.Bind(1, Value(table));
+      s.Bind(2, Value(table));
+      s.Run();
+    }
+    for (const IndexDef& x : def.indexes) {
+      bool known = false;
+      for (const ColumnDef& c : def.columns) known = known || SameText(c.name, x.column);
+      if (!known) {
+        EngineError("Index " + std::string(x.name) + " names column " + std::string(x.column) +
+                    ", which table " + table + " does not have");
+      }
+      // Index names are per table in the program's files, per file in SQLite.
+      const std::string sqlName = table + "_" + std::string(x.name);
+      Exec(*m_conn, std::string(x.unique || x.primary ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                        Quote(sqlName) + " ON " + Quote(table) + " (" + Quote(x.column) + ")");
+      if (catalog) {
+        Statement s(*m_conn, std::string("INSERT INTO ") + kCatalogTable +
+                                 " (kind, name, owner, sqlname, is_primary)"
+                                 " VALUES ('index', ?, ?, ?, ?)");
+        s.Bind(1, Value(x.name));
+        s.Bind(2, Value(table));
+        s.Bind(3, Value(sqlName));
+        s.Bind(4, Value(x.primary ? 1 : 0));
+        s.Run();
+      }
+    }
+    Exec(*m_conn, "RELEASE create_table");
+  } catch (...) {
+    sqlite3_exec(m_conn->handle, "ROLLBACK TO create_table; RELEASE create_table", nullptr, nullptr,
+                 nullptr);
+    throw;
+  }
+}
+
+bool Database::HasTable(std::string_view table) {
+  if (!m_conn) EngineError("Database is not open");
+  if (table.starts_with(kReservedPrefix)) return false;
+  Statement s(*m_conn,
+              "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+  s.Bind(1, Value(table));
+  return s.Step();
+}
+
+std::optional<double> Database::DateCreated(std::string_view table) {
+  if (!m_conn) EngineError("Database is not open");
+  return CatalogDate(*m_conn, ResolveTable(*m_conn, table), "created");
+}
+
+std::optional<double> Database::LastUpdated(std::string_view table) {
+  if (!m_conn) EngineError("Database is not open");
+  return CatalogDate(*m_conn, ResolveTable(*m_conn, table), "updated");
+}
+
+std::vector<std::string> Database::TableNames() {
+  if (!m_conn) EngineError("Database is not open");
+  Statement s(*m_conn, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+  std::vector<std::string> names;
+  while (s.Step()) {
+    std::string name = s.ColumnText(0);
+    if (!name.starts_with(kReservedPrefix) && !name.starts_with("sqlite_")) {
+      names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
+std::vector<CatalogColumn> Database::CatalogColumns(std::string_view table) {
+  if (!m_conn) EngineError("Database is not open");
+  const std::string name = ResolveTable(*m_conn, table);
+  Statement s(*m_conn, "PRAGMA table_info(" + Quote(name) + ")");
+  std::vector<CatalogColumn> columns;
+  while (s.Step()) {
+    CatalogColumn c;
+    c.name = s.ColumnText(1);
+    c.declaredType = s.ColumnText(2);
+    c.notNull = s.ColumnInt(3) != 0;
+    const char* type = nullptr;
+    const char* collation = nullptr;
+    int notNull = 0, primaryKey = 0, autoIncrement = 0;
+    if (sqlite3_table_column_metadata(m_conn->handle, "main", name.c_str(), c.name.c_str(), &type,
+                                      &collation, &notNull, &primaryKey,
+                                      &autoIncrement) == SQLITE_OK &&
+        collation) {
+      c.collation = collation;
+    }
+    columns.push_back(std::move(c));
+  }
+  return columns;
+}
+
+std::vector<CatalogIndex> Database::CatalogIndexes(std::string_view table) {
+  if (!m_conn) EngineError("Database is not open");
+  const std::string name = ResolveTable(*m_conn, table);
+  const bool catalog = HasCatalogTable(*m_conn);
+  std::vector<CatalogIndex> indexes;
+  Statement list(*m_conn, "PRAGMA index_list(" + Quote(name) + ")");
+  std::vector<std::pair<std::string, bool>> found;
+  while (list.Step()) found.emplace_back(list.ColumnText(1), list.ColumnInt(2) != 0);
+  for (const auto& [sqlName, unique] : found) {
+    CatalogIndex x;
+    x.name = sqlName;
+    x.unique = unique;
+    if (catalog) {
+      Statement s(*m_conn, std::string("SELECT name, is_primary FROM ") + kCatalogTable +
+                               " WHERE kind = 'index' AND sqlname = ?");
+      s.Bind(1, Value(sqlName));
+      if (s.Step()) {
+        x.name = s.ColumnText(0);
+        x.primary = s.ColumnInt(1) != 0;
+      }
+    }
+    Statement info(*m_conn, "PRAGMA index_info(" + Quote(sqlName) + ")");
+    while (info.Step()) x.columns.push_back(info.ColumnText(2));
+    indexes.push_back(std::move(x));
+  }
+  return indexes;
+}
+
+std::vector<ColumnInfo> Database::Columns(std::string_view table) {
+  if (!m_conn) EngineError("Database is not open");
+  return TableColumns(*m_conn, ResolveTable(*m_conn, table));
+}
+
+std::string DayNumberText(double dayNumber) {
+  // Day 0 is 1899-12-30; civil date from the day count (Hinnant's algorithm).
+  const double whole = std::floor(dayNumber);
+  int64_t seconds = static_cast<int64_t>(std::llround((dayNumber - whole) * 86400.0));
+  int64_t days = static_cast<int64_t>(whole);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    ++days;
+  }
+  const int64_t z = days - 25569 + 719468;  // 25569 = day number of 1970-01-01
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld",
+                static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
+                static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                static_cast<long long>(seconds % 60));
+  return text;
+}
+
+}  // namespace orvane::db

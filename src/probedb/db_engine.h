@@ -1,0 +1,308 @@
+// The database engine under every database file of the program (probe
+// databases, the standard database, the user database), built on SQLite.
+//
+// What callers get:
+// - Database: one open file (read-only or read-write, exclusive or shared),
+//   created new, compacted into a copy; its tables read as recordsets, rows
+//   deleted or counted by criteria, tables created from a TableDef.
+// - Recordset: the rows of a table or of a filtered select, read forward,
+//   positioned by Seek on a one-column index or by FindFirst / FindNext on
+//   criteria, edited, added and updated in place.
+// - The workspace transaction: one transaction at a time that covers every
+//   read-write database open while it is pending.
+//
+// Conventions:
+// - Table, column and index names match without regard to ASCII letter case
+//   and must exist in the file; they are always quoted in the statement text.
+// - Every value reaches a statement as a bound parameter, so no value can
+//   change what a statement does. A text prefix match escapes its wildcards.
+// - Rows come in insertion order unless an ORDER BY column or an index is set.
+// - Column types follow the 16-bit program's database: Integer (16-bit), Long
+//   (32-bit), Single (32-bit float), Date (64-bit day number, day 0 is
+//   1899-12-30) and Text of a maximum width in characters. Writes check
+//   ranges and widths ("Overflow", a too-long text); text columns compare
+//   case-insensitively.
+// - Reading: Null text reads as ""; Null into a number is "Invalid use of
+//   Null"; a real value read into a 16-bit or 32-bit integer rounds half to
+//   even and is "Overflow" out of range.
+// - Engine failures throw an unnamed OrvaneError whose text names the file;
+//   the procedure that traps it supplies the box title.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace orvane::db {
+
+namespace detail {
+struct Connection;
+}
+
+enum class FieldType : int16_t { Integer, Long, Single, Date, Text };
+
+// One column of a table definition; size is the maximum width of a Text
+// column in characters (0 for the other types).
+struct ColumnDef {
+  std::string_view name;
+  FieldType type;
+  int size = 0;
+};
+
+// A one-column index. A primary index is unique and its column never Null.
+struct IndexDef {
+  std::string_view name;
+  std::string_view column;
+  bool primary = false;
+  bool unique = false;
+};
+
+struct TableDef {
+  std::string_view name;
+  std::span<const ColumnDef> columns;
+  std::span<const IndexDef> indexes = {};
+};
+
+// A column value: Null, an integer, a real number or a text.
+class Value {
+ public:
+  Value() = default;
+  Value(int v) : m_v(int64_t{v}) {}
+  Value(int16_t v) : m_v(int64_t{v}) {}
+  Value(int64_t v) : m_v(v) {}
+  Value(float v) : m_v(double{v}) {}
+  Value(double v) : m_v(v) {}
+  Value(std::string v) : m_v(std::move(v)) {}
+  Value(const char* v) : m_v(std::string(v)) {}
+  Value(std::string_view v) : m_v(std::string(v)) {}
+
+  bool IsNull() const { return std::holds_alternative<std::monostate>(m_v); }
+  bool IsInteger() const { return std::holds_alternative<int64_t>(m_v); }
+  bool IsReal() const { return std::holds_alternative<double>(m_v); }
+  bool IsText() const { return std::holds_alternative<std::string>(m_v); }
+
+  int64_t Integer() const { return std::get<int64_t>(m_v); }
+  double Real() const { return std::get<double>(m_v); }
+  const std::string& Text() const { return std::get<std::string>(m_v); }
+  // The numeric value of an integer or a real.
+  double Number() const { return IsInteger() ? static_cast<double>(Integer()) : Real(); }
+
+  bool operator==(const Value&) const = default;
+
+ private:
+  std::variant<std::monostate, int64_t, double, std::string> m_v;
+};
+
+// A comparison of one column with a value. Equal to a Null value matches Null
+// columns; BeginsWith is a case-insensitive text prefix match.
+enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, BeginsWith };
+
+struct Criterion {
+  std::string column;
+  CompareOp op;
+  Value value;
+};
+// Every criterion must hold (AND).
+using Criteria = std::vector<Criterion>;
+
+inline Criterion Eq(std::string column, Value v) {
+  return {std::move(column), CompareOp::Equal, std::move(v)};
+}
+inline Criterion Ne(std::string column, Value v) {
+  return {std::move(column), CompareOp::NotEqual, std::move(v)};
+}
+inline Criterion Gt(std::string column, Value v) {
+  return {std::move(column), CompareOp::Greater, std::move(v)};
+}
+inline Criterion Ge(std::string column, Value v) {
+  return {std::move(column), CompareOp::GreaterEqual, std::move(v)};
+}
+inline Criterion Lt(std::string column, Value v) {
+  return {std::move(column), CompareOp::Less, std::move(v)};
+}
+inline Criterion Le(std::string column, Value v) {
+  return {std::move(column), CompareOp::LessEqual, std::move(v)};
+}
+inline Criterion BeginsWith(std::string column, std::string prefix) {
+  return {std::move(column), CompareOp::BeginsWith, Value(std::move(prefix))};
+}
+
+// Table: the whole table, editable, Seek allowed. Dynaset: selected rows,
+// editable. Snapshot: selected rows, read-only.
+enum class RecordsetType { Table, Dynaset, Snapshot };
+
+enum class SortOrder { Ascending, Descending };
+
+// A column as the file's own catalogue describes it.
+struct CatalogColumn {
+  std::string name;
+  std::string declaredType;  // as written in the table's definition
+  std::string collation;     // "BINARY", "NOCASE" ...
+  bool notNull = false;
+};
+
+struct CatalogIndex {
+  std::string name;
+  std::vector<std::string> columns;
+  bool unique = false;
+  bool primary = false;
+};
+
+struct ColumnInfo {
+  std::string name;
+  FieldType type;
+  int size;  // Text width; 0 when not limited
+};
+
+class Recordset;
+
+class Database {
+ public:
+  // Opens an existing database file. Exclusive keeps every other connection
+  // from writing it (and, when opened for writing, from reading it) until it
+  // is closed.
+  static Database Open(const std::string& path, bool exclusive, bool readOnly);
+  // Creates a new, empty database; a file already at path is refused.
+  static Database Create(const std::string& path);
+  // Writes a compacted copy of source to destination, which must not exist.
+  static void Compact(const std::string& source, const std::string& destination);
+
+  Database(Database&&) noexcept;
+  Database& operator=(Database&&) noexcept;
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+  ~Database();
+
+  // Releases the file. Writes inside a pending workspace transaction stay
+  // pending until it is committed or rolled back.
+  void Close();
+  bool IsOpen() const { return m_conn != nullptr; }
+  const std::string& Path() const;
+  bool ReadOnly() const { return m_readOnly; }
+
+  // Every row of a table in insertion order.
+  Recordset OpenTable(std::string_view table, RecordsetType type = RecordsetType::Table);
+  // The rows that meet every criterion, ordered by one column (insertion
+  // order among equal values) or in insertion order when orderBy is empty.
+  Recordset Select(std::string_view table, const Criteria& where = {},
+                   std::string_view orderBy = {}, RecordsetType type = RecordsetType::Dynaset,
+                   SortOrder order = SortOrder::Ascending);
+  // Deletes the rows that meet every criterion; returns how many.
+  int64_t Delete(std::string_view table, const Criteria& where);
+  int64_t Count(std::string_view table, const Criteria& where = {});
+
+  // Creates a table with its columns (text columns compare
+  // case-insensitively) and its one-column indexes.
+  void CreateTable(const TableDef& def);
+  bool HasTable(std::string_view table);
+  // Day numbers of the table's creation and of the last write to it through
+  // this engine; nullopt for a table this engine did not create.
+  std::optional<double> DateCreated(std::string_view table);
+  std::optional<double> LastUpdated(std::string_view table);
+
+  // The file's catalogue: user tables in creation order, their columns in
+  // order, their indexes.
+  std::vector<std::string> TableNames();
+  std::vector<CatalogColumn> CatalogColumns(std::string_view table);
+  std::vector<CatalogIndex> CatalogIndexes(std::string_view table);
+  // The columns of a table with their program types.
+  std::vector<ColumnInfo> Columns(std::string_view table);
+
+ private:
+  Database(std::shared_ptr<detail::Connection> conn, bool readOnly);
+  friend class Recordset;
+  std::shared_ptr<detail::Connection> m_conn;
+  bool m_readOnly = true;
+};
+
+class Recordset {
+ public:
+  Recordset(Recordset&&) noexcept;
+  Recordset& operator=(Recordset&&) noexcept;
+  Recordset(const Recordset&) = delete;
+  Recordset& operator=(const Recordset&) = delete;
+  ~Recordset();
+
+  // Both true on an empty recordset.
+  bool Eof() const;
+  bool Bof() const;
+  void MoveFirst();
+  void MoveNext();
+  void MoveLast();
+  int32_t RecordCount() const;
+
+  // Table recordsets: orders the rows by a named index of the table.
+  void SetIndex(std::string_view indexName);
+  // Positions on the first row whose index column equals key; NoMatch()
+  // when there is none (the position is then undefined, as Eof).
+  bool Seek(const Value& key);
+  // Positions on the first (next after the current) row meeting every
+  // criterion; NoMatch() when there is none and the position stays.
+  bool FindFirst(const Criteria& criteria);
+  bool FindNext(const Criteria& criteria);
+  bool NoMatch() const { return m_noMatch; }
+
+  // The current row's values by column name.
+  bool IsNull(std::string_view column) const;
+  Value Get(std::string_view column) const;
+  int16_t GetInteger(std::string_view column) const;
+  int32_t GetLong(std::string_view column) const;
+  float GetSingle(std::string_view column) const;
+  double GetDate(std::string_view column) const;
+  std::string GetText(std::string_view column) const;
+
+  // AddNew starts a new row with every column Null, Edit a change of the
+  // current row; Set stages a value (checked against the column's type and
+  // width); Update writes it; CancelUpdate drops it.
+  void AddNew();
+  void Edit();
+  void Set(std::string_view column, const Value& value);
+  void Update();
+  void CancelUpdate();
+
+  const std::vector<ColumnInfo>& Columns() const { return m_columns; }
+
+ private:
+  friend class Database;
+  Recordset() = default;
+  enum class EditMode { None, Adding, Editing };
+
+  int ColumnIndex(std::string_view column) const;
+  const Value& Current(std::string_view column) const;
+  bool Matches(std::size_t row, const Criteria& criteria) const;
+  void CheckWritable() const;
+
+  std::shared_ptr<detail::Connection> m_conn;
+  bool m_readOnly = true;
+  RecordsetType m_type = RecordsetType::Table;
+  std::string m_table;
+  std::vector<ColumnInfo> m_columns;
+  std::vector<int64_t> m_rowids;
+  std::vector<std::vector<Value>> m_rows;
+  std::size_t m_pos = 0;  // 0 = before the first row; 1..n = a row; n + 1 = after the last
+  bool m_noMatch = false;
+  int m_indexColumn = -1;
+  EditMode m_edit = EditMode::None;
+  std::vector<Value> m_pending;
+  std::vector<bool> m_changed;
+};
+
+// The workspace transaction. Begin covers every read-write database open now
+// and every one opened before Commit or Rollback.
+void WorkspaceBeginTrans();
+void WorkspaceCommitTrans();
+void WorkspaceRollback();
+bool WorkspaceInTransaction();
+
+// A day number (days since 1899-12-30, fraction of a day as time) as
+// "YYYY-MM-DD hh:mm:ss".
+std::string DayNumberText(double dayNumber);
+
+}  // namespace orvane::db

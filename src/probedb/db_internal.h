@@ -1,0 +1,107 @@
+// Inside the database engine: the SQLite connection and statement handles,
+// owned by RAII classes, and the helpers shared by the engine's sources.
+// Nothing outside src/probedb/db_*.cpp includes this header.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "probedb/db_engine.h"
+
+namespace orvane::db::detail {
+
+// The engine's own catalogue: creation and last-write day numbers of every
+// table, and which indexes are primary. Names beginning with its prefix are
+// reserved and never listed as user tables.
+inline constexpr const char* kCatalogTable = "orvane_catalog";
+inline constexpr std::string_view kReservedPrefix = "orvane_";
+
+// One open SQLite connection. Closed by the destructor; the workspace keeps a
+// connection alive while it holds pending writes.
+struct Connection {
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  sqlite3* handle = nullptr;
+  std::string path;       // as the caller gave it
+  std::string canonical;  // for finding a connection already in the transaction
+  bool readOnly = true;
+  bool inTransaction = false;
+  bool hasCatalog = false;  // the file was created by this engine
+};
+
+// A prepared statement, finalised by its destructor. Errors name the file.
+class Statement {
+ public:
+  Statement(Connection& conn, const std::string& sql);
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  void Bind(int index, const Value& value);
+  // Steps once: true while a row is available.
+  bool Step();
+  // Steps to completion.
+  void Run();
+
+  int ColumnCount() const;
+  Value Column(int i) const;
+  std::string ColumnText(int i) const;
+  int64_t ColumnInt(int i) const;
+
+ private:
+  Connection& m_conn;
+  sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Throws the engine error for the connection's last failure.
+[[noreturn]] void EngineError(const Connection& conn, const std::string& what);
+[[noreturn]] void EngineError(const std::string& text);
+
+// Executes statement text without values (transaction control, pragmas).
+void Exec(Connection& conn, const std::string& sql);
+
+// A name as it stands quoted in statement text; names outside letters,
+// digits, blanks and underscores are refused.
+std::string Quote(std::string_view name);
+
+// ASCII-only case-insensitive comparison of names and texts.
+bool SameText(std::string_view a, std::string_view b);
+int CompareText(std::string_view a, std::string_view b);
+
+// The table's name as stored in the file; an engine error when it is absent.
+std::string ResolveTable(Connection& conn, std::string_view table);
+std::vector<ColumnInfo> TableColumns(Connection& conn, const std::string& table);
+// The position of a column in the list; an engine error when it is absent.
+int FindColumn(const std::vector<ColumnInfo>& columns, std::string_view column,
+               const std::string& table, const Connection& conn);
+
+// The value as stored in a column of this type: numbers narrowed and checked
+// like the program's own types, text checked against the width.
+Value CoerceForWrite(const ColumnInfo& column, const Value& value, const std::string& table);
+// A criterion value compared with a column of this type: a real compared
+// with a Single column is first rounded to 32 bits.
+Value CoerceForCompare(const ColumnInfo& column, const Value& value);
+
+// Records a write to the table in the catalogue.
+void TouchTable(Connection& conn, const std::string& table);
+
+// The WHERE clause of the criteria ("" when none), with binding values in
+// order, column names resolved against the table's columns.
+std::string WhereClause(const Criteria& where, const std::vector<ColumnInfo>& columns,
+                        const std::string& table, const Connection& conn,
+                        std::vector<Value>& binds);
+
+// The workspace enlists a read-write connection opened while a transaction is
+// pending, and finds one already enlisted for a path.
+void WorkspaceEnlist(const std::shared_ptr<Connection>& conn);
+std::shared_ptr<Connection> WorkspaceFind(const std::string& canonical);
+void WorkspaceRegister(const std::shared_ptr<Connection>& conn);
+
+}  // namespace orvane::db::detail

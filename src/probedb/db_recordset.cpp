@@ -1,0 +1,302 @@
+// Recordsets: the rows of a table or select, read when the recordset is
+// opened and kept with their row ids, so that navigation, Seek and
+// FindFirst / FindNext work on the rows in memory and AddNew, Edit and Update
+// write through to the file by row id.
+#include <algorithm>
+#include <numeric>
+
+#include "common/checked.h"
+#include "common/error.h"
+#include "common/numtext.h"
+#include "probedb/db_internal.h"
+
+namespace orvane::db {
+
+using namespace detail;
+
+namespace {
+
+// Order of two column values: Null first, numbers by value, texts without
+// regard to ASCII letter case, numbers before texts.
+int CompareValues(const Value& a, const Value& b) {
+  if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);
+  const bool an = !a.IsText(), bn = !b.IsText();
+  if (an && bn) {
+    const double x = a.Number(), y = b.Number();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  if (an != bn) return an ? -1 : 1;
+  return CompareText(a.Text(), b.Text());
+}
+
+bool Meets(const Value& stored, CompareOp op, const Value& wanted) {
+  if (wanted.IsNull()) {
+    if (op == CompareOp::Equal) return stored.IsNull();
+    if (op == CompareOp::NotEqual) return !stored.IsNull();
+    return false;
+  }
+  if (stored.IsNull()) return false;
+  if (op == CompareOp::BeginsWith) {
+    if (!stored.IsText() || !wanted.IsText()) return false;
+    const std::string& s = stored.Text();
+    const std::string& p = wanted.Text();
+    return s.size() >= p.size() && SameText(std::string_view(s).substr(0, p.size()), p);
+  }
+  if (stored.IsText() != wanted.IsText()) return op == CompareOp::NotEqual;
+  const int c = CompareValues(stored, wanted);
+  switch (op) {
+    case CompareOp::Equal:
+      return c == 0;
+    case CompareOp::NotEqual:
+      return c != 0;
+    case CompareOp::Less:
+      return c < 0;
+    case CompareOp::LessEqual:
+      return c <= 0;
+    case CompareOp::Greater:
+      return c > 0;
+    case CompareOp::GreaterEqual:
+      return c >= 0;
+    case CompareOp::BeginsWith:
+      break;
+  }
+  return false;
+}
+
+// The number a column value holds, read into a numeric variable.
+double ReadNumber(const Value& v) {
+  if (v.IsNull()) RunTimeError(kInvalidUseOfNull);
+  if (!v.IsText()) return v.Number();
+  const auto parsed = ParseNumber(v.Text());
+  if (!parsed) RunTimeError(kTypeMismatch);
+  return *parsed;
+}
+
+}  // namespace
+
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::~Recordset() = default;
+
+bool Recordset::Eof() const { return m_rows.empty() || m_pos > m_rows.size(); }
+bool Recordset::Bof() const { return m_rows.empty() || m_pos == 0; }
+
+void Recordset::MoveFirst() { m_pos = m_rows.empty() ? 0 : 1; }
+void Recordset::MoveLast() { m_pos = m_rows.size(); }
+
+void Recordset::MoveNext() {
+  if (Eof()) EngineError("No current record in table " + m_table + " of database " + m_conn->path);
+  ++m_pos;
+}
+
+int32_t Recordset::RecordCount() const { return static_cast<int32_t>(m_rows.size()); }
+
+int Recordset::ColumnIndex(std::string_view column) const {
+  return FindColumn(m_columns, column, m_table, *m_conn);
+}
+
+const Value& Recordset::Current(std::string_view column) const {
+  const int k = ColumnIndex(column);
+  if (Eof() || Bof()) {
+    EngineError("No current record in table " + m_table + " of database " + m_conn->path);
+  }
+  return m_rows[m_pos - 1][static_cast<std::size_t>(k)];
+}
+
+void Recordset::SetIndex(std::string_view indexName) {
+  if (m_type != RecordsetType::Table) {
+    EngineError("An index can be set only on a table recordset (table " + m_table + ")");
+  }
+  std::string column;
+  {
+    Database db(m_conn, true);
+    for (const CatalogIndex& x : db.CatalogIndexes(m_table)) {
+      if (SameText(x.name, indexName) && x.columns.size() == 1) column = x.columns[0];
+    }
+  }
+  if (column.empty()) {
+    EngineError("Index " + std::string(indexName) + " was not found in table " + m_table +
+                " of database " + m_conn->path);
+  }
+  m_indexColumn = ColumnIndex(column);
+  const std::size_t k = static_cast<std::size_t>(m_indexColumn);
+  std::vector<std::size_t> order(m_rows.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return CompareValues(m_rows[a][k], m_rows[b][k]) < 0;
+  });
+  std::vector<std::vector<Value>> rows;
+  std::vector<int64_t> ids;
+  for (std::size_t i : order) {
+    rows.push_back(std::move(m_rows[i]));
+    ids.push_back(m_rowids[i]);
+  }
+  m_rows = std::move(rows);
+  m_rowids = std::move(ids);
+  MoveFirst();
+}
+
+bool Recordset::Seek(const Value& key) {
+  if (m_indexColumn < 0) EngineError("Seek without an index on table " + m_table);
+  const std::size_t k = static_cast<std::size_t>(m_indexColumn);
+  const Value wanted = CoerceForCompare(m_columns[k], key);
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    if (Meets(m_rows[i][k], CompareOp::Equal, wanted)) {
+      m_pos = i + 1;
+      m_noMatch = false;
+      return true;
+    }
+  }
+  m_pos = m_rows.size() + 1;
+  m_noMatch = true;
+  return false;
+}
+
+bool Recordset::Matches(std::size_t row, const Criteria& criteria) const {
+  for (const Criterion& c : criteria) {
+    const std::size_t k = static_cast<std::size_t>(ColumnIndex(c.column));
+    if (!Meets(m_rows[row][k], c.op, CoerceForCompare(m_columns[k], c.value))) return false;
+  }
+  return true;
+}
+
+bool Recordset::FindFirst(const Criteria& criteria) {
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    if (Matches(i, criteria)) {
+      m_pos = i + 1;
+      m_noMatch = false;
+      return true;
+    }
+  }
+  m_noMatch = true;
+  return false;
+}
+
+bool Recordset::FindNext(const Criteria& criteria) {
+  for (std::size_t i = m_pos; i < m_rows.size(); ++i) {
+    if (Matches(i, criteria)) {
+      m_pos = i + 1;
+      m_noMatch = false;
+      return true;
+    }
+  }
+  m_noMatch = true;
+  return false;
+}
+
+bool Recordset::IsNull(std::string_view column) const { return Current(column).IsNull(); }
+
+Value Recordset::Get(std::string_view column) const { return Current(column); }
+
+int16_t Recordset::GetInteger(std::string_view column) const {
+  return ToInt16(ReadNumber(Current(column)));
+}
+
+int32_t Recordset::GetLong(std::string_view column) const {
+  return ToInt32(ReadNumber(Current(column)));
+}
+
+float Recordset::GetSingle(std::string_view column) const {
+  return ToSingle(ReadNumber(Current(column)));
+}
+
+double Recordset::GetDate(std::string_view column) const { return ReadNumber(Current(column)); }
+
+std::string Recordset::GetText(std::string_view column) const {
+  const int k = ColumnIndex(column);
+  const Value& v = Current(column);
+  if (v.IsNull()) return "";
+  if (v.IsText()) return v.Text();
+  if (v.IsInteger()) return NumTextPlain(v.Integer());
+  if (m_columns[static_cast<std::size_t>(k)].type == FieldType::Single) {
+    return NumTextPlain(static_cast<float>(v.Real()));
+  }
+  return NumTextPlain(v.Real());
+}
+
+void Recordset::CheckWritable() const {
+  if (m_readOnly) {
+    EngineError("Table " + m_table + " of database " + m_conn->path +
+                " is open read-only and cannot be changed");
+  }
+}
+
+void Recordset::AddNew() {
+  CheckWritable();
+  m_edit = EditMode::Adding;
+  m_pending.assign(m_columns.size(), Value());
+  m_changed.assign(m_columns.size(), false);
+}
+
+void Recordset::Edit() {
+  CheckWritable();
+  if (Eof() || Bof()) {
+    EngineError("No current record in table " + m_table + " of database " + m_conn->path);
+  }
+  m_edit = EditMode::Editing;
+  m_pending = m_rows[m_pos - 1];
+  m_changed.assign(m_columns.size(), false);
+}
+
+void Recordset::Set(std::string_view column, const Value& value) {
+  if (m_edit == EditMode::None) {
+    EngineError("Update or CancelUpdate without AddNew or Edit on table " + m_table);
+  }
+  const std::size_t k = static_cast<std::size_t>(ColumnIndex(column));
+  m_pending[k] = CoerceForWrite(m_columns[k], value, m_table);
+  m_changed[k] = true;
+}
+
+void Recordset::Update() {
+  if (m_edit == EditMode::None) {
+    EngineError("Update or CancelUpdate without AddNew or Edit on table " + m_table);
+  }
+  std::vector<std::size_t> changed;
+  for (std::size_t k = 0; k < m_columns.size(); ++k) {
+    if (m_changed[k]) changed.push_back(k);
+  }
+  if (m_edit == EditMode::Adding) {
+    std::string sql = "INSERT INTO " + Quote(m_table);
+    if (changed.empty()) {
+      sql += " DEFAULT VALUES";
+    } else {
+      std::string names, marks;
+      for (std::size_t k : changed) {
+        names += (names.empty() ? "" : ", ") + Quote(m_columns[k].name);
+        marks += marks.empty() ? "?" : ", ?";
+      }
+      sql += " (" + names + ") VALUES (" + marks + ")";
+    }
+    Statement s(*m_conn, sql);
+    int i = 0;
+    for (std::size_t k : changed) s.Bind(++i, m_pending[k]);
+    s.Run();
+    m_rowids.push_back(sqlite3_last_insert_rowid(m_conn->handle));
+    m_rows.push_back(m_pending);
+    if (m_pos == 0) m_pos = 1;
+  } else if (!changed.empty()) {
+    std::string sql = "UPDATE " + Quote(m_table) + " SET ";
+    for (std::size_t j = 0; j < changed.size(); ++j) {
+      sql += (j ? ", " : "") + Quote(m_columns[changed[j]].name) + " = ?";
+    }
+    sql += " WHERE rowid = ?";
+    Statement s(*m_conn, sql);
+    int i = 0;
+    for (std::size_t k : changed) s.Bind(++i, m_pending[k]);
+    s.Bind(++i, Value(m_rowids[m_pos - 1]));
+    s.Run();
+    m_rows[m_pos - 1] = m_pending;
+  }
+  m_edit = EditMode::None;
+  m_pending.clear();
+  m_changed.clear();
+  if (m_conn->hasCatalog) TouchTable(*m_conn, m_table);
+}
+
+void Recordset::CancelUpdate() {
+  m_edit = EditMode::None;
+  m_pending.clear();
+  m_changed.clear();
+}
+
+}  // namespace orvane::db

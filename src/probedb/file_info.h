@@ -1,0 +1,120 @@
+// Database files of the product family and their File information table.
+//
+// Six kinds of database file carry a one-row File table that says what kind
+// of file it is, which program version wrote it, and a title, user,
+// description and three custom texts. Before anything else reads a file, its
+// kind and version are checked: a file written by a newer program version
+// than this one is refused, and so is a non-probe file older than 4.0, which
+// was written by the 16-bit programs.
+//
+// Versions are 32-bit floats and every threshold is compared in 32-bit:
+// "from 2.05" includes a file of version 2.05, "above 6.09" excludes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/constants.h"
+#include "probedb/db_engine.h"
+
+namespace orvane {
+
+// Version of this program, written into every new File row.
+inline constexpr float ProgramVersionNumber = 6.09f;
+// Files from this version on carry Custom1 to Custom3.
+inline constexpr float kCustomTextVersion = 2.05f;
+// Non-probe files below this version were written by the 16-bit programs.
+inline constexpr float k32BitVersion = 4.0f;
+
+// The kinds of database file (DatabaseFileType).
+enum class DatabaseFileType : int16_t { Standard = 1, Probe, Setup, User, Position, Xray };
+
+struct FileInfoState;
+
+// One kind: its code, the word stored in File.Type, its default file in the
+// program folder ("" for a probe database, which has none) and its
+// exclusive-open flag.
+struct DatabaseKind {
+  DatabaseFileType code;
+  const char* word;
+  const char* defaultFile;
+  Flag FileInfoState::*exclusive;
+};
+
+// The kind of a 16-bit kind code; a code outside 1..6 is "Subscript out of
+// range".
+const DatabaseKind& DatabaseKindOf(int16_t kind);
+
+// The module's state: the file information of the database last loaded and
+// the transaction state.
+struct FileInfoState {
+  // The program folder, ending in "/": where the default files of the kinds
+  // lie. Start-up sets it when it derives the program path.
+  std::string ProgramFolder;
+
+  // Exclusive-open flags of the kinds; the start-up defaults set them True.
+  Flag StandardExclusiveAccess = kTrue;
+  Flag ProbeExclusiveAccess = kTrue;
+  Flag SetupExclusiveAccess = kTrue;
+  Flag UserExclusiveAccess = kTrue;
+  Flag PositionExclusiveAccess = kTrue;
+  Flag XrayExclusiveAccess = kTrue;
+  // The flag chosen by the last FileInfoLoadData, FileInfoGetVersion or
+  // FileInfoMakeNewTable.
+  Flag FileInfoExclusiveAccess = kTrue;
+
+  // The open probe database ("" when none) and its File version; every
+  // version gate of the probe database readers compares with it.
+  std::string ProbeDataFile;
+  float ProbeDataFileVersionNumber = 0.0f;
+
+  // The File row of the database last loaded.
+  float FileVersion = 0.0f;
+  std::string FileType;
+  std::string FileDateCreated;
+  std::string FileLastUpdated;
+  std::string FileDateModified;
+  // Start as the settings' values; replaced by each File row loaded and
+  // written into each new File row.
+  std::string Title;
+  std::string UserName;
+  std::string Description;
+  std::string CustomText1;
+  std::string CustomText2;
+  std::string CustomText3;
+
+  // 1 while a transaction begun by TransactionBegin is open, else 0.
+  Flag TransactionPendingFlag = 0;
+
+  // Creates a missing user database (with its File table); the user
+  // database module installs it. Without it a missing user database is
+  // refused like any other missing file.
+  void (*UserOpenNewFile)(const std::string& path) = nullptr;
+};
+
+FileInfoState& FileInfo();
+
+// A blank path becomes the kind's default file; a blank probe database path
+// is refused ("Probe database file name is blank").
+void FileInfoGetMDBFileName(int16_t kind, std::string& path);
+
+// Checks the kind and version of the file and loads its File row into the
+// state; a blank path is replaced by the default file of the kind.
+void FileInfoLoadData(int16_t kind, std::string& path);
+
+// The version of the file after checking that it is a database of the kind
+// named by kindWord ("PROBE", "STANDARD" ...); refusals throw the warning.
+float FileInfoGetVersion(const std::string& path, const std::string& kindWord);
+
+// Creates the File table in an existing database with one row describing a
+// file of this kind written by this program version.
+void FileInfoMakeNewTable(int16_t kind, std::string& path);
+
+// Writes the title, user, description and custom texts of the state into
+// the File row of the database at path.
+void FileInfoSaveData(const std::string& path);
+
+// The File table's definition, shared by every kind of database file.
+const db::TableDef& FileInfoTableDef();
+
+}  // namespace orvane

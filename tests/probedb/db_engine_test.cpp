@@ -1,0 +1,416 @@
+#include "probedb/db_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+#include "common/error.h"
+#include "temp_folder.h"
+
+namespace orvane {
+namespace {
+
+using db::CompareOp;
+using db::Database;
+using db::FieldType;
+using db::Recordset;
+using db::Value;
+
+// A small table with one column of each type and two indexes.
+constexpr db::ColumnDef kItemColumns[] = {
+    {"Number", FieldType::Integer}, {"Count", FieldType::Long},    {"Ratio", FieldType::Single},
+    {"Taken", FieldType::Date},     {"Name", FieldType::Text, 12},
+};
+constexpr db::IndexDef kItemIndexes[] = {
+    {"Item Numbers", "Number", true, true},
+    {"Item Names", "Name", false, false},
+};
+constexpr db::TableDef kItem = {"Item", kItemColumns, kItemIndexes};
+
+std::string ErrorText(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const OrvaneError& e) {
+    return e.Text();
+  }
+  return "(no error)";
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class DatabaseEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = folder.Path("items.MDB");
+    Database d = Database::Create(path);
+    d.CreateTable(kItem);
+  }
+
+  void Add(Database& d, int number, const std::string& name, float ratio = 0.0f) {
+    Recordset rs = d.OpenTable("Item");
+    rs.AddNew();
+    rs.Set("Number", number);
+    rs.Set("Name", name);
+    rs.Set("Ratio", ratio);
+    rs.Update();
+  }
+
+  // Every row as text, in insertion order.
+  std::vector<std::string> Rows() {
+    Database d = Database::Open(path, false, true);
+    std::vector<std::string> rows;
+    for (Recordset rs = d.OpenTable("Item"); !rs.Eof(); rs.MoveNext()) {
+      std::string row;
+      for (const auto& c : rs.Columns()) row += rs.GetText(c.name) + "|";
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  test::TempFolder folder;
+  std::string path;
+};
+
+// Texts that would change a statement spliced into it.
+const char* const kHostileTexts[] = {
+    "O'Brien",     "say \"hi\"",  "x'; DROP--", "a;b;c",
+    "' OR '1'='1", "DELETE FROM", "50%_off",    "back\\slash",
+};
+
+TEST_F(DatabaseEngine, TextWithQuotesSemicolonsAndKeywordsRoundTripsUnchanged) {
+  Database d = Database::Open(path, false, false);
+  int number = 0;
+  for (const char* text : kHostileTexts) Add(d, ++number, text);
+
+  number = 0;
+  for (const char* text : kHostileTexts) {
+    ++number;
+    SCOPED_TRACE(text);
+    Recordset found = d.Select("Item", {db::Eq("Name", text)});
+    ASSERT_EQ(found.RecordCount(), 1);
+    EXPECT_EQ(found.GetText("Name"), text);
+    EXPECT_EQ(found.GetInteger("Number"), number);
+
+    Recordset all = d.OpenTable("Item", db::RecordsetType::Snapshot);
+    ASSERT_TRUE(all.FindFirst({db::Eq("Name", text)}));
+    EXPECT_EQ(all.GetInteger("Number"), number);
+  }
+
+  number = 0;
+  for (const char* text : kHostileTexts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(d.Delete("Item", {db::Eq("Name", text)}), 1);
+    EXPECT_EQ(d.Count("Item"), static_cast<int64_t>(std::size(kHostileTexts)) - ++number);
+  }
+  EXPECT_TRUE(d.HasTable("Item"));
+}
+
+TEST_F(DatabaseEngine, PrefixMatchTakesWildcardsLiterallyAndIgnoresCase) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 1, "50%_off");
+  Add(d, 2, "50 off");
+  Add(d, 3, "50x_off");
+  Add(d, 4, "Quartz");
+  EXPECT_EQ(d.Count("Item", {db::BeginsWith("Name", "50%")}), 1);
+  EXPECT_EQ(d.Count("Item", {db::BeginsWith("Name", "50_")}), 0);
+  EXPECT_EQ(d.Count("Item", {db::BeginsWith("Name", "50")}), 3);
+  EXPECT_EQ(d.Count("Item", {db::BeginsWith("Name", "qua")}), 1);
+  Recordset rs = d.OpenTable("Item");
+  EXPECT_TRUE(rs.FindFirst({db::BeginsWith("Name", "QUA")}));
+  EXPECT_EQ(rs.GetInteger("Number"), 4);
+}
+
+TEST_F(DatabaseEngine, TextCriteriaAndNamesIgnoreLetterCase) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 1, "Quartz");
+  Recordset rs = d.Select("item", {db::Eq("NAME", "qUARTZ")});
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.GetText("name"), "Quartz");
+  EXPECT_EQ(rs.GetInteger("NUMBER"), 1);
+}
+
+TEST_F(DatabaseEngine, RowsComeInInsertionOrderUnlessOrderedByAColumn) {
+  Database d = Database::Open(path, false, false);
+  const int numbers[] = {5, 2, 9, 1};
+  const char* names[] = {"b", "C", "a", "b"};
+  for (int i = 0; i < 4; ++i) Add(d, numbers[i], names[i]);
+
+  auto order = [](Recordset rs) {
+    std::vector<int> seen;
+    for (; !rs.Eof(); rs.MoveNext()) seen.push_back(rs.GetInteger("Number"));
+    return seen;
+  };
+  EXPECT_EQ(order(d.OpenTable("Item")), (std::vector<int>{5, 2, 9, 1}));
+  EXPECT_EQ(order(d.Select("Item", {}, "Number")), (std::vector<int>{1, 2, 5, 9}));
+  EXPECT_EQ(
+      order(d.Select("Item", {}, "Number", db::RecordsetType::Snapshot, db::SortOrder::Descending)),
+      (std::vector<int>{9, 5, 2, 1}));
+  // Equal names keep their insertion order; "C" sorts after "b" without case.
+  EXPECT_EQ(order(d.Select("Item", {}, "Name")), (std::vector<int>{9, 5, 1, 2}));
+  EXPECT_EQ(order(d.Select("Item", {db::Gt("Number", 1), db::Le("Number", 5)})),
+            (std::vector<int>{5, 2}));
+}
+
+TEST_F(DatabaseEngine, EmptyRecordsetIsBothBeforeTheFirstAndAfterTheLastRow) {
+  Database d = Database::Open(path, false, true);
+  Recordset rs = d.OpenTable("Item");
+  EXPECT_TRUE(rs.Eof());
+  EXPECT_TRUE(rs.Bof());
+  EXPECT_EQ(rs.RecordCount(), 0);
+  EXPECT_NE(ErrorText([&] { rs.GetText("Name"); }).find("No current record"), std::string::npos);
+}
+
+TEST_F(DatabaseEngine, SeekFindsTheRowOfANamedIndex) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 7, "seven");
+  Add(d, 3, "three");
+  Recordset rs = d.OpenTable("Item");
+  rs.SetIndex("item numbers");
+  EXPECT_EQ(rs.GetInteger("Number"), 3);  // index order
+  EXPECT_TRUE(rs.Seek(7));
+  EXPECT_FALSE(rs.NoMatch());
+  EXPECT_EQ(rs.GetText("Name"), "seven");
+  EXPECT_FALSE(rs.Seek(99));
+  EXPECT_TRUE(rs.NoMatch());
+  EXPECT_EQ(ErrorText([&] { rs.SetIndex("No Such Index"); }),
+            "Index No Such Index was not found in table Item of database " + path);
+}
+
+TEST_F(DatabaseEngine, FindNextVisitsMatchingRowsInRecordsetOrder) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 1, "a", 1.0f);
+  Add(d, 2, "b", 2.0f);
+  Add(d, 3, "a", 3.0f);
+  Add(d, 4, "a", 4.0f);
+  Recordset rs = d.OpenTable("Item", db::RecordsetType::Snapshot);
+  const db::Criteria key = {db::Eq("Name", "A"), db::Ne("Number", 3)};
+  std::vector<int> seen;
+  for (bool found = rs.FindFirst(key); found; found = rs.FindNext(key)) {
+    seen.push_back(rs.GetInteger("Number"));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 4}));
+  EXPECT_TRUE(rs.NoMatch());
+}
+
+TEST_F(DatabaseEngine, NullTextReadsEmptyAndNullNumberIsInvalidUseOfNull) {
+  Database d = Database::Open(path, false, false);
+  Recordset rs = d.OpenTable("Item");
+  rs.AddNew();
+  rs.Set("Number", 1);
+  rs.Update();
+  rs = d.OpenTable("Item");
+  EXPECT_EQ(rs.GetText("Name"), "");
+  EXPECT_TRUE(rs.IsNull("Count"));
+  EXPECT_EQ(ErrorText([&] { rs.GetInteger("Count"); }), "Invalid use of Null");
+  EXPECT_EQ(ErrorText([&] { rs.GetLong("Count"); }), "Invalid use of Null");
+  EXPECT_EQ(ErrorText([&] { rs.GetSingle("Ratio"); }), "Invalid use of Null");
+  EXPECT_EQ(ErrorText([&] { rs.GetDate("Taken"); }), "Invalid use of Null");
+}
+
+struct WriteCase {
+  const char* column;
+  Value value;
+  const char* error;  // "" when the value is accepted
+};
+
+TEST_F(DatabaseEngine, WritesCheckRangesAndWidthsOfTheColumnTypes) {
+  const WriteCase cases[] = {
+      {"Number", Value(32767), ""},
+      {"Number", Value(-32768), ""},
+      {"Number", Value(32768), "Overflow"},
+      {"Number", Value(-32769), "Overflow"},
+      {"Number", Value(32767.5), "Overflow"},  // rounds to 32768
+      {"Count", Value(int64_t{2147483647}), ""},
+      {"Count", Value(int64_t{2147483648}), "Overflow"},
+      {"Ratio", Value(3.4e38), ""},
+      {"Ratio", Value(1e39), "Overflow"},
+      {"Number", Value("12"), ""},
+      {"Number", Value("twelve"), "Type mismatch"},
+      {"Name", Value("123456789012"), ""},
+      {"Name", Value("1234567890123"),
+       "The text for column Name of table Item is longer than its 12 characters"},
+      {"Name",
+       Value("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+             "\xC3\xA9\xC3\xA9\xC3\xA9"),
+       ""},  // twelve characters of two bytes each
+      {"Name", Value(""), ""},
+  };
+  Database d = Database::Open(path, false, false);
+  Recordset rs = d.OpenTable("Item");
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(std::string(c.column));
+    rs.AddNew();
+    EXPECT_EQ(ErrorText([&] { rs.Set(c.column, c.value); }),
+              *c.error ? std::string(c.error) : "(no error)");
+    rs.CancelUpdate();
+  }
+}
+
+TEST_F(DatabaseEngine, RealValueReadIntoAnIntegerRoundsHalfToEven) {
+  Database d = Database::Open(path, false, false);
+  const float ratios[] = {2.5f, 3.5f, -2.5f, 40000.0f};
+  int number = 0;
+  for (float r : ratios) Add(d, ++number, "r", r);
+  Recordset rs = d.OpenTable("Item");
+  EXPECT_EQ(rs.GetInteger("Ratio"), 2);
+  rs.MoveNext();
+  EXPECT_EQ(rs.GetInteger("Ratio"), 4);
+  rs.MoveNext();
+  EXPECT_EQ(rs.GetInteger("Ratio"), -2);
+  rs.MoveNext();
+  EXPECT_EQ(ErrorText([&] { rs.GetInteger("Ratio"); }), "Overflow");
+  EXPECT_EQ(rs.GetLong("Ratio"), 40000);
+}
+
+TEST_F(DatabaseEngine, SingleColumnsStoreAndCompareAs32BitFloats) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 1, "takeoff", 40.1f);
+  Recordset rs = d.Select("Item", {db::Eq("Ratio", 40.1)});  // a 64-bit 40.1
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.GetSingle("Ratio"), 40.1f);
+  EXPECT_EQ(rs.GetText("Ratio"), "40.1");
+  EXPECT_TRUE(rs.FindFirst({db::Eq("Ratio", 40.1)}));
+}
+
+TEST_F(DatabaseEngine, EditChangesOnlyTheCurrentRow) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 1, "one");
+  Add(d, 2, "two");
+  Recordset rs = d.Select("Item", {db::Eq("Number", 2)});
+  rs.Edit();
+  rs.Set("Name", "deux");
+  rs.Update();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1||0||one|", "2||0||deux|"}));
+}
+
+TEST_F(DatabaseEngine, PrimaryAndUniqueIndexesRefuseRepeatedKeys) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 1, "one");
+  EXPECT_NE(ErrorText([&] { Add(d, 1, "again"); }).find("Database error in " + path),
+            std::string::npos);
+  Recordset rs = d.OpenTable("Item");
+  rs.AddNew();
+  rs.Set("Name", "no number");
+  EXPECT_NE(ErrorText([&] { rs.Update(); }).find("NOT NULL"), std::string::npos);
+  EXPECT_EQ(d.Count("Item"), 1);
+}
+
+TEST_F(DatabaseEngine, UnknownTablesAndColumnsAreErrorsNamingTheFile) {
+  Database d = Database::Open(path, false, true);
+  EXPECT_EQ(ErrorText([&] { d.OpenTable("Nothing"); }),
+            "Table Nothing was not found in database " + path);
+  EXPECT_EQ(ErrorText([&] { d.Select("Item", {db::Eq("Colour", 1)}); }),
+            "Column Colour was not found in table Item of database " + path);
+  EXPECT_EQ(ErrorText([&] { d.OpenTable("orvane_catalog"); }),
+            "Table orvane_catalog was not found in database " + path);
+  // A name is looked up as a value, never spliced into the statement.
+  EXPECT_EQ(ErrorText([&] { d.OpenTable("Item\"; DROP TABLE Item; --"); }),
+            "Table Item\"; DROP TABLE Item; -- was not found in database " + path);
+  EXPECT_TRUE(d.HasTable("Item"));
+}
+
+TEST_F(DatabaseEngine, ReadOnlyOpenCannotChangeTheFile) {
+  {
+    Database d = Database::Open(path, false, false);
+    Add(d, 1, "one");
+  }
+  const std::string before = FileBytes(path);
+  Database d = Database::Open(path, false, true);
+  const std::string refusal = "is open read-only and cannot be changed";
+  Recordset rs = d.OpenTable("Item");
+  EXPECT_NE(ErrorText([&] { rs.AddNew(); }).find(refusal), std::string::npos);
+  EXPECT_NE(ErrorText([&] { rs.Edit(); }).find(refusal), std::string::npos);
+  EXPECT_NE(ErrorText([&] { d.Delete("Item", {}); }).find(refusal), std::string::npos);
+  EXPECT_NE(ErrorText([&] { d.CreateTable(kItem); }).find(refusal), std::string::npos);
+  d.Close();
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_F(DatabaseEngine, SnapshotsAreReadOnly) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 1, "one");
+  Recordset rs = d.OpenTable("Item", db::RecordsetType::Snapshot);
+  EXPECT_NE(ErrorText([&] { rs.Edit(); }).find("read-only"), std::string::npos);
+}
+
+TEST_F(DatabaseEngine, MissingForeignAndLockedFilesGiveErrorsNamingThePath) {
+  const std::string missing = folder.Path("missing.MDB");
+  EXPECT_EQ(ErrorText([&] { Database::Open(missing, false, true); }), "File not found: " + missing);
+
+  const std::string text = folder.Path("notes.MDB");
+  std::ofstream(text) << "These are the notes of a run, not a database file at all.\n"
+                      << std::string(200, 'x');
+  EXPECT_EQ(ErrorText([&] { Database::Open(text, false, true); }),
+            "File " + text + " is not a database");
+
+  const std::string empty = folder.Path("empty.MDB");
+  std::ofstream{empty};
+  EXPECT_EQ(ErrorText([&] { Database::Open(empty, false, false); }),
+            "File " + empty + " is not a database");
+
+  const std::string locked = "Database " + path + " is locked by another user or program";
+  {
+    Database writer = Database::Open(path, true, false);
+    EXPECT_EQ(ErrorText([&] { Database::Open(path, false, true); }).rfind(locked, 0), 0u);
+  }
+  {
+    Database reader = Database::Open(path, true, true);
+    Database other = Database::Open(path, false, false);
+    EXPECT_EQ(ErrorText([&] { Add(other, 1, "one"); }).rfind(locked, 0), 0u);
+  }
+  Database afterwards = Database::Open(path, true, false);
+  Add(afterwards, 1, "one");
+}
+
+TEST_F(DatabaseEngine, CreateRefusesAnExistingFileAndLeavesItAlone) {
+  const std::string before = FileBytes(path);
+  EXPECT_EQ(ErrorText([&] { Database::Create(path); }), "Database " + path + " already exists");
+  EXPECT_EQ(FileBytes(path), before);
+}
+
+TEST_F(DatabaseEngine, CompactWritesACopyWithEveryRow) {
+  {
+    Database d = Database::Open(path, false, false);
+    Add(d, 1, "one");
+    Add(d, 2, "two");
+    d.Delete("Item", {db::Eq("Number", 1)});
+  }
+  const std::string copy = folder.Path("copy.MDB");
+  Database::Compact(path, copy);
+  Database c = Database::Open(copy, false, true);
+  Recordset rs = c.OpenTable("Item");
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.GetText("Name"), "two");
+  EXPECT_EQ(ErrorText([&] { Database::Compact(path, copy); }),
+            "Database " + copy + " already exists");
+}
+
+TEST_F(DatabaseEngine, TablesCarryCreationAndLastWriteDates) {
+  Database d = Database::Open(path, false, false);
+  const auto created = d.DateCreated("Item");
+  ASSERT_TRUE(created.has_value());
+  Add(d, 1, "one");
+  const auto updated = d.LastUpdated("Item");
+  ASSERT_TRUE(updated.has_value());
+  EXPECT_GE(*updated, *created);
+}
+
+TEST(DayNumberText, WritesTheCivilDateAndTime) {
+  EXPECT_EQ(db::DayNumberText(0.0), "1899-12-30 00:00:00");
+  EXPECT_EQ(db::DayNumberText(2.0), "1900-01-01 00:00:00");
+  EXPECT_EQ(db::DayNumberText(25569.5), "1970-01-01 12:00:00");
+  EXPECT_EQ(db::DayNumberText(36526.75), "2000-01-01 18:00:00");
+  EXPECT_EQ(db::DayNumberText(45000.0), "2023-03-15 00:00:00");  // a published day serial
+}
+
+}  // namespace
+}  // namespace orvane
