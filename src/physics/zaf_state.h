@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/analysis_record.h"
 #include "common/constants.h"
 #include "common/one_based.h"
 
@@ -33,8 +34,8 @@ inline constexpr int16_t kLineLa = 3;
 inline constexpr int16_t kLineLb = 4;
 inline constexpr int16_t kLineMa = 5;
 inline constexpr int16_t kLineMb = 6;
-inline constexpr int16_t kLineNone = 7;  // no measured line; after re-coding: by difference
-inline constexpr int16_t kLineSpecified = 8;       // specified concentration
+inline constexpr int16_t kLineNone = 7;       // no measured line; after re-coding: by difference
+inline constexpr int16_t kLineSpecified = 8;  // specified concentration
 inline constexpr int16_t kLineStoichiometric = 9;  // calculated by stoichiometry to oxygen
 inline constexpr int16_t kLineRelative = 11;       // calculated relative to another element
 
@@ -71,8 +72,8 @@ struct ZAFRecord {
   Array1<int16_t, MAXCHAN1> XrayIndexes;     // line codes above
   Array1<float, MAXCHAN1> AtomicNumbers;
   Array1<float, MAXCHAN1> AtomicWeights;
-  Array1<float, MAXCHAN1> Concentrations;  // mass fractions
-  Array1<float, MAXCHAN1> KRatios;         // against the pure element
+  Array1<float, MAXCHAN1> Concentrations;           // mass fractions
+  Array1<float, MAXCHAN1> KRatios;                  // against the pure element
   Array1<float, MAXCHAN1> PureAbsorptionFactors;    // 1 / f(chi) in the pure element
   Array1<float, MAXCHAN1> SampleAbsorptionFactors;  // 1 / f(chi) in the sample
 
@@ -104,22 +105,22 @@ struct ZAFModelWork {
   Array1<float, MAXCHAN1> IonizationPotentials;           // J of each element, keV
   float SampleZOverA = 0.0f;                              // sum of C Z / A
   float SampleIonizationPotential = 0.0f;                 // keV
-  Array1<float, MAXCHAN1> PapMExponents;     // exponent m of the ionisation cross-section
-  Array1<float, MAXCHAN1> PapShellFactors;   // shell factor of the PAP stopping power
+  Array1<float, MAXCHAN1> PapMExponents;      // exponent m of the ionisation cross-section
+  Array1<float, MAXCHAN1> PapShellFactors;    // shell factor of the PAP stopping power
   Array1<float, MAXCHAN1> LoveScottIFactors;  // I(U0) of the Love-Scott backscatter factor
   Array1<float, MAXCHAN1> LoveScottGFactors;  // G(U0)
 
   // Absorption and phi(rho-z).
-  Array1<float, MAXCHAN1> PhilibertH;        // h of each matrix element
-  Array1<float, MAXCHAN1> AbsorptionSigmas;  // Lenard sigma or Heinrich gamma of the emitter
+  Array1<float, MAXCHAN1> PhilibertH;             // h of each matrix element
+  Array1<float, MAXCHAN1> AbsorptionSigmas;       // Lenard sigma or Heinrich gamma of the emitter
   Matrix1<float, MAXCHAN1, MAXCHAN1> MeanDepths;  // (matrix element, emitter)
-  Array1<float, MAXCHAN1> PhiRhoZAreas;      // area under phi(rho-z) of each line
+  Array1<float, MAXCHAN1> PhiRhoZAreas;           // area under phi(rho-z) of each line
 
   // Characteristic fluorescence, indexed (analysed element j, exciter k).
-  Matrix1<int16_t, MAXCHAN1, MAXCHAN1> FluTyp;  // excitation type, 0 for none
-  Matrix1<float, MAXCHAN1, MAXCHAN1> LinWt;     // relative weight of the type
-  Matrix1<float, MAXCHAN1, MAXCHAN1> FluYld;    // yield of k's exciting line
-  Array1<float, MAXCHAN1> JmpFac;               // (r - 1) / r of j's absorption edge
+  Matrix1<int16_t, MAXCHAN1, MAXCHAN1> FluTyp;         // excitation type, 0 for none
+  Matrix1<float, MAXCHAN1, MAXCHAN1> LinWt;            // relative weight of the type
+  Matrix1<float, MAXCHAN1, MAXCHAN1> FluYld;           // yield of k's exciting line
+  Array1<float, MAXCHAN1> JmpFac;                      // (r - 1) / r of j's absorption edge
   Matrix1<float, MAXCHAN1, MAXCHAN1> FluOvervoltages;  // E0 of j / edge of k's exciting line
   // MACFlu[l](i, k): coefficient of line l of exciter k in matrix element i.
   Array1<Matrix1<float, MAXCHAN1, MAXCHAN1>, MAXRAY> MACFlu;
@@ -149,8 +150,6 @@ struct ZAFEngine {
   ZAFRecord ZAFState;
   ZAFModelWork Work;
   ZAFSelections Models;
-  Flag DebugMode = kFalse;
-  Flag VerboseDebugMode = kFalse;
   ZAFMacLoader LoadMac;  // coefficients of lines outside the MACs matrix
 };
 
@@ -175,7 +174,6 @@ enum class ZAFFactor {
   StoppingPower = 5,  // StoppingPowerCorrections
   Backscatter = 6     // BackscatterCorrections
 };
-inline constexpr int kZAFFactorCount = 6;
 using ZAFFactorSet = Array1<float, kZAFFactorCount>;
 
 inline float At(const ZAFFactorSet& set, ZAFFactor f) { return set[static_cast<int>(f)]; }
