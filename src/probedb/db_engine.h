@@ -17,7 +17,7 @@
 // - Every value reaches a statement as a bound parameter, so no value can
 //   change what a statement does. A text prefix match escapes its wildcards.
 // - Rows come in insertion order unless an ORDER BY column or an index is set.
-// - Column types follow the 16-bit program's database: Integer (16-bit), Long
+// - Column types are those of the family's database files: Integer (16-bit), Long
 //   (32-bit), Single (32-bit float), Date (64-bit day number, day 0 is
 //   1899-12-30) and Text of a maximum width in characters. Writes check
 //   ranges and widths ("Overflow", a too-long text); text columns compare

@@ -122,8 +122,8 @@ void TransactionRollback(const std::string& procedureName, const std::string& da
 void TransactionUnload(const std::string& procedureName) {
   Trap("TransactionUnload", [&] {
     if (!IsSet(FileInfo().TransactionPendingFlag)) return;
-    const Answer answer = UI().Ask("TransactionUnload", UnloadQuestion(procedureName),
-                                   Buttons::YesNo, MsgKind::Warning);
+    const Answer answer = UI().AskWithDefault("TransactionUnload", UnloadQuestion(procedureName),
+                                              Buttons::YesNo, MsgKind::Warning, Answer::Yes);
     if (answer == Answer::No) return;
     EndPending(true);
   });

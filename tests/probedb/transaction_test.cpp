@@ -216,6 +216,7 @@ TEST_F(Transactions, ClosingTheLogWindowAndAnsweringYesCommitsAndClearsTheFlag) 
   EXPECT_EQ(ui.questions[0].title, "TransactionUnload");
   EXPECT_EQ(ui.questions[0].kind, MsgKind::Warning);
   EXPECT_EQ(ui.questions[0].text, kUnloadQuestion);
+  EXPECT_EQ(ui.defaultButtons, std::vector<Answer>{Answer::Yes});
   EXPECT_EQ(FileInfo().TransactionPendingFlag, 0);
   EXPECT_FALSE(db::WorkspaceInTransaction());
   EXPECT_EQ(Samples(path), 1);
