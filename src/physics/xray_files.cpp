@@ -1,0 +1,78 @@
+#include "physics/xray_files.h"
+
+#include <bit>
+#include <cstring>
+
+#include "common/checked.h"
+#include "common/one_based.h"
+
+namespace orvane {
+
+const char* MACTableFileName(int macTypeFlag) {
+  static const char* names[] = {"LINEMU.DAT", "CITZMU.DAT", "MCMASTER.DAT", "MAC30.DAT",
+                                "MACJTA.DAT"};
+  if (macTypeFlag < 1 || macTypeFlag > 5) return "";
+  return names[macTypeFlag - 1];
+}
+
+RecordFile::RecordFile(std::string path, int recordBytes)
+    : m_path(std::move(path)), m_recordBytes(recordBytes) {
+  m_in.open(m_path, std::ios::binary);
+  if (!m_in) RunTimeError(std::string(kFileNotFound) + ": " + m_path);
+}
+
+std::vector<float> RecordFile::ReadFloats(int record, int count) {
+  if (record < 1 || count < 0 || count * 4 > m_recordBytes) RunTimeError(kSubscriptOutOfRange);
+  std::string bytes(static_cast<std::size_t>(count) * 4, '\0');
+  m_in.clear();
+  m_in.seekg(static_cast<std::streamoff>(record - 1) * m_recordBytes);
+  m_in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!m_in || m_in.gcount() != static_cast<std::streamsize>(bytes.size()))
+    RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
+  std::vector<float> values(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) values[static_cast<std::size_t>(i)] = GetFloatLE(&bytes[4 * static_cast<std::size_t>(i)]);
+  return values;
+}
+
+void PutFloatLE(std::string& bytes, std::size_t offset, float value) {
+  const auto bits = std::bit_cast<uint32_t>(value);
+  for (int b = 0; b < 4; ++b) bytes[offset + static_cast<std::size_t>(b)] = static_cast<char>((bits >> (8 * b)) & 0xFFu);
+}
+
+float GetFloatLE(const char* bytes) {
+  uint32_t bits = 0;
+  for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[b])) << (8 * b);
+  return std::bit_cast<float>(bits);
+}
+
+namespace {
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) RunTimeError("Path not found: " + path);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) RunTimeError("Disk full: " + path);
+}
+}  // namespace
+
+void WriteXrayDataFile(const std::string& path,
+                       const std::vector<std::vector<float>>& valuesByZ) {
+  std::string bytes(static_cast<std::size_t>(kXrayRecordCount) * kXrayRecordBytes, '\0');
+  for (std::size_t z = 1; z <= valuesByZ.size() && z <= static_cast<std::size_t>(MAXELM); ++z) {
+    const auto& v = valuesByZ[z - 1];
+    if (v.size() * 4 > static_cast<std::size_t>(kXrayRecordBytes)) RunTimeError(kSubscriptOutOfRange);
+    const std::size_t start = (z + 1) * kXrayRecordBytes;  // record z + 2
+    for (std::size_t i = 0; i < v.size(); ++i) PutFloatLE(bytes, start + 4 * i, v[i]);
+  }
+  WriteAll(path, bytes);
+}
+
+void WriteMacTableFile(const std::string& path,
+                       const std::vector<std::array<float, kMacRecordFloats>>& macs) {
+  std::string bytes(static_cast<std::size_t>(MAXELM) * kMacRecordBytes, '\0');
+  for (std::size_t ze = 0; ze < macs.size() && ze < static_cast<std::size_t>(MAXELM); ++ze)
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kMacRecordFloats); ++k)
+      PutFloatLE(bytes, ze * kMacRecordBytes + 4 * k, macs[ze][k]);
+  WriteAll(path, bytes);
+}
+
+}  // namespace orvane

@@ -1,0 +1,73 @@
+// The binary layouts of the physical data files in the program folder.
+//
+// X-ray data files (XLINE.DAT, XEDGE.DAT, XFLUR.DAT): fixed 188-byte
+// records, record n at byte (n - 1) x 188; element Z is record Z + 2
+// (records 1 and 2 hold no element). A record starts with little-endian
+// 32-bit floats: XLINE.DAT the six line energies in eV (Ka, Kb, La, Lb,
+// Ma, Mb), XEDGE.DAT the nine edge energies in eV (K, L1..L3, M1..M5),
+// XFLUR.DAT the six fluorescence yields; 0 means the line or edge does not
+// exist. The rest of a record is not read.
+//
+// Mass-absorption-coefficient tables (LINEMU.DAT, CITZMU.DAT,
+// MCMASTER.DAT, MAC30.DAT, MACJTA.DAT): fixed 2400-byte records, record Ze
+// (emitter atomic number 1..100) at byte (Ze - 1) x 2400, 600 little-endian
+// 32-bit floats; float (Za - 1) x 6 + L (1-based) is the coefficient in
+// cm2/g of line L of the emitter in absorber Za. 0 or less: no value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/constants.h"
+
+namespace orvane {
+
+inline constexpr int kXrayRecordBytes = 188;
+inline constexpr int kXrayFirstElementRecord = 3;  // record of element 1
+inline constexpr int kXrayRecordCount = MAXELM + 2;
+inline constexpr int kMacRecordBytes = 2400;
+inline constexpr int kMacRecordFloats = kMacRecordBytes / 4;  // 100 absorbers x 6 lines
+
+inline constexpr const char* kXLineFileName = "XLINE.DAT";
+inline constexpr const char* kXEdgeFileName = "XEDGE.DAT";
+inline constexpr const char* kXFlurFileName = "XFLUR.DAT";
+inline constexpr const char* kAbsorbFileName = "ABSORB.DAT";
+
+// The table file of each MACTypeFlag (1..5); "" for a code outside.
+const char* MACTableFileName(int macTypeFlag);
+
+// A binary file of fixed-length records opened for reading. A missing file
+// is "File not found: " and the path; a read past the end of the file (a
+// short file or a record beyond it) is "Input past end of file in " and the
+// path. Both are unnamed run-time errors that the calling procedure titles.
+class RecordFile {
+ public:
+  RecordFile(std::string path, int recordBytes);
+
+  const std::string& Path() const { return m_path; }
+
+  // The first count little-endian 32-bit floats of record n (1-based).
+  std::vector<float> ReadFloats(int record, int count);
+
+ private:
+  std::string m_path;
+  int m_recordBytes;
+  std::ifstream m_in;
+};
+
+// Little-endian 32-bit float encoding, independent of the host's order.
+void PutFloatLE(std::string& bytes, std::size_t offset, float value);
+float GetFloatLE(const char* bytes);
+
+// Writers used by the data generator. values(Z) holds the leading floats of
+// element Z's record; the rest of every record, and records 1 and 2, are 0.
+void WriteXrayDataFile(const std::string& path,
+                       const std::vector<std::vector<float>>& valuesByZ);
+// macs[Ze - 1][(Za - 1) * 6 + L - 1]: 100 records of 600 floats.
+void WriteMacTableFile(const std::string& path,
+                       const std::vector<std::array<float, kMacRecordFloats>>& macs);
+
+}  // namespace orvane

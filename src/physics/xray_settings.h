@@ -1,0 +1,22 @@
+// What the physical-data readers take from the settings and the run
+// options: the program folder, the coefficient table in use, whether the
+// run's empirical MACs are used, and the debug switches that add notes to
+// the log. The engine fills it from the current settings before a set-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/constants.h"
+
+namespace orvane {
+
+struct XrayDataSettings {
+  std::string ProgramPath;       // the program folder, ending with "/"
+  int16_t MACTypeFlag = 1;       // 1 LINEMU, 2 CITZMU, 3 MCMASTER, 4 MAC30, 5 MACJTA
+  Flag UseMACFlag = kFalse;      // search the run's empirical MACs first
+  Flag DebugMode = kFalse;
+  Flag VerboseDebugMode = kFalse;
+};
+
+}  // namespace orvane

@@ -1,0 +1,149 @@
+// The x-ray data files and the text files of the program folder.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include "physics/xray_files.h"
+#include "xraydata.h"
+
+namespace xraydata {
+
+namespace {
+
+std::ofstream Create(const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  return out;
+}
+
+std::string G(double x) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.7g", x);
+  return buffer;
+}
+
+// Shell whose fluorescence yield a line carries: Ka, Kb K; La L3; Lb L2;
+// Ma M5; Mb M4.
+constexpr int kYieldShell[] = {0, 1, 1, 4, 3, 9, 8};
+
+}  // namespace
+
+void WriteXrayFiles(const std::string& out, const AtomicData& atoms) {
+  std::vector<std::vector<float>> lines(kElements), edges(kElements), yields(kElements);
+  for (int z = 1; z <= kElements; ++z) {
+    const ElementData& e = atoms.el[z];
+    for (int l = 1; l <= 6; ++l) {
+      const double energy = e.lines[kProgramLineColumn[l]];
+      lines[z - 1].push_back(static_cast<float>(energy));
+      yields[z - 1].push_back(energy > 0 ? static_cast<float>(e.yields[kYieldShell[l]]) : 0.0f);
+    }
+    for (int k = 1; k <= 9; ++k) edges[z - 1].push_back(static_cast<float>(e.edges[k]));
+  }
+  orvane::WriteXrayDataFile(out + "/" + orvane::kXLineFileName, lines);
+  orvane::WriteXrayDataFile(out + "/" + orvane::kXEdgeFileName, edges);
+  orvane::WriteXrayDataFile(out + "/" + orvane::kXFlurFileName, yields);
+}
+
+void WriteAbsorbFile(const std::string& path, const AtomicData& atoms,
+                     const std::array<McMasterRow, kElements + 1>& fits) {
+  std::ofstream out = Create(path);
+  for (int z = 1; z <= kElements; ++z) {
+    for (int k = 1; k <= 9; ++k) out << (k > 1 ? " " : "") << G(atoms.el[z].edges[k] / 1000.0);
+    out << "\n";
+  }
+  for (int z = 1; z <= kElements; ++z) {
+    const McMasterRow& r = fits[z];
+    // The file keeps 2 terms below M5 and in the M region and 3 in the L
+    // region; the compilation fits no more there.
+    if (r.n[2] != 0 || r.n[3] != 0 || r.m[2] != 0 || r.m[3] != 0 || r.l[3] != 0)
+      throw std::runtime_error("McMaster fit of Z " + std::to_string(z) +
+                               " has more terms than ABSORB.DAT holds");
+  }
+  auto block = [&](auto coefficients) {
+    for (int z = 1; z <= kElements; ++z) {
+      const std::array<double, 5> c = coefficients(fits[z]);
+      for (int i = 0; i < 5; ++i) out << (i ? " " : "") << G(c[i]);
+      out << "\n";
+    }
+  };
+  block([](const McMasterRow& r) { return std::array<double, 5>{r.conversion, r.n[0], r.n[1], r.m[0], r.m[1]}; });
+  block([](const McMasterRow& r) { return std::array<double, 5>{r.l[0], r.l[1], r.l[2], r.k[0], r.k[1]}; });
+  block([](const McMasterRow& r) { return std::array<double, 5>{r.k[2], r.k[3], r.coh[0], r.coh[1], r.coh[2]}; });
+  block([](const McMasterRow& r) { return std::array<double, 5>{r.coh[3], r.incoh[0], r.incoh[1], r.incoh[2], r.incoh[3]}; });
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void WriteLinesFile(const std::string& path, const AtomicData& atoms) {
+  std::ofstream out = Create(path);
+  out << "\"LINES.DAT\", \"Orvane x-ray data, generated: do not edit\"\n";
+  out << "\"Emission energies (keV)\", \"Ka La Ma\"\n";
+  for (int z = 1; z <= 95; ++z) {
+    const ElementData& e = atoms.el[z];
+    out << "\"" << e.symbol << "\"";
+    for (int col : {kKa, kLa, kMa}) out << ", " << G(e.lines[col] / 1000.0);
+    out << "\n";
+  }
+  out << "\"Edge energies (keV)\", \"K L1 L2 L3 M1 M2 M3 M4 M5\"\n";
+  for (int z = 1; z <= 95; ++z) {
+    const ElementData& e = atoms.el[z];
+    out << "\"" << e.symbol << "\"";
+    for (int k = 1; k <= 9; ++k) out << ", " << G(e.edges[k] / 1000.0);
+    out << "\n";
+  }
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void WriteLines2File(const std::string& path, const AtomicData& atoms) {
+  std::ofstream out = Create(path);
+  out << "LINES2.DAT Orvane x-ray data, generated: do not edit\n";
+  out << "Emission(eV) Ka1 Kb1 La1 Lb1 Ka2 Lb2 Lg1 Ll Ln Ma Mb Mg\n";
+  for (int z = 1; z <= 99; ++z) {
+    out << atoms.el[z].symbol;
+    for (int k = 1; k <= 12; ++k) out << " " << G(atoms.el[z].lines[k]);
+    out << "\n";
+  }
+  out << "LINES2.DAT absorption edges\n";
+  out << "Edge(eV) K L1 L2 L3 M1 M2 M3 M4 M5 N1 N2 N3\n";
+  for (int z = 1; z <= 99; ++z) {
+    out << atoms.el[z].symbol;
+    for (int k = 1; k <= 12; ++k) out << " " << G(atoms.el[z].edges[k]);
+    out << "\n";
+  }
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::string> WriteEmpiricalFiles(const std::string& out, const AtomicData& atoms,
+                                             const std::vector<LightElementMac>& macs) {
+  // One value per pair: measurements made for microanalysis first (Bastin
+  // and Heijligers, then the other electron-probe measurements), then the
+  // Henke tabulations from the newest, then calculation.
+  const std::vector<std::string> preference = {
+      "Bastin1997", "Bastin1990", "Bastin1989", "Bastin1988", "Poml2020",     "Farthing1990",
+      "Ruste1979",  "Ruste1975",  "Weisweiler1975", "Kohlhaas1970", "Henke1993", "Henke1982",
+      "Henke1974",  "Sabbatucci2016"};
+  auto rank = [&](const std::string& source) {
+    for (std::size_t i = 0; i < preference.size(); ++i)
+      if (preference[i] == source) return static_cast<int>(i);
+    return static_cast<int>(preference.size());
+  };
+  std::map<std::pair<int, int>, LightElementMac> chosen;
+  for (const LightElementMac& m : macs) {
+    auto key = std::make_pair(m.emitter, m.absorber);
+    auto it = chosen.find(key);
+    if (it == chosen.end() || rank(m.source) < rank(it->second.source)) chosen[key] = m;
+  }
+  std::ofstream mac = Create(out + "/EMPMAC.DAT");
+  for (const auto& [key, m] : chosen)
+    mac << "\"" << atoms.el[m.emitter].symbol << "\", \"ka\", \"" << atoms.el[m.absorber].symbol
+        << "\", " << G(m.mac) << ", \"" << m.source << "\"\n";
+  if (!mac) throw std::runtime_error("cannot write EMPMAC.DAT");
+  // No published area-peak factors or empirical alpha factors are shipped:
+  // both lists start empty, which their readers accept.
+  Create(out + "/EMPAPF.DAT");
+  Create(out + "/EMPFAC.DAT");
+  return {"EMPMAC.DAT: " + std::to_string(chosen.size()) + " pairs from " +
+          std::to_string(macs.size()) + " published values"};
+}
+
+}  // namespace xraydata
