@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/element_tables.h"
 #include "physics/zaf_state.h"
 
 namespace orvane::test {
@@ -53,6 +55,18 @@ inline void PutElement(ZAFRecord& s, int i, const ElementData& d, float e0) {
     s.CriticalEnergies[i] = d.edgeEnergy;
     s.Overvoltages[i] = e0 / d.edgeEnergy;
     s.MACs(i, i) = d.macSelf;
+  }
+}
+
+// The symbols the messages print, as the start-up would load them.
+inline void LoadSymbols() {
+  ElementTables& t = Tables();
+  InitSymbolTables(t);
+  const std::pair<int, const char*> symbols[] = {{8, "O"},   {13, "Al"}, {14, "Si"}, {26, "Fe"},
+                                                 {28, "Ni"}, {29, "Cu"}, {79, "Au"}, {82, "Pb"}};
+  for (const auto& [z, symbol] : symbols) {
+    t.ElementSymbols[z] = symbol;
+    t.ElementSymbolsDisplay[z] = symbol;
   }
 }
 
