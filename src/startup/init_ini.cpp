@@ -12,6 +12,8 @@
 #include "common/log.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/sample_record.h"
+#include "common/service_settings.h"
 #include "common/ui.h"
 #include "startup/ini_file.h"
 #include "startup/program_files.h"
@@ -21,8 +23,6 @@
 namespace orvane {
 
 namespace {
-
-LogFontHook g_fontHook = nullptr;
 
 constexpr const char* kTitle = "InitINI";
 
@@ -155,14 +155,34 @@ std::string ReadText(const IniContext& c, const char* section, const char* key) 
   return raw ? raw->substr(0, kIniValueMax) : "";
 }
 
+// The services below the settings reader keep their own copy of the values
+// they use.
+void ApplySettingsToServices(const SettingsState& s, const FilesState& files) {
+  ServiceSettings& v = Services();
+  v.LogWindowInterval = s.LogWindowInterval;
+  v.LogWindowBufferSize = s.LogWindowBufferSize;
+  v.StatusAlwaysOnTop = s.StatusAlwaysOnTop;
+  v.FileViewer = s.FileViewer;
+  v.UserDataDirectory = s.UserDataDirectory;
+  v.LogWindowFontName = s.LogWindowFontName;
+  v.LogWindowFontSize = s.LogWindowFontSize;
+  v.LogWindowFontBold = s.LogWindowFontBold;
+  v.ProgramPath = files.ProgramPath;
+  v.ProgramName = files.ExecutableName;
+  ChannelCountDefaults& c = SampleCountDefaults();
+  c.OnPeakCountTime = s.OnPeakCountTime;
+  c.OffPeakCountTime = s.OffPeakCountTime;
+  c.PeakingCountTime = s.PeakingCountTime;
+  c.WavescanCountTime = s.WavescanCountTime;
+  c.QuickscanCountTime = s.QuickscanCountTime;
+}
+
 }  // namespace
 
 SettingsState& Settings() {
   static SettingsState settings;
   return settings;
 }
-
-void SetLogFontHook(LogFontHook hook) { g_fontHook = hook; }
 
 void IniAfterStageMotors(SettingsState& s, const IniContext& c) {
   s.XMotor = static_cast<int16_t>(s.NumberOfTunableSpecs + 1);
@@ -267,8 +287,7 @@ void InitINI() {
     const IniContext context{*ini, files.SettingsFileName, files.ProgramPath};
     for (const IniKey& key : SettingsKeys()) ReadKey(key, fresh, context);
     Settings() = fresh;
-    if (g_fontHook)
-      g_fontHook(fresh.LogWindowFontName, fresh.LogWindowFontSize, fresh.LogWindowFontBold);
+    ApplySettingsToServices(fresh, files);
   });
 }
 

@@ -46,6 +46,7 @@ void InitFiles(const std::string& executablePath) {
     FilesState& f = Files();
     const fs::path exe(executablePath);
     const std::string stem = exe.stem().string();
+    f.ExecutableName = stem;
     f.ProgramName = stem.empty() ? "" : UCase(stem.substr(0, 1)) + LCase(stem.substr(1));
     f.DoubleQuote = '"';
     f.SingleQuote = '\'';

@@ -233,11 +233,9 @@ SettingsState& Settings();
 // warning titled "InitINI", a value too large for its type the error
 // "Overflow" naming the key, its value and the file. Values out of range
 // that are not fatal restore the key's default after a warning box.
+// On success the shared services' copy (common/service_settings.h: the log
+// window's timer, size and font, the file viewer, the user data folder) and
+// the channel count-time defaults follow the new settings.
 void InitINI();
-
-// Called with the log window's font once a read has succeeded; the window
-// applies the name only when such a font is installed. Empty by default.
-using LogFontHook = void (*)(const std::string& name, int16_t size, Flag bold);
-void SetLogFontHook(LogFontHook hook);
 
 }  // namespace orvane

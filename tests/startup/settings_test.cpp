@@ -81,8 +81,8 @@ TEST_F(InitINITest, OnlySectionHeadersGiveEveryDefaultAndNoWarning) {
   EXPECT_EQ(s.Baud, 9600);
   EXPECT_EQ(s.Parity, "N");
   EXPECT_EQ(s.DataBits, 8);
-  EXPECT_EQ(Log(), "Warning- No spectrometers defined in " + Ini() +
-                       "\nWarning- No stage motors defined in " + Ini() + "\n");
+  EXPECT_EQ(LogText(), "Warning- No spectrometers defined in " + Ini() +
+                           "\nWarning- No stage motors defined in " + Ini() + "\n");
 }
 
 TEST_F(InitINITest, DefaultsThatDependOnTheInterfaceFollowIt) {
@@ -284,7 +284,7 @@ TEST_F(InitINITest, TheRloginPasswordNeverReachesALogOrAMessage) {
   const auto raised = RaisedBy([] { InitINI(); });
   EXPECT_EQ(raised.text.find(secret), std::string::npos);
   for (const auto& box : ui.boxes) EXPECT_EQ(box.text.find(secret), std::string::npos);
-  EXPECT_EQ(Log().find(secret), std::string::npos);
+  EXPECT_EQ(LogText().find(secret), std::string::npos);
 }
 
 TEST_F(InitINITest, AFailedReReadLeavesThePreviousSettingsInForce) {

@@ -71,7 +71,7 @@ class ProgramFolder : public ::testing::Test {
   }
 
   // The log as the window would show it now.
-  std::string Log() {
+  std::string LogText() {
     IOLogFlush();
     return ui.log;
   }

@@ -1,0 +1,167 @@
+#include <filesystem>
+#include <fstream>
+
+#include "common/element_tables.h"
+#include "common/error.h"
+#include "common/log.h"
+#include "common/misc_format.h"
+#include "common/numtext.h"
+#include "common/sample_record.h"
+#include "common/service_settings.h"
+#include "common/ui.h"
+#include "startup/element_files.h"
+#include "startup/instrument.h"
+#include "startup/program_files.h"
+#include "startup/settings.h"
+#include "startup/startup.h"
+
+namespace orvane {
+
+namespace {
+
+InitDataHooks g_hooks;
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// Opens a configuration file, hands it to its reader and lets the reader's
+// failure pass. A file that cannot be opened is an error of InitData.
+template <class Reader>
+void ReadConfiguration(const std::string& path, Reader reader) {
+  FreeFormatReader in = Trap("InitData", [&] { return FreeFormatReader::Open(path); });
+  reader(in);
+}
+
+// Writes a default configuration file with writer, then reads it.
+template <class Writer>
+void CreateConfiguration(const std::string& path, const char* procedure, Writer writer) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) Fail(procedure, "Path/File access error: " + path);
+  writer(out);
+  out.close();
+  if (!out) Fail(procedure, "Path/File access error: " + path);
+}
+
+// The Faraday cup must sit within the stage's travel on each of its axes.
+void CheckFaradayPosition() {
+  const SettingsState& s = Settings();
+  const InstrumentState& t = Instrument();
+  const int16_t motors[] = {s.XMotor, s.YMotor, s.ZMotor, s.WMotor};
+  const char* axes[] = {"X", "Y", "Z", "W"};
+  // Only the axes the stage has.
+  for (int axis = 1; axis <= s.NumberOfStageMotors; ++axis) {
+    const float position = s.FaradayStagePositions[axis];
+    const int16_t m = motors[axis - 1];
+    if (position < t.MotLoLimit[m] || position > t.MotHiLimit[m])
+      Warn("InitData", std::string("Faraday Cup ") + axes[axis - 1] +
+                           " Stage Position out of range in " + Files().SettingsFileName);
+  }
+}
+
+void WriteGreeting() {
+  StartupState& st = Startup();
+  if (IsSet(st.GreetingWritten)) return;
+  st.GreetingWritten = kTrue;
+  if (IsSet(Log().DebugMode)) IOWriteLog("");
+  IOWriteLog("Welcome to " + Files().ExecutableName +
+             ", Zelvora NT/2000 (32 bit, Meridal Edition) v. " + NumText(st.ProgramVersionNumber));
+  IOWriteLog("");
+  IOWriteLog("");
+  IOWriteLog("Press the F1 key in any window for context sensitive help");
+  IOWriteLog("");
+}
+
+}  // namespace
+
+StartupState& Startup() {
+  static StartupState state;
+  return state;
+}
+
+void SetInitDataHooks(const InitDataHooks& hooks) { g_hooks = hooks; }
+
+void InitData() {
+  Trap("InitData", [&] {
+    StartupState& st = Startup();
+    const SettingsState& s = Settings();
+    const FilesState& f = Files();
+    st.ProgramVersionNumber = kProgramVersionNumber;
+    Services().ProgramVersionNumber = kProgramVersionNumber;
+
+    LogState& log = Log();
+    log.DebugMode = s.DebugModeSetting;
+    log.VerboseDebugMode = s.DebugModeSetting;
+    log.ExtendedFormat = s.ExtendedFormat;
+    Services().ProbeDataFile.clear();
+    log.DiskLogFileName.clear();
+    if (IsSet(log.DebugMode))
+      IOOpenDiskLog(f.ProgramPath + f.ExecutableName + ".OUT", true, "InitData");
+
+    st.MinSpecifiedStdPercent = 0.1f;
+    if (g_hooks.resetRunLists) g_hooks.resetRunLists();
+
+    InitFormatConstants();
+    InitSymbolTables(Tables());
+    InitCheckFiles();
+
+    // Crystals before elements (the element defaults name crystals), motors
+    // before scalers (peaking sizes), elements before the default charges,
+    // scalers before detectors (labels).
+    ReadConfiguration(f.CrystalsFileName, InitCrystals);
+    ReadConfiguration(f.ElementsFileName, InitElements);
+    ReadConfiguration(f.MotorsFileName, InitMotors);
+    ReadConfiguration(f.ScalersFileName, InitScalers);
+    if (!FileExists(f.ChargesFileName))
+      CreateConfiguration(f.ChargesFileName, "InitChargesCreate", InitChargesCreate);
+    ReadConfiguration(f.ChargesFileName, InitCharges);
+    if (!FileExists(f.DetectorsFileName))
+      CreateConfiguration(f.DetectorsFileName, "InitDetectorsCreate", InitDetectorsCreate);
+    ReadConfiguration(f.DetectorsFileName, InitDetectors);
+    for (int16_t xray = 0; xray <= 2; ++xray) InitCoefficients(xray);
+
+    if (IsSet(s.FaradayStagePresent)) CheckFaradayPosition();
+
+    if (g_hooks.resetRunOptions) g_hooks.resetRunOptions();
+    st.ForceReloadFlag = kTrue;
+    st.UpdateAlphaFactorsFlag = kTrue;
+    WriteGreeting();
+    SampleCountDefaults().DefaultMaxCount = 100000000;
+  });
+}
+
+namespace {
+
+// Runs steps of the start-up; a failure is shown and whatever the log holds
+// reaches the window and the disk log before the caller ends the program.
+template <class Steps>
+bool ShowingFailure(Steps&& steps) {
+  try {
+    steps();
+    return true;
+  } catch (const OrvaneError& e) {
+    ShowError(e);
+    IOLogFlush();
+    return false;
+  }
+}
+
+}  // namespace
+
+bool StartUpProgram(const std::string& executablePath) {
+  return ShowingFailure([&] {
+    InitFiles(executablePath);
+    InitINI();
+    InitData();
+  });
+}
+
+bool RestartAfterClose() {
+  return ShowingFailure([] {
+    InitINI();
+    InitData();
+  });
+}
+
+}  // namespace orvane

@@ -1,0 +1,58 @@
+// The start-up sequence: InitFiles (program identity, file names, the user
+// data folder), InitINI (the settings file), InitData (defaults, data-file
+// check, configuration files), in this fixed order. Any failure ends the
+// program; closing a probe database runs InitINI and InitData again, and a
+// failure there abandons the close with the previous settings in force.
+#pragma once
+
+#include <string>
+
+#include "common/constants.h"
+
+namespace orvane {
+
+// The program's version, shown in the greeting and compared with the
+// versions of probe databases.
+inline constexpr float kProgramVersionNumber = 6.09f;
+
+// Working state the start-up resets.
+struct StartupState {
+  float ProgramVersionNumber = kProgramVersionNumber;
+  float MinSpecifiedStdPercent = 0.1f;  // weight percent
+  // The next analysis reloads the standard arrays and the alpha-factor cache.
+  Flag ForceReloadFlag = kTrue;
+  Flag UpdateAlphaFactorsFlag = kTrue;
+  Flag GreetingWritten = kFalse;  // the greeting is written once per run
+};
+StartupState& Startup();
+
+// The resets of state that the layers above own (the run's sample and
+// standard lists, the standard database index, the open-file names, the
+// run options and correction selections), called by InitData at their
+// place in the sequence. The application installs them; unset ones are
+// skipped.
+struct InitDataHooks {
+  void (*resetRunLists)() = nullptr;    // sample list, run standards, index, file names
+  void (*resetRunOptions)() = nullptr;  // correction selections and run options
+};
+void SetInitDataHooks(const InitDataHooks& hooks);
+
+// Resets the working state, fills the symbol and format tables, checks the
+// required data files, reads CRYSTALS.DAT, ELEMENTS.DAT, MOTORS.DAT,
+// SCALERS.DAT, CHARGES.DAT and DETECTORS.DAT (writing the default CHARGES.DAT
+// and DETECTORS.DAT when missing), the peak-calibration files, checks the
+// Faraday cup's stage position, opens the debug log in debug mode and writes
+// the greeting once. Throws at the first failure.
+void InitData();
+
+// The first start: InitFiles, InitINI and InitData. A failure is shown, the
+// log buffer is flushed to the window and the disk log, and false tells the
+// caller to end the program.
+bool StartUpProgram(const std::string& executablePath);
+
+// After a probe database is closed: InitINI and InitData again. A failure is
+// shown and false returned; a failed InitINI leaves the settings as they
+// were.
+bool RestartAfterClose();
+
+}  // namespace orvane
