@@ -1,0 +1,229 @@
+#include "forms/form_main.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTimer>
+
+#include "common/error.h"
+#include "common/log.h"
+#include "common/service_settings.h"
+#include "common/ui.h"
+#include "forms/window_helpers.h"
+
+namespace orvane {
+
+namespace {
+
+std::function<void()>& UnloadHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// The font of text added to the log. The settings name a font that may not
+// be installed here; the log's tables then need the system's fixed-pitch
+// font to stay in columns.
+QTextCharFormat LogFormat() {
+  const ServiceSettings& s = Services();
+  const QString name = QString::fromStdString(s.LogWindowFontName);
+  QFont font = QFontDatabase::families().contains(name)
+                   ? QFont(name)
+                   : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSize(s.LogWindowFontSize > 0 ? s.LogWindowFontSize : 10);
+  font.setBold(IsSet(s.LogWindowFontBold));
+  font.setItalic(IsSet(s.LogWindowFontItalic));
+  font.setUnderline(IsSet(s.LogWindowFontUnderline));
+  font.setStrikeOut(IsSet(s.LogWindowFontStrikethru));
+  QTextCharFormat format;
+  format.setFont(font);
+  return format;
+}
+
+// The flush timer's period: LogWindowInterval seconds as whole milliseconds.
+int TimerInterval() {
+  const float seconds = Services().LogWindowInterval;
+  const int ms = static_cast<int>(seconds * 1000.0f);
+  return std::max(ms, 1);
+}
+
+}  // namespace
+
+FormMAIN::FormMAIN(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("FormMAIN");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle("Log Window");
+  MiscLoadIcon(this);
+  // The log window has no help context of its own: F1 opens the contents.
+  InstallHelpKey(this, 0);
+
+  m_textLog = new QPlainTextEdit(this);
+  m_textLog->setObjectName("TextLog");
+  m_textLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_textLog->setFont(LogFormat().font());
+  m_textLog->installEventFilter(this);
+  setCentralWidget(m_textLog);
+
+  BuildMenus();
+  SyncMenuChecks();
+
+  m_timer = new QTimer(this);
+  m_timer->setObjectName("TimerLogWindow");
+  m_timer->setInterval(TimerInterval());
+  connect(m_timer, &QTimer::timeout, this, [] { IODumpLog(); });
+  m_timer->start();
+
+  // 8970 x 3345 twips at 15 twips a pixel.
+  resize(598, 223);
+  MiscCenterForm(this);
+}
+
+FormMAIN::~FormMAIN() = default;
+
+void FormMAIN::SetUnloadHook(std::function<void()> hook) { UnloadHook() = std::move(hook); }
+
+void FormMAIN::BuildMenus() {
+  QMenu* edit = menuBar()->addMenu("&Edit");
+  QAction* cut = edit->addAction("Cu&t");
+  cut->setObjectName("menuEditCut");
+  connect(cut, &QAction::triggered, m_textLog, &QPlainTextEdit::cut);
+  QAction* copy = edit->addAction("&Copy");
+  copy->setObjectName("menuEditCopy");
+  connect(copy, &QAction::triggered, m_textLog, &QPlainTextEdit::copy);
+  QAction* paste = edit->addAction("&Paste");
+  paste->setObjectName("menuEditPaste");
+  connect(paste, &QAction::triggered, m_textLog, &QPlainTextEdit::paste);
+  edit->addSeparator();
+  QAction* selectAll = edit->addAction("&Select All");
+  selectAll->setObjectName("menuEditSelectAll");
+  connect(selectAll, &QAction::triggered, this, [this] {
+    m_textLog->setFocus();
+    m_textLog->selectAll();
+  });
+  QAction* clearAll = edit->addAction("Clear &All");
+  clearAll->setObjectName("menuEditClearAll");
+  connect(clearAll, &QAction::triggered, m_textLog, &QPlainTextEdit::clear);
+
+  QMenu* output = menuBar()->addMenu("&Output");
+  connect(output, &QMenu::aboutToShow, this, &FormMAIN::SyncMenuChecks);
+  m_debugMode = output->addAction("&Debug Mode");
+  m_debugMode->setObjectName("menuOutputDebugMode");
+  m_debugMode->setCheckable(true);
+  connect(m_debugMode, &QAction::triggered, this, [](bool on) {
+    Log().DebugMode = ToFlag(on);
+    Log().VerboseDebugMode = ToFlag(on);
+  });
+  m_extendedFormat = output->addAction("&Extended Format");
+  m_extendedFormat->setObjectName("menuOutputExtendedFormat");
+  m_extendedFormat->setCheckable(true);
+  connect(m_extendedFormat, &QAction::triggered, this,
+          [](bool on) { Log().ExtendedFormat = ToFlag(on); });
+  m_saveToDiskLog = output->addAction("&Save To Disk Log");
+  m_saveToDiskLog->setObjectName("menuOutputSaveToDiskLog");
+  m_saveToDiskLog->setCheckable(true);
+  connect(m_saveToDiskLog, &QAction::triggered, this, [this] {
+    Handle([] {
+      if (IsSet(Log().SaveToDiskLog)) {
+        IOCloseOUTFile();
+      } else {
+        IOOpenOUTFile();
+      }
+    });
+    SyncMenuChecks();
+  });
+  m_viewDiskLog = output->addAction("&ViewDiskLog");
+  m_viewDiskLog->setObjectName("menuOutputViewDiskLog");
+  connect(m_viewDiskLog, &QAction::triggered, this, [this] {
+    Handle([] { IOViewLog(); });
+    SyncMenuChecks();
+  });
+}
+
+void FormMAIN::SyncMenuChecks() {
+  m_debugMode->setChecked(IsSet(Log().DebugMode));
+  m_extendedFormat->setChecked(IsSet(Log().ExtendedFormat));
+  m_saveToDiskLog->setChecked(IsSet(Log().SaveToDiskLog));
+}
+
+void FormMAIN::Handle(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const OrvaneError& e) {
+    ShowError(e);
+  } catch (const std::exception& e) {
+    UI().MsgBox("FormMAIN", e.what(), MsgKind::Error);
+  }
+}
+
+void FormMAIN::AppendLog(const std::string& text) {
+  QTextCursor cursor(m_textLog->document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                    LogFormat());
+  // The caret follows the end of the log, which keeps the newest text in
+  // view; typed text takes the log font too.
+  m_textLog->setTextCursor(cursor);
+  m_textLog->setCurrentCharFormat(LogFormat());
+}
+
+std::size_t FormMAIN::LogLength() const {
+  const int count = m_textLog->document()->characterCount() - 1;
+  return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+void FormMAIN::DeleteFront(std::size_t count) {
+  QTextCursor cursor(m_textLog->document());
+  const int end = static_cast<int>(std::min(count, LogLength()));
+  cursor.setPosition(0);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+}
+
+bool FormMAIN::HasSelection() const { return m_textLog->textCursor().hasSelection(); }
+
+void FormMAIN::PrintTo(QPagedPaintDevice* device, bool selectionOnly) const {
+  std::unique_ptr<QTextDocument> doc;
+  if (selectionOnly && HasSelection()) {
+    doc = std::make_unique<QTextDocument>();
+    QTextCursor(doc.get()).insertFragment(m_textLog->textCursor().selection());
+  } else {
+    doc.reset(m_textLog->document()->clone());
+  }
+  doc->print(device);
+}
+
+void FormMAIN::closeEvent(QCloseEvent* event) {
+  if (UnloadHook()) Handle(UnloadHook());
+  m_closed = true;
+  m_timer->stop();
+  event->accept();
+}
+
+bool FormMAIN::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_textLog && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+      return QMainWindow::eventFilter(watched, event);
+    }
+    const QString typed = key->text();
+    // Printable characters, tab and Enter reach the disk log; control
+    // chords such as Ctrl+C do not.
+    for (const QChar c : typed) {
+      const char16_t code = c.unicode();
+      if ((code >= 32 && code < 256) || code == 9 || code == 13) {
+        IOSendLog(static_cast<int16_t>(code));
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace orvane

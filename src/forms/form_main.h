@@ -1,0 +1,69 @@
+// The log window: the text of every flushed block of the log, an Edit menu
+// to copy and clear it and an Output menu with the debug and format
+// switches and the disk-log commands. Its timer flushes the log buffer.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include <QMainWindow>
+
+class QAction;
+class QPagedPaintDevice;
+class QPlainTextEdit;
+class QTimer;
+
+namespace orvane {
+
+class FormMAIN : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit FormMAIN(QWidget* parent = nullptr);
+  ~FormMAIN() override;
+
+  // Appends a flushed block at the end of the text in the log font.
+  void AppendLog(const std::string& text);
+  std::size_t LogLength() const;
+  void DeleteFront(std::size_t count);
+  bool HasSelection() const;
+  // Prints the selection (when selectionOnly and text is selected) or the
+  // whole text.
+  void PrintTo(QPagedPaintDevice* device, bool selectionOnly) const;
+  // The user has closed the window; it goes once the event loop deletes it.
+  bool IsClosed() const { return m_closed; }
+
+  // Run when the user closes the window, before it goes (the database
+  // layer commits a pending transaction here).
+  static void SetUnloadHook(std::function<void()> hook);
+
+  QPlainTextEdit* TextLog() const { return m_textLog; }
+  QTimer* TimerLogWindow() const { return m_timer; }
+  QAction* menuOutputDebugMode() const { return m_debugMode; }
+  QAction* menuOutputExtendedFormat() const { return m_extendedFormat; }
+  QAction* menuOutputSaveToDiskLog() const { return m_saveToDiskLog; }
+  QAction* menuOutputViewDiskLog() const { return m_viewDiskLog; }
+
+  // Ticks the Output menu's items by the flags.
+  void SyncMenuChecks();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  // Runs a menu handler; an error it raises is shown.
+  void Handle(const std::function<void()>& handler);
+
+  QPlainTextEdit* m_textLog = nullptr;
+  QTimer* m_timer = nullptr;
+  QAction* m_debugMode = nullptr;
+  QAction* m_extendedFormat = nullptr;
+  QAction* m_saveToDiskLog = nullptr;
+  QAction* m_viewDiskLog = nullptr;
+  bool m_closed = false;
+};
+
+}  // namespace orvane

@@ -1,0 +1,87 @@
+#include "forms/form_status.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "common/service_settings.h"
+#include "common/ui.h"
+#include "forms/window_helpers.h"
+
+namespace orvane {
+
+StatusWindow::StatusWindow(const QString& caption, Flag& cancelFlag, bool withNext,
+                           QWidget* parent)
+    : QDialog(parent), m_flag(cancelFlag) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(caption);
+  setModal(false);
+
+  m_label = new QLabel(this);
+  m_label->setObjectName("Label1");
+  m_label->setFrameShape(QFrame::Panel);
+  m_label->setFrameShadow(QFrame::Sunken);
+  m_label->setWordWrap(true);
+  m_label->setMargin(4);
+  m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+  m_cancel = new QPushButton("Cancel", this);
+  m_cancel->setObjectName("Command1");
+  connect(m_cancel, &QPushButton::clicked, this, &StatusWindow::Cancel);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setAlignment(Qt::AlignVCenter);
+  buttons->addWidget(m_cancel);
+  if (withNext) {
+    m_next = new QPushButton("Next", this);
+    m_next->setObjectName("CommandNext");
+    m_next->setEnabled(false);
+    buttons->addWidget(m_next);
+  }
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(m_label, 1);
+  layout->addLayout(buttons);
+
+  // 8025 x 1170 twips at 15 twips a pixel, or what the fonts need; a fixed
+  // border.
+  setFixedSize(535, std::max(78, sizeHint().height()));
+
+  // Load: on top by the setting, centred, the program's icon.
+  MiscAlwaysOnTop(Services().StatusAlwaysOnTop, this);
+  MiscCenterForm(this);
+  MiscLoadIcon(this);
+  InstallHelpKey(this, 0);
+}
+
+void StatusWindow::SetText(const QString& text) { m_label->setText(text); }
+
+void StatusWindow::Cancel() { m_flag = kTrue; }
+
+void StatusWindow::reject() { Cancel(); }
+
+bool StatusWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) m_flag = kFalse;
+  return QDialog::event(event);
+}
+
+void StatusWindow::closeEvent(QCloseEvent* event) {
+  Cancel();
+  event->accept();
+}
+
+FormSTATUS::FormSTATUS(QWidget* parent)
+    : StatusWindow("Status", Status().StatusCancelFlag, false, parent) {
+  setObjectName("FormSTATUS");
+  SetText("");
+}
+
+FormSTATUSANAL::FormSTATUSANAL(QWidget* parent)
+    : StatusWindow("Analysis Status", Status().StatusAnalCancelFlag, true, parent) {
+  setObjectName("FormSTATUSANAL");
+}
+
+}  // namespace orvane

@@ -1,0 +1,308 @@
+#include "forms/qt_ui.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+#include "common/log.h"
+#include "forms/form_main.h"
+#include "forms/form_status.h"
+
+namespace orvane {
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QMessageBox::StandardButtons ButtonsOf(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::OK: return QMessageBox::Ok;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::AbortRetryIgnore:
+      return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case Buttons::OKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+// The button a box starts with when the caller names none: the first one.
+Answer FirstAnswer(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::OK:
+    case Buttons::OKCancel: return Answer::OK;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel: return Answer::Yes;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+  }
+  return Answer::OK;
+}
+
+QMessageBox::StandardButton ButtonOf(Answer answer) {
+  switch (answer) {
+    case Answer::OK: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    case Answer::Abort: return QMessageBox::Abort;
+    case Answer::Retry: return QMessageBox::Retry;
+    case Answer::Ignore: return QMessageBox::Ignore;
+  }
+  return QMessageBox::Ok;
+}
+
+Answer AnswerOf(int button) {
+  switch (button) {
+    case QMessageBox::Ok: return Answer::OK;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Abort: return Answer::Abort;
+    case QMessageBox::Retry: return Answer::Retry;
+    case QMessageBox::Ignore: return Answer::Ignore;
+    default: return Answer::Cancel;
+  }
+}
+
+QMessageBox::Icon IconOf(MsgKind kind) {
+  switch (kind) {
+    case MsgKind::Error: return QMessageBox::Critical;
+    case MsgKind::Warning: return QMessageBox::Warning;
+    case MsgKind::Information:
+    case MsgKind::Silent: return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// "Description (*.EXT)|*.EXT|All Files (*.*)|*.*|" as Qt's name filters. File
+// names here are case-sensitive, so each pattern is offered in both cases,
+// and "*.*" becomes "*" to include names without an extension.
+QStringList NameFilters(const std::string& filter) {
+  const QStringList parts = Q(filter).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i].trimmed();
+    const qsizetype paren = description.lastIndexOf('(');
+    if (paren > 0) description = description.left(paren).trimmed();
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      const QString pattern = p.trimmed();
+      if (pattern == "*.*") {
+        patterns << "*";
+        continue;
+      }
+      patterns << pattern;
+      if (pattern.toLower() != pattern) patterns << pattern.toLower();
+    }
+    filters << description + " (" + patterns.join(' ') + ")";
+  }
+  return filters;
+}
+
+std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogRequest& r, bool save) {
+  QFileDialog dialog(parent, Q(r.title), Q(r.initialFolder));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, save && !r.overwritePrompt);
+  const QStringList filters = NameFilters(r.filter);
+  dialog.setNameFilters(filters);
+  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) {
+    dialog.selectNameFilter(filters[r.filterIndex - 1]);
+  }
+  dialog.setDefaultSuffix(Q(r.defaultExtension).toLower());
+  if (!r.fileName.empty() && r.fileName.find('*') == std::string::npos) {
+    dialog.selectFile(Q(r.fileName));
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+}  // namespace
+
+QtUI::QtUI() { m_previous = SetUI(this); }
+
+QtUI::~QtUI() {
+  SetUI(m_previous);
+  delete m_status.data();
+  delete m_statusAnal.data();
+  delete m_main.data();
+}
+
+QWidget* QtUI::DialogParent() const {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return m_main && !m_main->IsClosed() ? m_main.data() : nullptr;
+}
+
+void QtUI::MsgBox(const std::string& title, const std::string& text, MsgKind kind) {
+  if (kind == MsgKind::Silent) return;
+  QMessageBox box(IconOf(kind), Q(title), Q(text), QMessageBox::Ok, DialogParent());
+  box.exec();
+}
+
+Answer QtUI::Ask(const std::string& title, const std::string& text, Buttons buttons,
+                 MsgKind kind) {
+  return AskWithDefault(title, text, buttons, kind, FirstAnswer(buttons));
+}
+
+// Questions carry the question icon unless they warn of an error.
+Answer QtUI::AskWithDefault(const std::string& title, const std::string& text, Buttons buttons,
+                            MsgKind kind, Answer defaultButton) {
+  const QMessageBox::Icon icon = kind == MsgKind::Error     ? QMessageBox::Critical
+                                 : kind == MsgKind::Warning ? QMessageBox::Warning
+                                                            : QMessageBox::Question;
+  QMessageBox box(icon, Q(title), Q(text), ButtonsOf(buttons), DialogParent());
+  box.setDefaultButton(ButtonOf(defaultButton));
+  return AnswerOf(box.exec());
+}
+
+StatusWindow* QtUI::Progress(ProgressWindow window) const {
+  if (window == ProgressWindow::Status) return m_status.data();
+  return m_statusAnal.data();
+}
+
+StatusWindow* QtUI::EnsureProgress(ProgressWindow window) {
+  if (window == ProgressWindow::Status) {
+    if (!m_status) m_status = new FormSTATUS;
+    return m_status.data();
+  }
+  if (!m_statusAnal) m_statusAnal = new FormSTATUSANAL;
+  return m_statusAnal.data();
+}
+
+void QtUI::ProgressShow(ProgressWindow window, const std::string& text) {
+  StatusWindow* form = EnsureProgress(window);
+  form->SetText(Q(text));
+  // Showing the window at the start of a loop resets its cancel state, as
+  // its activation does.
+  Flag& flag = window == ProgressWindow::Status ? Status().StatusCancelFlag
+                                                : Status().StatusAnalCancelFlag;
+  flag = kFalse;
+  form->show();
+  form->raise();
+  form->activateWindow();
+  (window == ProgressWindow::Status ? m_statusShown : m_statusAnalShown) = true;
+  BusyChanged();
+}
+
+void QtUI::ProgressText(ProgressWindow window, const std::string& text) {
+  // A window the user has closed stays closed until the next loop shows it.
+  if (StatusWindow* form = Progress(window)) form->SetText(Q(text));
+}
+
+void QtUI::ProgressHide(ProgressWindow window) {
+  if (StatusWindow* form = Progress(window)) form->hide();
+  (window == ProgressWindow::Status ? m_statusShown : m_statusAnalShown) = false;
+  BusyChanged();
+  if (m_exitPending && !Busy()) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void QtUI::Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtUI::GuardWhileBusy(QWidget* window) {
+  m_guarded.emplace_back(window);
+  window->setEnabled(!Busy());
+}
+
+void QtUI::BusyChanged() {
+  const bool busy = Busy();
+  for (const QPointer<QWidget>& w : m_guarded) {
+    if (w) w->setEnabled(!busy);
+  }
+}
+
+void QtUI::ExitWhenIdle() {
+  if (!Busy()) {
+    QCoreApplication::quit();
+    return;
+  }
+  m_exitPending = true;
+  Status().StatusCancelFlag = kTrue;
+  Status().StatusAnalCancelFlag = kTrue;
+}
+
+std::optional<std::string> QtUI::OpenFile(const FileDialogRequest& request) {
+  return RunFileDialog(DialogParent(), request, false);
+}
+
+std::optional<std::string> QtUI::SaveFile(const FileDialogRequest& request) {
+  return RunFileDialog(DialogParent(), request, true);
+}
+
+FormMAIN* QtUI::ShowLogWindow() {
+  if (!LogWindowOpen()) {
+    m_main = new FormMAIN;
+    IOLogWindowCreated();
+  }
+  m_main->show();
+  m_main->raise();
+  m_main->activateWindow();
+  return m_main.data();
+}
+
+bool QtUI::LogWindowOpen() { return m_main && !m_main->IsClosed(); }
+
+void QtUI::LogAppend(const std::string& text) {
+  if (LogWindowOpen()) m_main->AppendLog(text);
+}
+
+std::size_t QtUI::LogLength() { return LogWindowOpen() ? m_main->LogLength() : 0; }
+
+void QtUI::LogDeleteFront(std::size_t count) {
+  if (LogWindowOpen()) m_main->DeleteFront(count);
+}
+
+QPrinter& QtUI::Printer() {
+  if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *m_printer;
+}
+
+bool QtUI::PrintLog() {
+  if (!LogWindowOpen()) return true;
+  QPrinter& printer = Printer();
+  QPrintDialog dialog(&printer, DialogParent());
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  const bool selection = m_main->HasSelection();
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
+  printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  m_main->PrintTo(&printer, printer.printRange() == QPrinter::Selection);
+  QApplication::restoreOverrideCursor();
+  return true;
+}
+
+bool QtUI::PrintSetup() {
+  QPrintDialog dialog(&Printer(), DialogParent());
+  dialog.setWindowTitle("Print Setup");
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtUI::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                        std::string& error) {
+  QStringList args;
+  for (const std::string& a : arguments) args << Q(a);
+  QProcess process;
+  process.setProgram(Q(program));
+  process.setArguments(args);
+  if (process.startDetached()) return true;
+  error = process.errorString().toStdString();
+  if (error.empty()) error = "Unable to start " + program;
+  return false;
+}
+
+bool QtUI::OpenInBrowser(const std::string& path, std::string& error) {
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)))) return true;
+  error = "the desktop could not open it in a web browser";
+  return false;
+}
+
+}  // namespace orvane

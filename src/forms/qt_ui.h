@@ -1,0 +1,91 @@
+// The user-interface interface on the Qt windows: message boxes and
+// questions, the progress windows, yielding to the event loop, the file and
+// print dialogs, the log window's text, starting the file viewer and
+// opening help pages.
+//
+// While a progress window is up the windows registered with GuardWhileBusy
+// are disabled, so a yield delivers paint, timers and the progress window's
+// Cancel, Escape and close, but none of their commands.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+
+#include "common/ui.h"
+#include "forms/form_main.h"
+#include "forms/form_status.h"
+
+class QPrinter;
+class QWidget;
+
+namespace orvane {
+
+class QtUI final : public QObject, public UserInterface {
+  Q_OBJECT
+
+ public:
+  // Installs itself as UI() and restores the previous interface when gone.
+  QtUI();
+  ~QtUI() override;
+
+  void MsgBox(const std::string& title, const std::string& text, MsgKind kind) override;
+  Answer Ask(const std::string& title, const std::string& text, Buttons buttons,
+             MsgKind kind) override;
+  Answer AskWithDefault(const std::string& title, const std::string& text, Buttons buttons,
+                        MsgKind kind, Answer defaultButton) override;
+
+  void ProgressShow(ProgressWindow window, const std::string& text) override;
+  void ProgressText(ProgressWindow window, const std::string& text) override;
+  void ProgressHide(ProgressWindow window) override;
+  void Yield() override;
+
+  std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
+  std::optional<std::string> SaveFile(const FileDialogRequest& request) override;
+
+  void LogAppend(const std::string& text) override;
+  bool LogWindowOpen() override;
+  std::size_t LogLength() override;
+  void LogDeleteFront(std::size_t count) override;
+
+  bool PrintLog() override;
+  bool PrintSetup() override;
+  bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    std::string& error) override;
+  bool OpenInBrowser(const std::string& path, std::string& error) override;
+
+  // The log window, created (empty) when it does not exist, and shown.
+  FormMAIN* ShowLogWindow();
+  FormMAIN* LogWindow() const { return m_main; }
+  // The progress window, when it exists.
+  StatusWindow* Progress(ProgressWindow window) const;
+
+  // Disables window while a progress window is up.
+  void GuardWhileBusy(QWidget* window);
+  bool Busy() const { return m_statusShown || m_statusAnalShown; }
+  // Exit: at once when idle; during a loop it cancels the loop and quits
+  // when the last progress window has been hidden.
+  void ExitWhenIdle();
+
+  // The printer the print dialogs work on.
+  QPrinter& Printer();
+
+ private:
+  StatusWindow* EnsureProgress(ProgressWindow window);
+  void BusyChanged();
+  QWidget* DialogParent() const;
+
+  UserInterface* m_previous = nullptr;
+  QPointer<FormMAIN> m_main;
+  QPointer<FormSTATUS> m_status;
+  QPointer<FormSTATUSANAL> m_statusAnal;
+  bool m_statusShown = false;      // shown by a loop and not yet hidden by it
+  bool m_statusAnalShown = false;
+  bool m_exitPending = false;
+  std::vector<QPointer<QWidget>> m_guarded;
+  std::unique_ptr<QPrinter> m_printer;
+};
+
+}  // namespace orvane

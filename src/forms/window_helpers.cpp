@@ -1,0 +1,83 @@
+#include "forms/window_helpers.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "common/error.h"
+#include "common/help_print.h"
+#include "common/ui.h"
+
+// Resources of a static library are registered by name from outside any
+// namespace.
+static void InitProgramResources() { Q_INIT_RESOURCE(orvane); }
+
+namespace orvane {
+
+QIcon ProgramIcon() {
+  static const QIcon icon = [] {
+    InitProgramResources();
+    QIcon i;
+    for (const char* size : {"32", "64", "256"}) {
+      i.addFile(QStringLiteral(":/orvane/orvane-%1.png").arg(QLatin1String(size)));
+    }
+    return i;
+  }();
+  return icon;
+}
+
+void MiscCenterForm(QWidget* form) {
+  QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QSize size = form->frameGeometry().size();
+  form->move(area.x() + (area.width() - size.width()) / 2,
+             area.y() + (area.height() - size.height()) / 2);
+}
+
+void MiscLoadIcon(QWidget* form) { form->setWindowIcon(ProgramIcon()); }
+
+void MiscAlwaysOnTop(Flag onTop, QWidget* form) {
+  const QRect place = form->geometry();
+  const bool visible = form->isVisible();
+  // Changing the window flags re-creates the native window, which hides it;
+  // it comes back without taking the focus, where it was.
+  form->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  form->setWindowFlag(Qt::WindowStaysOnTopHint, IsSet(onTop));
+  form->setGeometry(place);
+  if (visible) form->show();
+  form->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+void MiscSelectText(QWidget* control) {
+  if (auto* line = qobject_cast<QLineEdit*>(control)) {
+    line->selectAll();
+  } else if (auto* text = qobject_cast<QTextEdit*>(control)) {
+    text->selectAll();
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+    plain->selectAll();
+  }
+}
+
+void MiscDoEvents(int16_t n) {
+  for (int16_t i = 0; i < n; ++i) UI().Yield();
+}
+
+void InstallHelpKey(QWidget* form, int16_t context) {
+  auto* key = new QShortcut(QKeySequence::HelpContents, form);
+  key->setContext(Qt::WindowShortcut);
+  QObject::connect(key, &QShortcut::activated, form, [context] {
+    try {
+      IOShowHelp(context);
+    } catch (const OrvaneError& e) {
+      ShowError(e);
+    }
+  });
+}
+
+}  // namespace orvane

@@ -1,0 +1,186 @@
+#include "forms/form_status.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "common/service_settings.h"
+#include "common/ui.h"
+#include "forms/qt_ui.h"
+#include "qt_test_app.h"
+
+namespace orvane {
+namespace {
+
+class StatusWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::TestApp();
+    Status() = StatusState{};
+  }
+  void TearDown() override { Status() = StatusState{}; }
+
+  static Flag& FlagOf(ProgressWindow w) {
+    return w == ProgressWindow::Status ? Status().StatusCancelFlag : Status().StatusAnalCancelFlag;
+  }
+
+  // A click that waits in the event queue until the next yield.
+  static void PostClick(QWidget* w) {
+    const QPointF at = QPointF(w->rect().center());
+    const QPointF global = QPointF(w->mapToGlobal(w->rect().center()));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  }
+
+  QtUI ui;
+};
+
+const ProgressWindow kWindows[] = {ProgressWindow::Status, ProgressWindow::StatusAnal};
+
+TEST_F(StatusWindows, CancelButtonSetsTheFlagOfItsOwnWindow) {
+  for (ProgressWindow w : kWindows) {
+    Status() = StatusState{};
+    ui.ProgressShow(w, "Loading Count Data for standard 12");
+    EXPECT_EQ(FlagOf(w), kFalse);
+    QTest::mouseClick(ui.Progress(w)->Command1(), Qt::LeftButton);
+    EXPECT_EQ(FlagOf(w), kTrue);
+    const ProgressWindow other =
+        w == ProgressWindow::Status ? ProgressWindow::StatusAnal : ProgressWindow::Status;
+    EXPECT_EQ(FlagOf(other), kFalse);
+    EXPECT_TRUE(ui.Progress(w)->isVisible());  // the loop hides it when it has stopped
+    ui.ProgressHide(w);
+  }
+}
+
+TEST_F(StatusWindows, EscapeCancelsWhereverTheFocusIs) {
+  for (ProgressWindow w : kWindows) {
+    ui.ProgressShow(w, "step");
+    StatusWindow* form = ui.Progress(w);
+    form->Label1()->setFocusPolicy(Qt::StrongFocus);
+    form->Label1()->setFocus();
+    QTest::keyClick(form->Label1(), Qt::Key_Escape);
+    EXPECT_EQ(FlagOf(w), kTrue);
+    EXPECT_TRUE(form->isVisible());
+    ui.ProgressHide(w);
+  }
+}
+
+TEST_F(StatusWindows, ClosingTheWindowCancelsAndTheNextLoopStartsCleared) {
+  for (ProgressWindow w : kWindows) {
+    ui.ProgressShow(w, "step");
+    ui.Progress(w)->close();
+    EXPECT_EQ(FlagOf(w), kTrue);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ui.Progress(w), nullptr);   // unloaded
+    ui.ProgressText(w, "next step");      // does not bring it back
+    EXPECT_EQ(ui.Progress(w), nullptr);
+    EXPECT_EQ(FlagOf(w), kTrue);
+    ui.ProgressHide(w);
+
+    ui.ProgressShow(w, "a new loop");
+    ASSERT_NE(ui.Progress(w), nullptr);
+    EXPECT_EQ(FlagOf(w), kFalse);
+    ui.ProgressHide(w);
+  }
+}
+
+TEST_F(StatusWindows, ActivatingTheWindowClearsItsFlag) {
+  for (ProgressWindow w : kWindows) {
+    ui.ProgressShow(w, "step");
+    FlagOf(w) = kTrue;
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(ui.Progress(w), &activate);
+    EXPECT_EQ(FlagOf(w), kFalse);
+    ui.ProgressHide(w);
+  }
+}
+
+TEST_F(StatusWindows, CaptionsTextAndButtons) {
+  ui.ProgressShow(ProgressWindow::Status, "Calculating alpha factors");
+  ui.ProgressShow(ProgressWindow::StatusAnal, "Loading");
+  ui.ProgressText(ProgressWindow::StatusAnal, "Loading Count Data for std 12");
+  EXPECT_EQ(ui.Progress(ProgressWindow::Status)->windowTitle(), "Status");
+  EXPECT_EQ(ui.Progress(ProgressWindow::StatusAnal)->windowTitle(), "Analysis Status");
+  EXPECT_EQ(ui.Progress(ProgressWindow::StatusAnal)->Label1()->text(),
+            "Loading Count Data for std 12");
+  auto* anal = static_cast<FormSTATUSANAL*>(ui.Progress(ProgressWindow::StatusAnal));
+  ASSERT_NE(anal->CommandNext(), nullptr);
+  EXPECT_FALSE(anal->CommandNext()->isEnabled());
+  EXPECT_EQ(anal->Command1()->text(), "Cancel");
+  EXPECT_FALSE(ui.Progress(ProgressWindow::Status)->windowIcon().isNull());
+  ui.ProgressHide(ProgressWindow::Status);
+  ui.ProgressHide(ProgressWindow::StatusAnal);
+}
+
+TEST_F(StatusWindows, StayOnTopFollowsTheSetting) {
+  for (Flag onTop : {kTrue, kFalse}) {
+    Services().StatusAlwaysOnTop = onTop;
+    FormSTATUS form;
+    EXPECT_EQ(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint), IsSet(onTop));
+  }
+  Services().StatusAlwaysOnTop = kFalse;
+}
+
+// While a progress window is up a yield delivers its Cancel but none of the
+// main window's commands.
+TEST_F(StatusWindows, YieldDeliversCancelButNotAMainWindowCommand) {
+  QMainWindow main;
+  auto* plot = new QPushButton("Plot Data", &main);
+  main.setCentralWidget(plot);
+  QAction* menuCommand = main.menuBar()->addMenu("&File")->addAction("&Open");
+  menuCommand->setShortcut(QKeySequence("Ctrl+O"));
+  int commands = 0;
+  QObject::connect(plot, &QPushButton::clicked, [&] { ++commands; });
+  QObject::connect(menuCommand, &QAction::triggered, [&] { ++commands; });
+  main.show();
+  ui.GuardWhileBusy(&main);
+
+  ui.ProgressShow(ProgressWindow::StatusAnal, "Loading");
+  ui.Yield();  // the loop's first yield: the window is up and active
+  EXPECT_FALSE(main.isEnabled());
+  EXPECT_FALSE(main.menuBar()->isEnabled());
+  PostClick(plot);
+  PostClick(ui.Progress(ProgressWindow::StatusAnal)->Command1());
+  ui.Yield();
+  EXPECT_EQ(Status().StatusAnalCancelFlag, kTrue);
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 2000));
+  QTest::keySequence(&main, QKeySequence("Ctrl+O"));
+  ui.Yield();
+  EXPECT_EQ(commands, 0);
+
+  ui.ProgressHide(ProgressWindow::StatusAnal);
+  EXPECT_TRUE(main.isEnabled());
+  QTest::mouseClick(plot, Qt::LeftButton);
+  QTest::keySequence(&main, QKeySequence("Ctrl+O"));
+  EXPECT_EQ(commands, 2);
+}
+
+TEST_F(StatusWindows, ExitDuringALoopCancelsItAndWaitsForItToUnwind) {
+  ui.ProgressShow(ProgressWindow::StatusAnal, "Loading");
+  ui.ExitWhenIdle();
+  EXPECT_EQ(Status().StatusAnalCancelFlag, kTrue);
+  EXPECT_EQ(Status().StatusCancelFlag, kTrue);
+  ui.Yield();
+  EXPECT_TRUE(ui.Busy());  // the loop has not unwound yet
+  ui.ProgressHide(ProgressWindow::StatusAnal);
+  // The quit is queued for the event loop that runs the program; the
+  // fallback timer's code would show that it never came.
+  QTimer fallback;
+  fallback.setSingleShot(true);
+  QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  fallback.start(5000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+}  // namespace
+}  // namespace orvane
