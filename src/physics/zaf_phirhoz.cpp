@@ -152,9 +152,9 @@ void prProza(const ZAFEngine& e, PhiRhoZInputs& in, GaussianParameters& g) {
   if (in.ec < 0.7) g.gamma0 = g.gamma0 * in.ec / (1.05975 * in.ec - 0.041878);
 }
 
-// x = beta / (2 alpha) as a function of N = exp(x^2) erfc(x), the fits of
-// Bastin et al. (1998) by ranges of N
-double prozaHalfBetaOverAlpha(double n) {
+}  // namespace
+
+double ProzaHalfBetaOverAlpha(double n) {
   if (n >= 0.9) return 0.9628832 - 0.964244 * n;
   if (n > 0.8) return 1.122405 - 1.141942 * n;
   if (n > 0.7) return 13.4381 * Exp(-5.180503 * n);
@@ -165,6 +165,8 @@ double prozaHalfBetaOverAlpha(double n) {
   if (n > 0.03165) return (1.0 - 2.749786 * n) / (1.447465 * n);
   return Div(1.0 - 4.894396 * n, 1.341313 * n);
 }
+
+namespace {
 
 // beta such that the area under the curve is the Pouchou-Pichoir ionised
 // area F: area = (sqrt pi / 2)(gamma0 - (gamma0 - phi0) N) / alpha with
@@ -181,7 +183,7 @@ void prProzaFinish(const ZAFEngine& e, const PhiRhoZInputs& in, double phi0,
     g.alpha = Div((phi0 + g.gamma0) * halfRootPi, 2.0 * f);
     n = 0.5;
   }
-  g.beta = 2.0 * g.alpha * prozaHalfBetaOverAlpha(n);
+  g.beta = 2.0 * g.alpha * ProzaHalfBetaOverAlpha(n);
 }
 
 constexpr std::array<PhiRhoZModel, 7> kPhiRhoZModels{{

@@ -71,6 +71,10 @@ std::span<const Phi0Model> Phi0Models();
 // in 64-bit: near U0 = 1 both factors vanish and their quotient tends to pi / 2.
 double PackwoodBrownGamma0(double u0);
 
+// PROZA's fits of x = beta / (2 alpha) as a function of N = exp(x^2) erfc(x)
+// (Bastin, Dijkstra and Heijligers 1998), by ranges of N in (0, 1).
+double ProzaHalfBetaOverAlpha(double n);
+
 // exp(x^2) erfc(x) by the rational approximation of Abramowitz and Stegun
 // (1964) 7.1.26, without its factor exp(-x^2).
 float ZAFErrorFunction(float x);

@@ -1,0 +1,234 @@
+// Absorption and phi(rho-z) models against hand calculations from the
+// published formulas, with their switch points and limits. The reference
+// case is Cu Ka in pure Cu at 20 kV and 40 degrees: Ec 8.979 keV,
+// U0 2.2274, mu/rho 52.4 cm2/g (Heinrich 1987), chi 81.520 cm2/g.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics/zaf_absorption.h"
+#include "physics/zaf_atomic_number.h"
+#include "physics/zaf_models.h"
+#include "physics/zaf_phirhoz.h"
+#include "recording_ui.h"
+#include "zaf_fixtures.h"
+
+namespace orvane {
+namespace {
+
+// exp(x^2) erfc(x), exactly
+double Erfcx(double x) { return std::exp(x * x) * std::erfc(x); }
+
+class CopperKa : public ::testing::Test {
+ protected:
+  // 1 / f(chi) of Cu Ka in Cu after the pure-element pass.
+  double PureAbsorption(const ZAFSelections& models) {
+    e.Models = models;
+    test::PureElement(e, test::Emitters()[0], 20.0f);
+    ZAFModelPass(e, kPureMode);
+    return e.ZAFState.PureAbsorptionFactors[1];
+  }
+  test::RecordingUI ui;
+  ZAFEngine e;
+};
+
+TEST_F(CopperKa, AbsorptionFactorOfEveryAnalyticalModel) {
+  // IMIP 1 (J 0.3139 keV), IBSC 2 (eta 0.3079) where a model needs them
+  const struct {
+    int16_t iabs;
+    double inverseF;
+  } cases[] = {
+      {1, 1.0201975},  // Philibert: sigma 4377, h 0.0907
+      {2, 1.0202114},  // Heinrich quadratic: gamma 1.23e-4
+      {3, 1.0246348},  // Heinrich duplex
+      {4, 1.0179905},  // Love-Scott 1983: mean depth 2.194e-4 g/cm2
+      {5, 1.0209392},  // Sewell-Love-Scott I: mean depth 2.551e-4 g/cm2
+      {6, 1.0209164},  // Sewell-Love-Scott II
+  };
+  for (const auto& c : cases) {
+    ZAFSelections m;
+    m.IMIP = 1;
+    m.IBSC = 2;
+    m.IABS = c.iabs;
+    EXPECT_NEAR(PureAbsorption(m), c.inverseF, 2e-6) << "IABS " << c.iabs;
+  }
+}
+
+TEST_F(CopperKa, PackwoodBrownAsArmstrongHasTheHandParameters) {
+  // alpha 2370.97, beta 24125.86, gamma0 2.165692, phi0 (Love-Scott) 1.351561;
+  // area and 1/f with the rational erfc of the model. (With the exact erfc,
+  // and by integrating the curve numerically, 1/f is 1.0201824: the
+  // approximation errs by 0.7 % at beta / 2 alpha = 5.)
+  const double inverseF = PureAbsorption({1, 2, 2, 4, 4, 9, 1, 0});
+  EXPECT_NEAR(inverseF, 1.0201916, 2e-6);
+  EXPECT_NEAR(e.Work.PhiRhoZAreas[1], 7.761310e-4, 7.761310e-4 * 2e-6);
+}
+
+TEST_F(CopperKa, PouchouPichoirFullAndSimplified) {
+  // R / S 0.8907 / 831.09 (Ruste-Zeller J 0.3092 keV, eta 0.3087), area
+  // F 7.61559e-4 g/cm2, phi0 1.518687. Integrating the two parabolas
+  // (Rx 9.9704e-4, Rm 8.371e-5, Rc 1.1956e-4) and the two exponentials
+  // numerically gives f 0.9791993 and 0.9774851.
+  EXPECT_NEAR(PureAbsorption({3, 3, 4, 5, 7, 12, 1, 0}), 1.0212426, 2e-6);
+  EXPECT_NEAR(PureAbsorption({3, 3, 4, 5, 7, 13, 1, 0}), 1.0230335, 2e-6);
+}
+
+TEST_F(CopperKa, PouchouPichoirAreaIsRBySOverTheCrossSection) {
+  PureAbsorption({3, 3, 4, 5, 7, 12, 1, 0});
+  const ZAFRecord& s = e.ZAFState;
+  const double f = PapArea(s.BackscatterFactors(1, 1) / s.StoppingPowers(1, 1),
+                           e.Work.PapShellFactors[1], 63.546, s.Overvoltages[1], 8.979, 0.86);
+  EXPECT_NEAR(f, 7.61559e-4, 7.61559e-4 * 2e-6);
+}
+
+TEST_F(CopperKa, ProzaFitsItsCurveToThePouchouPichoirArea) {
+  PureAbsorption({3, 3, 4, 5, 7, 15, 1, 0});
+  // the beta fits hold the area within their accuracy of about 1 %
+  EXPECT_NEAR(e.Work.PhiRhoZAreas[1], 7.61559e-4, 7.61559e-4 * 0.01);
+}
+
+TEST_F(CopperKa, ProzaUnderThePhiRhoZStoppingPowerTakesThePouchouPichoirRAndS) {
+  // the stopping power's own terms are the areas being fitted
+  PureAbsorption({3, 3, 4, 6, 0, 15, 1, 0});
+  EXPECT_NEAR(e.Work.PhiRhoZAreas[1], 7.61559e-4, 7.61559e-4 * 0.01);
+  EXPECT_FLOAT_EQ(e.ZAFState.BackscatterFactors(1, 1), e.Work.PhiRhoZAreas[1] * 1000.0f);
+}
+
+TEST_F(CopperKa, AbsorptionFactorTendsToOneWithoutAbsorption) {
+  for (int16_t iabs = 1; iabs <= 15; ++iabs) {
+    ZAFSelections m{3, 3, 4, 5, 7, iabs, 1, 0};
+    e.Models = m;
+    test::PureElement(e, test::Emitters()[0], 20.0f);
+    // The full Pouchou-Pichoir integral is a difference of terms in 1 / chi^3
+    // that cancel as chi -> 0; at chi 1.6 cm2/g it still holds 1e-5, at
+    // 0.02 cm2/g no longer.
+    e.ZAFState.MACs(1, 1) = iabs == kAbsorptionPapFull ? 1.0f : 0.01f;
+    ZAFModelPass(e, kPureMode);
+    const double tolerance = iabs == kAbsorptionPapFull ? 1e-3 : 2e-5;
+    EXPECT_NEAR(e.ZAFState.PureAbsorptionFactors[1], 1.0, tolerance) << "IABS " << iabs;
+    EXPECT_GE(e.ZAFState.PureAbsorptionFactors[1], 1.0f) << "IABS " << iabs;
+  }
+}
+
+TEST(ZAFErrorFunction, FollowsAbramowitzAndStegun7126) {
+  // |error of erfc| <= 1.5e-7, so exp(x^2) erfc(x) is close for small x
+  EXPECT_NEAR(ZAFErrorFunction(0.0f), 1.0, 1e-7);
+  EXPECT_NEAR(ZAFErrorFunction(0.5f), Erfcx(0.5), 1e-6);
+  EXPECT_NEAR(ZAFErrorFunction(1.0f), Erfcx(1.0), 1e-6);
+  EXPECT_NEAR(ZAFErrorFunction(2.0f), Erfcx(2.0), 1e-5);
+}
+
+TEST(PackwoodBrownGamma0, TendsToHalfPiAtOneOvervoltage) {
+  // both factors vanish as U0 -> 1; their quotient is computed in 64-bit
+  // (in 32-bit the bracket ln U0 - 5 + 5 U0^-0.2, about 1e-9, is lost)
+  EXPECT_NEAR(PackwoodBrownGamma0(1.0001), 1.5708633, 1e-6);
+  EXPECT_NEAR(PackwoodBrownGamma0(1.001), 1.5714754, 1e-6);
+  EXPECT_NEAR(PackwoodBrownGamma0(3.0), 2.4089278, 1e-6);
+}
+
+// The parameters of one phi(rho-z) model for a crafted pure emitter.
+GaussianParameters Parameters(int16_t iabs, double u0, double ec, ZAFEngine& e) {
+  for (const PhiRhoZModel& m : PhiRhoZModels()) {
+    if (m.code != iabs) continue;
+    PhiRhoZInputs in{1, kPureMode, u0 * ec, ec, u0, 29.0, 63.546, 0.3092, 0.3087, 52.4, 1.5557};
+    GaussianParameters g;
+    g.gamma0 = PackwoodBrownGamma0(u0);
+    m.parameters(e, in, g);
+    return g;
+  }
+  ADD_FAILURE() << iabs;
+  return {};
+}
+
+TEST(PhiRhoZ, Bastin1986SwitchesItsGamma0AtOvervoltage3) {
+  ZAFEngine e;
+  EXPECT_NEAR(Parameters(10, 2.9999, 5.0, e).gamma0, 2.5542226, 1e-6);  // rational form
+  EXPECT_NEAR(Parameters(10, 3.0, 5.0, e).gamma0, 2.6527244, 1e-6);     // at U0 + 1
+}
+
+TEST(PhiRhoZ, ProzaSwitchesItsGamma0AtOvervoltage6AndCorrectsSoftLines) {
+  ZAFEngine e;
+  e.Work.MeanDepths(1, 1) = 1000.0f;
+  EXPECT_NEAR(Parameters(15, 6.0, 2.0, e).gamma0, 3.5250037, 1e-6);
+  EXPECT_NEAR(Parameters(15, 6.0001, 2.0, e).gamma0, 3.6988857, 1e-6);
+  // below Ec 0.7 keV: x Ec / (1.05975 Ec - 0.041878)
+  EXPECT_NEAR(Parameters(15, 6.0, 0.5, e).gamma0, 3.5250037 * 1.0245965, 1e-5);
+  EXPECT_NEAR(Parameters(15, 6.0, 0.7, e).gamma0, 3.5250037, 1e-6);
+}
+
+TEST(PhiRhoZ, ProzaBetaFitsInvertTheModelsErrorFunctionOverEveryRange) {
+  // N of each row: the fit x gives back N = E(x) through the rational
+  // approximation the area uses; the rows' left ends 0.9 and 0.8
+  for (double n : {0.01, 0.02, 0.04, 0.08, 0.2, 0.4, 0.6, 0.75, 0.85, 0.95}) {
+    const double x = ProzaHalfBetaOverAlpha(n);
+    EXPECT_NEAR(ZAFErrorFunction(static_cast<float>(x)) / n, 1.0, 0.015) << n;
+  }
+  EXPECT_DOUBLE_EQ(ProzaHalfBetaOverAlpha(0.9), 0.9628832 - 0.964244 * 0.9);
+  EXPECT_DOUBLE_EQ(ProzaHalfBetaOverAlpha(0.8), 13.4381 * std::exp(-5.180503 * 0.8));
+}
+
+TEST(PhiRhoZ, ProzaWithoutAGaussianOfItsAlphaRefitsAlphaAtNOneHalf) {
+  ZAFEngine e;
+  test::PureElement(e, test::Emitters()[0], 20.0f);
+  e.Models.IZED = 5;
+  e.ZAFState.BackscatterFactors(1, 1) = 0.8907107f;
+  e.ZAFState.StoppingPowers(1, 1) = 831.0934f;
+  e.Work.PapMExponents[1] = 0.86f;
+  e.Work.PapShellFactors[1] = 0.267988f;
+  const PhiRhoZModel& proza = PhiRhoZModels().back();
+  PhiRhoZInputs in{1,      kPureMode, 20.0,   8.979, 20.0 / 8.979, 29,
+                   63.546, 0.3092,    0.3087, 52.4,  1.5557};
+  GaussianParameters g{1e7, 0.0, 3.0};  // alpha far too large: N below 0
+  const double phi0 = 1.518687;
+  proza.finish(e, in, phi0, g);
+  const double f = 7.61559e-4;
+  const double halfRootPi = std::sqrt(3.14159) / 2.0;
+  EXPECT_NEAR(g.alpha, (phi0 + 3.0) * halfRootPi / (2.0 * f), g.alpha * 1e-5);
+  EXPECT_NEAR(g.beta / (2.0 * g.alpha), 4.852357 * std::exp(-3.680818 * 0.5), 1e-9);
+  // and the curve then holds the area F
+  const double n = ZAFErrorFunction(static_cast<float>(g.beta / (2.0 * g.alpha)));
+  const double area = halfRootPi * (3.0 - (3.0 - phi0) * n) / g.alpha;
+  EXPECT_NEAR(area, f, f * 2e-3);
+}
+
+TEST(Phi0Equations, OfCopperKaAt20kV) {
+  // U 2.22742, eta 0.3087005, Z 29, Ec 8.979 keV; by hand
+  const double expected[] = {
+      1.5151118,  // Reuter
+      1.3528589,  // Love-Scott
+      1.4486359,  // Riveros
+      1.5186875,  // Pouchou-Pichoir
+      1.4049051,  // Karduck-Rehbach
+      0.8612746,  // August-Wernisch (the published fit, as it stands)
+      1.3336107,  // Packwood
+  };
+  const PhiZeroInputs in{20.0 / 8.979, 0.30870046, 29.0, 8.979, 29.0, kLineKa};
+  for (const Phi0Model& m : Phi0Models()) {
+    EXPECT_NEAR(m.phi0(in), expected[m.code - 1], 2e-6) << "IPHI " << m.code;
+  }
+}
+
+TEST(ZAFPap2, IntegratesTheParabolasLikeTheClosedForm) {
+  // The full model's curve of Cu Ka in Cu at 20 kV: the midpoint rule in
+  // 40 steps a branch against the closed form's f 0.9791993
+  const float f = ZAFPap2(1.1955730e-4f, 8.371038e-5f, 9.9703995e-4f, -59017974.0f, 2411002.2f,
+                          1.9322516f, 81.519986f);
+  EXPECT_NEAR(f, 0.9791993, 2e-4);
+}
+
+TEST(ZAFGetContinuumAbsorption, UsesTheEmittedLinesEnergy) {
+  ZAFEngine e;
+  test::PureElementBesideAbsentOxygen(e, test::Emitters()[0], 20.0f);
+  ZAFRecord& s = e.ZAFState;
+  s.Concentrations[1] = s.Concentrations[2] = 0.5f;
+  s.MACs(1, 2) = 147.6f;  // sample coefficient 100
+  Array1<float, MAXCHAN1> values;
+  ZAFGetContinuumAbsorption(values, s);
+  // gamma 1.2e-6 (20^1.65 - 8.048^1.65), p = (1 + gamma mu cosec)^2,
+  // 1.15 p - 0.15 / p, sample over pure
+  EXPECT_NEAR(values[1], 1.0247040, 1e-6);
+  EXPECT_EQ(values[2], 0.0f);  // no measured line
+}
+
+}  // namespace
+}  // namespace orvane
