@@ -97,15 +97,17 @@ void buildTables(ZAFEngine& e, const FluModel& model, int j) {
   ZAFRecord& s = e.ZAFState;
   ZAFModelWork& w = e.Work;
   const int lineJ = s.XrayIndexes[j];
-  const double ecJ = s.CriticalEnergies[j];
+  const float ecJ = s.CriticalEnergies[j];
+  // the window's top in 32-bit, as the energies are: a line exactly at it excites
+  const float top = ecJ + static_cast<float>(window(lineJ));
   for (int k = 1; k <= s.MatrixElementCount; ++k) {
     w.FluTyp(j, k) = 0;
     if (IsBetaLine(s.XrayIndexes[k])) continue;
     for (int l : kExcitingLines) {
       if (l == kLineMa && !model.mLinesExcite) continue;
-      const double energy = s.LineEnergies(l, k);
+      const float energy = s.LineEnergies(l, k);
       // strictly above the analysed edge, and not more than the window above
-      if (!(energy > ecJ && energy <= ecJ + window(lineJ))) continue;
+      if (!(energy > ecJ && energy <= top)) continue;
       const int edge = excitingEdge(l);
       const double edgeEnergy = s.EdgeEnergies(edge, k);
       if (edgeEnergy == 0.0) {
