@@ -1,6 +1,5 @@
 // McMaster et al. (1969) cross-section fits from ABSORB.DAT.
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +7,7 @@
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/log.h"
+#include "common/misc_format.h"
 #include "common/numtext.h"
 #include "physics/absorb.h"
 #include "physics/xray_files.h"
@@ -73,20 +73,6 @@ bool HasNoFit(int Za) {
   }
 }
 
-std::string Right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-// The picture "####.000": three decimals, no leading zero.
-std::string Fixed3(double x) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.3f", x);
-  std::string s = buffer;
-  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-  if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
-  return s;
-}
-
 }  // namespace
 
 AbsorbResult AbsorbGetMAC(int16_t Za, float E_keV, const XrayDataSettings& settings) {
@@ -94,14 +80,16 @@ AbsorbResult AbsorbGetMAC(int16_t Za, float E_keV, const XrayDataSettings& setti
     AbsorbResult out;
     if (E_keV < 1.0f) {
       if (IsSet(settings.DebugMode))
-        IOWriteLog("WARNING in AbsorbGetMAC- energy " + Right(Fixed3(E_keV), 8) + " is too low.");
+        IOWriteLog("WARNING in AbsorbGetMAC- energy " +
+                   FormatText(FormatNumber(E_keV, Formats().Fmt8d3), Formats().FmtText8) +
+                   " is too low.");
       return out;
     }
     if (Za < 1 || Za > MAXELM) RunTimeError(kSubscriptOutOfRange);
     if (HasNoFit(Za)) {
       if (IsSet(settings.DebugMode))
         IOWriteLog("WARNING in AbsorbGetMAC- unable to fit " +
-                   Right(Tables().ElementSymbolsDisplay[Za], 2) + " as absorber.");
+                   FormatText(Tables().ElementSymbolsDisplay[Za], Formats().FmtText2) + " as absorber.");
       return out;
     }
     AbsorbState& state = Absorb();

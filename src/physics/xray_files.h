@@ -31,6 +31,7 @@ inline constexpr int kXrayRecordCount = MAXELM + 2;
 inline constexpr int kMacRecordBytes = 2400;
 inline constexpr int kMacRecordFloats = kMacRecordBytes / 4;  // 100 absorbers x 6 lines
 
+// File names in the program folder.
 inline constexpr const char* kXLineFileName = "XLINE.DAT";
 inline constexpr const char* kXEdgeFileName = "XEDGE.DAT";
 inline constexpr const char* kXFlurFileName = "XFLUR.DAT";

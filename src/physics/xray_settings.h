@@ -1,7 +1,7 @@
 // What the physical-data readers take from the settings and the run
 // options: the program folder, the coefficient table in use, whether the
 // run's empirical MACs are used, and the debug switches that add notes to
-// the log. The engine fills it from the current settings before a set-up.
+// the log. The engine fills it from the current run before a set-up.
 #pragma once
 
 #include <cstdint>

@@ -6,24 +6,19 @@
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/log.h"
+#include "common/misc_format.h"
 #include "common/misc_search.h"
 #include "common/numtext.h"
 #include "physics/absorb.h"
 #include "physics/empirical.h"
 #include "physics/xray_files.h"
+#include "startup/program_files.h"
 
 namespace orvane {
 
-XrayDataState& XrayData() {
-  static XrayDataState state;
-  return state;
-}
-
 namespace {
 
-std::string Right2(const std::string& text) {
-  return text.size() >= 2 ? text : std::string(2 - text.size(), ' ') + text;
-}
+std::string Right2(const std::string& text) { return FormatText(text, Formats().FmtText2); }
 
 int16_t AtomicNumberOf(const ZAFRecord& zaf, int i) {
   const double z = std::trunc(static_cast<double>(zaf.AtomicNumbers[i]));
@@ -161,7 +156,7 @@ float ZAFLoadMac(int16_t i, int16_t L, int16_t j, const ZAFRecord& zaf,
     if (!IsMeasuredLine(L)) RunTimeError(kSubscriptOutOfRange);
     const char* table = MACTableFileName(settings.MACTypeFlag);
     if (*table == '\0') Fail("ZAFLoadMac", "Unknown selection " + NumTextPlain(settings.MACTypeFlag));
-    XrayData().MACFilePath = settings.ProgramPath + table;
+    Files().MACFilePath = settings.ProgramPath + table;
     auto pair = [&] {
       return Right2(Display(ze)) + " " + Right2(Tables().XraySymbols[L]) + " in " +
              Right2(Display(za));
@@ -179,7 +174,7 @@ float ZAFLoadMac(int16_t i, int16_t L, int16_t j, const ZAFRecord& zaf,
     }
 
     {
-      RecordFile file(XrayData().MACFilePath, kMacRecordBytes);
+      RecordFile file(Files().MACFilePath, kMacRecordBytes);
       const auto record = file.ReadFloats(ze, kMacRecordFloats);
       const float value = record[static_cast<std::size_t>((za - 1) * MAXRAY + L - 1)];
       if (value > 0 && std::isfinite(value)) return value;

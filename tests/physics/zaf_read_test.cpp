@@ -9,6 +9,7 @@
 #include "physics/absorb.h"
 #include "physics/empirical.h"
 #include "physics/xray_files.h"
+#include "startup/program_files.h"
 #include "recording_ui.h"
 #include "xray_fixture.h"
 
@@ -237,10 +238,10 @@ TEST_F(MacLookup, LoadMacReadsTheTableOfMACTypeFlag) {
   WriteMacFixture(folder.Path() + "MAC30.DAT", {{{26, 29}, 77.0f}});
   settings.MACTypeFlag = 4;
   EXPECT_EQ(ZAFLoadMac(1, 1, 2, zaf, settings), 77.0f);
-  EXPECT_EQ(XrayData().MACFilePath, folder.Path() + "MAC30.DAT");
+  EXPECT_EQ(Files().MACFilePath, folder.Path() + "MAC30.DAT");
   settings.MACTypeFlag = 1;
   EXPECT_EQ(ZAFLoadMac(1, 1, 2, zaf, settings), TableMac(26, 29, 1));
-  EXPECT_EQ(XrayData().MACFilePath, folder.Path() + "LINEMU.DAT");
+  EXPECT_EQ(Files().MACFilePath, folder.Path() + "LINEMU.DAT");
 }
 
 TEST_F(MacLookup, LoadMacOfAMissingTableIsFileNotFound) {
