@@ -110,6 +110,21 @@ TEST(GeneratedXrayData, EveryLineThatExistsHasACoefficientInEveryAbsorber) {
   }
 }
 
+TEST(GeneratedXrayData, LinesFilesHoldTheSameEnergies) {
+  LinesTable lines;
+  Lines2Table lines2;
+  AbsorbLoadLINESDataFile(kProgram + "LINES.DAT", lines);
+  AbsorbLoadLINES2DataFile(kProgram + "LINES2.DAT", lines2);
+  EXPECT_NEAR(lines.emission_keV(1, 26), 6.404, 0.002);  // Fe Ka
+  EXPECT_NEAR(lines.edges_keV(1, 29), 8.979, 0.002);     // Cu K
+  // Au Ma: Bearden 2.1229 keV (Ma1); the Elam compilation's M5-N6,7 lies
+  // 4.5 eV lower.
+  EXPECT_NEAR(lines.emission_keV(3, 79), 2.1229, 0.005);
+  EXPECT_NEAR(lines2.emission_eV(1, 26), 6404, 2);
+  EXPECT_NEAR(lines2.edges_eV(1, 29), 8979, 2);
+  EXPECT_NEAR(lines2.edges_eV(10, 79), 762.1, 3);  // Au N1, Bearden and Burr 762.1
+}
+
 TEST(GeneratedXrayData, AbsorbFileGivesTheMcMasterCoefficients) {
   test::FillTestTables();
   AbsorbInit();

@@ -256,6 +256,44 @@ TEST_F(MacLookup, LoadMacOfAShortTableIsInputPastEnd) {
                     [&] { ZAFLoadMac(1, 1, 2, zaf, settings); });
 }
 
+TEST_F(MacLookup, DebugModeNotesWhereEachCoefficientCameFrom) {
+  settings.DebugMode = kTrue;
+  settings.UseMACFlag = kTrue;
+  AddEmpirical(1, 26, 1, 29, 500.0f);
+  ZAFLoadMac(1, 1, 2, zaf, settings);
+  ZAFLoadMac(1, 1, 3, zaf, settings);
+  IOLogFlush();
+  EXPECT_NE(ui.log.find("WARNING in ZAFLoadMac- Loading empirical MAC for Fe ka in Cu"), std::string::npos)
+      << ui.log;
+  EXPECT_NE(ui.log.find("WARNING in ZAFLoadMac- MAC calculated for Fe ka in Si using McMaster "
+                        "expressions."),
+            std::string::npos);
+}
+
+TEST_F(MacLookup, ReadMuWarnsInVerboseModeOfAnAbsorberEdgeJustAboveTheLine) {
+  settings.VerboseDebugMode = kTrue;
+  zaf.XrayIndexes[1] = 1;  // Fe Ka, 6.404 keV
+  for (int i = 2; i <= 6; ++i) zaf.XrayIndexes[i] = kLineNone;
+  zaf.EdgeEnergies(1, 2) = 6.43f;  // within 0.03 keV above: noted
+  zaf.EdgeEnergies(4, 3) = 6.30f;  // more than 0.1 keV below: not
+  ZAFReadMu(zaf, settings);
+  IOLogFlush();
+  EXPECT_NE(ui.log.find("WARNING in ZAFReadMu- Fe ka is close to the  k edge of Cu"), std::string::npos)
+      << ui.log;
+  EXPECT_EQ(ui.log.find("edge of Si"), std::string::npos);
+  EXPECT_NE(ui.log.find("Now loading MACs for primary lines..."), std::string::npos);
+}
+
+TEST_F(MacLookup, ReadMuGivesTheAppendedOxygenAColumnButNoRow) {
+  zaf.ElementCount = 5;  // entry 6, oxygen, appended
+  zaf.XrayIndexes[1] = 1;
+  for (int i = 2; i <= 5; ++i) zaf.XrayIndexes[i] = kLineNone;
+  zaf.XrayIndexes[6] = kLineOxygen;
+  ZAFReadMu(zaf, settings);
+  EXPECT_EQ(zaf.MACs(1, 6), TableMac(26, 8, 1));
+  for (int j = 1; j <= 6; ++j) EXPECT_EQ(zaf.MACs(6, j), 0.0f) << j;
+}
+
 TEST_F(MacLookup, ReadMuStoresOneWhereNoSourceHasAValue) {
   zaf.XrayIndexes[1] = 1;                   // Fe Ka
   for (int i = 2; i <= 6; ++i) zaf.XrayIndexes[i] = kLineNone;
