@@ -137,6 +137,17 @@ TEST_F(FeCu, AMissingCoefficientDropsTheExcitationWithAVerboseWarning) {
             std::string::npos);
 }
 
+TEST_F(FeCu, DebugModeListsEveryExcitingPairUnderAHeader) {
+  Log().DebugMode = kTrue;
+  Ratio(1);
+  Log().DebugMode = kFalse;
+  const std::string log = LogText();
+  EXPECT_NE(log.find("           FluTyp   LinWt  FluYld  JmpFac    MACSmp  FluRay    MACFlu"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Fe ka by Cu,    1"), std::string::npos) << log;
+}
+
 // Si Ka (edge 1.839 keV) beside Au, whose Ma (2.123 keV, M5 2.206 keV) lies
 // within the window and whose La (9.713 keV) does not.
 class SiAu : public FeCu {
