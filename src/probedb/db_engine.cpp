@@ -31,22 +31,27 @@ Connection::~Connection() {
   switch (code) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      EngineError("Database " + conn.path + " is locked by another user or program (" + what + ")");
+      EngineError("Database " + conn.path + " is locked by another user or program");
     case SQLITE_NOTADB:
       EngineError("File " + conn.path + " is not a database");
     case SQLITE_CANTOPEN:
       EngineError("Unable to open database " + conn.path);
     case SQLITE_READONLY:
       EngineError("Database " + conn.path + " cannot be written: " + message);
+    case SQLITE_CONSTRAINT:  // a repeated key of a unique index, a Null primary key
+      EngineError("Database " + conn.path + " refused the change: " + message);
     default:
-      EngineError("Database error in " + conn.path + " (" + what + "): " + message);
+      // A statement the engine cannot prepare is a fault of this program:
+      // its text helps to find it.
+      EngineError("Database error in " + conn.path + ": " + message +
+                  (what.find(' ') != std::string::npos ? " in " + what : ""));
   }
 }
 
 Statement::Statement(Connection& conn, const std::string& sql) : m_conn(conn) {
   if (sqlite3_prepare_v2(conn.handle, sql.c_str(), static_cast<int>(sql.size()), &m_stmt,
                          nullptr) != SQLITE_OK) {
-    EngineError(conn, "prepare");
+    EngineError(conn, sql);
   }
 }
 
@@ -120,7 +125,9 @@ std::string Quote(std::string_view name) {
 }
 
 namespace {
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Folds to lower case, as SQLite's NOCASE collation does, so that orders
+// computed here agree with the engine's ORDER BY.
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 int CompareText(std::string_view a, std::string_view b) {
@@ -167,13 +174,13 @@ std::string DeclaredType(const ColumnDef& c) {
 
 ColumnInfo FromDeclared(std::string name, std::string declared) {
   for (char& c : declared) c = Fold(c);
-  if (declared == "SMALLINT") return {std::move(name), FieldType::Integer, 0};
-  if (declared == "FLOAT" || declared == "REAL") return {std::move(name), FieldType::Single, 0};
-  if (declared == "DATETIME") return {std::move(name), FieldType::Date, 0};
-  if (declared.starts_with("VARCHAR(")) {
+  if (declared == "smallint") return {std::move(name), FieldType::Integer, 0};
+  if (declared == "float" || declared == "real") return {std::move(name), FieldType::Single, 0};
+  if (declared == "datetime") return {std::move(name), FieldType::Date, 0};
+  if (declared.starts_with("varchar(")) {
     return {std::move(name), FieldType::Text, std::atoi(declared.c_str() + 8)};
   }
-  if (declared.find("INT") != std::string::npos) return {std::move(name), FieldType::Long, 0};
+  if (declared.find("int") != std::string::npos) return {std::move(name), FieldType::Long, 0};
   return {std::move(name), FieldType::Text, 0};
 }
 
@@ -440,30 +447,22 @@ Recordset Database::Select(std::string_view table, const Criteria& where, std::s
   rs.m_type = type;
   rs.m_table = ResolveTable(*m_conn, table);
   rs.m_columns = TableColumns(*m_conn, rs.m_table);
-
-  std::string sql = "SELECT rowid";
-  for (const ColumnInfo& c : rs.m_columns) sql += ", " + Quote(c.name);
-  sql += " FROM " + Quote(rs.m_table);
+  if (type == RecordsetType::Table && where.empty() && orderBy.empty()) {
+    // A whole table is read when first needed, so that a Seek on its index
+    // reads only the row it finds.
+    rs.m_load = Recordset::Load::Deferred;
+    return rs;
+  }
   std::vector<Value> binds;
-  sql += WhereClause(where, rs.m_columns, rs.m_table, *m_conn, binds);
-  sql += " ORDER BY ";
+  std::string tail = WhereClause(where, rs.m_columns, rs.m_table, *m_conn, binds);
+  tail += " ORDER BY ";
   if (!orderBy.empty()) {
     const int k = FindColumn(rs.m_columns, orderBy, rs.m_table, *m_conn);
-    sql += Quote(rs.m_columns[static_cast<std::size_t>(k)].name);
-    sql += order == SortOrder::Descending ? " DESC, " : " ASC, ";
+    tail += Quote(rs.m_columns[static_cast<std::size_t>(k)].name);
+    tail += order == SortOrder::Descending ? " DESC, " : " ASC, ";
   }
-  sql += "rowid";
-
-  Statement s(*m_conn, sql);
-  for (std::size_t i = 0; i < binds.size(); ++i) s.Bind(static_cast<int>(i + 1), binds[i]);
-  const int n = static_cast<int>(rs.m_columns.size());
-  while (s.Step()) {
-    rs.m_rowids.push_back(s.ColumnInt(0));
-    std::vector<Value> row;
-    row.reserve(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) row.push_back(s.Column(i));
-    rs.m_rows.push_back(std::move(row));
-  }
+  tail += "rowid";
+  rs.Fetch(tail, binds);
   rs.m_pos = rs.m_rows.empty() ? 0 : 1;
   return rs;
 }

@@ -74,6 +74,8 @@ struct TableDef {
 class Value {
  public:
   Value() = default;
+  // Flags are stored as 16-bit True (-1) and False (0): a bool would store 1.
+  Value(bool) = delete;
   Value(int v) : m_v(int64_t{v}) {}
   Value(int16_t v) : m_v(int64_t{v}) {}
   Value(int64_t v) : m_v(v) {}
@@ -273,6 +275,14 @@ class Recordset {
   friend class Database;
   Recordset() = default;
   enum class EditMode { None, Adding, Editing };
+  // Full: every row is in memory. Deferred: a whole table not read yet.
+  // OneRow: only the row a Seek found, until navigation needs the others.
+  enum class Load { Full, Deferred, OneRow };
+
+  // Reads the rows of "SELECT rowid, columns FROM table" + tail.
+  void Fetch(const std::string& tail, const std::vector<Value>& binds) const;
+  // Reads the whole table when it is not in memory, keeping the position.
+  void EnsureLoaded() const;
 
   int ColumnIndex(std::string_view column) const;
   const Value& Current(std::string_view column) const;
@@ -284,9 +294,11 @@ class Recordset {
   RecordsetType m_type = RecordsetType::Table;
   std::string m_table;
   std::vector<ColumnInfo> m_columns;
-  std::vector<int64_t> m_rowids;
-  std::vector<std::vector<Value>> m_rows;
-  std::size_t m_pos = 0;  // 0 = before the first row; 1..n = a row; n + 1 = after the last
+  // The rows in memory: read lazily, hence mutable.
+  mutable Load m_load = Load::Full;
+  mutable std::vector<int64_t> m_rowids;
+  mutable std::vector<std::vector<Value>> m_rows;
+  mutable std::size_t m_pos = 0;  // 0 = before the first row; 1..n = a row; n + 1 = after the last
   bool m_noMatch = false;
   int m_indexColumn = -1;
   EditMode m_edit = EditMode::None;

@@ -78,18 +78,70 @@ Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 Recordset::~Recordset() = default;
 
-bool Recordset::Eof() const { return m_rows.empty() || m_pos > m_rows.size(); }
-bool Recordset::Bof() const { return m_rows.empty() || m_pos == 0; }
+void Recordset::Fetch(const std::string& tail, const std::vector<Value>& binds) const {
+  std::string sql = "SELECT rowid";
+  for (const ColumnInfo& c : m_columns) sql += ", " + Quote(c.name);
+  sql += " FROM " + Quote(m_table) + tail;
+  Statement s(*m_conn, sql);
+  for (std::size_t i = 0; i < binds.size(); ++i) s.Bind(static_cast<int>(i + 1), binds[i]);
+  m_rowids.clear();
+  m_rows.clear();
+  const int n = static_cast<int>(m_columns.size());
+  while (s.Step()) {
+    m_rowids.push_back(s.ColumnInt(0));
+    std::vector<Value> row;
+    row.reserve(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) row.push_back(s.Column(i));
+    m_rows.push_back(std::move(row));
+  }
+}
 
-void Recordset::MoveFirst() { m_pos = m_rows.empty() ? 0 : 1; }
-void Recordset::MoveLast() { m_pos = m_rows.size(); }
+void Recordset::EnsureLoaded() const {
+  if (m_load == Load::Full) return;
+  const bool oneRow = m_load == Load::OneRow;
+  const int64_t at = oneRow ? m_rowids[0] : 0;
+  std::string order = " ORDER BY ";
+  if (m_indexColumn >= 0) {
+    order += Quote(m_columns[static_cast<std::size_t>(m_indexColumn)].name) + ", ";
+  }
+  Fetch(order + "rowid", {});
+  m_load = Load::Full;
+  m_pos = m_rows.empty() ? 0 : 1;
+  if (oneRow) {
+    const auto it = std::find(m_rowids.begin(), m_rowids.end(), at);
+    m_pos = static_cast<std::size_t>(it - m_rowids.begin()) + 1;
+  }
+}
+
+bool Recordset::Eof() const {
+  EnsureLoaded();
+  return m_rows.empty() || m_pos > m_rows.size();
+}
+
+bool Recordset::Bof() const {
+  EnsureLoaded();
+  return m_rows.empty() || m_pos == 0;
+}
+
+void Recordset::MoveFirst() {
+  EnsureLoaded();
+  m_pos = m_rows.empty() ? 0 : 1;
+}
+
+void Recordset::MoveLast() {
+  EnsureLoaded();
+  m_pos = m_rows.size();
+}
 
 void Recordset::MoveNext() {
   if (Eof()) EngineError("No current record in table " + m_table + " of database " + m_conn->path);
   ++m_pos;
 }
 
-int32_t Recordset::RecordCount() const { return static_cast<int32_t>(m_rows.size()); }
+int32_t Recordset::RecordCount() const {
+  EnsureLoaded();
+  return static_cast<int32_t>(m_rows.size());
+}
 
 int Recordset::ColumnIndex(std::string_view column) const {
   return FindColumn(m_columns, column, m_table, *m_conn);
@@ -97,7 +149,7 @@ int Recordset::ColumnIndex(std::string_view column) const {
 
 const Value& Recordset::Current(std::string_view column) const {
   const int k = ColumnIndex(column);
-  if (Eof() || Bof()) {
+  if (m_load != Load::OneRow && (Eof() || Bof())) {
     EngineError("No current record in table " + m_table + " of database " + m_conn->path);
   }
   return m_rows[m_pos - 1][static_cast<std::size_t>(k)];
@@ -119,6 +171,9 @@ void Recordset::SetIndex(std::string_view indexName) {
                 " of database " + m_conn->path);
   }
   m_indexColumn = ColumnIndex(column);
+  // A table not read yet is read in index order when first needed.
+  if (m_load == Load::Deferred) return;
+  EnsureLoaded();
   const std::size_t k = static_cast<std::size_t>(m_indexColumn);
   std::vector<std::size_t> order(m_rows.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
@@ -140,6 +195,25 @@ bool Recordset::Seek(const Value& key) {
   if (m_indexColumn < 0) EngineError("Seek without an index on table " + m_table);
   const std::size_t k = static_cast<std::size_t>(m_indexColumn);
   const Value wanted = CoerceForCompare(m_columns[k], key);
+  if (m_load == Load::Deferred) {
+    // Among equal keys the index keeps insertion order: the first row found.
+    std::vector<Value> binds;
+    std::string where = " WHERE " + Quote(m_columns[k].name);
+    if (wanted.IsNull()) {
+      where += " IS NULL";
+    } else {
+      where += " = ?";
+      binds.push_back(wanted);
+    }
+    Fetch(where + " ORDER BY rowid LIMIT 1", binds);
+    if (!m_rows.empty()) {
+      m_load = Load::OneRow;
+      m_pos = 1;
+      m_noMatch = false;
+      return true;
+    }
+  }
+  EnsureLoaded();
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     if (Meets(m_rows[i][k], CompareOp::Equal, wanted)) {
       m_pos = i + 1;
@@ -161,6 +235,7 @@ bool Recordset::Matches(std::size_t row, const Criteria& criteria) const {
 }
 
 bool Recordset::FindFirst(const Criteria& criteria) {
+  EnsureLoaded();
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     if (Matches(i, criteria)) {
       m_pos = i + 1;
@@ -173,6 +248,7 @@ bool Recordset::FindFirst(const Criteria& criteria) {
 }
 
 bool Recordset::FindNext(const Criteria& criteria) {
+  EnsureLoaded();
   for (std::size_t i = m_pos; i < m_rows.size(); ++i) {
     if (Matches(i, criteria)) {
       m_pos = i + 1;
@@ -230,7 +306,7 @@ void Recordset::AddNew() {
 
 void Recordset::Edit() {
   CheckWritable();
-  if (Eof() || Bof()) {
+  if (m_load != Load::OneRow && (Eof() || Bof())) {
     EngineError("No current record in table " + m_table + " of database " + m_conn->path);
   }
   m_edit = EditMode::Editing;
@@ -271,9 +347,12 @@ void Recordset::Update() {
     int i = 0;
     for (std::size_t k : changed) s.Bind(++i, m_pending[k]);
     s.Run();
-    m_rowids.push_back(sqlite3_last_insert_rowid(m_conn->handle));
-    m_rows.push_back(m_pending);
-    if (m_pos == 0) m_pos = 1;
+    // Rows not in memory yet are read with the new one when needed.
+    if (m_load == Load::Full) {
+      m_rowids.push_back(sqlite3_last_insert_rowid(m_conn->handle));
+      m_rows.push_back(m_pending);
+      if (m_pos == 0) m_pos = 1;
+    }
   } else if (!changed.empty()) {
     std::string sql = "UPDATE " + Quote(m_table) + " SET ";
     for (std::size_t j = 0; j < changed.size(); ++j) {

@@ -135,6 +135,14 @@ TEST_F(DatabaseEngine, TextCriteriaAndNamesIgnoreLetterCase) {
   ASSERT_EQ(rs.RecordCount(), 1);
   EXPECT_EQ(rs.GetText("name"), "Quartz");
   EXPECT_EQ(rs.GetInteger("NUMBER"), 1);
+
+  // Only ASCII letters fold: an accented capital is another letter.
+  Add(d, 2, "\xC3\x89mile");  // capital E acute
+  EXPECT_EQ(d.Count("Item", {db::Eq("Name", "\xC3\xA9mile")}), 0);
+  EXPECT_EQ(d.Count("Item", {db::Eq("Name", "\xC3\x89MILE")}), 1);
+  Recordset all = d.OpenTable("Item");
+  EXPECT_FALSE(all.FindFirst({db::Eq("Name", "\xC3\xA9mile")}));
+  EXPECT_TRUE(all.FindFirst({db::Eq("Name", "\xC3\x89MILE")}));
 }
 
 TEST_F(DatabaseEngine, RowsComeInInsertionOrderUnlessOrderedByAColumn) {
@@ -182,6 +190,69 @@ TEST_F(DatabaseEngine, SeekFindsTheRowOfANamedIndex) {
   EXPECT_TRUE(rs.NoMatch());
   EXPECT_EQ(ErrorText([&] { rs.SetIndex("No Such Index"); }),
             "Index No Such Index was not found in table Item of database " + path);
+}
+
+TEST_F(DatabaseEngine, SeekThenMoveNextGoesOnInIndexOrder) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 5, "e");
+  Add(d, 3, "c");
+  Add(d, 9, "i");
+  Add(d, 4, "d");
+  Recordset rs = d.OpenTable("Item");
+  rs.SetIndex("Item Numbers");
+  ASSERT_TRUE(rs.Seek(4));
+  EXPECT_EQ(rs.GetText("Name"), "d");
+  rs.MoveNext();
+  EXPECT_EQ(rs.GetInteger("Number"), 5);
+  rs.MoveNext();
+  EXPECT_EQ(rs.GetInteger("Number"), 9);
+  rs.MoveNext();
+  EXPECT_TRUE(rs.Eof());
+  EXPECT_EQ(rs.RecordCount(), 4);
+}
+
+TEST_F(DatabaseEngine, ARowFoundBySeekCanBeEditedAndTheTableGrowsByAddNew) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 1, "one");
+  Add(d, 2, "two");
+  Recordset rs = d.OpenTable("Item");
+  rs.SetIndex("Item Numbers");
+  ASSERT_TRUE(rs.Seek(2));
+  rs.Edit();
+  rs.Set("Name", "deux");
+  rs.Update();
+  EXPECT_EQ(rs.GetText("Name"), "deux");
+  rs.AddNew();
+  rs.Set("Number", 3);
+  rs.Update();
+  EXPECT_EQ(rs.RecordCount(), 3);
+  EXPECT_EQ(rs.GetInteger("Number"), 2);  // adding a row does not move the position
+
+  Recordset fresh = d.OpenTable("Item");
+  fresh.AddNew();  // on a table not read yet
+  fresh.Set("Number", 4);
+  fresh.Update();
+  EXPECT_EQ(fresh.RecordCount(), 4);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1||0||one|", "2||0||deux|", "3|||||", "4|||||"}));
+}
+
+TEST_F(DatabaseEngine, TextIndexOrderIsTheSameWhetherTheTableWasReadBeforeOrAfter) {
+  Database d = Database::Open(path, false, false);
+  int number = 0;
+  for (const char* name : {"b_", "B", "ba", "_a", "a", "[x", "Z"}) Add(d, ++number, name);
+  auto names = [](Recordset& rs) {
+    std::vector<std::string> seen;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) seen.push_back(rs.GetText("Name"));
+    return seen;
+  };
+  Recordset unread = d.OpenTable("Item");
+  unread.SetIndex("Item Names");  // ordered by the engine
+  Recordset read = d.OpenTable("Item");
+  read.MoveLast();
+  read.SetIndex("Item Names");  // ordered in memory
+  const std::vector<std::string> expected = {"[x", "_a", "a", "B", "b_", "ba", "Z"};
+  EXPECT_EQ(names(unread), expected);
+  EXPECT_EQ(names(read), expected);
 }
 
 TEST_F(DatabaseEngine, FindNextVisitsMatchingRowsInRecordsetOrder) {
@@ -294,8 +365,8 @@ TEST_F(DatabaseEngine, EditChangesOnlyTheCurrentRow) {
 TEST_F(DatabaseEngine, PrimaryAndUniqueIndexesRefuseRepeatedKeys) {
   Database d = Database::Open(path, false, false);
   Add(d, 1, "one");
-  EXPECT_NE(ErrorText([&] { Add(d, 1, "again"); }).find("Database error in " + path),
-            std::string::npos);
+  EXPECT_EQ(ErrorText([&] { Add(d, 1, "again"); }),
+            "Database " + path + " refused the change: UNIQUE constraint failed: Item.Number");
   Recordset rs = d.OpenTable("Item");
   rs.AddNew();
   rs.Set("Name", "no number");
