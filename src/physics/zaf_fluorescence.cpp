@@ -64,9 +64,9 @@ std::string symbolOf(const ZAFRecord& s, int i) {
 }
 std::string lineOf(int line) { return FormatText(Tables().XraySymbols[line], "@@"); }
 
-// Fills MACFlu for line l of exciter k in every matrix element; false (and
-// FluTyp cleared) when a coefficient is missing.
-bool loadExcitingMacs(ZAFEngine& e, int j, int k, int l) {
+// Fills MACFlu for line l of exciter k in every matrix element; a missing
+// coefficient (stored as 1) drops the excitation.
+void loadExcitingMacs(ZAFEngine& e, int j, int k, int l) {
   ZAFRecord& s = e.ZAFState;
   for (int i = 1; i <= s.MatrixElementCount; ++i) {
     float mac = 0.0f;
@@ -87,9 +87,7 @@ bool loadExcitingMacs(ZAFEngine& e, int j, int k, int l) {
                  " in " + symbolOf(s, i) +
                  ", fluorescence contribution will not be calculated for this line.");
     }
-    return false;
   }
-  return true;
 }
 
 // Mode 0 for analysed element j: which line of each matrix element excites it.
