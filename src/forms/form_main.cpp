@@ -153,6 +153,16 @@ void FormMAIN::SyncMenuChecks() {
   m_saveToDiskLog->setChecked(IsSet(Log().SaveToDiskLog));
 }
 
+void FormMAIN::ApplySettings() {
+  m_timer->setInterval(TimerInterval());
+  const QTextCharFormat format = LogFormat();
+  m_textLog->setFont(format.font());
+  QTextCursor all(m_textLog->document());
+  all.select(QTextCursor::Document);
+  all.mergeCharFormat(format);
+  m_textLog->setCurrentCharFormat(format);
+}
+
 void FormMAIN::Handle(const std::function<void()>& handler) {
   try {
     handler();

@@ -47,6 +47,9 @@ class FormMAIN : public QMainWindow {
 
   // Ticks the Output menu's items by the flags.
   void SyncMenuChecks();
+  // Takes the timer's interval and the log font from the settings, the
+  // font also for the text already shown; after the settings are read.
+  void ApplySettings();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
