@@ -110,6 +110,36 @@ TEST_F(CopperKa, AbsorptionFactorTendsToOneWithoutAbsorption) {
   }
 }
 
+// Cu Ka in Cu-Al 50:50 (Al specified) at 20 kV, Cu Ka in Al 49.6 cm2/g:
+// chi 79.342 cm2/g; atom-weighted Z 17.769 and A 37.880, mass-weighted Z
+// 21, Pouchou-Pichoir eta of the sample 0.23005 (Z (sum C sqrt Z)^2).
+double BinarySampleAbsorption(const ZAFSelections& models) {
+  test::RecordingUI ui;
+  ZAFEngine e;
+  e.Models = models;
+  test::PureElementBesideAbsentOxygen(e, test::Emitters()[0], 20.0f);
+  ZAFRecord& s = e.ZAFState;
+  test::PutElement(s, 2, {"Al", 13, 26.982f, kLineSpecified, 0, 0, 0}, 20.0f);
+  s.MACs(1, 2) = 49.6f;
+  s.Concentrations[1] = s.Concentrations[2] = 0.5f;
+  ZAFModelPass(e, kPureMode);
+  ZAFModelPass(e, kSampleMode);
+  return s.SampleAbsorptionFactors[1];
+}
+
+TEST(SampleAbsorption, GaussianModelsWeightTheMeanZByAtomsOrByMass) {
+  // Packwood-Brown 1982 at the atom-weighted Z and A, J(Z) Berger-Seltzer
+  EXPECT_NEAR(BinarySampleAbsorption({1, 3, 1, 4, 4, 7, 1, 0}), 1.0195200, 2e-6);
+  // Packwood (new) at the mass-weighted Z, J of each element in its sum
+  EXPECT_NEAR(BinarySampleAbsorption({1, 3, 1, 4, 4, 14, 1, 0}), 1.0199490, 2e-6);
+}
+
+TEST(SampleAbsorption, PouchouPichoirSimplifiedTakesTheSamplesRAndS) {
+  // J 0.22339 keV (Bethe mean of Ruste-Zeller), S 941.88, R 0.92473,
+  // F 6.97646e-4 g/cm2, Z of the simplified model 20.21
+  EXPECT_NEAR(BinarySampleAbsorption({3, 3, 4, 5, 7, 13, 1, 0}), 1.0218942, 2e-6);
+}
+
 TEST(ZAFErrorFunction, FollowsAbramowitzAndStegun7126) {
   // |error of erfc| <= 1.5e-7, so exp(x^2) erfc(x) is close for small x
   EXPECT_NEAR(ZAFErrorFunction(0.0f), 1.0, 1e-7);
