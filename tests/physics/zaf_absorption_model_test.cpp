@@ -134,6 +134,26 @@ TEST(SampleAbsorption, GaussianModelsWeightTheMeanZByAtomsOrByMass) {
   EXPECT_NEAR(BinarySampleAbsorption({1, 3, 1, 4, 4, 14, 1, 0}), 1.0199490, 2e-6);
 }
 
+TEST(SampleAbsorption, AnalyticalModelsAverageTheirMatrixTerms) {
+  // IMIP 1, IBSC 2: J of the sample 0.224064 keV (Bethe mean), Z / A
+  // 0.469083, eta 0.235772 (mass-weighted)
+  const struct {
+    int16_t iabs;
+    double inverseF;
+  } cases[] = {
+      {1, 1.0204052},  // Philibert: h mass-weighted
+      {2, 1.0196688},  // Heinrich quadratic
+      {3, 1.0240288},  // duplex: sqrt of the mass-weighted Z 21
+      {4, 1.0182298},  // Love-Scott: the sample's J and Z / A
+      {5, 1.0203681},  // Sewell-Love-Scott I: mean depths mass-weighted
+      {6, 1.0203468},  // Sewell-Love-Scott II
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(BinarySampleAbsorption({1, 2, 2, 4, 4, c.iabs, 1, 0}), c.inverseF, 2e-6)
+        << "IABS " << c.iabs;
+  }
+}
+
 TEST(SampleAbsorption, PouchouPichoirSimplifiedTakesTheSamplesRAndS) {
   // J 0.22339 keV (Bethe mean of Ruste-Zeller), S 941.88, R 0.92473,
   // F 6.97646e-4 g/cm2, Z of the simplified model 20.21

@@ -211,6 +211,32 @@ TEST(BackscatterFactor, OfTheSampleUsesElectronFractionsOnlyWithIELC1) {
               1e-6);
 }
 
+TEST(StoppingPower, OfASampleByEveryModelThatHasASampleForm) {
+  // Cu Ka in Cu-Al 50:50 at 20 kV, J Berger-Seltzer: Bethe mean J 0.224064
+  // keV, Z / A 0.469083
+  const struct {
+    int16_t ized;
+    double s;
+  } cases[] = {
+      {1, 0.1399471},  // Duncumb-Reed: the mass-weighted row
+      {2, 3.713246},   // Philibert-Tixier: ln W averaged with C Z / A
+      {4, 0.2400337},  // Love-Scott at the sample's J and Z / A
+  };
+  for (const auto& c : cases) {
+    test::RecordingUI ui;
+    ZAFEngine e;
+    e.Models.IMIP = 1;
+    e.Models.IZED = c.ized;
+    test::PureElementBesideAbsentOxygen(e, test::Emitters()[0], 20.0f);
+    ZAFRecord& s = e.ZAFState;
+    test::PutElement(s, 2, {"Al", 13, 26.982f, kLineSpecified, 0, 0, 0}, 20.0f);
+    s.Concentrations[1] = s.Concentrations[2] = 0.5f;
+    ZAFModelPass(e, kPureMode);
+    ZAFModelPass(e, kSampleMode);
+    EXPECT_NEAR(s.StoppingPowerCorrections[1], c.s, c.s * 3e-6) << "IZED " << c.ized;
+  }
+}
+
 TEST(StoppingPower, OfTheSampleIsZeroForAnElementWithoutALine) {
   ZAFEngine e;
   test::PureElementBesideAbsentOxygen(e, test::Emitters()[0], 20.0f);
