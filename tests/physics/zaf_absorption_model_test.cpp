@@ -160,6 +160,13 @@ TEST(SampleAbsorption, PouchouPichoirSimplifiedTakesTheSamplesRAndS) {
   EXPECT_NEAR(BinarySampleAbsorption({3, 3, 4, 5, 7, 13, 1, 0}), 1.0218942, 2e-6);
 }
 
+TEST(SampleAbsorption, PouchouPichoirFullTakesBothMeanZ) {
+  // range from the mass-weighted Z 21 and the log-weighted Z 19.416: Rx
+  // 9.7333e-4, Rm 9.143e-5, Rc 1.3552e-4 g/cm2; the parabolas integrated
+  // numerically
+  EXPECT_NEAR(BinarySampleAbsorption({3, 3, 4, 5, 7, 12, 1, 0}), 1.0203500, 2e-6);
+}
+
 TEST(ZAFErrorFunction, FollowsAbramowitzAndStegun7126) {
   // |error of erfc| <= 1.5e-7, so exp(x^2) erfc(x) is close for small x
   EXPECT_NEAR(ZAFErrorFunction(0.0f), 1.0, 1e-7);
