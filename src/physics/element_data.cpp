@@ -1,0 +1,217 @@
+#include "physics/element_data.h"
+
+#include "common/checked.h"
+#include "common/element_tables.h"
+#include "common/error.h"
+#include "common/log.h"
+#include "common/misc_search.h"
+#include "common/misc_string.h"
+#include "common/numtext.h"
+#include "common/sample_search.h"
+#include "common/ui.h"
+#include "physics/xray_files.h"
+#include "startup/program_files.h"
+#include "startup/settings.h"
+
+namespace orvane {
+
+namespace {
+
+// The run's default take-off angle (degrees) and beam energy (kV), which
+// replace a zero in a sample row.
+float DefaultTakeOff() { return Settings().DefaultTakeOff; }
+float DefaultKiloVolts() { return Settings().DefaultKiloVolts; }
+
+int16_t ElementIndex(const std::string& symbol) {
+  return IPOS1(MAXELM, symbol, Tables().ElementSymbols);
+}
+
+int16_t XrayIndex(const std::string& xray) { return IPOS1(MAXRAY, xray, Tables().XraySymbols); }
+
+}  // namespace
+
+void ElementGetData(SampleRecord& sample) {
+  Trap("ElementGetData", [&] {
+    if (ElementGetEDSElements(sample) > 0 || sample.LastElm > 0) {
+      ElementCheckElement(sample);
+      ElementLoadArrays(sample);
+      ElementCheckXray(kElementReportInBoxes, sample);
+      return;
+    }
+    Warn("ElementGetData",
+         "No analyzed elements have been entered for sample " + TypeLoadString(sample));
+  });
+}
+
+void ElementCheckElement(const SampleRecord& sample) {
+  Trap("ElementCheckElement", [&] {
+    // Every channel, also those beyond LastChan: a stale symbol there would
+    // surface later in a lookup that cannot name the channel.
+    for (int16_t chan = 1; chan <= MAXCHAN; ++chan) {
+      const std::string& symbol = sample.Symbol[chan];
+      if (Trim(symbol).empty()) continue;
+      if (ElementIndex(symbol) == 0)
+        Warn("ElementCheckElement", "Element " + symbol + " is not a legal element on channel " +
+                                        NumText(chan) + " for sample " + TypeLoadString(sample));
+    }
+
+    if (ElementGetEDSElements(sample) == 0 && sample.LastElm == 0)
+      Warn("ElementCheckElement",
+           "No analyzed elements have been entered for sample " + TypeLoadString(sample));
+
+    for (int16_t chan = 1; chan <= sample.LastElm; ++chan) {
+      const std::string& xray = sample.Xray[chan];
+      if (XrayIndex(xray) == 0)
+        Warn("ElementCheckElement", "X-ray " + xray + " is not a legal xray line on channel " +
+                                        NumText(chan) + " for sample " + TypeLoadString(sample));
+    }
+  });
+}
+
+void ElementLoadArrays(SampleRecord& sample) {
+  Trap("ElementLoadArrays", [&] {
+    if (IsSet(Log().DebugMode)) {
+      IOWriteLog("");
+      IOWriteLog("Loading element arrays...");
+    }
+
+    Array1<int16_t, MAXCHAN> index;
+    for (int chan = 1; chan <= MAXCHAN; ++chan) {
+      index[chan] = 0;
+      sample.OxideFormulas[chan] = "";
+      sample.DisplaySymbols[chan] = "";
+      if (chan > sample.LastChan) continue;
+
+      if (sample.TakeOff == 0) sample.TakeOff = DefaultTakeOff();
+      if (sample.KiloVolts == 0) sample.KiloVolts = DefaultKiloVolts();
+      if (sample.TakeOffArray[chan] == 0) sample.TakeOffArray[chan] = sample.TakeOff;
+      if (sample.KiloVoltsArray[chan] == 0) sample.KiloVoltsArray[chan] = sample.KiloVolts;
+
+      const ElementSymbolData data =
+          ElementGetSymbols(sample.Symbol[chan], sample.NumCat[chan], sample.NumOxd[chan]);
+      if (data.index > 0) {
+        index[chan] = data.index;
+        sample.OxideFormulas[chan] = data.formula;
+        sample.DisplaySymbols[chan] = data.display;
+      }
+    }
+
+    const ElementTables& t = Tables();
+    for (int chan = 1; chan <= MAXCHAN; ++chan) {
+      sample.AtomicWeights[chan] = 0;
+      sample.AtomicNumbers[chan] = 0;
+      if (chan > sample.LastChan) continue;
+      sample.AtomicNumbers[chan] = t.AtomicNumbers[index[chan]];
+      sample.AtomicWeights[chan] = t.AtomicWeights[index[chan]];
+    }
+  });
+}
+
+ElementSymbolData ElementGetSymbols(const std::string& symbol, int16_t cations, int16_t oxygens) {
+  return Trap("ElementGetSymbols", [&] {
+    ElementSymbolData data;
+    data.index = ElementIndex(symbol);
+    if (data.index == 0)
+      Warn("ElementGetSymbols", "Element " + symbol + " is not a legal element symbol");
+
+    data.display = Trim(Tables().ElementSymbolsDisplay[data.index]);
+    // Cations then oxygens, each count written only when it is above one:
+    // SiO2, Al2O3, FeO; with no oxygen the bare element (Na2 for two).
+    data.formula = data.display;
+    if (cations > 1) data.formula += NumTextPlain(cations);
+    if (oxygens > 0) {
+      data.formula += "O";
+      if (oxygens >= 2) data.formula += NumTextPlain(oxygens);
+    }
+    return data;
+  });
+}
+
+void ElementCheckXray(int16_t mode, SampleRecord& sample) {
+  Trap("ElementCheckXray", [&] {
+    if (IsSet(Log().DebugMode)) IOWriteLog("Checking x-ray lines...");
+    RecordFile edges(Files().XEdgeFileName, kXrayRecordBytes);
+    RecordFile lines(Files().XLineFileName, kXrayRecordBytes);
+
+    // A refused channel is reported at once; the last refusal is kept to
+    // end the operation once every channel has been tested.
+    std::string refusal;
+    const auto refuse = [&](const std::string& text) {
+      if (!refusal.empty() && mode == kElementReportInBoxes)
+        UI().MsgBox("ElementCheckXray", refusal, MsgKind::Warning);
+      if (mode != kElementReportInBoxes) IOWriteLog(text);
+      refusal = text;
+    };
+
+    for (int16_t chan = 1; chan <= sample.LastChan; ++chan) {
+      const auto noLine = [&] {
+        sample.XrayIndexes[chan] = kNoXrayIndex;
+        sample.Xray[chan] = "";
+      };
+      if (chan > sample.LastElm) {
+        noLine();
+        continue;
+      }
+      const int16_t line = XrayIndex(sample.Xray[chan]);
+      if (line == 0) {
+        noLine();
+        continue;
+      }
+      sample.XrayIndexes[chan] = line;
+
+      // Hydrogen and helium emit no characteristic x-rays a spectrometer
+      // can measure; they stay in the sample as specified elements.
+      const int16_t z = sample.AtomicNumbers[chan];
+      if (z == 1 || z == 2) {
+        noLine();
+        continue;
+      }
+
+      const std::string name = sample.Symbol[chan] + " " + sample.Xray[chan];
+      const float line_eV = lines.ReadFloats(z + 2, MAXRAY)[static_cast<std::size_t>(line - 1)];
+      if (!(line_eV > 0)) {
+        refuse("No x-ray emission data for " + name);
+        noLine();
+        continue;
+      }
+      sample.XrayEnergies[chan] = line_eV;
+
+      const int16_t edge = ElementEdgeOfLine(line);
+      const float edge_eV = edges.ReadFloats(z + 2, MAXEDG)[static_cast<std::size_t>(edge - 1)];
+      if (!(edge_eV > 0)) {
+        refuse("No x-ray absorption edge data for " + name);
+        noLine();
+        continue;
+      }
+
+      // Overvoltage U = E0 / Ec: the line is excited only when the beam
+      // energy exceeds the critical (edge) energy of its shell.
+      const float edge_keV = edge_eV / 1000.0f;
+      const float overvoltage = DivF(sample.KiloVoltsArray[chan], edge_keV);
+      const std::string stated = "Overvoltage of " + name + ", edge energy " + NumText(edge_keV) +
+                                 " KeV, is " + NumText(overvoltage);
+      if (overvoltage <= 1.0f) {
+        refuse("Error: " + stated + ". Please increase the operating voltage and try again.");
+        noLine();
+        continue;
+      }
+      if (overvoltage <= kOvervoltageWarningLimit) IOWriteLog("Warning: " + stated);
+    }
+
+    if (refusal.empty()) return;
+    if (mode == kElementReportInBoxes) Warn("ElementCheckXray", refusal);
+    // Already written to the log: the operation ends without a box.
+    throw OrvaneError("ElementCheckXray", refusal, MsgKind::Silent);
+  });
+}
+
+int16_t ElementGetEDSElements(const SampleRecord& sample) {
+  return Trap("ElementGetEDSElements", [&] {
+    int16_t count = 0;
+    for (int chan = sample.LastElm + 1; chan <= sample.LastChan; ++chan)
+      if (IsSet(sample.EDSWeightPercentsElementFlag[chan])) ++count;
+    return count;
+  });
+}
+
+}  // namespace orvane
