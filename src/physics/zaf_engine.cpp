@@ -1,0 +1,371 @@
+// The set-ups of the engine (an unknown, a standard, the binary of the alpha
+// factors) and the one-pass k-ratios of a standard and of a binary.
+#include "physics/zaf_engine.h"
+
+#include <cmath>
+
+#include "common/checked.h"
+#include "common/convert.h"
+#include "common/element_tables.h"
+#include "common/error.h"
+#include "common/log.h"
+#include "common/misc_format.h"
+#include "common/misc_search.h"
+#include "common/numtext.h"
+#include "common/sample_search.h"
+#include "physics/element_data.h"
+#include "physics/zaf_absorption.h"
+#include "physics/zaf_models.h"
+#include "physics/zaf_read.h"
+#include "physics/zaf_report.h"
+#include "startup/program_files.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr int16_t kOxygen = 8;  // atomic number of the appended oxygen
+
+// The choices of each preset, in the order IBSC, IMIP, IPHI, IABS, IZED,
+// IBKS; preset n is row n - 1.
+struct PresetRow {
+  int16_t IBSC, IMIP, IPHI, IABS, IZED, IBKS;
+};
+constexpr PresetRow kPresets[] = {
+    {2, 1, 2, 9, 4, 4},    // 1 Armstrong/Packwood-Brown phi(rho-z), Love-Scott atomic number
+    {1, 2, 5, 1, 1, 1},    // 2 Philibert absorption, Duncumb-Reed atomic number
+    {1, 1, 5, 1, 1, 2},    // 3 Heinrich/Duncumb-Reed
+    {2, 1, 2, 4, 4, 4},    // 4 Love-Scott I
+    {2, 1, 2, 6, 4, 4},    // 5 Love-Scott II
+    {1, 5, 7, 14, 6, 0},   // 6 Packwood phi(rho-z)
+    {2, 3, 2, 10, 6, 0},   // 7 Bastin original phi(rho-z)
+    {3, 3, 4, 15, 5, 7},   // 8 Bastin PROZA
+    {3, 3, 4, 12, 5, 7},   // 9 Pouchou-Pichoir full (PAP)
+    {3, 3, 4, 13, 5, 7},   // 10 Pouchou-Pichoir simplified (XPP)
+};
+
+// 1 / sin(take-off); the angle in degrees is converted with pi as 3.14159.
+float Cosecant(float takeoff_deg) {
+  return ToSingle(Div(1.0, std::sin(static_cast<double>(takeoff_deg) * 3.14159 / 180.0)));
+}
+
+std::string Display(float z) {
+  const int n = static_cast<int>(z);
+  if (n < 1 || n > MAXELM) return "";
+  return Tables().ElementSymbolsDisplay[n];
+}
+
+// Refuses a stored selection outside its table before anything is loaded.
+void CheckSelections(const ZAFEngine& engine, const char* procedure) {
+  ZAFCheckSelections(engine.Models, procedure);
+  const int16_t table = ZAFRun().MACTypeFlag;
+  if (!MACTableNames.Contains(table)) Warn(procedure, InvalidSelectionText(MACTableNames, table));
+}
+
+// Element counts, the appended oxygen and the oxide factors, from the
+// channels already loaded into the state; ratio(i) is the channel's oxygens
+// per cation. Oxygen is appended in oxide mode and takes the beam energy e0.
+void AppendOxygen(ZAFRecord& zaf, int16_t lastChan, bool oxideMode, float e0,
+                  const Array1<float, MAXCHAN1>& ratio) {
+  zaf.ElementCount = lastChan;
+  zaf.MatrixElementCount = lastChan;
+  if (oxideMode) {
+    const int m = lastChan + 1;
+    zaf.MatrixElementCount = static_cast<int16_t>(m);
+    zaf.KiloVolts[m] = e0;
+    zaf.AtomicNumbers[m] = Tables().AtomicNumbers[kOxygen];
+    zaf.AtomicWeights[m] = Tables().AtomicWeights[kOxygen];
+    zaf.XrayIndexes[m] = kLineOxygen;
+  }
+  // The oxygen carried per unit mass of element i: (oxygens / cations) x
+  // A(O) / A(i); only read when oxygen is appended as the last element.
+  const int m = zaf.MatrixElementCount;
+  for (int i = 1; i <= zaf.ElementCount; ++i) {
+    zaf.OxideFactors[i] =
+        ToSingle(Div(static_cast<double>(ratio[i]) * zaf.AtomicWeights[m], zaf.AtomicWeights[i]));
+  }
+}
+
+// The data and the pure-element pass of a set-up.
+void LoadAndPurePass(ZAFEngine& engine) {
+  const XrayDataSettings settings = ZAFDataSettings();
+  ZAFRecord& zaf = engine.ZAFState;
+  engine.LoadMac = [&zaf, settings](int16_t i, int16_t line, int16_t j) {
+    return ZAFLoadMac(i, line, j, zaf, settings);
+  };
+  ZAFReadLn(zaf, settings);
+  ZAFReadMu(zaf, settings);
+  ZAFModelPass(engine, kPureMode);
+}
+
+// The absorption, fluorescence and atomic-number factors of element i turn
+// its mass fraction into its k-ratio against the pure element:
+// k = C / ZAC x (1 + F) x f(chi)sample / f(chi)pure.
+float KRatioOf(const ZAFRecord& zaf, int j) {
+  const double c = zaf.Concentrations[j];
+  const double k = Div(c, zaf.AtomicNumberCorrections[j]) * (1.0 + zaf.FluorescenceRatios[j]) *
+                   Div(zaf.PureAbsorptionFactors[j], zaf.SampleAbsorptionFactors[j]);
+  return ToSingle(k);
+}
+
+}  // namespace
+
+ZAFRunOptions& ZAFRun() {
+  static ZAFRunOptions options;
+  return options;
+}
+
+XrayDataSettings ZAFDataSettings() {
+  XrayDataSettings s;
+  s.ProgramPath = Files().ProgramPath;
+  s.MACTypeFlag = ZAFRun().MACTypeFlag;
+  s.UseMACFlag = ZAFRun().UseMACFlag;
+  s.DebugMode = Log().DebugMode;
+  s.VerboseDebugMode = Log().VerboseDebugMode;
+  return s;
+}
+
+void ZAFApplyPreset(int16_t izaf, ZAFSelections& models) {
+  Trap("ZAFApplyPreset", [&] {
+    if (!ZAFPresetNames.Contains(izaf))
+      Warn("ZAFApplyPreset", InvalidSelectionText(ZAFPresetNames, izaf));
+    if (izaf == 0) return;
+    const PresetRow& p = kPresets[izaf - 1];
+    models.IBSC = p.IBSC;
+    models.IMIP = p.IMIP;
+    models.IPHI = p.IPHI;
+    models.IABS = p.IABS;
+    models.IZED = p.IZED;
+    models.IBKS = p.IBKS;
+  });
+}
+
+void ZAFGetOxygenChannel(SampleRecord& sample) {
+  Trap("ZAFGetOxygenChannel", [&] {
+    sample.OxygenChannel = IPOS1(sample.LastChan, Tables().ElementSymbols[kOxygen], sample.Symbol);
+  });
+}
+
+void ZAFSetZAF(SampleRecord& sample) {
+  Trap("ZAFSetZAF", [&] {
+    ZAFEngine& engine = ZAF();
+    CheckSelections(engine, "ZAFSetZAF");
+    if (IsSet(Log().DebugMode)) {
+      IOWriteLog("");
+      IOWriteLog("Loading element correction parameters...");
+      IOWriteLog("TakeOff = " + NumText(sample.TakeOff) + ", kilovolts = " +
+                 NumText(sample.KiloVolts));
+      IOWriteLog("OxideOrElemental = " + NumText(sample.OxideOrElemental));
+    }
+    if (sample.TakeOff == 0) sample.TakeOff = ZAFRun().DefaultTakeOff;
+
+    // A new sample replaces the whole state and the models' work values.
+    ZAFInitZAF(engine);
+    ZAFRecord& zaf = engine.ZAFState;
+    ZAFGetOxygenChannel(sample);
+
+    const bool oxideMode = sample.OxideOrElemental == 1;
+    Array1<float, MAXCHAN1> ratio;
+    for (int i = 1; i <= sample.LastChan; ++i) {
+      if (i <= sample.LastElm && sample.KiloVoltsArray[i] == 0)
+        Warn("ZAFSetZAF", "Kilovolt array is not loaded properly");
+      if (sample.TakeOffArray[i] == 0) sample.TakeOffArray[i] = sample.TakeOff;
+      zaf.TakeOffCosecants[i] = Cosecant(sample.TakeOffArray[i]);
+      if (sample.KiloVoltsArray[i] == 0) sample.KiloVoltsArray[i] = sample.KiloVolts;
+      zaf.KiloVolts[i] = sample.KiloVoltsArray[i];
+      zaf.AtomicNumbers[i] = sample.AtomicNumbers[i];
+      zaf.AtomicWeights[i] = sample.AtomicWeights[i];
+      zaf.XrayIndexes[i] = sample.XrayIndexes[i];
+      if (sample.NumOxd[i] != 0 || oxideMode) {
+        if (sample.NumCat[i] < 1)
+          Fail("ZAFSetZAF", "Element " + sample.Symbol[i] + " has no cations specified");
+        ratio[i] = DivF(sample.NumOxd[i], sample.NumCat[i]);
+      }
+    }
+    for (int i = 1; i <= sample.LastChan; ++i) {
+      if (zaf.AtomicWeights[i] == 0)
+        Warn("ZAFSetZAF", "Element " + sample.Symbol[i] + " has no atomic weight");
+    }
+    AppendOxygen(zaf, sample.LastChan, oxideMode, sample.KiloVolts, ratio);
+    LoadAndPurePass(engine);
+
+    // An f(chi) below 0.4 means more than 60 % of the generated intensity
+    // is absorbed: the result leans heavily on the absorption model.
+    for (int i = 1; i <= zaf.ElementCount; ++i) {
+      if (!IsMeasuredLine(zaf.XrayIndexes[i])) continue;
+      const float fchi = DivF(1.0f, zaf.PureAbsorptionFactors[i]);
+      if (fchi < 0.4f)
+        IOWriteLog("WARNING in ZAFSetZAF- the f(x) of " +
+                   FormatText(Display(zaf.AtomicNumbers[i]), Formats().FmtText2) + " is " +
+                   FormatText(FormatNumber(fchi, Formats().Fmt8d4), Formats().FmtText8));
+    }
+    ZAFPrintStd(zaf);
+  });
+}
+
+void ZAFStd(int16_t stdindex, AnalysisRecord& analysis, const SampleRecord& sample,
+            SampleRecord& stdsample) {
+  Trap("ZAFStd", [&] {
+    ZAFEngine& engine = ZAF();
+    CheckSelections(engine, "ZAFStd");
+    ZAFInitZAF(engine);
+    ZAFRecord& zaf = engine.ZAFState;
+    ElementGetData(stdsample);
+
+    if (IsSet(Log().DebugMode)) {
+      IOWriteLog("");
+      IOWriteLog("Entering ZAFStd...");
+      IOWriteLog("Standard " + NumText(stdsample.Number));
+      IOWriteLog("DisplayAsOxideFlag = " + NumText(stdsample.DisplayAsOxideFlag));
+    }
+
+    const bool oxideMode = stdsample.OxideOrElemental == 1;
+    Array1<float, MAXCHAN1> ratio;
+    for (int i = 1; i <= stdsample.LastChan; ++i) {
+      // A specified channel of the standard is seen under the analysed
+      // sample's conditions.
+      if (i > stdsample.LastElm) {
+        stdsample.TakeOffArray[i] = sample.TakeOff;
+        stdsample.KiloVoltsArray[i] = sample.KiloVolts;
+      }
+      if (stdsample.TakeOffArray[i] == 0) Warn("ZAFStd", "Takeoff array is not loaded properly");
+      if (stdsample.KiloVoltsArray[i] == 0) Warn("ZAFStd", "Kilovolt array is not loaded properly");
+      zaf.TakeOffCosecants[i] = Cosecant(stdsample.TakeOffArray[i]);
+      zaf.KiloVolts[i] = stdsample.KiloVoltsArray[i];
+      zaf.AtomicNumbers[i] = stdsample.AtomicNumbers[i];
+      zaf.AtomicWeights[i] = stdsample.AtomicWeights[i];
+      zaf.XrayIndexes[i] = stdsample.XrayIndexes[i];
+      if (oxideMode) {
+        // Without cations the oxygen per cation has no meaning.
+        if (stdsample.NumCat[i] < 1)
+          Fail("ZAFStd", "Element " + stdsample.Symbol[i] + " has no cations specified");
+        ratio[i] = DivF(stdsample.NumOxd[i], stdsample.NumCat[i]);
+      }
+    }
+    AppendOxygen(zaf, stdsample.LastChan, oxideMode, sample.KiloVolts, ratio);
+    LoadAndPurePass(engine);
+    ZAFPrintStd(zaf);
+
+    zaf.Iterations = 0;
+    zaf.Number = stdsample.Number;
+    for (int i = 1; i <= stdsample.LastChan; ++i) {
+      analysis.WtPercents[i] = stdsample.ElmPercent[i];
+      zaf.KRatios[i] = stdsample.ElmPercent[i] / 100.0f;
+    }
+    double total = 0;
+    for (int i = 1; i <= zaf.ElementCount; ++i) {
+      if (zaf.KRatios[i] < 0) zaf.KRatios[i] = 0;
+      total += zaf.KRatios[i];
+    }
+    const int m = zaf.MatrixElementCount;
+    if (oxideMode) {
+      double oxygen = 0;
+      for (int j = 1; j <= zaf.ElementCount; ++j)
+        oxygen += static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j];
+      const float halogens = ConvertHalogensToOxygen(zaf.ElementCount, stdsample.Symbol,
+                                                     View1<const float>(&zaf.KRatios[1], zaf.ElementCount));
+      if (IsSet(ZAFRun().UseOxygenFromHalogensCorrection)) oxygen -= halogens;
+      analysis.OxygenFromHalogens = ToSingle(static_cast<double>(halogens) * 100.0);
+      zaf.KRatios[m] = ToSingle(oxygen);
+      total += zaf.KRatios[m];
+    }
+    zaf.Total = ToSingle(total);
+
+    const float percent = ToSingle(static_cast<double>(zaf.Total) * 100.0);
+    if (zaf.Total <= 0)
+      Warn("ZAFStd", "Sum of standard " + NumText(stdsample.Number) + " is " + NumText(percent));
+    if (percent < 98.0f)
+      IOWriteLog("WARNING in ZAFSTD- Std # " + NumText(stdsample.Number) + " total is " +
+                 NumText(percent));
+
+    // The models see the composition normalised to 1.
+    for (int i = 1; i <= m; ++i) zaf.Concentrations[i] = DivF(zaf.KRatios[i], zaf.Total);
+    ZAFModelPass(engine, kSampleMode);
+    for (int j = 1; j <= zaf.ElementCount; ++j) {
+      if (zaf.XrayIndexes[j] > kLineMb) continue;
+      ZAFCompleteAtomicNumber(zaf, j);
+      zaf.KRatios[j] = KRatioOf(zaf, j);
+    }
+    for (int i = 1; i <= m; ++i) {
+      zaf.Concentrations[i] = ToSingle(static_cast<double>(zaf.Concentrations[i]) * zaf.Total);
+      zaf.KRatios[i] = ToSingle(static_cast<double>(zaf.KRatios[i]) * zaf.Total);
+    }
+    if (IsSet(Log().DebugMode)) ZAFPrintSmp(zaf);
+
+    ZAFCalZbar(0.0f, analysis, stdsample);
+    analysis.ZAFIter = zaf.Iterations;
+
+    // The standard's values for the channels of the analysed sample that it
+    // serves: found by element and line.
+    for (int i = 1; i <= sample.LastElm; ++i) {
+      if (sample.StdAssign[i] != stdsample.Number) continue;
+      const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
+      if (s == 0) continue;
+      analysis.StdAssignPercents[i] = ToSingle(static_cast<double>(zaf.Concentrations[s]) * 100.0);
+      analysis.StdKfacs[i] = zaf.KRatios[s];
+      if (zaf.PureAbsorptionFactors[s] != 0) {
+        const ZAFFactorSet f = ZAFFactors(zaf, s);
+        for (int k = 1; k <= kZAFFactorCount; ++k) analysis.StdAssignZAFFactors(k, i) = f[k];
+      }
+    }
+    for (int i = 1; i <= sample.LastChan; ++i) {
+      const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
+      if (s == 0) continue;
+      analysis.StdPercents(stdindex, i) = stdsample.ElmPercent[s];
+      analysis.StdZbars[stdindex] = analysis.Zbar;
+      if (zaf.PureAbsorptionFactors[s] != 0 && i <= sample.LastElm) {
+        analysis.Symbols[i] = stdsample.Symbol[s];
+        const ZAFFactorSet f = ZAFFactors(zaf, s);
+        for (int k = 1; k <= kZAFFactorCount; ++k) analysis.StdZAFFactors(k, stdindex, i) = f[k];
+      }
+    }
+
+    Array1<float, MAXCHAN1> continuum;
+    ZAFGetContinuumAbsorption(continuum, zaf);
+    for (int i = 1; i <= sample.LastElm; ++i) {
+      const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
+      if (s > 0) analysis.StdContinuumAbsorptions(stdindex, i) = continuum[s];
+    }
+  });
+}
+
+void ZAFAFactor(Array1<float, 10>& conc, Array1<float, 10>& krat, Array1<std::string, 10>& elsyms,
+                Array1<std::string, 10>& xrsyms, Array1<int16_t, 10>& z,
+                const SampleRecord& sample) {
+  Trap("ZAFAFactor", [&] {
+    ZAFEngine& engine = ZAF();
+    ZAFRecord& zaf = engine.ZAFState;
+    if (zaf.MatrixElementCount != 2)
+      Warn("ZAFAFactor", "Binary sample does not contain two elements");
+
+    constexpr float fractions[] = {0.99f, 0.9f, 0.5f, 0.1f, 0.01f};
+    for (int n = 1; n <= 5; ++n) {
+      const float c = fractions[n - 1];
+      zaf.Number = static_cast<int16_t>(n);
+      zaf.Total = 1.0f;
+      zaf.KRatios[1] = zaf.Concentrations[1] = c;
+      zaf.KRatios[2] = zaf.Concentrations[2] = 1.0f - c;
+      ZAFModelPass(engine, kSampleMode);
+      for (int j = 1; j <= 2; ++j) {
+        if (zaf.XrayIndexes[j] <= kLineMb && zaf.KRatios[j] > 0) ZAFCompleteAtomicNumber(zaf, j);
+      }
+      // The alpha-factor methods correct only Ka, Kb and La lines; the
+      // k-ratio of any other line stays its mass fraction.
+      for (int j = 1; j <= 2; ++j) {
+        if (zaf.KRatios[j] > 0 && zaf.XrayIndexes[j] < kLineLb) zaf.KRatios[j] = KRatioOf(zaf, j);
+      }
+      if (IsSet(Log().DebugMode)) ZAFPrintSmp(zaf);
+
+      for (int j = 1; j <= 2; ++j) {
+        const int at = 2 * n - 2 + j;
+        conc[at] = ToSingle(static_cast<double>(zaf.Concentrations[j]) * 100.0);
+        krat[at] = zaf.KRatios[j];
+        elsyms[at] = sample.Symbol[j];
+        xrsyms[at] = sample.Xray[j];
+        z[at] = sample.AtomicNumbers[j];
+      }
+    }
+  });
+}
+
+}  // namespace orvane

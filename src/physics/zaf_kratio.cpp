@@ -1,0 +1,154 @@
+#include "physics/zaf_kratio.h"
+
+#include "common/analysis_record.h"
+#include "common/checked.h"
+#include "common/element_tables.h"
+#include "common/error.h"
+#include "common/misc_format.h"
+#include "common/misc_search.h"
+#include "common/misc_string.h"
+#include "common/numtext.h"
+#include "common/sample_record.h"
+#include "physics/zaf_engine.h"
+#include "startup/element_files.h"
+#include "startup/free_format.h"
+#include "startup/program_files.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr int16_t kStandardNumber = 1;
+constexpr int16_t kElemental = 2;
+
+// Puts element z at mass fraction c on channel chan of the record.
+void PutChannel(SampleRecord& s, int chan, int16_t z, float c, const std::string& xray) {
+  const ElementTables& t = Tables();
+  s.Symbol[chan] = t.ElementSymbols[z];
+  s.Xray[chan] = xray;
+  s.ElmPercent[chan] = ToSingle(static_cast<double>(c) * 100.0);
+  s.NumCat[chan] = t.NumberOfCations[z];
+  s.NumOxd[chan] = t.NumberOfOxygens[z];
+  s.TakeOffArray[chan] = s.TakeOff;
+  s.KiloVoltsArray[chan] = s.KiloVolts;
+}
+
+std::vector<std::string> SplitOn(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(Trim(text.substr(start, end == std::string::npos ? end : end - start)));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+int16_t ElementOf(const std::string& symbol) {
+  return IPOS1(MAXELM, symbol, Tables().ElementSymbols);
+}
+
+[[noreturn]] void Refuse(const std::string& text) { Warn("KRatioParseLine", text); }
+
+float PositiveNumber(const std::string& field, const char* name) {
+  const auto value = ParseNumber(field);
+  if (!value || !(*value > 0) || *value > 1e6) Refuse(std::string("Invalid ") + name + " " + field);
+  return static_cast<float>(*value);
+}
+
+}  // namespace
+
+float ZAFTargetKRatio(const KRatioTarget& target) {
+  return Trap("ZAFTargetKRatio", [&] {
+    const ElementTables& t = Tables();
+    SampleRecord standard;
+    InitSample(standard);
+    standard.Number = kStandardNumber;
+    standard.Type = 1;
+    standard.Name = "Target";
+    standard.OxideOrElemental = kElemental;
+    standard.TakeOff = target.takeoff_deg;
+    standard.KiloVolts = target.kilovolts;
+
+    float emitterFraction = 0;
+    for (const auto& [z, c] : target.composition)
+      if (z == target.emitter) emitterFraction += c;
+    PutChannel(standard, 1, target.emitter, emitterFraction, t.XraySymbols[target.line]);
+    int chan = 1;
+    for (const auto& [z, c] : target.composition) {
+      if (z == target.emitter || c <= 0) continue;
+      if (chan == MAXCHAN) Fail("ZAFTargetKRatio", "Too many elements in the target");
+      PutChannel(standard, ++chan, z, c, "");
+    }
+    standard.LastElm = 1;
+    standard.LastChan = static_cast<int16_t>(chan);
+
+    // The sample whose one channel the standard serves.
+    SampleRecord sample;
+    InitSample(sample);
+    sample.TakeOff = target.takeoff_deg;
+    sample.KiloVolts = target.kilovolts;
+    PutChannel(sample, 1, target.emitter, 0.0f, t.XraySymbols[target.line]);
+    sample.StdAssign[1] = kStandardNumber;
+    sample.LastElm = sample.LastChan = 1;
+
+    AnalysisRecord analysis;
+    InitStandards(analysis);
+    ZAFStd(1, analysis, sample, standard);
+    return analysis.StdKfacs[1];
+  });
+}
+
+KRatioTarget KRatioParseLine(const std::string& line) {
+  return Trap("KRatioParseLine", [&] {
+    const std::vector<std::string> fields = SplitOn(line, ',');
+    if (fields.size() != 5)
+      Refuse("Expected 5 fields (emitter,xray,kilovolts,takeoff,composition), found " +
+             NumTextPlain(static_cast<int64_t>(fields.size())));
+    KRatioTarget target;
+    target.emitter = ElementOf(fields[0]);
+    if (target.emitter == 0) Refuse("Invalid emitter " + fields[0]);
+    target.line = IPOS1(MAXRAY, fields[1], Tables().XraySymbols);
+    if (target.line == 0) Refuse("Invalid xray " + fields[1]);
+    target.kilovolts = PositiveNumber(fields[2], "kilovolts");
+    target.takeoff_deg = PositiveNumber(fields[3], "takeoff");
+    if (!(target.takeoff_deg < 90)) Refuse("Invalid takeoff " + fields[3]);
+
+    double sum = 0;
+    for (const std::string& part : SplitOn(fields[4], ';')) {
+      const std::vector<std::string> pair = SplitOn(part, ':');
+      if (pair.size() != 2) Refuse("Invalid composition " + fields[4]);
+      const int16_t z = ElementOf(pair[0]);
+      if (z == 0) Refuse("Invalid element " + pair[0] + " in composition");
+      const auto c = ParseNumber(pair[1]);
+      if (!c || *c < 0 || *c > 1) Refuse("Invalid mass fraction " + pair[1] + " of " + pair[0]);
+      target.composition.emplace_back(z, static_cast<float>(*c));
+      sum += *c;
+    }
+    if (!(sum > 0)) Refuse("Invalid composition " + fields[4]);
+    return target;
+  });
+}
+
+void KRatioLoadProgramFolder(const std::string& programPath) {
+  Trap("KRatioLoadProgramFolder", [&] {
+    FilesState& f = Files();
+    f.ProgramPath = programPath;
+    f.XLineFileName = programPath + "XLINE.DAT";
+    f.XEdgeFileName = programPath + "XEDGE.DAT";
+    f.XFlurFileName = programPath + "XFLUR.DAT";
+    f.AbsorbFileName = programPath + "ABSORB.DAT";
+    f.EmpMACFileName = programPath + "EMPMAC.DAT";
+    f.EmpAPFFileName = programPath + "EMPAPF.DAT";
+    f.CrystalsFileName = programPath + "CRYSTALS.DAT";
+    f.ElementsFileName = programPath + "ELEMENTS.DAT";
+    InitFormatConstants();
+    InitSymbolTables(Tables());
+    FreeFormatReader crystals = FreeFormatReader::Open(f.CrystalsFileName);
+    InitCrystals(crystals);
+    FreeFormatReader elements = FreeFormatReader::Open(f.ElementsFileName);
+    InitElements(elements);
+  });
+}
+
+}  // namespace orvane

@@ -1,0 +1,43 @@
+// The k-ratio of one x-ray line in a target of known composition against
+// the pure element, by the engine's standard calculation: the service
+// behind the command-line driver, the accuracy checks and the benchmarks.
+//
+// The target is built as a standard whose first channel is the emitter's
+// line and whose other channels are the remaining elements as specified
+// concentrations; its k-ratio comes from ZAFStd for a one-channel sample
+// assigned to it. The model selections and run options in force (ZAF(),
+// ZAFRun()) apply.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+struct KRatioTarget {
+  int16_t emitter = 0;  // atomic number
+  int16_t line = 1;     // 1 ka, 2 kb, 3 la, 4 lb, 5 ma, 6 mb
+  float kilovolts = 0;
+  float takeoff_deg = 0;
+  std::vector<std::pair<int16_t, float>> composition;  // (atomic number, mass fraction)
+};
+
+// The k-ratio of the emitter's line against the pure element; 0 when the
+// emitter is not in the composition.
+float ZAFTargetKRatio(const KRatioTarget& target);
+
+// Parses one line "emitter,xray,kilovolts,takeoff,composition": emitter an
+// element symbol, xray one of ka kb la lb ma mb, composition
+// "Fe:0.759;Al:0.241" in mass fractions. A bad field is the warning
+// "Invalid <field> ..." titled "KRatioParseLine".
+KRatioTarget KRatioParseLine(const std::string& line);
+
+// Makes the program folder's data files and element table ready for the
+// engine without the rest of the start-up: the data-file paths, the symbol
+// and format tables, CRYSTALS.DAT and ELEMENTS.DAT. programPath ends with
+// "/".
+void KRatioLoadProgramFolder(const std::string& programPath);
+
+}  // namespace orvane

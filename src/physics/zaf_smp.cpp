@@ -1,0 +1,360 @@
+// The iteration of one data line of an unknown: from k-ratios to mass
+// fractions by successive approximation. Each pass evaluates the models at
+// the current composition and divides every measured k-ratio by its
+// correction; specified, by-difference, stoichiometric and relative
+// elements and the appended oxygen follow from the new values.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/checked.h"
+#include "common/convert.h"
+#include "common/element_tables.h"
+#include "common/error.h"
+#include "common/log.h"
+#include "common/misc_format.h"
+#include "common/misc_search.h"
+#include "common/misc_string.h"
+#include "common/numtext.h"
+#include "physics/zaf_engine.h"
+#include "physics/zaf_models.h"
+#include "physics/zaf_report.h"
+
+namespace orvane {
+
+namespace {
+
+// A line converges when no concentration above this changes by more than
+// a thousandth of itself between passes.
+constexpr float kConvergenceFloor = 0.0001f;
+constexpr int kMaxIterations = 100;  // passes after the first
+// A line whose k-ratios sum below this has nothing to correct.
+constexpr float kMinimumTotal = 0.001f;
+
+std::string Display(int z) {
+  if (z < 1 || z > MAXELM) return "";
+  return Tables().ElementSymbolsDisplay[z];
+}
+
+std::string Col8(const std::string& text) { return FormatText(text, Formats().FmtText8); }
+std::string Num8(float x, const std::string& picture) { return Col8(FormatNumber(x, picture)); }
+
+// The channel the symbol names when it is one of the specified channels
+// LastElm + 1..LastChan, else 0.
+int16_t SpecifiedChannel(const std::string& symbol, const SampleRecord& sample) {
+  if (Trim(symbol).empty()) return 0;
+  const int16_t chan = IPOS1(sample.LastChan, symbol, sample.Symbol);
+  return chan > sample.LastElm ? chan : 0;
+}
+
+// The calculated elements of the line: channels 0 when not in use.
+struct CalculatedChannels {
+  int16_t difference = 0;
+  int16_t stoichiometric = 0;
+  int16_t relative = 0;
+  int16_t relativeTo = 0;
+};
+
+CalculatedChannels FindCalculated(const SampleRecord& sample) {
+  CalculatedChannels c;
+  if (IsSet(sample.DifferenceElementFlag))
+    c.difference = SpecifiedChannel(sample.DifferenceElement, sample);
+  if (IsSet(sample.StoichiometryElementFlag))
+    c.stoichiometric = SpecifiedChannel(sample.StoichiometryElement, sample);
+  if (IsSet(sample.RelativeElementFlag) && !Trim(sample.RelativeToElement).empty())
+    c.relative = SpecifiedChannel(sample.RelativeElement, sample);
+  return c;
+}
+
+void LogEntryRows(const AnalysisRecord& analysis, const SampleRecord& sample,
+                  View1<const float> unkcnts) {
+  ChannelRows rows;
+  auto& element = rows.Add("ELEMENT ");
+  auto& wt = rows.Add("UNK WT% ");
+  for (int i = 1; i <= sample.LastChan; ++i) {
+    element.push_back(Col8(Display(sample.AtomicNumbers[i]) + " " + sample.Xray[i]));
+    wt.push_back(Num8(analysis.WtPercents[i], Formats().Fmt8d4));
+  }
+  auto& cnt = rows.Add("UNK CNT ");
+  for (int i = 1; i <= sample.LastElm; ++i) cnt.push_back(MiscAutoFormat(unkcnts[i]));
+  rows.Log();
+
+  for (int i = 1; i <= sample.LastElm; ++i) {
+    const std::string& line = sample.Xray[i];
+    if (analysis.StdCounts[i] <= 0)
+      Warn("ZAFSmp", "Insufficient standard counts on " + sample.Symbol[i] + " " + line + " channel");
+    if (analysis.StdKfacs[i] <= 0)
+      Warn("ZAFSmp", "Bad standard k factor on " + Display(sample.AtomicNumbers[i]) + " " + line +
+                         " channel");
+  }
+  ChannelRows stdRows;
+  auto& stdCnt = stdRows.Add("STD CNT ");
+  auto& raw = stdRows.Add("RAWKRAT ");
+  auto& kfac = stdRows.Add("STDKFAC ");
+  for (int i = 1; i <= sample.LastElm; ++i) {
+    stdCnt.push_back(MiscAutoFormat(analysis.StdCounts[i]));
+    raw.push_back(MiscAutoFormat(DivF(unkcnts[i], analysis.StdCounts[i])));
+    kfac.push_back(MiscAutoFormat(analysis.StdKfacs[i]));
+  }
+  stdRows.Log();
+}
+
+void LogResultRows(const ZAFRecord& zaf, const AnalysisRecord& analysis, const SampleRecord& sample,
+                   const Array1<float, MAXCHAN1>& change) {
+  const FormatConstants& f = Formats();
+  IOWriteLog("");
+  IOWriteLog("ZAF correction factors for unknown line " + NumText(zaf.Number));
+  ChannelRows rows;
+  auto& element = rows.Add("ELEMENT ");
+  Array1<std::vector<std::string>*, kZAFFactorCount> factor;
+  const char* labels[] = {"ZAFAbs: ", "ZAFFlu: ", "ZAFStp: ", "ZAFCOR: "};
+  for (int k = 1; k <= 4; ++k) factor[k] = &rows.Add(labels[k - 1]);
+  rows.Gap();
+  factor[5] = &rows.Add("ZAFSTP: ");
+  factor[6] = &rows.Add("ZAFBKS: ");
+  rows.Gap();
+  auto& stdk = rows.Add("STDKFAC ");
+  auto& unkk = rows.Add("UNKKFAC ");
+  for (int i = 1; i <= sample.LastElm; ++i) {
+    element.push_back(ZAFElementLabel(zaf, i));
+    for (int k = 1; k <= kZAFFactorCount; ++k)
+      factor[k]->push_back(Num8(analysis.UnkZAFFactors(k, i), f.Fmt8d4));
+    stdk.push_back(Num8(analysis.StdKfacs[i], f.Fmt8d4));
+    unkk.push_back(Num8(analysis.UnkKfacs[i], f.Fmt8d4));
+  }
+  rows.Log();
+
+  IOWriteLog("");
+  IOWriteLog("UNKZBAR " + Num8(analysis.Zbar, f.Fmt8d4));
+  IOWriteLog("ZAFITER " + Num8(analysis.ZAFIter, f.Fmt8d2));
+  IOWriteLog("MANITER " + Num8(analysis.MANIter, f.Fmt8d2));
+  IOWriteLog("HAL->O2 " + Num8(analysis.OxygenFromHalogens, f.Fmt8d3));
+  IOWriteLog("");
+
+  ChannelRows all;
+  auto& el = all.Add("ELEMENT ");
+  auto& wt = all.Add("UNK WT% ");
+  auto& err = all.Add("ZAF%ERR ");
+  for (int i = 1; i <= sample.LastChan; ++i) {
+    el.push_back(ZAFElementLabel(zaf, i));
+    wt.push_back(Num8(analysis.WtPercents[i], f.Fmt8d4));
+    if (i <= sample.LastElm)
+      err.push_back(Num8(ToSingle(100.0 * change[i]), f.Fmt8d4));
+  }
+  all.Log();
+}
+
+}  // namespace
+
+void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecord& analysis,
+            SampleRecord& sample) {
+  Trap("ZAFSmp", [&] {
+    ZAFEngine& engine = ZAF();
+    ZAFRecord& zaf = engine.ZAFState;
+    const int ec = zaf.ElementCount;
+    const int m = zaf.MatrixElementCount;
+    zaf.KRatios.Fill(0);
+    zaf.Concentrations.Fill(0);
+
+    const bool debug = IsSet(Log().DebugMode);
+    if (debug) {
+      IOWriteLog("");
+      IOWriteLog("Entering ZAFSmp...");
+      LogEntryRows(analysis, sample, unkcnts);
+    }
+
+    // Measured elements: the k-ratio against the pure element is the
+    // intensity ratio to the standard times the standard's own k-ratio.
+    for (int i = 1; i <= sample.LastElm; ++i) {
+      if (analysis.StdCounts[i] == 0) continue;
+      zaf.KRatios[i] = ToSingle(Div(unkcnts[i], analysis.StdCounts[i]) * analysis.StdKfacs[i]);
+      if (zaf.KRatios[i] < 0) zaf.KRatios[i] = NotAnalyzedValue / 100.0f;
+    }
+    for (int i = sample.LastElm + 1; i <= sample.LastChan; ++i) {
+      zaf.XrayIndexes[i] = kLineSpecified;
+      zaf.KRatios[i] = analysis.WtPercents[i] / 100.0f;
+    }
+    const CalculatedChannels calc = FindCalculated(sample);
+    for (const auto& [chan, code] : {std::pair{calc.difference, kLineNone},
+                                    std::pair{calc.stoichiometric, kLineStoichiometric},
+                                    std::pair{calc.relative, kLineRelative}}) {
+      if (chan == 0) continue;
+      zaf.XrayIndexes[chan] = code;
+      zaf.KRatios[chan] = 0;
+    }
+
+    const auto hasCode = [&](int j, int16_t code) { return zaf.XrayIndexes[j] == code; };
+    bool anyRelative = false;
+    for (int j = 1; j <= ec; ++j) anyRelative = anyRelative || hasCode(j, kLineRelative);
+    int16_t r = IPOS1(sample.LastChan, sample.RelativeToElement, sample.Symbol);
+    // The relative element is computed from the element it follows; without
+    // that element there is nothing to follow.
+    if (anyRelative && r == 0)
+      Warn("ZAFSmp", "Relative to element " + sample.RelativeToElement +
+                         " is not an element of the sample");
+
+    const bool oxide = zaf.XrayIndexes[m] == kLineOxygen;
+    const double aO = zaf.AtomicWeights[m];
+    const double stoich = sample.StoichiometryRatio;
+    const double relRatio = sample.RelativeRatio;
+
+    // The starting composition from the k-ratios.
+    double total = 0;
+    for (int j = 1; j <= ec; ++j) {
+      if (zaf.KRatios[j] < 0) zaf.KRatios[j] = 0;
+      total += zaf.KRatios[j];
+    }
+    if (oxide) {
+      double oxygen = 0;
+      for (int j = 1; j <= ec; ++j) oxygen += static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j];
+      zaf.KRatios[m] = ToSingle(oxygen);
+      total += zaf.KRatios[m];
+      for (int j = 1; j <= ec; ++j) {
+        if (!hasCode(j, kLineStoichiometric)) continue;
+        zaf.KRatios[j] = ToSingle(Div(zaf.KRatios[m], aO) * stoich * zaf.AtomicWeights[j]);
+        zaf.KRatios[m] = ToSingle(zaf.KRatios[m] + static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j]);
+        total += static_cast<double>(zaf.KRatios[j]) * (1.0 + zaf.OxideFactors[j]);
+      }
+    }
+    for (int j = 1; j <= ec; ++j) {
+      if (!hasCode(j, kLineRelative)) continue;
+      zaf.KRatios[j] =
+          ToSingle(Div(zaf.KRatios[r], zaf.AtomicWeights[r]) * relRatio * zaf.AtomicWeights[j]);
+      if (oxide) {
+        zaf.KRatios[m] = ToSingle(zaf.KRatios[m] + static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j]);
+        total += static_cast<double>(zaf.KRatios[j]) * (1.0 + zaf.OxideFactors[j]);
+      } else {
+        total += zaf.KRatios[j];
+      }
+    }
+    for (int j = 1; j <= m; ++j) {
+      if (!hasCode(j, kLineNone) || !(total < 1.0)) continue;
+      double rest = 1.0 - total;
+      if (oxide) {
+        rest = Div(rest, 1.0 + zaf.OxideFactors[j]);
+        zaf.KRatios[m] = ToSingle(zaf.KRatios[m] + rest * zaf.OxideFactors[j]);
+      }
+      zaf.KRatios[j] = ToSingle(rest);
+      total = 1.0;
+    }
+    zaf.Total = ToSingle(total);
+    const auto insufficient = [&] {
+      IOWriteLog("WARNING in ZAFSmp- Insufficient total on line " + NumText(sample.LineNumber[row]));
+      zerror = kTrue;
+    };
+    if (zaf.Total < kMinimumTotal) return insufficient();
+
+    for (int j = 1; j <= m; ++j) zaf.Concentrations[j] = DivF(zaf.KRatios[j], zaf.Total);
+    Array1<float, MAXCHAN1> next;  // the new composition of a pass
+    Array1<float, MAXCHAN1> change;
+    zaf.Iterations = 1;
+    zaf.Number = sample.LineNumber[row];
+
+    for (;;) {
+      ZAFModelPass(engine, kSampleMode);
+
+      total = 0;
+      for (int j = 1; j <= ec; ++j) {
+        const int16_t code = zaf.XrayIndexes[j];
+        if (code <= kLineMb && zaf.KRatios[j] > 0) ZAFCompleteAtomicNumber(zaf, j);
+        if (zaf.KRatios[j] <= 0 || code > kLineMb) {
+          next[j] = code == kLineSpecified ? zaf.KRatios[j] : 0.0f;
+        } else if (zaf.PureAbsorptionFactors[j] != 0 && 1.0 + zaf.FluorescenceRatios[j] != 0) {
+          // C = k x ZAC x (A sample / A pure) / (1 + F)
+          next[j] = ToSingle(static_cast<double>(zaf.KRatios[j]) * zaf.AtomicNumberCorrections[j] *
+                             Div(zaf.SampleAbsorptionFactors[j], zaf.PureAbsorptionFactors[j]) /
+                             (1.0 + zaf.FluorescenceRatios[j]));
+        }
+        total += next[j];
+      }
+      if (oxide) {
+        // next(m) still holds the previous pass's oxygen here.
+        for (int j = 1; j <= ec; ++j) {
+          if (!hasCode(j, kLineStoichiometric)) continue;
+          next[j] = ToSingle(Div(next[m], aO) * stoich * zaf.AtomicWeights[j]);
+          total += next[j];
+          zaf.KRatios[j] = next[j];
+        }
+        double oxygen = 0;
+        for (int j = 1; j <= ec; ++j) oxygen += static_cast<double>(next[j]) * zaf.OxideFactors[j];
+        if (IsSet(ZAFRun().UseOxygenFromHalogensCorrection))
+          oxygen -= ConvertHalogensToOxygen(zaf.ElementCount, sample.Symbol,
+                                            View1<const float>(&next[1], ec));
+        next[m] = ToSingle(oxygen);
+        total += next[m];
+      }
+      for (int j = 1; j <= ec; ++j) {
+        if (!hasCode(j, kLineRelative)) continue;
+        next[j] = ToSingle(Div(next[r], zaf.AtomicWeights[r]) * relRatio * zaf.AtomicWeights[j]);
+        if (oxide) {
+          next[m] = ToSingle(next[m] + static_cast<double>(next[j]) * zaf.OxideFactors[j]);
+          total += static_cast<double>(next[j]) * (1.0 + zaf.OxideFactors[j]);
+        } else {
+          total += next[j];
+        }
+        zaf.KRatios[j] = next[j];
+      }
+      for (int j = 1; j <= ec; ++j) {
+        if (!hasCode(j, kLineNone) || !(total < 1.0)) continue;
+        double rest = 1.0 - total;
+        if (oxide) {
+          rest = Div(rest, 1.0 + zaf.OxideFactors[j]);
+          next[m] = ToSingle(next[m] + rest * zaf.OxideFactors[j]);
+        }
+        next[j] = ToSingle(rest);
+        zaf.KRatios[j] = next[j];
+        total = 1.0;
+      }
+      zaf.Total = ToSingle(total);
+      if (zaf.Total < kMinimumTotal) return insufficient();
+
+      bool converged = true;
+      for (int j = 1; j <= m; ++j) {
+        next[j] = DivF(next[j], zaf.Total);
+        change[j] = std::fabs(zaf.Concentrations[j] - next[j]);
+        if (zaf.Concentrations[j] > kConvergenceFloor && change[j] > zaf.Concentrations[j] / 1000.0f)
+          converged = false;
+        zaf.Concentrations[j] = next[j];
+      }
+      if (converged) break;
+      if (zaf.Iterations > kMaxIterations) {
+        IOWriteLog("WARNING- ZAF not converged on line " + NumText(sample.LineNumber[row]));
+        break;
+      }
+      ++zaf.Iterations;
+    }
+
+    // The models saw the composition normalised to 1; the result keeps the
+    // line's own total.
+    for (int j = 1; j <= m; ++j)
+      zaf.Concentrations[j] = ToSingle(static_cast<double>(zaf.Concentrations[j]) * zaf.Total);
+    analysis.ZAFIter = zaf.Iterations;
+    for (int j = 1; j <= sample.LastElm; ++j) {
+      analysis.Symbols[j] = sample.Symbol[j];
+      analysis.Xrays[j] = sample.Xray[j];
+      analysis.Motors[j] = sample.Motor[j];
+      analysis.Crystals[j] = sample.Crystal[j];
+      analysis.WtPercents[j] = ToSingle(static_cast<double>(zaf.Concentrations[j]) * 100.0);
+      if (analysis.WtPercents[j] <= 0) continue;
+      analysis.UnkKfacs[j] = zaf.KRatios[j];
+      if (zaf.PureAbsorptionFactors[j] != 0 && 1.0 + zaf.FluorescenceRatios[j] != 0) {
+        const ZAFFactorSet f = ZAFFactors(zaf, j);
+        for (int k = 1; k <= kZAFFactorCount; ++k) analysis.UnkZAFFactors(k, j) = f[k];
+      }
+    }
+    for (const int16_t chan : {calc.difference, calc.stoichiometric, calc.relative,
+                               sample.OxygenChannel}) {
+      if (chan > 0 && chan <= sample.LastChan)
+        analysis.WtPercents[chan] = ToSingle(static_cast<double>(zaf.Concentrations[chan]) * 100.0);
+    }
+
+    ZAFCalZbar(ToSingle(static_cast<double>(zaf.Concentrations[m]) * 100.0), analysis, sample);
+
+    if (debug) {
+      if (analysis.TotalWeight >= 0.1f) LogResultRows(zaf, analysis, sample, change);
+      ZAFPrintSmp(zaf);
+    }
+  });
+}
+
+}  // namespace orvane
