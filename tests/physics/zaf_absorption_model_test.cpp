@@ -167,6 +167,24 @@ TEST(SampleAbsorption, PouchouPichoirFullTakesBothMeanZ) {
   EXPECT_NEAR(BinarySampleAbsorption({3, 3, 4, 5, 7, 12, 1, 0}), 1.0203500, 2e-6);
 }
 
+TEST(PouchouPichoirSimplified, IsContinuousWhereItsTwoExponentsMeet) {
+  // For C Ka in C (Ec 0.284 keV) a = b, epsilon = 0, near E0 5.82386 keV:
+  // the absorption factor passes it smoothly from either side.
+  test::RecordingUI ui;
+  ZAFEngine e;
+  e.Models = {3, 3, 4, 5, 7, kAbsorptionPapSimplified, 1, 0};
+  const test::ElementData carbon{"C", 6, 12.011f, kLineKa, 0.277f, 0.284f, 2147.0f};
+  double values[3];
+  const float energies[3] = {5.8228636f, 5.8238636f, 5.8248636f};
+  for (int n = 0; n < 3; ++n) {
+    test::PureElement(e, carbon, energies[n]);
+    ZAFModelPass(e, kPureMode);
+    values[n] = e.ZAFState.PureAbsorptionFactors[1];
+  }
+  EXPECT_GT(values[1], 1.0);
+  EXPECT_NEAR(values[1], (values[0] + values[2]) / 2.0, values[1] * 1e-5);
+}
+
 TEST(ZAFErrorFunction, FollowsAbramowitzAndStegun7126) {
   // |error of erfc| <= 1.5e-7, so exp(x^2) erfc(x) is close for small x
   EXPECT_NEAR(ZAFErrorFunction(0.0f), 1.0, 1e-7);
