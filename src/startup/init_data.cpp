@@ -1,3 +1,4 @@
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -142,6 +143,11 @@ bool ShowingFailure(Steps&& steps) {
     return true;
   } catch (const OrvaneError& e) {
     ShowError(e);
+    IOLogFlush();
+    return false;
+  } catch (const std::exception& e) {
+    // A failure of the library itself (memory, the file system).
+    ShowError(OrvaneError("InitData", e.what()));
     IOLogFlush();
     return false;
   }

@@ -339,6 +339,23 @@ TEST_F(InitINITest, StandardPositionKeysFillTheirOwnEntries) {
   EXPECT_EQ(Settings().StandardPositions[99], "z");
 }
 
+TEST_F(InitINITest, AnyKeyOfAnyFileCanBeReadWithItsDefault) {
+  WriteFile("OTHER.INI", "[Paths]\r\nViewer = \"my viewer\" \r\n");
+  EXPECT_EQ(InitGetINIData(PathOf("OTHER.INI"), "paths", "VIEWER", "x"), "my viewer");
+  EXPECT_EQ(InitGetINIData(PathOf("OTHER.INI"), "Paths", "Missing", "x"), "x");
+  const auto raised = RaisedBy([&] { InitGetINIData(PathOf("NONE.INI"), "Paths", "Viewer", ""); });
+  EXPECT_EQ(raised.title, "InitGetINIData");
+  EXPECT_EQ(raised.text, "Unable to open file " + PathOf("NONE.INI"));
+}
+
+TEST(IniFile, ASectionThatAppearsTwiceIsSearchedInFileOrder) {
+  const IniFile ini("[A]\nk=1\n[B]\nk=2\n[a]\nk=3\nj=4\nnot a key line\n");
+  EXPECT_EQ(ini.Get("a", "K"), "1");
+  EXPECT_EQ(ini.Get("A", "j"), "4");
+  EXPECT_EQ(ini.Get("B", "k"), "2");
+  EXPECT_EQ(ini.Get("C", "k"), std::nullopt);
+}
+
 // The list splitters of list-valued settings.
 TEST(InitParseString, StopsAfterCountItemsAndLeavesLaterEntriesAlone) {
   Array1<std::string, 3> list;
