@@ -89,6 +89,11 @@ Value CoerceForWrite(const ColumnInfo& column, const Value& value, const std::st
 // with a Single column is first rounded to 32 bits.
 Value CoerceForCompare(const ColumnInfo& column, const Value& value);
 
+// Whether the file holds this engine's catalogue table.
+bool HasCatalogTable(Connection& conn);
+// Refuses a change through a handle opened read-only.
+void CheckWritable(const Connection& conn, bool readOnly);
+
 // Records a write to the table in the catalogue.
 void TouchTable(Connection& conn, const std::string& table);
 
