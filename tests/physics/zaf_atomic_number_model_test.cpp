@@ -201,6 +201,10 @@ TEST(BackscatterFactor, OfTheSampleUsesElectronFractionsOnlyWithIELC1) {
   ZAFBks(e, kSampleMode);
   // Z^0.85 C / A normalised: Cu 0.4564607, Al 0.5435393
   EXPECT_NEAR(s.BackscatterCorrections[1], 0.4564607 * r1 + 0.5435393 * r2, 1e-6);
+  e.Models.IELC = 2;  // any other value: mass fractions
+  ZAFBks(e, kSampleMode);
+  EXPECT_NEAR(s.BackscatterCorrections[1], 0.5 * r1 + 0.5 * r2, 1e-6);
+  e.Models.IELC = 1;
   e.Models.IBKS = 7;  // not a matrix mean: IELC does not apply
   ZAFBsc(e, kPureMode);
   ZAFBsc(e, kSampleMode);
