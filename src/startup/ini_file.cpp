@@ -26,6 +26,8 @@ std::string_view TrimSpaces(std::string_view s) {
 }  // namespace
 
 IniFile::IniFile(std::string_view text) {
+  // A byte-order mark written by some editors is not part of the first line.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::string section;
   std::size_t pos = 0;
   while (pos <= text.size()) {

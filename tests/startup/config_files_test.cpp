@@ -316,6 +316,20 @@ TEST_F(ConfigTables, TheMotorTablesTakeTheirDefaultsForZero) {
   EXPECT_FLOAT_EQ(t.MotLine19[6], 12550);  // 100 + (25000 - 100) / 2
 }
 
+TEST_F(ConfigTables, InDebugModeEachAcceptedLineIsEchoedToTheLog) {
+  Log().DebugMode = kTrue;
+  ReadMotors();
+  Log().DebugMode = kFalse;
+  const std::string log = LogText();
+  EXPECT_EQ(log.substr(0, 36), "\n\nMotors Configuration Information:\n");
+  EXPECT_NE(
+      log.find("   Spec1   Spec2   Spec3   Spec4   Spec5       X       Y       Z  Motor Labels\n"),
+      std::string::npos)
+      << log;
+  // Lines 4 and 5 go through the automatic number format.
+  EXPECT_NE(log.find(" .000258 .000258"), std::string::npos) << log;
+}
+
 TEST_F(ConfigTables, TheWStageAxisIsExemptFromTheMotorChecks) {
   Settings().NumberOfStageMotors = 4;
   Settings().WMotor = 9;

@@ -222,6 +222,58 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"Hardware", "InterfaceType=4",
                   "TRACOR interface requires no serial port handshaking in "}));
 
+// Keys read or tested only under a condition on an earlier key.
+TEST_F(InitINITest, ConditionalKeysAreCheckedOnlyWhenTheirConditionHolds) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::string message;  // "" when accepted
+  } cases[] = {
+      // The PHA boards are read for interface 1 and tested when the group is present.
+      {{{"Hardware", "InterfaceType=1"}}, ""},
+      {{{"Hardware", "InterfaceType=1"}, {"PHA", "PHAGainBiasPresent=1"}},
+       "PHA Gain/Bias Number of Boards is out of range in "},
+      {{{"Hardware", "InterfaceType=1"},
+        {"PHA", "PHAGainBiasPresent=1"},
+        {"PHA", "PHAGainBiasNumberofBoards=8"},
+        {"PHA", "PHAGainBiasNumberofChannels=12"}},
+       "PHA Gain/Bias Number of Channels is out of range (must be 8 or 16) in "},
+      {{{"Hardware", "InterfaceType=1"},
+        {"PHA", "PHAGainBiasPresent=1"},
+        {"PHA", "PHAGainBiasNumberofBoards=1"},
+        {"PHA", "PHAGainBiasNumberofChannels=16"}},
+       ""},
+      {{{"PHA", "PHAGainBiasPresent=1"}}, ""},
+      // The column condition keys are read only when it is present.
+      {{{"Hardware", "ColumnConditionMethod=5"}}, ""},
+      {{{"Hardware", "ColumnConditionPresent=1"}, {"Hardware", "ColumnConditionMethod=2"}},
+       "Column Condition Method out of range in "},
+      {{{"Hardware", "ColumnConditionPresent=1"},
+        {"Hardware", "ColumnConditionString=" + std::string(65, 'x')}},
+       "Column Condition String is too long in "},
+      {{{"Hardware", "DetectorModeType=1"}}, ""},
+      {{{"Hardware", "DetectorModePresent=1"}, {"Hardware", "DetectorModeType=1"}},
+       "Detector Mode Type out of range in "},
+      // The SX50 board type is tested only for interface 6.
+      {{{"Hardware", "SX50nPacing=0"}}, ""},
+      {{{"Hardware", "InterfaceType=6"}, {"Hardware", "SX50nPacing=0"}},
+       "SX50 nPacing is out of range in "},
+      {{{"Hardware", "CounterTimerDeviceName=" + std::string(129, 'c')}},
+       "Counter-Timer device name is empty or too long in "},
+  };
+  for (const auto& c : cases) {
+    Settings() = SettingsState{};
+    WriteFile("ZELVORA.INI", IniText(c.lines));
+    const auto raised = RaisedBy([] { InitINI(); });
+    EXPECT_EQ(raised.text, c.message.empty() ? "" : c.message + Ini()) << c.lines.back().second;
+  }
+}
+
+TEST_F(InitINITest, TheCounterTimerDeviceNamesAreSplitAtCommas) {
+  Read({{"Hardware", "CounterTimerDeviceName=Counter1,Counter2"}});
+  EXPECT_EQ(Settings().CounterTimerDeviceNames[1], "Counter1");
+  EXPECT_EQ(Settings().CounterTimerDeviceNames[2], "Counter2");
+}
+
 TEST_F(InitINITest, MoreThanNineSpectrometersEndTheStartUp) {
   WriteFile("ZELVORA.INI", IniText({{"Hardware", "NumberOfFixedSpecs=4"},
                                     {"Hardware", "NumberOfTunableSpecs=6"}}));
