@@ -1,0 +1,180 @@
+#include "probedb/sample_list.h"
+
+#include <vector>
+
+#include "common/checked.h"
+#include "common/error.h"
+#include "common/log.h"
+#include "common/misc_format.h"
+#include "common/misc_search.h"
+#include "common/numtext.h"
+#include "probedb/db_engine.h"
+#include "probedb/file_info.h"
+#include "probedb/probe_fields.h"
+
+namespace orvane {
+
+SampleListState& SampleList() {
+  static SampleListState state;
+  static const bool initialised = [] {
+    state.SampleNoGoodData.Fill(kTrue);
+    return true;
+  }();
+  (void)initialised;
+  return state;
+}
+
+void InitSampleList() {
+  SampleListState& s = SampleList();
+  s.SampleNumbers.Fill(0);
+  s.SampleTypes.Fill(0);
+  s.SampleSets.Fill(0);
+  s.SampleNames.Fill("");
+  s.SampleDescriptions.Fill("");
+  s.SampleNoGoodData.Fill(kTrue);
+  s.NumberOfSamples = 0;
+  s.NumberOfUnknowns = 0;
+  s.NumberOfWavescans = 0;
+  s.LastLineNumber = 0;
+}
+
+void InitStandard() {
+  Trap("InitStandard", [&] {
+    SampleListState& s = SampleList();
+    s.NumberOfStandards = 0;
+    s.StandardNumbers.Fill(0);
+    s.StandardNames.Fill("");
+    s.StandardDescriptions.Fill("");
+  });
+}
+
+void DataOpenOldFile(const std::string& file) {
+  Trap("DataOpenOldFile", [&] {
+    std::string path = file;
+    FileInfoLoadData(static_cast<int16_t>(DatabaseFileType::Probe), path);
+    IOWriteLog("");
+    IOWriteLog(FileInfo().UserName);
+    IOWriteLog(FileInfo().Title);
+    FileInfo().ProbeDataFile = path;
+  });
+}
+
+void DataGetMDBIndex(const std::string& file) {
+  Trap("DataGetMDBIndex", [&] {
+    InitSampleList();
+    InitStandard();
+    FileInfoGetVersion(file, "PROBE");
+
+    SampleListState& s = SampleList();
+    db::Database database =
+        db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
+    std::vector<bool> seen(MAXSAMPLE + 1, false);
+    {
+      db::Recordset rs = database.OpenTable("Sample");
+      const RowReader row(rs, "Sample", file);
+      for (; !rs.Eof(); rs.MoveNext()) {
+        if (s.NumberOfSamples >= MAXSAMPLE) Warn("DataGetMDBIndex", "Too many samples in " + file);
+        ++s.NumberOfSamples;
+        const int16_t r = row.Integer("RowOrder");
+        const int16_t number = row.Integer("Numbers");
+        const int16_t type = row.Integer("Types");
+        s.SampleNumbers[r] = number;
+        seen[static_cast<std::size_t>(r)] = true;
+        s.SampleSets[r] = row.Integer("Sets");
+        s.SampleTypes[r] = type;
+        s.SampleNames[r] = row.Text("Names");
+        s.SampleDescriptions[r] = row.Text("Descriptions");
+        if (type == 1 && IPOS2(s.NumberOfStandards, number, s.StandardNumbers) == 0) {
+          if (s.NumberOfStandards >= MAXSTD) Warn("DataGetMDBIndex", "Too many standards in " + file);
+          ++s.NumberOfStandards;
+          s.StandardNumbers[s.NumberOfStandards] = number;
+          s.StandardNames[s.NumberOfStandards] = s.SampleNames[r];
+          s.StandardDescriptions[s.NumberOfStandards] = s.SampleDescriptions[r];
+        }
+        if (type == 2) ++s.NumberOfUnknowns;
+        if (type == 3) ++s.NumberOfWavescans;
+      }
+    }
+
+    // The list is read by row number 1..NumberOfSamples: a row that is
+    // missing from that run leaves its slot empty and a later one unseen.
+    for (int r = 1; r <= s.NumberOfSamples; ++r) {
+      if (!seen[static_cast<std::size_t>(r)]) {
+        IOWriteLog("Warning: sample row" + NumText(static_cast<int16_t>(r)) + " is missing in " +
+                   file);
+      }
+    }
+
+    const db::Criteria good = {db::Eq("Status", kTrue)};
+    db::Recordset lines = database.Select("Line", good, "LineToRow", db::RecordsetType::Snapshot);
+    const RowReader line(lines, "Line", file);
+    for (; !lines.Eof(); lines.MoveNext()) {
+      const int16_t r = line.Integer("LineToRow");
+      if (r >= 1 && r <= s.NumberOfSamples) s.SampleNoGoodData[r] = kFalse;
+    }
+
+    db::Recordset numbers = database.Select("Line", {db::Ne("Number", 0)}, "Number",
+                                            db::RecordsetType::Snapshot,
+                                            db::SortOrder::Descending);
+    if (!numbers.Eof()) s.LastLineNumber = RowReader(numbers, "Line", file).Integer("Number");
+    database.Close();
+  });
+}
+
+namespace {
+
+std::string ListText(int16_t type, int16_t number, int16_t set, bool noGoodData,
+                     const std::string& name) {
+  const FormatConstants& f = Formats();
+  const std::string tag = noGoodData ? " * " : " ";
+  const std::string n = FormatText(NumTextPlain(number), f.FmtText4);
+  switch (type) {
+    case 1:
+      return "St " + n + " Set " + FormatText(NumTextPlain(set), f.FmtText3) + tag + name;
+    case 2:
+      return "Un " + n + " " + tag + name;
+    case 3:
+      return "Wa " + n + " " + tag + name;
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+std::string SampleGetString(int16_t row) {
+  return Trap("SampleGetString", [&]() -> std::string {
+    if (row <= 0) return "";
+    const SampleListState& s = SampleList();
+    return ListText(s.SampleTypes[row], s.SampleNumbers[row], s.SampleSets[row],
+                    IsSet(s.SampleNoGoodData[row]), s.SampleNames[row]);
+  });
+}
+
+std::string SampleGetString2(const SampleRecord& sample) {
+  return ListText(sample.Type, sample.Number, sample.Set, sample.GoodDatarows <= 0, sample.Name);
+}
+
+int16_t SampleGetRow(int16_t number, int16_t type, int16_t set) {
+  const SampleListState& s = SampleList();
+  for (int r = 1; r <= s.NumberOfSamples && r <= MAXSAMPLE; ++r) {
+    if (s.SampleNumbers[r] == number && s.SampleTypes[r] == type && s.SampleSets[r] == set) {
+      return static_cast<int16_t>(r);
+    }
+  }
+  return 0;
+}
+
+int16_t SampleGetRow2(const SampleRecord& sample) {
+  return SampleGetRow(sample.Number, sample.Type, sample.Set);
+}
+
+int16_t SampleGetLast(int16_t type) {
+  const SampleListState& s = SampleList();
+  for (int r = s.NumberOfSamples; r >= 1; --r) {
+    if (s.SampleTypes[r] == type) return static_cast<int16_t>(r);
+  }
+  return s.NumberOfSamples;
+}
+
+}  // namespace orvane

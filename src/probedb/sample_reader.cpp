@@ -1,0 +1,390 @@
+#include "probedb/sample_reader.h"
+
+#include <algorithm>
+
+#include "common/checked.h"
+#include "common/element_tables.h"
+#include "common/error.h"
+#include "common/misc_search.h"
+#include "common/numtext.h"
+#include "physics/spectrometer_position.h"
+#include "probedb/db_engine.h"
+#include "probedb/file_info.h"
+#include "probedb/probe_fields.h"
+#include "probedb/run_options.h"
+#include "probedb/sample_columns.h"
+#include "probedb/sample_list.h"
+#include "startup/instrument.h"
+
+namespace orvane {
+
+namespace {
+
+using namespace sample_columns;
+
+// Versions at which older files stored their data differently.
+constexpr float kMultipleVersion = 5.0f;       // combined set-ups listed above this
+constexpr float kChargeVersion = 5.05f;        // atomic charges stored above this
+constexpr float kElementFlagsVersion = 6.06f;  // element flags stored above this
+constexpr float kScanVersion = 5.22f;          // scans stored, wavescan LoCount kept, above this
+constexpr float kLastTimesVersion = 4.82f;     // last count times stored above this
+constexpr float kChannelConditionsVersion = 4.89f;  // per-channel conditions above this
+
+db::Database OpenProbe(const std::string& file) {
+  return db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
+}
+
+// "Sample " n " " name, the start of every message about a row.
+std::string SampleLabel(int16_t row) {
+  const SampleListState& s = SampleList();
+  return "Sample " + NumText(s.SampleNumbers[row]) + " " + s.SampleNames[row];
+}
+
+void CheckChannel(const char* procedure, int16_t row, int c, const std::string& file) {
+  if (c < 1 || c > MAXCHAN) {
+    Warn(procedure, SampleLabel(row) + " has an invalid element channel in " + file);
+  }
+}
+
+void CheckLine(const char* procedure, int16_t row, int l, const std::string& file) {
+  if (l < 1 || l > MAXROW) {
+    Warn(procedure, SampleLabel(row) + " has an invalid sample row in " + file);
+  }
+}
+
+void ReadHeader(const RowReader& row, SampleRecord& sample) {
+  for (const HeaderColumn& col : SampleHeaderColumns()) {
+    if (!Passes(col.gate)) continue;
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_reference_t<decltype(sample.*member)>;
+          if constexpr (std::is_same_v<T, int16_t>) sample.*member = row.Integer(col.name);
+          if constexpr (std::is_same_v<T, float>) sample.*member = row.Single(col.name);
+          if constexpr (std::is_same_v<T, std::string>) sample.*member = row.Text(col.name);
+        },
+        col.member);
+  }
+  if (VersionAbove(4.74f)) {
+    sample.BeamCenter[1] = row.Single("BeamCenterX");
+    sample.BeamCenter[2] = row.Single("BeamCenterY");
+    sample.BeamCenter[3] = row.Single("BeamCenterZ");
+    sample.BeamCenter[4] = row.Single("BeamCenterW");
+  }
+  if (!VersionAbove(kElementFlagsVersion)) {
+    if (!sample.DifferenceElement.empty()) sample.DifferenceElementFlag = kTrue;
+    if (!sample.RelativeElement.empty() && sample.RelativeRatio != 0) {
+      sample.RelativeElementFlag = kTrue;
+    }
+    if (!sample.StoichiometryElement.empty() && sample.StoichiometryRatio != 0) {
+      sample.StoichiometryElementFlag = kTrue;
+    }
+    if (!sample.FormulaElement.empty() && sample.FormulaRatio != 0) {
+      sample.FormulaElementFlag = kTrue;
+    }
+  }
+}
+
+void ReadChannel(const RowReader& row, int c, SampleRecord& sample) {
+  sample.Symbol[c] = row.Text("Symbol");
+  sample.Xray[c] = row.Text("Xray");
+  ++sample.LastChan;
+  if (!sample.Xray[c].empty()) ++sample.LastElm;
+  for (const ChannelColumn& col : ElementChannelColumns()) {
+    if (!Passes(col.gate)) continue;
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype((sample.*member)[c])>;
+          if constexpr (std::is_same_v<T, int16_t>) (sample.*member)[c] = row.Integer(col.name);
+          if constexpr (std::is_same_v<T, int32_t>) (sample.*member)[c] = row.Long(col.name);
+          if constexpr (std::is_same_v<T, float>) (sample.*member)[c] = row.Single(col.name);
+          if constexpr (std::is_same_v<T, std::string>) (sample.*member)[c] = row.Text(col.name);
+        },
+        col.member);
+  }
+  for (const MatrixFloatColumn& col : ElementBackgroundColumns()) {
+    if (!Passes(col.gate)) continue;
+    if (col.poly) (sample.*col.poly)(col.entry, c) = row.Single(col.name);
+    if (col.slope) (sample.*col.slope)(col.entry, c) = row.Single(col.name);
+  }
+  static const char* const kIntfElements[MAXINTF] = {"IntfElement1", "IntfElement2",
+                                                     "IntfElement3", "IntfElement4"};
+  static const char* const kIntfStds[MAXINTF] = {"IntfStd1", "IntfStd2", "IntfStd3", "IntfStd4"};
+  for (int k = 1; k <= MAXINTF; ++k) {
+    sample.IntfElement(k, c) = row.Text(kIntfElements[k - 1]);
+    sample.IntfStd(k, c) = row.Integer(kIntfStds[k - 1]);
+  }
+  if (VersionAbove(kChargeVersion)) {
+    sample.AtomicCharge[c] = row.Single("AtomicCharge");
+  } else {
+    const ElementTables& t = Tables();
+    const int16_t z = IPOS1(MAXELM, sample.Symbol[c], t.ElementSymbols);
+    if (z > 0) sample.AtomicCharge[c] = t.AtomicCharges[z];
+  }
+}
+
+void ReadLines(db::Database& database, int16_t row, const std::string& file,
+               SampleRecord& sample) {
+  db::Recordset rs = database.Select("Line", {db::Eq("LineToRow", row)}, {},
+                                     db::RecordsetType::Snapshot);
+  const RowReader r(rs, "Line", file);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const int16_t l = r.Integer("LineOrder");
+    CheckLine("DataGetMDBSampleOnly", row, l, file);
+    sample.LineNumber[l] = r.Integer("Number");
+    sample.LineStatus[l] = r.Integer("Status");
+    ++sample.Datarows;
+    if (IsSet(sample.LineStatus[l])) ++sample.GoodDatarows;
+    sample.OnBeamCount[l] = BeamFromStored(r.Single("OnBeamCount"));
+    sample.HiBeamCount[l] = BeamFromStored(r.Single("HiBeamCount"));
+    sample.DateTime[l] = r.Date("DateTime");
+    sample.StagePositions(l, 1) = r.Single("StageX");
+    sample.StagePositions(l, 2) = r.Single("StageY");
+    sample.StagePositions(l, 3) = r.Single("StageZ");
+    sample.StagePositions(l, 4) = r.Single("StageW");
+  }
+}
+
+void ReadMultiple(db::Database& database, int16_t row, const std::string& file,
+                  SampleRecord& sample) {
+  db::Recordset rs = database.Select("Multiple", {db::Eq("MulToRow", row)}, "MulOrder",
+                                     db::RecordsetType::Snapshot);
+  const RowReader r(rs, "Multiple", file);
+  sample.NumberofMultipleSetups = 0;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    ++sample.NumberofMultipleSetups;
+    if (sample.MultipleSetupNumbers.Empty()) {
+      sample.MultipleSetupNumbers.ReDim(1, sample.NumberofMultipleSetups);
+    } else {
+      sample.MultipleSetupNumbers.ReDimPreserve(sample.NumberofMultipleSetups);
+    }
+    sample.MultipleSetupNumbers[sample.NumberofMultipleSetups] = r.Integer("MultipleSetupNumbers");
+  }
+}
+
+void ReadCounts(db::Database& database, int16_t row, const std::string& file,
+                SampleRecord& sample) {
+  db::Recordset rs = database.Select("Count", {db::Eq("CountToRow", row)}, {},
+                                     db::RecordsetType::Snapshot);
+  const RowReader r(rs, "Count", file);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const int16_t c = r.Integer("ElementOrder");
+    const int16_t l = r.Integer("LineOrder");
+    CheckChannel("DataGetMDBSample", row, c, file);
+    CheckLine("DataGetMDBSample", row, l, file);
+    sample.OnCount(l, c) = r.Single("OnCount");
+    sample.HiCount(l, c) = r.Single("HiCount");
+    sample.LoCount(l, c) = r.Single("LoCount");
+    sample.OnCountTime(l, c) = r.Single("OnCountTime");
+    sample.HiCountTime(l, c) = r.Single("HiCountTime");
+    sample.LoCountTime(l, c) = r.Single("LoCountTime");
+    if (VersionAbove(2.44f)) sample.UnknownCountFactor(l, c) = r.Single("UnknownCountFactor");
+    if (VersionAbove(4.0f)) sample.UnknownMaxCount(l, c) = r.Long("UnknownMaxCount");
+    if (VersionAbove(5.01f)) {
+      sample.OnBeamCountsArray(l, c) = BeamFromStored(r.Single("OnBeamCountsArray"));
+    }
+  }
+}
+
+void ReadEDS(db::Database& database, int16_t row, const std::string& file,
+             SampleRecord& sample) {
+  sample.WeightPercent.ReDim(MAXROW, MAXCHAN);
+  db::Recordset rs = database.Select("EDS", {db::Eq("EDSToRow", row)}, {},
+                                     db::RecordsetType::Snapshot);
+  const RowReader r(rs, "EDS", file);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const int16_t c = r.Integer("ElementOrder");
+    const int16_t l = r.Integer("LineOrder");
+    CheckChannel("DataGetMDBSample", row, c, file);
+    CheckLine("DataGetMDBSample", row, l, file);
+    sample.WeightPercent(l, c) = r.Single("WeightPercent");
+  }
+}
+
+// Scan points are kept per line and channel: each list grows to the
+// largest point order read for it, and points not stored stay 0.
+void ReadScans(db::Database& database, int16_t row, const std::string& file,
+               SampleRecord& sample) {
+  sample.InteNumberofPoints.ReDim(MAXROW, MAXCHAN);
+  sample.PeakOnCount.ReDim(MAXROW, MAXCHAN);
+  sample.IntePositions.ReDim(MAXROW, MAXCHAN);
+  sample.InteIntensities.ReDim(MAXROW, MAXCHAN);
+  sample.InteCountTimes.ReDim(MAXROW, MAXCHAN);
+  db::Recordset rs = database.Select("Inte", {db::Eq("InteToRow", row)}, {},
+                                     db::RecordsetType::Snapshot);
+  const RowReader r(rs, "Inte", file);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const int16_t c = r.Integer("InteElementOrder");
+    const int16_t l = r.Integer("InteLineOrder");
+    const int16_t k = r.Integer("InteInteOrder");
+    CheckChannel("DataGetMDBSample", row, c, file);
+    CheckLine("DataGetMDBSample", row, l, file);
+    if (k < 1) {
+      Warn("DataGetMDBSample", SampleLabel(row) + " has an invalid sample increment in " + file);
+    }
+    if (sample.IntegratedIntensitiesUseIntegratedFlag[c] != kTrue) {
+      Warn("DataGetMDBSample", SampleLabel(row) + " channel " + NumText(c) +
+                                   " is not flagged as an integrated intensity channel in " +
+                                   file);
+    }
+    if (sample.InteNumberofPoints(l, c) < k) {
+      sample.InteNumberofPoints(l, c) = k;
+      for (auto* list : {&sample.IntePositions(l, c), &sample.InteIntensities(l, c),
+                         &sample.InteCountTimes(l, c)}) {
+        if (list->Empty()) {
+          list->ReDim(1, k);
+        } else {
+          list->ReDimPreserve(k);
+        }
+      }
+    }
+    sample.IntePositions(l, c)[k] = r.Single("IntePositions");
+    sample.InteIntensities(l, c)[k] = r.Single("InteIntensities");
+    sample.InteCountTimes(l, c)[k] = r.Single("InteCountTimes");
+  }
+}
+
+// Files before 5.22 kept no wavelengths with a wavescan: the wavelength of
+// each point on the reference crystal of the motor scale (entry 3 of the
+// crystal list) is recomputed from its spectrometer position into LoCount.
+void ConvertOldWavescan(SampleRecord& sample) {
+  const double reference2d = Tables().CrystalList2ds[3];
+  for (int c = 1; c <= sample.LastElm; ++c) {
+    if (sample.Motor[c] <= 0) continue;
+    const double units = Instrument().MotUnitsToAngstromMicron[sample.Motor[c]];
+    const float f = ToSingle(Div(units * (static_cast<double>(sample.Crystal2d[c]) *
+                                          (1.0 - static_cast<double>(sample.CrystalK[c]))),
+                                 reference2d));
+    for (int l = 1; l <= sample.Datarows; ++l) {
+      sample.LoCount(l, c) =
+          ToSingle((static_cast<double>(sample.HiCount(l, c)) + sample.OnPeakOffsets[c]) * f);
+    }
+  }
+}
+
+// Files up to 4.82 kept no last count times per channel: they are those
+// of the last data line (an unknown's divided by its count factor, a 0
+// factor taken as 1) and the current settings.
+void ConvertOldLastCountTimes(SampleRecord& sample) {
+  const int d = sample.Datarows;
+  const ChannelCountDefaults& defaults = SampleCountDefaults();
+  for (int c = 1; c <= sample.LastElm; ++c) {
+    sample.LastOnCountTime[c] = sample.OnCountTime(d, c);
+    sample.LastHiCountTime[c] = sample.HiCountTime(d, c);
+    sample.LastLoCountTime[c] = sample.LoCountTime(d, c);
+    if (sample.Type == 2) {
+      if (sample.UnknownCountFactor(d, c) == 0) sample.UnknownCountFactor(d, c) = 1;
+      const float factor = sample.UnknownCountFactor(d, c);
+      sample.LastOnCountTime[c] = DivF(sample.OnCountTime(d, c), factor);
+      sample.LastHiCountTime[c] = DivF(sample.HiCountTime(d, c), factor);
+      sample.LastLoCountTime[c] = DivF(sample.LoCountTime(d, c), factor);
+    }
+    sample.LastWaveCountTime[c] = defaults.WavescanCountTime;
+    sample.LastPeakCountTime[c] = defaults.PeakingCountTime;
+    sample.LastQuickCountTime[c] = defaults.QuickscanCountTime;
+    sample.LastCountFactor[c] = sample.UnknownCountFactor(d, c);
+    sample.LastMaxCount[c] = sample.UnknownMaxCount(d, c);
+  }
+}
+
+// Files up to 4.89 kept the conditions per sample only.
+void ConvertOldChannelConditions(SampleRecord& sample) {
+  for (int c = 1; c <= sample.LastElm; ++c) {
+    sample.TakeOffArray[c] = sample.TakeOff;
+    sample.KiloVoltsArray[c] = sample.KiloVolts;
+    sample.BeamCurrentArray[c] = sample.BeamCurrent;
+    sample.BeamSizeArray[c] = sample.BeamSize;
+    sample.ColumnConditionMethodArray[c] = sample.ColumnConditionMethod;
+    sample.ColumnConditionStringArray[c] = sample.ColumnConditionString;
+  }
+}
+
+void DeriveFlags(SampleRecord& sample) {
+  sample.AllMANFlag = kTrue;
+  sample.AnyMANFlag = kFalse;
+  sample.AnyFixedFlag = kFalse;
+  sample.AnyIntegratedFlag = kFalse;
+  for (int c = 1; c <= sample.LastElm; ++c) {
+    if (sample.BackgroundType[c] == 0) sample.AllMANFlag = kFalse;
+    if (sample.BackgroundType[c] == 1) sample.AnyMANFlag = kTrue;
+    if (sample.Motor[c] == 0) sample.AnyFixedFlag = kTrue;
+    if (sample.IntegratedIntensitiesUseIntegratedFlag[c] == kTrue) sample.AnyIntegratedFlag = kTrue;
+  }
+}
+
+}  // namespace
+
+void DataGetMDBSampleOnly(int16_t row, SampleRecord& sample) {
+  Trap("DataGetMDBSampleOnly", [&] {
+    if (row == 0) Warn("DataGetMDBSampleOnly", "Sample row is zero");
+    InitSample(sample);
+    const std::string file = FileInfo().ProbeDataFile;
+    if (file.empty()) Warn("DataGetMDBSampleOnly", "Probe database file name is blank");
+
+    db::Database database = OpenProbe(file);
+    {
+      db::Recordset rs = database.OpenTable("Sample");
+      rs.SetIndex("Sample Rows");
+      if (!rs.Seek(row)) {
+        Warn("DataGetMDBSampleOnly", SampleLabel(row) + " was not found in " + file);
+      }
+      ReadHeader(RowReader(rs, "Sample", file), sample);
+    }
+    {
+      db::Recordset rs = database.Select("Element", {db::Eq("ElementToRow", row)}, {},
+                                         db::RecordsetType::Snapshot);
+      const RowReader r(rs, "Element", file);
+      for (; !rs.Eof(); rs.MoveNext()) {
+        const int16_t c = r.Integer("ElementOrder");
+        CheckChannel("DataGetMDBSampleOnly", row, c, file);
+        ReadChannel(r, c, sample);
+      }
+    }
+    ReadLines(database, row, file, sample);
+    if (VersionAbove(kMultipleVersion) && IsSet(sample.CombinedConditionsFlag)) {
+      ReadMultiple(database, row, file, sample);
+    }
+    database.Close();
+  });
+}
+
+void DataGetMDBSample(int16_t row, SampleRecord& sample) {
+  Trap("DataGetMDBSample", [&] {
+    DataGetMDBSampleOnly(row, sample);
+    sample.CorData.ReDim(MAXROW, MAXCHAN1);
+    sample.BgdData.ReDim(MAXROW, MAXCHAN1);
+
+    const std::string file = FileInfo().ProbeDataFile;
+    db::Database database = OpenProbe(file);
+    ReadCounts(database, row, file, sample);
+    if (IsSet(sample.EDSWeightPercentsFlag)) ReadEDS(database, row, file, sample);
+    if (VersionAbove(kScanVersion)) ReadScans(database, row, file, sample);
+    database.Close();
+
+    if (sample.FiducialSetNumber > 0) {
+      DataFiducial(1, sample.FiducialSetNumber, sample.FidDescription, sample.FidPositions);
+    }
+    DeriveFlags(sample);
+    XrayGetOffsets(kOffsetsOnly, sample);
+    if (!VersionFrom(kScanVersion) && sample.Type == 3) {
+      ConvertOldWavescan(sample);
+    }
+    if (!VersionAbove(kLastTimesVersion) && sample.Datarows > 0) ConvertOldLastCountTimes(sample);
+    if (!VersionAbove(kChannelConditionsVersion)) ConvertOldChannelConditions(sample);
+  });
+}
+
+void DataGetLastSample(int16_t type, SampleRecord& sample) {
+  Trap("DataGetLastSample", [&] {
+    const SampleListState& s = SampleList();
+    for (int r = s.NumberOfSamples; r >= 1; --r) {
+      const int16_t t = s.SampleTypes[r];
+      if ((type > 0 && t == type) || (type == 0 && (t == 1 || t == 2))) {
+        DataGetMDBSample(static_cast<int16_t>(r), sample);
+        return;
+      }
+    }
+    throw OrvaneError("DataGetLastSample", "", MsgKind::Silent);
+  });
+}
+
+}  // namespace orvane

@@ -1,0 +1,280 @@
+#include "probedb/sample_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "expect_error.h"
+#include "fixture_run.h"
+#include "probedb/run_options.h"
+#include "probedb/sample_list.h"
+
+namespace orvane::test {
+namespace {
+
+class ExampleRun : public ProbeDbTest {
+ protected:
+  void SetUp() override {
+    ProbeDbTest::SetUp();
+    FixtureRun run(folder.Path("run.MDB"), 6.09f);
+    WriteExampleRun(run);
+    OpenRun(run.Path());
+    DataRun(1);
+  }
+  SampleRecord sample;
+};
+
+TEST_F(ExampleRun, ListsEverySampleRowWithItsTypeAndGoodData) {
+  const SampleListState& s = SampleList();
+  EXPECT_EQ(s.NumberOfSamples, 5);
+  EXPECT_EQ(s.NumberOfUnknowns, 1);
+  EXPECT_EQ(s.NumberOfWavescans, 1);
+  EXPECT_EQ(s.LastLineNumber, 10);
+  const int16_t numbers[] = {101, 106, 1, 101, 1};
+  const int16_t types[] = {1, 1, 2, 1, 3};
+  const int16_t sets[] = {1, 1, 1, 2, 1};
+  const Flag noGood[] = {kFalse, kTrue, kFalse, kTrue, kFalse};
+  for (int r = 1; r <= 5; ++r) {
+    EXPECT_EQ(s.SampleNumbers[r], numbers[r - 1]) << r;
+    EXPECT_EQ(s.SampleTypes[r], types[r - 1]) << r;
+    EXPECT_EQ(s.SampleSets[r], sets[r - 1]) << r;
+    EXPECT_EQ(s.SampleNoGoodData[r], noGood[r - 1]) << r;
+  }
+  EXPECT_EQ(s.SampleNames[3], "Olivine grain 1");
+  EXPECT_EQ(s.SampleDescriptions[3], "Core");
+}
+
+TEST_F(ExampleRun, ListsEachRunStandardOnceInTableOrder) {
+  const SampleListState& s = SampleList();
+  ASSERT_EQ(s.NumberOfStandards, 2);
+  EXPECT_EQ(s.StandardNumbers[1], 101);
+  EXPECT_EQ(s.StandardNames[1], "SiO2");
+  EXPECT_EQ(s.StandardDescriptions[1], "Quartz in mount A");
+  EXPECT_EQ(s.StandardNumbers[2], 106);
+}
+
+TEST_F(ExampleRun, ListTextsCarryTheAsteriskWithoutGoodData) {
+  EXPECT_EQ(SampleGetString(1), "St  101 Set   1 SiO2");
+  EXPECT_EQ(SampleGetString(2), "St  106 Set   1 * Fe2O3");
+  EXPECT_EQ(SampleGetString(3), "Un    1  Olivine grain 1");
+  EXPECT_EQ(SampleGetString(5), "Wa    1  Fe scan");
+  EXPECT_EQ(SampleGetString(0), "");
+}
+
+TEST_F(ExampleRun, FindsRowsByNumberTypeAndSet) {
+  EXPECT_EQ(SampleGetRow(101, 1, 2), 4);
+  EXPECT_EQ(SampleGetRow(1, 2, 1), 3);
+  EXPECT_EQ(SampleGetRow(101, 1, 3), 0);
+  EXPECT_EQ(SampleGetLast(1), 4);
+  EXPECT_EQ(SampleGetLast(4), 5);
+}
+
+TEST_F(ExampleRun, ReadsTheUnknownsChannelsLinesAndCounts) {
+  DataGetMDBSample(3, sample);
+  EXPECT_EQ(sample.Number, 1);
+  EXPECT_EQ(sample.Type, 2);
+  EXPECT_EQ(sample.Name, "Olivine grain 1");
+  EXPECT_FLOAT_EQ(sample.KiloVolts, 15.0f);
+  EXPECT_FLOAT_EQ(sample.BeamSize, 1.0f);
+  EXPECT_EQ(sample.LastElm, 2);
+  EXPECT_EQ(sample.LastChan, 3);
+  EXPECT_EQ(sample.Symbol[1], "Si");
+  EXPECT_EQ(sample.Xray[2], "ka");
+  EXPECT_EQ(sample.Crystal[2], "LIF");
+  EXPECT_EQ(sample.Motor[1], 1);
+  EXPECT_EQ(sample.StdAssign[2], 106);
+  EXPECT_FLOAT_EQ(sample.Crystal2d[1], 25.757f);
+  EXPECT_FLOAT_EQ(sample.DeadTime[2], 2.5e-6f);
+  EXPECT_EQ(sample.Symbol[3], "O");
+  EXPECT_FLOAT_EQ(sample.ElmPercent[3], 43.5f);
+
+  EXPECT_EQ(sample.Datarows, 3);
+  EXPECT_EQ(sample.GoodDatarows, 2);
+  EXPECT_EQ(sample.LineNumber[1], 7);
+  EXPECT_EQ(sample.LineNumber[3], 9);
+  EXPECT_EQ(sample.LineStatus[3], 0);
+  EXPECT_DOUBLE_EQ(sample.DateTime[2], 46000.51);
+  EXPECT_FLOAT_EQ(sample.StagePositions(2, 1), 12.5f);
+  EXPECT_FLOAT_EQ(sample.StagePositions(2, 2), -3.25f);
+
+  // Counts and count times as stored, by line and channel.
+  EXPECT_FLOAT_EQ(sample.OnCount(1, 1), 1501.0f);
+  EXPECT_FLOAT_EQ(sample.HiCount(2, 1), 22.0f);
+  EXPECT_FLOAT_EQ(sample.LoCount(3, 2), 11.0f);
+  EXPECT_FLOAT_EQ(sample.OnCountTime(3, 2), 20.0f);
+  EXPECT_FLOAT_EQ(sample.HiCountTime(1, 1), 5.0f);
+  EXPECT_FLOAT_EQ(sample.LoCountTime(2, 2), 10.0f);
+  EXPECT_EQ(sample.UnknownMaxCount(1, 2), 100000000);
+}
+
+TEST_F(ExampleRun, DividesBeamReadingsByTheFaradayFactor) {
+  ASSERT_FLOAT_EQ(RunState().FaradayCountsToCurrentFactor, 100.0f);
+  DataGetMDBSample(3, sample);
+  // Stored 2010, 1990, 2020 and 2012, 1992, 2021 hundredths of a nanoampere.
+  EXPECT_FLOAT_EQ(sample.OnBeamCount[1], 20.10f);
+  EXPECT_FLOAT_EQ(sample.OnBeamCount[2], 19.90f);
+  EXPECT_FLOAT_EQ(sample.OnBeamCount[3], 20.20f);
+  EXPECT_FLOAT_EQ(sample.HiBeamCount[1], 20.12f);
+  EXPECT_FLOAT_EQ(sample.HiBeamCount[3], 20.21f);
+  EXPECT_FLOAT_EQ(sample.OnBeamCountsArray(2, 1), 20.02f);
+  EXPECT_FLOAT_EQ(sample.OnBeamCountsArray(3, 2), 19.97f);
+  EXPECT_FLOAT_EQ(RunState().NominalBeam, 20.0f);
+}
+
+TEST_F(ExampleRun, AFaradayFactorOfZeroCountsAsOne) {
+  RunState().FaradayCountsToCurrentFactor = 0;
+  DataGetMDBSample(3, sample);
+  EXPECT_FLOAT_EQ(sample.OnBeamCount[1], 2010.0f);
+}
+
+TEST_F(ExampleRun, DerivesTheLoadFlags) {
+  DataGetMDBSample(3, sample);
+  EXPECT_EQ(sample.AllMANFlag, kFalse);
+  EXPECT_EQ(sample.AnyMANFlag, kFalse);
+  EXPECT_EQ(sample.AnyFixedFlag, kFalse);
+  EXPECT_EQ(sample.AnyIntegratedFlag, kFalse);
+  EXPECT_EQ(sample.CorData.Rows(), MAXROW);
+  EXPECT_EQ(sample.CorData.Cols(), MAXCHAN1);
+}
+
+TEST_F(ExampleRun, LoadsTheLastUnknown) {
+  DataGetLastSample(2, sample);
+  EXPECT_EQ(sample.Name, "Olivine grain 1");
+  DataGetLastSample(0, sample);
+  EXPECT_EQ(sample.Name, "SiO2");
+  EXPECT_EQ(sample.Set, 2);
+}
+
+TEST_F(ExampleRun, RefusesARowOfZeroAndARowThatIsNotStored) {
+  ExpectError([&] { DataGetMDBSample(0, sample); }, "DataGetMDBSampleOnly", "Sample row is zero",
+              MsgKind::Warning);
+  SampleList().SampleNumbers[6] = 7;
+  SampleList().SampleNames[6] = "Gone";
+  ExpectError([&] { DataGetMDBSample(6, sample); }, "DataGetMDBSampleOnly",
+              "Sample  7 Gone was not found in " + folder.Path("run.MDB"), MsgKind::Warning);
+}
+
+TEST_F(ExampleRun, RefusesToReadWithoutAnOpenDatabase) {
+  FileInfo().ProbeDataFile = "";
+  ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSampleOnly",
+              "Probe database file name is blank", MsgKind::Warning);
+}
+
+class BrokenRows : public ProbeDbTest {
+ protected:
+  void SetUp() override {
+    ProbeDbTest::SetUp();
+    path = folder.Path("broken.MDB");
+  }
+  // A run of one unknown (number 12, "Basalt") with one Si channel, with
+  // the given extra rows.
+  void Write(const std::function<void(FixtureRun&)>& extra, float version = 6.09f) {
+    FixtureRun run(path, version);
+    run.AddSample(1, 12, 1, 2, "Basalt");
+    run.AddChannel(1, 1, "Si", "ka", 0, "TAP");
+    run.AddLine(1, 1, 1, -1, 20.0f, 20.0f, 46000.0);
+    extra(run);
+    run.Close();
+    OpenRun(path);
+  }
+  std::string path;
+  SampleRecord sample;
+};
+
+TEST_F(BrokenRows, RefuseChannelsLinesAndScanPointsOutsideTheirRanges) {
+  struct Case {
+    const char* what;
+    std::function<void(FixtureRun&)> rows;
+    const char* title;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"element channel 41",
+       [](FixtureRun& r) { r.AddChannel(1, 41, "Fe", "ka", 0, "LIF"); }, "DataGetMDBSampleOnly",
+       " has an invalid element channel in "},
+      {"data line 51", [](FixtureRun& r) { r.AddLine(1, 51, 2, -1, 20, 20, 46000); },
+       "DataGetMDBSampleOnly", " has an invalid sample row in "},
+      {"count channel 41",
+       [](FixtureRun& r) { r.AddCount(1, 1, 41, 1, 1, 1, 1, 1, 1); }, "DataGetMDBSample",
+       " has an invalid element channel in "},
+      {"count line 0", [](FixtureRun& r) { r.AddCount(1, 0, 1, 1, 1, 1, 1, 1, 1); },
+       "DataGetMDBSample", " has an invalid sample row in "},
+      {"scan point 0",
+       [](FixtureRun& r) {
+         r.Add("Inte", {{"InteToRow", 1}, {"InteLineOrder", 1}, {"InteElementOrder", 1},
+                        {"InteInteOrder", 0}});
+       },
+       "DataGetMDBSample", " has an invalid sample increment in "},
+      {"scan of a channel not integrated",
+       [](FixtureRun& r) {
+         r.Add("Inte", {{"InteToRow", 1}, {"InteLineOrder", 1}, {"InteElementOrder", 1},
+                        {"InteInteOrder", 1}});
+       },
+       "DataGetMDBSample", " channel  1 is not flagged as an integrated intensity channel in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    Write(c.rows);
+    ExpectError([&] { DataGetMDBSample(1, sample); }, c.title, "Sample  12 Basalt" + c.text + path,
+                MsgKind::Warning);
+  }
+}
+
+TEST_F(BrokenRows, ANullNumberNamesItsTableAndColumn) {
+  Write([](FixtureRun& r) { r.AddCount(1, 1, 1, 1, 1, 1, 1, 1, 1, {{"HiCount", db::Value()}}); });
+  ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSample",
+              "Invalid use of Null (column HiCount of table Count in " + path + ")",
+              MsgKind::Error);
+}
+
+TEST_F(BrokenRows, ANullInTheSampleListNamesItsColumnToo) {
+  FixtureRun run(path, 6.09f);
+  run.AddSample(1, 12, 1, 2, "Basalt", {{"Sets", db::Value()}});
+  run.Close();
+  ExpectError([&] { DataGetMDBIndex(path); }, "DataGetMDBIndex",
+              "Invalid use of Null (column Sets of table Sample in " + path + ")", MsgKind::Error);
+}
+
+TEST_F(BrokenRows, ScanPointsAreHeldPerLineAndChannel) {
+  Write([](FixtureRun& r) {
+    for (int16_t k : {1, 2, 5}) {
+      r.Add("Inte", {{"InteToRow", 1},
+                     {"InteLineOrder", 1},
+                     {"InteElementOrder", 1},
+                     {"InteInteOrder", k},
+                     {"IntePositions", 100.0f * k},
+                     {"InteIntensities", 10 * k},
+                     {"InteCountTimes", 2.0f}});
+    }
+  });
+  {
+    db::Database d = db::Database::Open(path, false, false);
+    db::Recordset rs = d.Select("Element", {db::Eq("ElementToRow", 1)});
+    rs.Edit();
+    rs.Set("IntegratedIntensitiesUseIntegratedFlag", kTrue);
+    rs.Update();
+  }
+  DataGetMDBSample(1, sample);
+  EXPECT_EQ(sample.AnyIntegratedFlag, kTrue);
+  EXPECT_EQ(sample.InteNumberofPoints(1, 1), 5);
+  ASSERT_EQ(sample.IntePositions(1, 1).Count(), 5);
+  EXPECT_FLOAT_EQ(sample.IntePositions(1, 1)[2], 200.0f);
+  EXPECT_FLOAT_EQ(sample.IntePositions(1, 1)[3], 0.0f);
+  EXPECT_FLOAT_EQ(sample.InteIntensities(1, 1)[5], 50.0f);
+  EXPECT_TRUE(sample.IntePositions(2, 1).Empty());
+}
+
+TEST_F(BrokenRows, OnlySpecifiedElementsLeaveNoAnalysedChannel) {
+  FixtureRun run(path, 6.09f);
+  run.AddSample(1, 12, 1, 2, "Basalt");
+  run.AddChannel(1, 1, "O", "", 0, "");
+  run.AddChannel(1, 2, "H", "", 0, "");
+  run.Close();
+  OpenRun(path);
+  DataGetMDBSample(1, sample);
+  EXPECT_EQ(sample.LastElm, 0);
+  EXPECT_EQ(sample.LastChan, 2);
+  EXPECT_EQ(sample.AllMANFlag, kTrue);
+}
+
+}  // namespace
+}  // namespace orvane::test
