@@ -66,7 +66,13 @@ void LoadAbsorbFile(const std::string& path, AbsorbState& state) {
 // Absorbers for which the 1969 compilation gives no fit.
 bool HasNoFit(int Za) {
   switch (Za) {
-    case 84: case 85: case 87: case 88: case 89: case 91: case 93:
+    case 84:
+    case 85:
+    case 87:
+    case 88:
+    case 89:
+    case 91:
+    case 93:
       return true;
     default:
       return Za >= 95;
@@ -89,7 +95,8 @@ AbsorbResult AbsorbGetMAC(int16_t Za, float E_keV, const XrayDataSettings& setti
     if (HasNoFit(Za)) {
       if (IsSet(settings.DebugMode))
         IOWriteLog("WARNING in AbsorbGetMAC- unable to fit " +
-                   FormatText(Tables().ElementSymbolsDisplay[Za], Formats().FmtText2) + " as absorber.");
+                   FormatText(Tables().ElementSymbolsDisplay[Za], Formats().FmtText2) +
+                   " as absorber.");
       return out;
     }
     AbsorbState& state = Absorb();

@@ -36,10 +36,10 @@ struct JtaGroup {
   double a, b, c;
 };
 constexpr JtaGroup kJtaGroups[] = {
-    {-0.232229, 4.070005, -6.22075},   // 1: above K
-    {-0.254471, 4.76924, -10.3788},    // 2: L1 .. L3 to K
-    {0.256216, 1.15119, -5.68485},     // 3: M1 .. M5 to L3
-    {1.35916, -9.49212, 18.6408},      // 4: below M5
+    {-0.232229, 4.070005, -6.22075},  // 1: above K
+    {-0.254471, 4.76924, -10.3788},   // 2: L1 .. L3 to K
+    {0.256216, 1.15119, -5.68485},    // 3: M1 .. M5 to L3
+    {1.35916, -9.49212, 18.6408},     // 4: below M5
 };
 constexpr double kJtaJumps[] = {1, 1, 1.17, 1.63, 1, 1.16, 1.4, 1.621, 1.783, 1};
 
@@ -56,8 +56,8 @@ float AbsorbGetMACJTA(float E_keV, int16_t Za, int16_t Ze, int16_t L, const Line
       if (column != 0 && Ze >= 1) E = lines.emission_keV(column, Ze);
       if (E == 0) {
         if (IsSet(settings.DebugMode))
-          IOWriteLog("WARNING in AbsorbGetMACJTA- missing emission energy for " + Symbol(Ze) +
-                     " " + Xray(L));
+          IOWriteLog("WARNING in AbsorbGetMACJTA- missing emission energy for " + Symbol(Ze) + " " +
+                     Xray(L));
         return 0;
       }
     }
@@ -74,10 +74,18 @@ float AbsorbGetMACJTA(float E_keV, int16_t Za, int16_t Ze, int16_t L, const Line
     const double B = std::log(static_cast<double>(Za));
     double n = 0;
     switch (group) {
-      case 1: n = std::exp(-0.0045522 * B * B - 0.0068535 * B + 1.07018); break;
-      case 2: n = Za > 41 ? std::exp(-0.113159 * B * B + 0.836883 * B - 0.545969) : 2.73; break;
-      case 3: n = 2.6; break;
-      default: n = 2.22; break;
+      case 1:
+        n = std::exp(-0.0045522 * B * B - 0.0068535 * B + 1.07018);
+        break;
+      case 2:
+        n = Za > 41 ? std::exp(-0.113159 * B * B + 0.836883 * B - 0.545969) : 2.73;
+        break;
+      case 3:
+        n = 2.6;
+        break;
+      default:
+        n = 2.22;
+        break;
     }
     const JtaGroup& g = kJtaGroups[group - 1];
     return Valid(std::exp(g.a * B * B + g.b * B + g.c) / kJtaJumps[k - 1] *
@@ -138,10 +146,18 @@ Mac30Params Mac30Region(int region, double Z, double edgeM4_eV) {
   } else if (region <= 9) {
     const double CM = MScale(Z);
     switch (region) {
-      case 6: p.C = CM * (0.584 + 0.01955 * Z - 1.285e-4 * Z2); break;
-      case 7: p.C = CM * (1.082 + 0.001366 * Z); break;
-      case 8: p.C = 0.95 * CM; break;
-      default: p.C = CM * (1.6442 - 0.048 * Z + 4.0664e-4 * Z2); break;
+      case 6:
+        p.C = CM * (0.584 + 0.01955 * Z - 1.285e-4 * Z2);
+        break;
+      case 7:
+        p.C = CM * (1.082 + 0.001366 * Z);
+        break;
+      case 8:
+        p.C = 0.95 * CM;
+        break;
+      default:
+        p.C = CM * (1.6442 - 0.048 * Z + 4.0664e-4 * Z2);
+        break;
     }
     p.n = 3 - 0.004 * Z;
     p.c = (2.51 - 0.052 * Z + 3.78e-4 * Z2) * edgeM4_eV;

@@ -38,7 +38,8 @@ bool ReadRecord(FreeFormatReader& file, EmpRecord& r) {
 }
 
 [[noreturn]] void BadRecord(const char* procedure, const std::string& path, int n) {
-  Warn(procedure, "Bad element or x-ray symbol in " + path + " on line " + NumText(static_cast<int32_t>(n)));
+  Warn(procedure,
+       "Bad element or x-ray symbol in " + path + " on line " + NumText(static_cast<int32_t>(n)));
 }
 
 EmpList& RunList() { return Emp().EmpType == kEmpMAC ? Emp().EmpMACs : Emp().EmpAPFs; }
@@ -49,9 +50,10 @@ std::string EmpListLine(int16_t emitter, int16_t xray, int16_t absorber, float v
                         const std::string& comment) {
   const ElementTables& t = Tables();
   const std::string& two = Formats().FmtText2;
-  return FormatText(t.ElementSymbolsDisplay[emitter], two) + " " + FormatText(t.XraySymbols[xray], two) +
-         " in " + FormatText(t.ElementSymbolsDisplay[absorber], two) + "\t" + MiscAutoFormat(value) +
-         " " + comment;
+  return FormatText(t.ElementSymbolsDisplay[emitter], two) + " " +
+         FormatText(t.XraySymbols[xray], two) + " in " +
+         FormatText(t.ElementSymbolsDisplay[absorber], two) + "\t" + MiscAutoFormat(value) + " " +
+         comment;
 }
 
 void EmpLoad() {
@@ -99,15 +101,17 @@ void EmpLoadListAvailable(FreeFormatReader& file) {
       EmpRecord r;
       if (!ReadRecord(file, r)) BadRecord("EmpLoadListAvailable", file.Path(), n);
       dialog.ListAvailableEmp.push_back(
-          {EmpListLine(r.emitter, r.xray, r.absorber, r.value, r.comment), static_cast<int16_t>(n)});
+          {EmpListLine(r.emitter, r.xray, r.absorber, r.value, r.comment),
+           static_cast<int16_t>(n)});
     }
   });
 }
 
-void EmpLoadListCurrent(int16_t slot, int16_t emitter, int16_t xray, int16_t absorber,
-                        float value, const std::string& comment) {
+void EmpLoadListCurrent(int16_t slot, int16_t emitter, int16_t xray, int16_t absorber, float value,
+                        const std::string& comment) {
   Trap("EmpLoadListCurrent", [&] {
-    EmpDialog().ListCurrentEmp.push_back({EmpListLine(emitter, xray, absorber, value, comment), slot});
+    EmpDialog().ListCurrentEmp.push_back(
+        {EmpListLine(emitter, xray, absorber, value, comment), slot});
   });
 }
 
@@ -136,7 +140,8 @@ EmpRecord EmpGetEmpParameters(int16_t n) {
     EmpRecord r;
     for (int i = 1; i <= n; ++i) {
       if (file.AtEnd())
-        Warn("EmpGetEmpParameters", "Could not find data for line " + NumText(n) + " in file " + path);
+        Warn("EmpGetEmpParameters",
+             "Could not find data for line " + NumText(n) + " in file " + path);
       file.SetLine(i);
       if (!ReadRecord(file, r)) BadRecord("EmpGetEmpParameters", path, i);
     }

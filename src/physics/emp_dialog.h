@@ -61,8 +61,8 @@ void EmpLoadListAvailable(FreeFormatReader& file);
 void EmpLoadArray(int16_t emitter, int16_t xray, int16_t absorber, float value,
                   const std::string& comment);
 // Adds one line to the current list with the slot as item data.
-void EmpLoadListCurrent(int16_t slot, int16_t emitter, int16_t xray, int16_t absorber,
-                        float value, const std::string& comment);
+void EmpLoadListCurrent(int16_t slot, int16_t emitter, int16_t xray, int16_t absorber, float value,
+                        const std::string& comment);
 // Reads record n of the file of EmpType.
 EmpRecord EmpGetEmpParameters(int16_t n);
 // Refuses a combination already in EmpWork.

@@ -25,8 +25,8 @@ void EmpInit(EmpState& state) {
   state.EmpWork.Clear();
 }
 
-void EmpLoadMACAPF(int16_t listType, int16_t emitter, int16_t xray, int16_t absorber,
-                   float& value, std::string& comment) {
+void EmpLoadMACAPF(int16_t listType, int16_t emitter, int16_t xray, int16_t absorber, float& value,
+                   std::string& comment) {
   const EmpList& list = listType == kEmpMAC ? Emp().EmpMACs : Emp().EmpAPFs;
   value = listType == kEmpMAC ? 0.0f : 1.0f;
   for (int i = 1; i <= MAXEMP; ++i) {

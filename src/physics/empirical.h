@@ -23,10 +23,10 @@ inline constexpr const char* kEmpAPFFileName = "EMPAPF.DAT";
 
 // One list: MAXEMP slots; an emitter of 0 marks an empty slot.
 struct EmpList {
-  Array1<int16_t, MAXEMP> EmpEmitter;   // emitter atomic number
-  Array1<int16_t, MAXEMP> EmpXray;      // x-ray line index 1..6
-  Array1<int16_t, MAXEMP> EmpAbsorber;  // absorber atomic number
-  Array1<float, MAXEMP> EmpValue;       // the MAC or APF
+  Array1<int16_t, MAXEMP> EmpEmitter;     // emitter atomic number
+  Array1<int16_t, MAXEMP> EmpXray;        // x-ray line index 1..6
+  Array1<int16_t, MAXEMP> EmpAbsorber;    // absorber atomic number
+  Array1<float, MAXEMP> EmpValue;         // the MAC or APF
   Array1<std::string, MAXEMP> EmpString;  // comment (its source)
 
   void Clear();
@@ -34,11 +34,11 @@ struct EmpList {
 };
 
 struct EmpState {
-  EmpList EmpMACs;  // the run's empirical MACs
-  EmpList EmpAPFs;  // the run's empirical APFs
-  EmpList EmpWork;  // the dialog's working list
-  int16_t EmpType = kEmpMAC;     // list the dialog handles: 1 MACs, 2 APFs
-  float ReNormalizeFactor = 0;   // APF re-normalisation typed in the dialog
+  EmpList EmpMACs;              // the run's empirical MACs
+  EmpList EmpAPFs;              // the run's empirical APFs
+  EmpList EmpWork;              // the dialog's working list
+  int16_t EmpType = kEmpMAC;    // list the dialog handles: 1 MACs, 2 APFs
+  float ReNormalizeFactor = 0;  // APF re-normalisation typed in the dialog
 };
 
 // The program's empirical lists.
@@ -55,7 +55,7 @@ struct EmpLookup {
 // (1 MACs, 2 APFs): value 0 (MACs) or 1 (APFs) when absent; the last
 // matching slot wins. The comment is the caller's own when nothing
 // matches.
-void EmpLoadMACAPF(int16_t listType, int16_t emitter, int16_t xray, int16_t absorber,
-                   float& value, std::string& comment);
+void EmpLoadMACAPF(int16_t listType, int16_t emitter, int16_t xray, int16_t absorber, float& value,
+                   std::string& comment);
 
 }  // namespace orvane

@@ -30,18 +30,21 @@ std::vector<float> RecordFile::ReadFloats(int record, int count) {
   if (!m_in || m_in.gcount() != static_cast<std::streamsize>(bytes.size()))
     RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
   std::vector<float> values(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) values[static_cast<std::size_t>(i)] = GetFloatLE(&bytes[4 * static_cast<std::size_t>(i)]);
+  for (int i = 0; i < count; ++i)
+    values[static_cast<std::size_t>(i)] = GetFloatLE(&bytes[4 * static_cast<std::size_t>(i)]);
   return values;
 }
 
 void PutFloatLE(std::string& bytes, std::size_t offset, float value) {
   const auto bits = std::bit_cast<uint32_t>(value);
-  for (int b = 0; b < 4; ++b) bytes[offset + static_cast<std::size_t>(b)] = static_cast<char>((bits >> (8 * b)) & 0xFFu);
+  for (int b = 0; b < 4; ++b)
+    bytes[offset + static_cast<std::size_t>(b)] = static_cast<char>((bits >> (8 * b)) & 0xFFu);
 }
 
 float GetFloatLE(const char* bytes) {
   uint32_t bits = 0;
-  for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[b])) << (8 * b);
+  for (int b = 0; b < 4; ++b)
+    bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[b])) << (8 * b);
   return std::bit_cast<float>(bits);
 }
 
@@ -54,12 +57,12 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 }
 }  // namespace
 
-void WriteXrayDataFile(const std::string& path,
-                       const std::vector<std::vector<float>>& valuesByZ) {
+void WriteXrayDataFile(const std::string& path, const std::vector<std::vector<float>>& valuesByZ) {
   std::string bytes(static_cast<std::size_t>(kXrayRecordCount) * kXrayRecordBytes, '\0');
   for (std::size_t z = 1; z <= valuesByZ.size() && z <= static_cast<std::size_t>(MAXELM); ++z) {
     const auto& v = valuesByZ[z - 1];
-    if (v.size() * 4 > static_cast<std::size_t>(kXrayRecordBytes)) RunTimeError(kSubscriptOutOfRange);
+    if (v.size() * 4 > static_cast<std::size_t>(kXrayRecordBytes))
+      RunTimeError(kSubscriptOutOfRange);
     const std::size_t start = (z + 1) * kXrayRecordBytes;  // record z + 2
     for (std::size_t i = 0; i < v.size(); ++i) PutFloatLE(bytes, start + 4 * i, v[i]);
   }

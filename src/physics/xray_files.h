@@ -65,8 +65,7 @@ float GetFloatLE(const char* bytes);
 
 // Writers used by the data generator. values(Z) holds the leading floats of
 // element Z's record; the rest of every record, and records 1 and 2, are 0.
-void WriteXrayDataFile(const std::string& path,
-                       const std::vector<std::vector<float>>& valuesByZ);
+void WriteXrayDataFile(const std::string& path, const std::vector<std::vector<float>>& valuesByZ);
 // macs[Ze - 1][(Za - 1) * 6 + L - 1]: 100 records of 600 floats.
 void WriteMacTableFile(const std::string& path,
                        const std::vector<std::array<float, kMacRecordFloats>>& macs);

@@ -12,9 +12,9 @@
 namespace orvane {
 
 struct XrayDataSettings {
-  std::string ProgramPath;       // the program folder, ending with "/"
-  int16_t MACTypeFlag = 1;       // 1 LINEMU, 2 CITZMU, 3 MCMASTER, 4 MAC30, 5 MACJTA
-  Flag UseMACFlag = kFalse;      // search the run's empirical MACs first
+  std::string ProgramPath;   // the program folder, ending with "/"
+  int16_t MACTypeFlag = 1;   // 1 LINEMU, 2 CITZMU, 3 MCMASTER, 4 MAC30, 5 MACJTA
+  Flag UseMACFlag = kFalse;  // search the run's empirical MACs first
   Flag DebugMode = kFalse;
   Flag VerboseDebugMode = kFalse;
 };

@@ -134,7 +134,8 @@ void ZAFReadMu(ZAFRecord& zaf, const XrayDataSettings& settings) {
       const int16_t L = zaf.XrayIndexes[i];
       if (!IsMeasuredLine(L)) continue;
       for (int j = 1; j <= zaf.MatrixElementCount; ++j) {
-        const float mac = ZAFLoadMac(static_cast<int16_t>(i), L, static_cast<int16_t>(j), zaf, settings);
+        const float mac =
+            ZAFLoadMac(static_cast<int16_t>(i), L, static_cast<int16_t>(j), zaf, settings);
         if (mac != 0) {
           zaf.MACs(i, j) = mac;
         } else {
@@ -155,7 +156,8 @@ float ZAFLoadMac(int16_t i, int16_t L, int16_t j, const ZAFRecord& zaf,
     const int16_t za = AtomicNumberOf(zaf, j);
     if (!IsMeasuredLine(L)) RunTimeError(kSubscriptOutOfRange);
     const char* table = MACTableFileName(settings.MACTypeFlag);
-    if (*table == '\0') Fail("ZAFLoadMac", "Unknown selection " + NumTextPlain(settings.MACTypeFlag));
+    if (*table == '\0')
+      Fail("ZAFLoadMac", "Unknown selection " + NumTextPlain(settings.MACTypeFlag));
     Files().MACFilePath = settings.ProgramPath + table;
     auto pair = [&] {
       return Right2(Display(ze)) + " " + Right2(Tables().XraySymbols[L]) + " in " +

@@ -20,7 +20,9 @@ void WriteRegionAbsorbFile(const std::string& path, int lastBlockRows = MAXELM) 
   const char* th = "109.651 20.472 19.693 16.3 5.182 4.83 4.046 3.491 3.332";
   std::string text;
   for (int z = 1; z <= MAXELM; ++z)
-    text += z == 50 ? std::string(sn) + "\n" : z == 90 ? std::string(th) + "\n" : "0,0,0,0,0,0,0,0,0\n";
+    text += z == 50   ? std::string(sn) + "\n"
+            : z == 90 ? std::string(th) + "\n"
+                      : "0,0,0,0,0,0,0,0,0\n";
   auto ln = [](double x) { return std::to_string(std::log(x)); };
   for (int z = 1; z <= MAXELM; ++z) text += "2, " + ln(100) + ", 0, " + ln(200) + ", 0\n";
   for (int z = 1; z <= MAXELM; ++z) text += ln(500) + " 0 0 " + ln(1000) + " 0\n";
@@ -84,8 +86,10 @@ TEST_F(AbsorbFit, GivesZerosBelowOneKeVAndForAbsorbersWithoutFit) {
   for (int16_t z : {84, 85, 87, 88, 89, 91, 93, 95, 96, 97, 98, 99, 100})
     EXPECT_EQ(AbsorbGetMAC(z, 5.0f, settings).total, 0.0f) << z;
   IOLogFlush();
-  EXPECT_NE(ui.log.find("WARNING in AbsorbGetMAC- energy     .999 is too low."), std::string::npos) << ui.log;
-  EXPECT_NE(ui.log.find("WARNING in AbsorbGetMAC- unable to fit Po as absorber."), std::string::npos);
+  EXPECT_NE(ui.log.find("WARNING in AbsorbGetMAC- energy     .999 is too low."), std::string::npos)
+      << ui.log;
+  EXPECT_NE(ui.log.find("WARNING in AbsorbGetMAC- unable to fit Po as absorber."),
+            std::string::npos);
 }
 
 TEST_F(AbsorbFit, ReadsTheFileOnceUntilInitialised) {

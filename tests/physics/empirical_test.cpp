@@ -95,7 +95,8 @@ TEST_F(EmpiricalDialog, ABadSymbolStopsTheListAtItsRecord) {
 
 TEST_F(EmpiricalDialog, AMissingFileIsAnErrorOfEmpLoad) {
   std::filesystem::remove(Files().EmpMACFileName);
-  test::ExpectError("EmpLoad", "File not found: " + folder.Path() + "EMPMAC.DAT", [] { EmpLoad(); });
+  test::ExpectError("EmpLoad", "File not found: " + folder.Path() + "EMPMAC.DAT",
+                    [] { EmpLoad(); });
 }
 
 TEST_F(EmpiricalDialog, AddingACombinationTwiceIsRefusedAlsoAgainstTheRunsList) {

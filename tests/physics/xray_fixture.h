@@ -3,19 +3,17 @@
 // the readers cannot cancel against the same error in a writer.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#include <functional>
-
-#include <gtest/gtest.h>
 
 #include "common/element_tables.h"
 #include "common/error.h"
@@ -26,7 +24,8 @@ namespace orvane::test {
 class TempFolder {
  public:
   explicit TempFolder(const std::string& name) {
-    m_path = std::filesystem::temp_directory_path() / ("orvane-" + name + "-" + std::to_string(::getpid()));
+    m_path = std::filesystem::temp_directory_path() /
+             ("orvane-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(m_path);
     std::filesystem::create_directories(m_path);
   }
@@ -57,7 +56,8 @@ inline void WriteRecords(const std::string& path, int recordBytes, int recordCou
       bytes[at + 3] = static_cast<char>((bits >> 24) & 0xFF);
     }
   }
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void WriteText(const std::string& path, const std::string& text) {
@@ -70,11 +70,11 @@ inline void FillTestTables() {
   ElementTables& t = Tables();
   InitSymbolTables(t);
   static const std::map<int, std::pair<const char*, float>> elements = {
-      {1, {"H", 1.008f}},     {5, {"B", 10.81f}},    {6, {"C", 12.011f}},  {7, {"N", 14.007f}},
-      {8, {"O", 15.999f}},    {10, {"Ne", 20.18f}},  {13, {"Al", 26.982f}}, {14, {"Si", 28.085f}},
-      {15, {"P", 30.974f}},   {20, {"Ca", 40.078f}}, {25, {"Mn", 54.938f}}, {26, {"Fe", 55.845f}},
-      {29, {"Cu", 63.546f}},  {47, {"Ag", 107.87f}}, {50, {"Sn", 118.71f}}, {60, {"Nd", 144.24f}},
-      {79, {"Au", 196.97f}},  {84, {"Po", 209.0f}},  {86, {"Rn", 222.0f}},  {90, {"Th", 232.04f}}};
+      {1, {"H", 1.008f}},    {5, {"B", 10.81f}},    {6, {"C", 12.011f}},   {7, {"N", 14.007f}},
+      {8, {"O", 15.999f}},   {10, {"Ne", 20.18f}},  {13, {"Al", 26.982f}}, {14, {"Si", 28.085f}},
+      {15, {"P", 30.974f}},  {20, {"Ca", 40.078f}}, {25, {"Mn", 54.938f}}, {26, {"Fe", 55.845f}},
+      {29, {"Cu", 63.546f}}, {47, {"Ag", 107.87f}}, {50, {"Sn", 118.71f}}, {60, {"Nd", 144.24f}},
+      {79, {"Au", 196.97f}}, {84, {"Po", 209.0f}},  {86, {"Rn", 222.0f}},  {90, {"Th", 232.04f}}};
   for (const auto& [z, e] : elements) {
     t.AtomicNumbers[z] = static_cast<int16_t>(z);
     t.ElementSymbols[z] = e.first;

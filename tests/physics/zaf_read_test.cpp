@@ -9,8 +9,8 @@
 #include "physics/absorb.h"
 #include "physics/empirical.h"
 #include "physics/xray_files.h"
-#include "startup/program_files.h"
 #include "recording_ui.h"
+#include "startup/program_files.h"
 #include "xray_fixture.h"
 
 namespace orvane {
@@ -38,8 +38,8 @@ void WriteXrayFixture(const std::string& folder, int lastRecord = kXrayRecordCou
     }
     for (int k = 1; k <= 9; ++k) edges[z + 2].push_back(EdgeEv(z, k));
   }
-  yields[26 + 2] = std::vector<float>(6, 0.0f);    // Fe: every yield from the fitted formula
-  yields[29 + 2] = std::vector<float>(6, -0.5f);   // Cu: negative yields
+  yields[26 + 2] = std::vector<float>(6, 0.0f);   // Fe: every yield from the fitted formula
+  yields[29 + 2] = std::vector<float>(6, -0.5f);  // Cu: negative yields
   test::WriteRecords(folder + "XLINE.DAT", kXrayRecordBytes, lastRecord, lines);
   test::WriteRecords(folder + "XEDGE.DAT", kXrayRecordBytes, kXrayRecordCount, edges);
   test::WriteRecords(folder + "XFLUR.DAT", kXrayRecordBytes, kXrayRecordCount, yields);
@@ -73,8 +73,10 @@ TEST_F(XrayReaders, ReadLnTakesEachElementsOwnRecordInKeV) {
   ZAFReadLn(zaf, settings);
   const int z[] = {26, 29, 14, 8};
   for (int i = 1; i <= 4; ++i) {
-    for (int l = 1; l <= 6; ++l) EXPECT_FLOAT_EQ(zaf.LineEnergies(l, i), LineEv(z[i - 1], l) / 1000) << i << l;
-    for (int k = 1; k <= 9; ++k) EXPECT_FLOAT_EQ(zaf.EdgeEnergies(k, i), EdgeEv(z[i - 1], k) / 1000) << i << k;
+    for (int l = 1; l <= 6; ++l)
+      EXPECT_FLOAT_EQ(zaf.LineEnergies(l, i), LineEv(z[i - 1], l) / 1000) << i << l;
+    for (int k = 1; k <= 9; ++k)
+      EXPECT_FLOAT_EQ(zaf.EdgeEnergies(k, i), EdgeEv(z[i - 1], k) / 1000) << i << k;
   }
   EXPECT_FLOAT_EQ(zaf.FluorescenceYields(3, 3), Yield(14, 3));
   EXPECT_FLOAT_EQ(zaf.FluorescenceYields(6, 4), Yield(8, 6));
@@ -110,7 +112,8 @@ TEST_F(XrayReaders, ReadLnWarnsOfALowOvervoltageOfAMeasuredLineOnly) {
   zaf.KiloVolts[3] = 1.5f;  // Si, specified: no warning
   ZAFReadLn(zaf, settings);
   IOLogFlush();
-  EXPECT_NE(ui.log.find("Warning: Overvoltage of Fe ka is only  1.056"), std::string::npos) << ui.log;
+  EXPECT_NE(ui.log.find("Warning: Overvoltage of Fe ka is only  1.056"), std::string::npos)
+      << ui.log;
   EXPECT_EQ(ui.log.find("Overvoltage of Si"), std::string::npos);
 }
 
@@ -152,7 +155,8 @@ TEST(ZAFCalculateFlurYield, FollowsTheFittedCurvesOfEachShell) {
 // Ze x 1000 + Za + L / 10, except the pairs named in each test.
 float TableMac(int ze, int za, int l) { return static_cast<float>(ze * 1000 + za + l / 10.0); }
 
-void WriteMacFixture(const std::string& path, const std::map<std::pair<int, int>, float>& overrides = {}) {
+void WriteMacFixture(const std::string& path,
+                     const std::map<std::pair<int, int>, float>& overrides = {}) {
   std::map<int, std::vector<float>> records;
   for (int ze = 1; ze <= MAXELM; ++ze)
     for (int za = 1; za <= MAXELM; ++za)
@@ -263,7 +267,8 @@ TEST_F(MacLookup, DebugModeNotesWhereEachCoefficientCameFrom) {
   ZAFLoadMac(1, 1, 2, zaf, settings);
   ZAFLoadMac(1, 1, 3, zaf, settings);
   IOLogFlush();
-  EXPECT_NE(ui.log.find("WARNING in ZAFLoadMac- Loading empirical MAC for Fe ka in Cu"), std::string::npos)
+  EXPECT_NE(ui.log.find("WARNING in ZAFLoadMac- Loading empirical MAC for Fe ka in Cu"),
+            std::string::npos)
       << ui.log;
   EXPECT_NE(ui.log.find("WARNING in ZAFLoadMac- MAC calculated for Fe ka in Si using McMaster "
                         "expressions."),
@@ -278,7 +283,8 @@ TEST_F(MacLookup, ReadMuWarnsInVerboseModeOfAnAbsorberEdgeJustAboveTheLine) {
   zaf.EdgeEnergies(4, 3) = 6.30f;  // more than 0.1 keV below: not
   ZAFReadMu(zaf, settings);
   IOLogFlush();
-  EXPECT_NE(ui.log.find("WARNING in ZAFReadMu- Fe ka is close to the  k edge of Cu"), std::string::npos)
+  EXPECT_NE(ui.log.find("WARNING in ZAFReadMu- Fe ka is close to the  k edge of Cu"),
+            std::string::npos)
       << ui.log;
   EXPECT_EQ(ui.log.find("edge of Si"), std::string::npos);
   EXPECT_NE(ui.log.find("Now loading MACs for primary lines..."), std::string::npos);
@@ -295,7 +301,7 @@ TEST_F(MacLookup, ReadMuGivesTheAppendedOxygenAColumnButNoRow) {
 }
 
 TEST_F(MacLookup, ReadMuStoresOneWhereNoSourceHasAValue) {
-  zaf.XrayIndexes[1] = 1;                   // Fe Ka
+  zaf.XrayIndexes[1] = 1;  // Fe Ka
   for (int i = 2; i <= 6; ++i) zaf.XrayIndexes[i] = kLineNone;
   ZAFReadMu(zaf, settings);
   IOLogFlush();

@@ -48,13 +48,15 @@ class Database {
 };
 
 // xraydb's IUPAC names of the 12 emission columns.
-const char* kLineIupac[13] = {"",      "K-L3",  "K-M3",  "L3-M5", "L2-M4", "K-L2",    "L3-N4,5",
+const char* kLineIupac[13] = {"",      "K-L3",  "K-M3",  "L3-M5",   "L2-M4", "K-L2", "L3-N4,5",
                               "L2-N4", "L3-M1", "L2-M1", "M5-N6,7", "M4-N6", "M3-N5"};
 // xraylib's lines of the same columns.
-const int kLineXrl[13] = {0,       KL3_LINE, KM3_LINE, L3M5_LINE, L2M4_LINE, KL2_LINE, L3N5_LINE,
-                          L2N4_LINE, L3M1_LINE, L2M1_LINE, M5N7_LINE, M4N6_LINE, M3N5_LINE};
-const char* kEdgeIupac[13] = {"", "K", "L1", "L2", "L3", "M1", "M2", "M3", "M4", "M5", "N1", "N2", "N3"};
-const int kEdgeXrl[13] = {0, K_SHELL, L1_SHELL, L2_SHELL, L3_SHELL, M1_SHELL, M2_SHELL,
+const int kLineXrl[13] = {0,         KL3_LINE,  KM3_LINE,  L3M5_LINE, L2M4_LINE,
+                          KL2_LINE,  L3N5_LINE, L2N4_LINE, L3M1_LINE, L2M1_LINE,
+                          M5N7_LINE, M4N6_LINE, M3N5_LINE};
+const char* kEdgeIupac[13] = {"",   "K",  "L1", "L2", "L3", "M1", "M2",
+                              "M3", "M4", "M5", "N1", "N2", "N3"};
+const int kEdgeXrl[13] = {0,        K_SHELL,  L1_SHELL, L2_SHELL, L3_SHELL, M1_SHELL, M2_SHELL,
                           M3_SHELL, M4_SHELL, M5_SHELL, N1_SHELL, N2_SHELL, N3_SHELL};
 
 // Elements 99 and 100 are not in xraydb.
@@ -104,15 +106,16 @@ AtomicData LoadAtomicData(const std::string& xraydbPath) {
                for (int k = 1; k <= 12; ++k)
                  if (c[0] == kLineIupac[k]) e.lines[k] = std::stod(c[1]);
              });
-    db.Query("select iupac_symbol, absorption_edge, fluorescence_yield from xray_levels "
-             "where element = ?",
-             e.symbol, [&](const std::vector<std::string>& c) {
-               for (int k = 1; k <= 12; ++k)
-                 if (c[0] == kEdgeIupac[k]) {
-                   e.edges[k] = std::stod(c[1]);
-                   if (k <= 9) e.yields[k] = std::stod(c[2]);
-                 }
-             });
+    db.Query(
+        "select iupac_symbol, absorption_edge, fluorescence_yield from xray_levels "
+        "where element = ?",
+        e.symbol, [&](const std::vector<std::string>& c) {
+          for (int k = 1; k <= 12; ++k)
+            if (c[0] == kEdgeIupac[k]) {
+              e.edges[k] = std::stod(c[1]);
+              if (k <= 9) e.yields[k] = std::stod(c[2]);
+            }
+        });
 
     // xraylib: fill what xraydb lacks, and report disagreements above 0.5 %.
     for (int k = 1; k <= 12; ++k) {

@@ -59,7 +59,8 @@ class Builder {
       count.Add("fallback Henke1993");
       return v;
     }
-    if (Good(v = orvane::AbsorbMac30Formula(e_eV, za, m_edges[za], m_s.atoms->el[za].atomicWeight))) {
+    if (Good(v = orvane::AbsorbMac30Formula(e_eV, za, m_edges[za],
+                                            m_s.atoms->el[za].atomicWeight))) {
       count.Add("fallback Heinrich1987 formula");
       return v;
     }
@@ -111,7 +112,8 @@ class Builder {
           double v = primary(ze, L, za, e, count);
           if (!Good(v)) v = Fallback(za, e, count);
           if (!Good(v)) ++missing;
-          table[ze - 1][static_cast<std::size_t>((za - 1) * 6 + L - 1)] = Good(v) ? static_cast<float>(v) : 0.0f;
+          table[ze - 1][static_cast<std::size_t>((za - 1) * 6 + L - 1)] =
+              Good(v) ? static_cast<float>(v) : 0.0f;
         }
       }
     }
@@ -167,10 +169,9 @@ std::vector<std::string> WriteMacTables(const MacSources& s) {
     // The fit is a function of energy alone; a beta line is evaluated at
     // its own energy through the alpha line of its shell.
     const bool beta = L == 2 || L == 4 || L == 6;
-    const double v = orvane::AbsorbGetMACJTA(beta ? e / 1000.0f : 0.0f, static_cast<int16_t>(za),
-                                             static_cast<int16_t>(ze),
-                                             static_cast<int16_t>(beta ? L - 1 : L), lines,
-                                             settings);
+    const double v = orvane::AbsorbGetMACJTA(
+        beta ? e / 1000.0f : 0.0f, static_cast<int16_t>(za), static_cast<int16_t>(ze),
+        static_cast<int16_t>(beta ? L - 1 : L), lines, settings);
     if (Good(v)) c.Add("JTA formula");
     return v;
   }));

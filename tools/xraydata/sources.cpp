@@ -71,10 +71,14 @@ ElamTables::ElamTables(const std::string& xraydbPath) {
     }
     sqlite3_finalize(st);
   };
-  load("select element, log_energy, log_photoabsorption, log_photoabsorption_spline "
-       "from photoabsorption", 0);
-  load("select element, log_energy, log_coherent_scatter, log_coherent_scatter_spline, "
-       "log_incoherent_scatter, log_incoherent_scatter_spline from scattering", 1);
+  load(
+      "select element, log_energy, log_photoabsorption, log_photoabsorption_spline "
+      "from photoabsorption",
+      0);
+  load(
+      "select element, log_energy, log_coherent_scatter, log_coherent_scatter_spline, "
+      "log_incoherent_scatter, log_incoherent_scatter_spline from scattering",
+      1);
   sqlite3_close(db);
 }
 
@@ -126,17 +130,18 @@ double HenkeTables::Photo(int z, double e_eV) const {
   if (z < 1 || z > kElements) return 0;
   const auto& t = m_f2[z];
   if (t.size() < 2 || e_eV < t.front().first || e_eV > t.back().first) return 0;
-  auto it = std::upper_bound(t.begin(), t.end(), e_eV,
-                             [](double e, const std::pair<double, double>& p) { return e < p.first; });
+  auto it =
+      std::upper_bound(t.begin(), t.end(), e_eV,
+                       [](double e, const std::pair<double, double>& p) { return e < p.first; });
   if (it == t.end()) it = t.end() - 1;
   if (it == t.begin()) it = t.begin() + 1;
   const auto& [e1, f1] = *(it - 1);
   const auto& [e2, f2] = *it;
   if (f1 <= 0 || f2 <= 0 || e2 <= e1) return 0;
   // Log-log interpolation between the tabulated points.
-  const double f = std::exp(std::log(f1) + (std::log(f2) - std::log(f1)) *
-                                              (std::log(e_eV) - std::log(e1)) /
-                                              (std::log(e2) - std::log(e1)));
+  const double f =
+      std::exp(std::log(f1) + (std::log(f2) - std::log(f1)) * (std::log(e_eV) - std::log(e1)) /
+                                  (std::log(e2) - std::log(e1)));
   constexpr double r_e_cm = 2.8179403262e-13, hc_eVcm = 1.23984198e-4, N_A = 6.02214076e23;
   return 2 * r_e_cm * hc_eVcm * N_A * f / (e_eV * m_weight[z]);
 }

@@ -67,10 +67,18 @@ void WriteAbsorbFile(const std::string& path, const AtomicData& atoms,
       out << "\n";
     }
   };
-  block([](const McMasterRow& r) { return std::array<double, 5>{r.conversion, r.n[0], r.n[1], r.m[0], r.m[1]}; });
-  block([](const McMasterRow& r) { return std::array<double, 5>{r.l[0], r.l[1], r.l[2], r.k[0], r.k[1]}; });
-  block([](const McMasterRow& r) { return std::array<double, 5>{r.k[2], r.k[3], r.coh[0], r.coh[1], r.coh[2]}; });
-  block([](const McMasterRow& r) { return std::array<double, 5>{r.coh[3], r.incoh[0], r.incoh[1], r.incoh[2], r.incoh[3]}; });
+  block([](const McMasterRow& r) {
+    return std::array<double, 5>{r.conversion, r.n[0], r.n[1], r.m[0], r.m[1]};
+  });
+  block([](const McMasterRow& r) {
+    return std::array<double, 5>{r.l[0], r.l[1], r.l[2], r.k[0], r.k[1]};
+  });
+  block([](const McMasterRow& r) {
+    return std::array<double, 5>{r.k[2], r.k[3], r.coh[0], r.coh[1], r.coh[2]};
+  });
+  block([](const McMasterRow& r) {
+    return std::array<double, 5>{r.coh[3], r.incoh[0], r.incoh[1], r.incoh[2], r.incoh[3]};
+  });
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
@@ -119,9 +127,9 @@ std::vector<std::string> WriteEmpiricalFiles(const std::string& out, const Atomi
   // and Heijligers, then the other electron-probe measurements), then the
   // Henke tabulations from the newest, then calculation.
   const std::vector<std::string> preference = {
-      "Bastin1997", "Bastin1990", "Bastin1989", "Bastin1988", "Poml2020",     "Farthing1990",
-      "Ruste1979",  "Ruste1975",  "Weisweiler1975", "Kohlhaas1970", "Henke1993", "Henke1982",
-      "Henke1974",  "Sabbatucci2016"};
+      "Bastin1997",   "Bastin1990", "Bastin1989", "Bastin1988",     "Poml2020",
+      "Farthing1990", "Ruste1979",  "Ruste1975",  "Weisweiler1975", "Kohlhaas1970",
+      "Henke1993",    "Henke1982",  "Henke1974",  "Sabbatucci2016"};
   auto rank = [&](const std::string& source) {
     for (std::size_t i = 0; i < preference.size(); ++i)
       if (preference[i] == source) return static_cast<int>(i);

@@ -20,18 +20,18 @@ inline constexpr int kElements = 100;
 // Emission columns of the 12-line table (eV): the six lines the program
 // uses and six more that complete the LINES2.DAT layout.
 enum LineColumn {
-  kKa = 1,    // K-L3 (Ka1)
-  kKb = 2,    // K-M3 (Kb1)
-  kLa = 3,    // L3-M5 (La1)
-  kLb = 4,    // L2-M4 (Lb1)
-  kKa2 = 5,   // K-L2
-  kLb2 = 6,   // L3-N4,5
-  kLg1 = 7,   // L2-N4
-  kLl = 8,    // L3-M1
-  kLn = 9,    // L2-M1
-  kMa = 10,   // M5-N6,7
-  kMb = 11,   // M4-N6
-  kMg = 12,   // M3-N5
+  kKa = 1,   // K-L3 (Ka1)
+  kKb = 2,   // K-M3 (Kb1)
+  kLa = 3,   // L3-M5 (La1)
+  kLb = 4,   // L2-M4 (Lb1)
+  kKa2 = 5,  // K-L2
+  kLb2 = 6,  // L3-N4,5
+  kLg1 = 7,  // L2-N4
+  kLl = 8,   // L3-M1
+  kLn = 9,   // L2-M1
+  kMa = 10,  // M5-N6,7
+  kMb = 11,  // M4-N6
+  kMg = 12,  // M3-N5
 };
 // Column of the program's line 1..6 (Ka, Kb, La, Lb, Ma, Mb).
 inline constexpr int kProgramLineColumn[] = {0, kKa, kKb, kLa, kLb, kMa, kMb};
@@ -91,7 +91,7 @@ struct McMasterRow {
 std::array<McMasterRow, kElements + 1> LoadMcMaster(const std::string& csvPath);
 
 struct LightElementMac {
-  int emitter = 0;     // Z of B, C, N or O
+  int emitter = 0;  // Z of B, C, N or O
   int absorber = 0;
   std::string source;  // as the compilation names it, "Bastin1989"
   double mac = 0;
