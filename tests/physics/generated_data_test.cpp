@@ -110,6 +110,22 @@ TEST(GeneratedXrayData, EveryLineThatExistsHasACoefficientInEveryAbsorber) {
   }
 }
 
+TEST(GeneratedXrayData, LinemuHoldsHenkesPublishedSoftLineCoefficients) {
+  // Henke, Gullikson and Davis (1993) as tabulated for microanalysis:
+  // B Ka and O Ka (cm2/g); the table converts f2 at the line energy, so
+  // agreement within 1 % checks the conversion and the interpolation.
+  struct Case {
+    int ze, za;
+    double mac;
+  };
+  const Case cases[] = {{5, 6, 6400},   {5, 7, 10900},  {5, 13, 77300},
+                        {5, 26, 31000}, {5, 28, 39600}, {5, 74, 19400},
+                        {5, 92, 9600},  {8, 90, 8660},  {8, 92, 5260}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(TableValue("LINEMU.DAT", c.ze, 1, c.za) / c.mac, 1.0, 0.01)
+        << c.ze << " in " << c.za;
+}
+
 TEST(GeneratedXrayData, LinesFilesHoldTheSameEnergies) {
   LinesTable lines;
   Lines2Table lines2;
