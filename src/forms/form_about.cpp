@@ -44,7 +44,8 @@ FormABOUT::FormABOUT(QWidget* parent) : QDialog(parent) {
   setObjectName("FormABOUT");
   // A fixed dialog without a control box, and without a caption.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle("");
+  // An empty title would show the application's name instead.
+  setWindowTitle(" ");
   setModal(true);
 
   // Load: centred, the program's icon, its help context.

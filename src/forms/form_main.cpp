@@ -18,16 +18,12 @@
 #include "common/log.h"
 #include "common/service_settings.h"
 #include "common/ui.h"
+#include "probedb/transaction.h"
 #include "forms/window_helpers.h"
 
 namespace orvane {
 
 namespace {
-
-std::function<void()>& UnloadHook() {
-  static std::function<void()> hook;
-  return hook;
-}
 
 // The font of text added to the log. The settings name a font that may not
 // be installed here; the log's tables then need the system's fixed-pitch
@@ -87,8 +83,6 @@ FormMAIN::FormMAIN(QWidget* parent) : QMainWindow(parent) {
 }
 
 FormMAIN::~FormMAIN() = default;
-
-void FormMAIN::SetUnloadHook(std::function<void()> hook) { UnloadHook() = std::move(hook); }
 
 void FormMAIN::BuildMenus() {
   QMenu* edit = menuBar()->addMenu("&Edit");
@@ -211,7 +205,9 @@ void FormMAIN::PrintTo(QPagedPaintDevice* device, bool selectionOnly) const {
 }
 
 void FormMAIN::closeEvent(QCloseEvent* event) {
-  if (UnloadHook()) Handle(UnloadHook());
+  // A database transaction left pending is committed unless the user
+  // answers No.
+  Handle([] { TransactionUnload("FormMAIN.Form_QueryUnload"); });
   m_closed = true;
   m_timer->stop();
   event->accept();

@@ -34,10 +34,6 @@ class FormMAIN : public QMainWindow {
   // The user has closed the window; it goes once the event loop deletes it.
   bool IsClosed() const { return m_closed; }
 
-  // Run when the user closes the window, before it goes (the database
-  // layer commits a pending transaction here).
-  static void SetUnloadHook(std::function<void()> hook);
-
   QPlainTextEdit* TextLog() const { return m_textLog; }
   QTimer* TimerLogWindow() const { return m_timer; }
   QAction* menuOutputDebugMode() const { return m_debugMode; }
