@@ -224,6 +224,11 @@ class Database {
   bool m_readOnly = true;
 };
 
+// A recordset holds the rows as they were when it read them: a select reads
+// them when it is opened, a whole table when it is first needed (a Seek on
+// an unread table reads only the row it finds). Its own AddNew, Edit and
+// Update are written to the file and kept in its rows; changes made through
+// other handles are seen by recordsets opened after them.
 class Recordset {
  public:
   Recordset(Recordset&&) noexcept;
