@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -196,6 +197,24 @@ TEST_F(LogWindow, CancelledFileDialogShowsNothing) {
     if (w->isVisible() && w->inherits("QMessageBox")) ++boxes;
   }
   EXPECT_EQ(boxes, 0);
+}
+
+TEST_F(LogWindow, EditMenuCopiesAndClears) {
+  FormMAIN* form = ui.ShowLogWindow();
+  IOWriteLog("Standard 12 copied");
+  IODumpLog();
+  QTextCursor cursor = form->TextLog()->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(11, QTextCursor::KeepAnchor);
+  form->TextLog()->setTextCursor(cursor);
+  form->findChild<QAction*>("menuEditCopy")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "Standard 12");
+
+  IOWriteLog("waiting");
+  form->findChild<QAction*>("menuEditClearAll")->trigger();
+  EXPECT_EQ(Text(), "");
+  IODumpLog();  // text still in the buffer follows at the next flush
+  EXPECT_EQ(Text(), "waiting\n");
 }
 
 }  // namespace
