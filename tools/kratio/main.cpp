@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
       std::cout << line << "," << NumTextPlain(k) << "\n";
     } catch (const OrvaneError& e) {
       ++failures;
+      std::cout.flush();  // the error stands after the lines before it
       std::cerr << "line " << number << ": " << e.Procedure() << ": " << e.Text() << "\n";
     }
     IOLogFlush();
