@@ -17,10 +17,15 @@ namespace orvane {
 
 namespace {
 
-// The run's default take-off angle (degrees) and beam energy (kV), which
-// replace a zero in a sample row.
-float DefaultTakeOff() { return Settings().DefaultTakeOff; }
-float DefaultKiloVolts() { return Settings().DefaultKiloVolts; }
+ElementRunValues SettingsRunValues() {
+  const SettingsState& s = Settings();
+  return {s.DefaultTakeOff, s.DefaultKiloVolts, s.NumberOfFixedSpecs, s.NumberOfTunableSpecs};
+}
+
+ElementRunValuesSource& RunValuesSource() {
+  static ElementRunValuesSource source = nullptr;
+  return source;
+}
 
 int16_t ElementIndex(const std::string& symbol) {
   return IPOS1(MAXELM, symbol, Tables().ElementSymbols);
@@ -29,6 +34,12 @@ int16_t ElementIndex(const std::string& symbol) {
 int16_t XrayIndex(const std::string& xray) { return IPOS1(MAXRAY, xray, Tables().XraySymbols); }
 
 }  // namespace
+
+void SetElementRunValuesSource(ElementRunValuesSource source) { RunValuesSource() = source; }
+
+ElementRunValues CurrentElementRunValues() {
+  return RunValuesSource() ? RunValuesSource()() : SettingsRunValues();
+}
 
 void ElementGetData(SampleRecord& sample) {
   Trap("ElementGetData", [&] {
@@ -75,6 +86,7 @@ void ElementLoadArrays(SampleRecord& sample) {
       IOWriteLog("Loading element arrays...");
     }
 
+    const ElementRunValues run = CurrentElementRunValues();
     Array1<int16_t, MAXCHAN> index;
     for (int chan = 1; chan <= MAXCHAN; ++chan) {
       index[chan] = 0;
@@ -82,8 +94,8 @@ void ElementLoadArrays(SampleRecord& sample) {
       sample.DisplaySymbols[chan] = "";
       if (chan > sample.LastChan) continue;
 
-      if (sample.TakeOff == 0) sample.TakeOff = DefaultTakeOff();
-      if (sample.KiloVolts == 0) sample.KiloVolts = DefaultKiloVolts();
+      if (sample.TakeOff == 0) sample.TakeOff = run.DefaultTakeOff;
+      if (sample.KiloVolts == 0) sample.KiloVolts = run.DefaultKiloVolts;
       if (sample.TakeOffArray[chan] == 0) sample.TakeOffArray[chan] = sample.TakeOff;
       if (sample.KiloVoltsArray[chan] == 0) sample.KiloVoltsArray[chan] = sample.KiloVolts;
 

@@ -48,6 +48,23 @@ constexpr int16_t ElementEdgeOfLine(int line) {
 // excited, and below which (up to this limit) it draws a log warning.
 inline constexpr float kOvervoltageWarningLimit = 1.1f;
 
+// The run's values this module and the spectrometer conversions read: the
+// defaults of a zero take-off angle or beam energy in a sample row, and the
+// spectrometer counts. They are the settings' values until a probe
+// database's run options replace them; the layer that reads the run
+// options installs a source that returns those.
+struct ElementRunValues {
+  float DefaultTakeOff = 0;    // degrees
+  float DefaultKiloVolts = 0;  // kV
+  int16_t NumberOfFixedSpecs = 0;
+  int16_t NumberOfTunableSpecs = 0;
+};
+using ElementRunValuesSource = ElementRunValues (*)();
+// Installs the source of the run's values; nullptr restores the settings.
+void SetElementRunValuesSource(ElementRunValuesSource source);
+// The run's values now.
+ElementRunValues CurrentElementRunValues();
+
 // Validates the sample's channels and derives their element data:
 // ElementCheckElement, ElementLoadArrays and ElementCheckXray (reporting in
 // boxes), in that order. A sample with neither an analysed channel nor an

@@ -10,6 +10,7 @@
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "physics/element_data.h"
 #include "physics/xray_files.h"
 #include "startup/instrument.h"
 #include "startup/program_files.h"
@@ -25,8 +26,8 @@ SpectrometerState& Spectrometers() {
 namespace {
 
 // The run's spectrometer counts and the peak-calibration switch.
-int16_t FixedSpecs() { return Settings().NumberOfFixedSpecs; }
-int16_t TunableSpecs() { return Settings().NumberOfTunableSpecs; }
+int16_t FixedSpecs() { return CurrentElementRunValues().NumberOfFixedSpecs; }
+int16_t TunableSpecs() { return CurrentElementRunValues().NumberOfTunableSpecs; }
 bool UsePeakCalibration() { return IsSet(Settings().UseMultiplePeakCalibrationOffset); }
 
 // A 32-bit product, "Overflow" when it does not fit.

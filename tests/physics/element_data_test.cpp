@@ -267,6 +267,16 @@ TEST_F(ElementData, KeepsConditionsThatAreSetAndFillsPerChannelOnesFromTheSample
   EXPECT_EQ(sample.KiloVoltsArray[4], 0.0f);  // beyond LastChan: untouched
 }
 
+TEST_F(ElementData, TakesTheDefaultsOfTheOpenRunOnceItsSourceIsInstalled) {
+  // A run measured at 20 kV and 52.5 degrees, unlike the settings.
+  SetElementRunValuesSource([] { return ElementRunValues{52.5f, 20.0f, 0, 5}; });
+  ElementLoadArrays(sample);
+  EXPECT_EQ(sample.TakeOff, 52.5f);
+  EXPECT_EQ(sample.KiloVoltsArray[1], 20.0f);
+  SetElementRunValuesSource(nullptr);
+  EXPECT_EQ(CurrentElementRunValues().DefaultKiloVolts, 15.0f);
+}
+
 TEST_F(ElementData, RefusesALineWhoseEdgeIsMissing) {
   // An XEDGE.DAT without the silicon K edge.
   auto data = test::FixtureXrayData();

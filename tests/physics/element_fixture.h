@@ -21,6 +21,7 @@
 #include "common/element_tables.h"
 #include "common/log.h"
 #include "common/sample_record.h"
+#include "physics/element_data.h"
 #include "physics/spectrometer_position.h"
 #include "physics/xray_files.h"
 #include "recording_ui.h"
@@ -106,6 +107,7 @@ class ElementDataFixture : public ::testing::Test {
     Instrument() = m_instrument;
     Spectrometers() = m_spectrometers;
     Log().DebugMode = m_debug;
+    SetElementRunValuesSource(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }

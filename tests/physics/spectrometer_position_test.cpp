@@ -192,6 +192,27 @@ TEST_F(SpectrometerPosition, GivesOffsetZeroWhereThePositionCannotBeComputed) {
   sample.OnPeak[1] = 48000.0f;
   XrayGetOffsets(kOffsetsOnly, sample);
   EXPECT_EQ(sample.OnPeakOffsets[1], 0.0f);
+
+  // A crystal list without a reference spacing gives no motor scale at all.
+  Instrument().MotUnitsToAngstromMicron[2] = 0.00025757f;
+  Tables().CrystalList2ds[kReferenceCrystal] = 0;
+  ui.log.clear();
+  XrayGetOffsets(kOffsetsOnly, sample);
+  EXPECT_EQ(sample.OnPeakOffsets[1], 0.0f);
+  EXPECT_EQ(sample.OnPeakOffsets[2], 0.0f);
+  EXPECT_NE(LogText().find("Warning: The reference crystal  3 of the crystal list has no 2d "
+                           "spacing for Fe ka on channel  1, on-peak offset set to zero\n"),
+            std::string::npos)
+      << LogText();
+}
+
+TEST_F(SpectrometerPosition, SkipsThePlacementWarningsOfAMotorBeyondTheTables) {
+  sample.LastElm = 1;
+  sample.Motor[1] = MAXMOT + 1;
+  sample.OnPeak[1] = 48000.0f;
+  sample.HiPeak[1] = 48010.0f;
+  EXPECT_NO_THROW(XrayGetOffsets(2, sample));
+  EXPECT_EQ(LogText().find("close to on-peak"), std::string::npos) << LogText();
 }
 
 TEST_F(SpectrometerPosition, LeavesTheOffsetOfAFixedSpectrometerAlone) {
@@ -369,6 +390,18 @@ TEST_F(SpectrometerPosition, ChecksTheArgumentsOfAPositionInOrder) {
     ExpectError([&] { XrayCalculatePositions(c.mode, c.motor, c.order, c.twoD, 0, c.position); },
                 "XrayCalculatePositions", c.text, MsgKind::Warning);
   }
+}
+
+TEST_F(SpectrometerPosition, DividesByNoZeroScaleOrRefraction) {
+  Instrument().MotUnitsToAngstromMicron[2] = 0;
+  ExpectError([] { XrayCalculatePositions(0, 2, 1, 4.0267f, 0, 1.93611f); },
+              "XrayCalculatePositions", "Division by zero", MsgKind::Error);
+  Instrument().MotUnitsToAngstromMicron[2] = 0.00025757f;
+  ExpectError([] { XrayCalculatePositions(0, 2, 1, 4.0267f, 1.0f, 1.93611f); },
+              "XrayCalculatePositions", "Division by zero", MsgKind::Error);
+  Tables().CrystalList2ds[kReferenceCrystal] = 0;
+  ExpectError([&] { XrayConvertSpecAng(3, 1, 48000.0f, sample); }, "XrayConvertSpecAng",
+              "Division by zero", MsgKind::Error);
 }
 
 TEST_F(SpectrometerPosition, LogsTheVariableOffsetInDebugMode) {
