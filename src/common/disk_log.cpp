@@ -120,13 +120,13 @@ void IOViewLog() {
       std::string reason;
       if (!OpenHandle(log.DiskLogFileName, false, reason)) {
         log.SaveToDiskLog = kFalse;
-        Fail("IOViewLog", "Unable to reopen disk log file " + log.DiskLogFileName + " (" +
-                              reason + ")");
+        Fail("IOViewLog",
+             "Unable to reopen disk log file " + log.DiskLogFileName + " (" + reason + ")");
       }
     }
     if (ec) {
-      Fail("IOViewLog", "Unable to copy " + log.DiskLogFileName + " to " + copy + " (" +
-                            ec.message() + ")");
+      Fail("IOViewLog",
+           "Unable to copy " + log.DiskLogFileName + " to " + copy + " (" + ec.message() + ")");
     }
 
     const std::string viewer = Services().FileViewer;

@@ -14,8 +14,8 @@ namespace {
 constexpr FileDialogKind kKinds[] = {
     {"DAT", "ASCII Data Files (*.DAT)|*.DAT|All Files (*.*)|*.*|", "untitled.dat", false, false,
      "Open File To Read ASCII Data From", "Open File To Save ASCII Data To"},
-    {"POS", "ASCII Position Files (*.POS)|*.POS|All Files (*.*)|*.*|", "untitled.pos", false,
-     false, "Open File To Import POS Position Data From", "Open File To Export POS Position Data To"},
+    {"POS", "ASCII Position Files (*.POS)|*.POS|All Files (*.*)|*.*|", "untitled.pos", false, false,
+     "Open File To Import POS Position Data From", "Open File To Export POS Position Data To"},
     {"LEP", "LEP Position Files (*.LEP)|*.LEP|All Files (*.*)|*.*|", "untitled.lep", false, false,
      "Open File To Import LEP Position Data From", "Open File To Export LEP Position Data To"},
     {"TXT", "Probe Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*|", "untitled.txt", false, false,
@@ -30,11 +30,11 @@ constexpr FileDialogKind kKinds[] = {
      false, "Open File To Input Condition Data From", "Open File To Save Condition Data To"},
     {"BMP", "Bitmap Image Files (*.BMP)|*.BMP|All Files (*.*)|*.*|", "untitled.bmp", true, false,
      "Open File To Input Bitmap Image From", "Open File To Output Bitmap Image To"},
-    {"PCC", "Probe Column Condition Files (*.PCC)|*.PCC|All Files (*.*)|*.*|", "untitled.pcc",
-     true, false, "Open File To Input Probe Column Condition From",
+    {"PCC", "Probe Column Condition Files (*.PCC)|*.PCC|All Files (*.*)|*.*|", "untitled.pcc", true,
+     false, "Open File To Input Probe Column Condition From",
      "Open File To Output Probe Column Condition To"},
-    {"CIP", "Zelvora Project Files (*.CIP)|*.CIP|All Files (*.*)|*.*|", "untitled.cip", true,
-     false, "Open File To Input Project Data From", "Open File To Save Project Data To"},
+    {"CIP", "Zelvora Project Files (*.CIP)|*.CIP|All Files (*.*)|*.*|", "untitled.cip", true, false,
+     "Open File To Input Project Data From", "Open File To Save Project Data To"},
 };
 
 // Files the program reads from its folder (settings, help contexts,
@@ -42,13 +42,13 @@ constexpr FileDialogKind kKinds[] = {
 // calibrations, databases), then the name stems of the family's other
 // programs. "ZELVORA." covers the settings, error and help files.
 constexpr const char* kReserved[] = {
-    "STANDARD.MDB", "USER.MDB",      "SETUP.MDB",      "POSITION.MDB",  "XRAY.MDB",
-    "TEMP.MDB",     "ABSORB.DAT",    "ELEMENTS.DAT",   "CRYSTALS.DAT",  "MOTORS.DAT",
-    "SCALERS.DAT",  "XLINE.DAT",     "XEDGE.DAT",      "XFLUR.DAT",     "EMPMAC.DAT",
-    "EMPAPF.DAT",   "EMPFAC.DAT",    "EMPPHA.DAT",     "ZELVORA.",      "CHARGES.DAT",
-    "DETECTORS.DAT", "LINEMU.DAT",   "CITZMU.DAT",     "MCMASTER.DAT",  "MAC30.DAT",
-    "MACJTA.DAT",   "LINES.DAT",     "LINES2.DAT",     "ZELVORAHLP.INI", "ZELVORA-",
-    "ZELVORAQUANT.", "ZELVORAIMAGE.", "ZELVORASCAN.",  "ZELVORAPLOT.",
+    "STANDARD.MDB",  "USER.MDB",      "SETUP.MDB",    "POSITION.MDB",   "XRAY.MDB",
+    "TEMP.MDB",      "ABSORB.DAT",    "ELEMENTS.DAT", "CRYSTALS.DAT",   "MOTORS.DAT",
+    "SCALERS.DAT",   "XLINE.DAT",     "XEDGE.DAT",    "XFLUR.DAT",      "EMPMAC.DAT",
+    "EMPAPF.DAT",    "EMPFAC.DAT",    "EMPPHA.DAT",   "ZELVORA.",       "CHARGES.DAT",
+    "DETECTORS.DAT", "LINEMU.DAT",    "CITZMU.DAT",   "MCMASTER.DAT",   "MAC30.DAT",
+    "MACJTA.DAT",    "LINES.DAT",     "LINES2.DAT",   "ZELVORAHLP.INI", "ZELVORA-",
+    "ZELVORAQUANT.", "ZELVORAIMAGE.", "ZELVORASCAN.", "ZELVORAPLOT.",
 };
 
 struct MdbDialog {
@@ -158,7 +158,8 @@ void IOGetMDBFileName(int16_t mode, std::string& path) {
     request.title = dialog.title;
     request.filter = "*.MDB (*.MDB)|*.MDB|All Files (*.*)|*.*|";
     request.filterIndex = 1;
-    request.initialFolder = dialog.inProgramFolder ? services.ProgramPath : services.UserDataDirectory;
+    request.initialFolder =
+        dialog.inProgramFolder ? services.ProgramPath : services.UserDataDirectory;
     request.fileName = path.empty() ? "*.mdb" : path;
     request.defaultExtension = "MDB";
     request.overwritePrompt = dialog.save;

@@ -66,7 +66,8 @@ int16_t ReadInt(const std::string& path, const std::string& section, const std::
   if (!value) return fallback;
   std::size_t i = 0;
   bool negative = false;
-  if (i < value->size() && ((*value)[i] == '-' || (*value)[i] == '+')) negative = (*value)[i++] == '-';
+  if (i < value->size() && ((*value)[i] == '-' || (*value)[i] == '+'))
+    negative = (*value)[i++] == '-';
   double n = 0;
   while (i < value->size() && std::isdigit(static_cast<unsigned char>((*value)[i]))) {
     n = n * 10 + ((*value)[i++] - '0');

@@ -24,8 +24,8 @@ inline constexpr std::size_t kLogFlushSize = 500;
 inline constexpr std::size_t kLogTrimSize = 4000;
 
 struct LogState {
-  std::string LogBuffer;       // written and not yet shown; lines end in "\r\n"
-  std::string WindowHeld;      // flushed while the log window was closed
+  std::string LogBuffer;        // written and not yet shown; lines end in "\r\n"
+  std::string WindowHeld;       // flushed while the log window was closed
   Flag SaveToDiskLog = kFalse;  // True while the disk log is open
   std::string DiskLogFileName;  // the disk log last opened; "" until one is
   // The Output menu's switches; the start-up sequence sets them from the

@@ -2,9 +2,8 @@
 // disclaimer. Shown modal; OK closes it.
 #pragma once
 
-#include <string>
-
 #include <QDialog>
+#include <string>
 
 class QLabel;
 class QPushButton;

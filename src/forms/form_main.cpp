@@ -1,8 +1,5 @@
 #include "forms/form_main.h"
 
-#include <algorithm>
-#include <memory>
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -13,13 +10,15 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 
 #include "common/error.h"
 #include "common/log.h"
 #include "common/service_settings.h"
 #include "common/ui.h"
-#include "probedb/transaction.h"
 #include "forms/window_helpers.h"
+#include "probedb/transaction.h"
 
 namespace orvane {
 

@@ -3,11 +3,10 @@
 // switches and the disk-log commands. Its timer flushes the log buffer.
 #pragma once
 
+#include <QMainWindow>
 #include <cstddef>
 #include <functional>
 #include <string>
-
-#include <QMainWindow>
 
 class QAction;
 class QPagedPaintDevice;

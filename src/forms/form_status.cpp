@@ -1,11 +1,10 @@
 #include "forms/form_status.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "common/service_settings.h"
 #include "common/ui.h"
@@ -13,8 +12,7 @@
 
 namespace orvane {
 
-StatusWindow::StatusWindow(const QString& caption, Flag& cancelFlag, bool withNext,
-                           QWidget* parent)
+StatusWindow::StatusWindow(const QString& caption, Flag& cancelFlag, bool withNext, QWidget* parent)
     : QDialog(parent), m_flag(cancelFlag) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(caption);

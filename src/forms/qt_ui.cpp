@@ -25,12 +25,16 @@ QString Q(const std::string& s) {
 
 QMessageBox::StandardButtons ButtonsOf(Buttons buttons) {
   switch (buttons) {
-    case Buttons::OK: return QMessageBox::Ok;
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::OK:
+      return QMessageBox::Ok;
+    case Buttons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case Buttons::AbortRetryIgnore:
       return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-    case Buttons::OKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::OKCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
   }
   return QMessageBox::Ok;
 }
@@ -39,45 +43,65 @@ QMessageBox::StandardButtons ButtonsOf(Buttons buttons) {
 Answer FirstAnswer(Buttons buttons) {
   switch (buttons) {
     case Buttons::OK:
-    case Buttons::OKCancel: return Answer::OK;
+    case Buttons::OKCancel:
+      return Answer::OK;
     case Buttons::YesNo:
-    case Buttons::YesNoCancel: return Answer::Yes;
-    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    case Buttons::YesNoCancel:
+      return Answer::Yes;
+    case Buttons::AbortRetryIgnore:
+      return Answer::Abort;
   }
   return Answer::OK;
 }
 
 QMessageBox::StandardButton ButtonOf(Answer answer) {
   switch (answer) {
-    case Answer::OK: return QMessageBox::Ok;
-    case Answer::Cancel: return QMessageBox::Cancel;
-    case Answer::Yes: return QMessageBox::Yes;
-    case Answer::No: return QMessageBox::No;
-    case Answer::Abort: return QMessageBox::Abort;
-    case Answer::Retry: return QMessageBox::Retry;
-    case Answer::Ignore: return QMessageBox::Ignore;
+    case Answer::OK:
+      return QMessageBox::Ok;
+    case Answer::Cancel:
+      return QMessageBox::Cancel;
+    case Answer::Yes:
+      return QMessageBox::Yes;
+    case Answer::No:
+      return QMessageBox::No;
+    case Answer::Abort:
+      return QMessageBox::Abort;
+    case Answer::Retry:
+      return QMessageBox::Retry;
+    case Answer::Ignore:
+      return QMessageBox::Ignore;
   }
   return QMessageBox::Ok;
 }
 
 Answer AnswerOf(int button) {
   switch (button) {
-    case QMessageBox::Ok: return Answer::OK;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Abort: return Answer::Abort;
-    case QMessageBox::Retry: return Answer::Retry;
-    case QMessageBox::Ignore: return Answer::Ignore;
-    default: return Answer::Cancel;
+    case QMessageBox::Ok:
+      return Answer::OK;
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    case QMessageBox::Abort:
+      return Answer::Abort;
+    case QMessageBox::Retry:
+      return Answer::Retry;
+    case QMessageBox::Ignore:
+      return Answer::Ignore;
+    default:
+      return Answer::Cancel;
   }
 }
 
 QMessageBox::Icon IconOf(MsgKind kind) {
   switch (kind) {
-    case MsgKind::Error: return QMessageBox::Critical;
-    case MsgKind::Warning: return QMessageBox::Warning;
+    case MsgKind::Error:
+      return QMessageBox::Critical;
+    case MsgKind::Warning:
+      return QMessageBox::Warning;
     case MsgKind::Information:
-    case MsgKind::Silent: return QMessageBox::Information;
+    case MsgKind::Silent:
+      return QMessageBox::Information;
   }
   return QMessageBox::NoIcon;
 }
@@ -147,8 +171,7 @@ void QtUI::MsgBox(const std::string& title, const std::string& text, MsgKind kin
   box.exec();
 }
 
-Answer QtUI::Ask(const std::string& title, const std::string& text, Buttons buttons,
-                 MsgKind kind) {
+Answer QtUI::Ask(const std::string& title, const std::string& text, Buttons buttons, MsgKind kind) {
   return AskWithDefault(title, text, buttons, kind, FirstAnswer(buttons));
 }
 
@@ -182,8 +205,8 @@ void QtUI::ProgressShow(ProgressWindow window, const std::string& text) {
   form->SetText(Q(text));
   // Showing the window at the start of a loop resets its cancel state, as
   // its activation does.
-  Flag& flag = window == ProgressWindow::Status ? Status().StatusCancelFlag
-                                                : Status().StatusAnalCancelFlag;
+  Flag& flag =
+      window == ProgressWindow::Status ? Status().StatusCancelFlag : Status().StatusAnalCancelFlag;
   flag = kFalse;
   form->show();
   form->raise();

@@ -8,11 +8,10 @@
 // Cancel, Escape and close, but none of their commands.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include <QObject>
 #include <QPointer>
+#include <memory>
+#include <vector>
 
 #include "common/ui.h"
 #include "forms/form_main.h"
@@ -81,7 +80,7 @@ class QtUI final : public QObject, public UserInterface {
   QPointer<FormMAIN> m_main;
   QPointer<FormSTATUS> m_status;
   QPointer<FormSTATUSANAL> m_statusAnal;
-  bool m_statusShown = false;      // shown by a loop and not yet hidden by it
+  bool m_statusShown = false;  // shown by a loop and not yet hidden by it
   bool m_statusAnalShown = false;
   bool m_exitPending = false;
   std::vector<QPointer<QWidget>> m_guarded;

@@ -3,9 +3,8 @@
 // loop.
 #pragma once
 
-#include <cstdint>
-
 #include <QIcon>
+#include <cstdint>
 
 #include "common/constants.h"
 

@@ -19,7 +19,7 @@ TEST_F(DiskLog, ReceivesEachFlushedBlockOnceWithCarriageReturns) {
   IOWriteLog("one");
   IOWriteLog("two");
   IODumpLog();
-  IODumpLog();  // nothing new: nothing written
+  IODumpLog();                        // nothing new: nothing written
   IOWriteLog(std::string(600, 'z'));  // flushed at once
   IOWriteLog("three");
   IODumpLog();

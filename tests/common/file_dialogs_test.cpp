@@ -41,7 +41,7 @@ TEST(ReservedNames, AreRefusedInAnyLetterCase) {
       {1, "/data/standard.mdb", false},  // a new standard database
       {2, "/data/standard.mdb", true},
       {0, "/data/user.mdb", true},
-      {2, "/data/User.MDB", false},      // a new user database
+      {2, "/data/User.MDB", false},  // a new user database
       {1, "/data/user.mdb", true},
       {0, "/prog/zelvora.ini", true},
       {0, "/prog/ZelvoraHlp.ini", true},
@@ -62,7 +62,8 @@ TEST(ReservedNames, AreRefusedInAnyLetterCase) {
 
 TEST(ReservedNames, RefusalNamesTheFile) {
   const OrvaneError e = ErrorOf([] { MiscCheckName(0, "/data/setup.mdb"); });
-  EXPECT_EQ(e.Text(), "Filename /data/setup.mdb is a reserved filename, please select another filename");
+  EXPECT_EQ(e.Text(),
+            "Filename /data/setup.mdb is a reserved filename, please select another filename");
   EXPECT_EQ(e.Kind(), MsgKind::Warning);
 }
 
@@ -127,7 +128,8 @@ TEST_F(FileDialogs, RequestsCarryTheTitleFilterAndNameOfTheirKind) {
     EXPECT_EQ(r.initialFolder, Services().UserDataDirectory);
     EXPECT_EQ(r.filterIndex, 1);
   }
-  EXPECT_EQ(ui.fileRequests[0].filter, "Probe Column Condition Files (*.PCC)|*.PCC|All Files (*.*)|*.*|");
+  EXPECT_EQ(ui.fileRequests[0].filter,
+            "Probe Column Condition Files (*.PCC)|*.PCC|All Files (*.*)|*.*|");
   EXPECT_EQ(ui.fileRequests[0].defaultExtension, "PCC");
 }
 
@@ -184,9 +186,9 @@ TEST_F(FileDialogs, DatabaseDialogsStartInTheirFolderAndStoreTheChosenOne) {
     bool inProgramFolder;
   };
   const Case cases[] = {
-      {1, "Open New Probe Database File", false},    {2, "Open Old Probe Database File", false},
-      {3, "Open New Standard Database File", true},  {4, "Open Old Standard Database File", true},
-      {5, "Open New User Database File", true},      {6, "Open Old User Database File", true},
+      {1, "Open New Probe Database File", false},   {2, "Open Old Probe Database File", false},
+      {3, "Open New Standard Database File", true}, {4, "Open Old Standard Database File", true},
+      {5, "Open New User Database File", true},     {6, "Open Old User Database File", true},
   };
   std::filesystem::create_directories(folder / "runs");
   for (const Case& c : cases) {
@@ -222,8 +224,8 @@ TEST_F(FileDialogs, NewDatabaseChecksTheReservedNamesOfItsKind) {
     bool refused;
   };
   const Case cases[] = {
-      {1, "SETUP.MDB", true},     {1, "setup.mdb", true},    {3, "standard.mdb", false},
-      {1, "Standard.mdb", true},  {5, "USER.MDB", false},    {3, "user.mdb", true},
+      {1, "SETUP.MDB", true},    {1, "setup.mdb", true}, {3, "standard.mdb", false},
+      {1, "Standard.mdb", true}, {5, "USER.MDB", false}, {3, "user.mdb", true},
       {2, "setup.mdb", false},  // opening an existing file is not checked
   };
   for (const Case& c : cases) {

@@ -33,7 +33,7 @@ TEST_F(Help, ContextComesFromTheProgramsOwnSection) {
       {"FormABOUT", 7},   // keys in any case; the first one wins
       {"FormORVANE", 5},  // missing: the section's FormMAIN value
       {"", 5},
-      {"FormBAD", 0},     // not a number
+      {"FormBAD", 0},  // not a number
   };
   for (const Case& c : cases) EXPECT_EQ(IOGetHelpContextID(c.key), c.context) << c.key;
 }
@@ -74,9 +74,9 @@ TEST_F(Help, ContextOpensItsOwnPageOrTheContents) {
   IOShowHelp(2);
   IOShowHelp(3);
   IOShowHelp(0);
-  EXPECT_EQ(ui.browserPages, (std::vector<std::string>{Path("help/context-2.html"),
-                                                       Path("help/index.html"),
-                                                       Path("help/index.html")}));
+  EXPECT_EQ(ui.browserPages,
+            (std::vector<std::string>{Path("help/context-2.html"), Path("help/index.html"),
+                                      Path("help/index.html")}));
 }
 
 TEST_F(Help, BrowserThatFailsIsAnError) {

@@ -1,5 +1,3 @@
-#include "forms/form_about.h"
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -7,6 +5,7 @@
 #include <QTest>
 
 #include "common/service_settings.h"
+#include "forms/form_about.h"
 #include "forms/window_helpers.h"
 #include "qt_test_app.h"
 

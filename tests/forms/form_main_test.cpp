@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +12,9 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "common/error.h"
 #include "common/file_dialogs.h"
@@ -35,8 +34,9 @@ class LogWindow : public ::testing::Test {
     Log() = LogState{};
     Services() = ServiceSettings{};
     folder = std::filesystem::temp_directory_path() /
-             ("orvane-forms-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-              "-" + std::to_string(::getpid()));
+             ("orvane-forms-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+              std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     Services().UserDataDirectory = folder.string();
@@ -68,10 +68,9 @@ TEST_F(LogWindow, OpensWithItsCaptionMenusAndTimer) {
   for (QAction* a : form->findChildren<QAction*>()) {
     if (!a->objectName().isEmpty()) items << a->objectName();
   }
-  for (const char* name :
-       {"menuEditCut", "menuEditCopy", "menuEditPaste", "menuEditSelectAll", "menuEditClearAll",
-        "menuOutputDebugMode", "menuOutputExtendedFormat", "menuOutputSaveToDiskLog",
-        "menuOutputViewDiskLog"}) {
+  for (const char* name : {"menuEditCut", "menuEditCopy", "menuEditPaste", "menuEditSelectAll",
+                           "menuEditClearAll", "menuOutputDebugMode", "menuOutputExtendedFormat",
+                           "menuOutputSaveToDiskLog", "menuOutputViewDiskLog"}) {
     EXPECT_TRUE(items.contains(name)) << name;
   }
 }

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "qt_test_app.h"
 
@@ -61,8 +60,7 @@ TEST(QtFileDialogs, ShowTheRequestAndOfferBothLetterCases) {
   r.overwritePrompt = false;
   const SeenDialog save = Inspect([&] { return ui.SaveFile(r); });
   EXPECT_EQ(save.title, "Open File To Output Probe Data To");
-  EXPECT_EQ(save.filters,
-            QStringList({"Probe Output Files (*.OUT *.out)", "All Files (*)"}));
+  EXPECT_EQ(save.filters, QStringList({"Probe Output Files (*.OUT *.out)", "All Files (*)"}));
   EXPECT_EQ(save.selectedFilter, "Probe Output Files (*.OUT *.out)");
   ASSERT_EQ(save.selected.size(), 1);
   EXPECT_TRUE(save.selected[0].endsWith("untitled.out"));
@@ -79,8 +77,8 @@ TEST(QtFileDialogs, ShowTheRequestAndOfferBothLetterCases) {
 TEST(QtStartProgram, PassesEachArgumentAsItStands) {
   test::TestApp();
   QtUI ui;
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("orvane-start-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("orvane-start-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto target = folder / "disk log \"copy\"; $(x).out";
   std::string error;

@@ -1,5 +1,3 @@
-#include "forms/form_status.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,6 +11,7 @@
 
 #include "common/service_settings.h"
 #include "common/ui.h"
+#include "forms/form_status.h"
 #include "forms/qt_ui.h"
 #include "qt_test_app.h"
 
@@ -80,8 +79,8 @@ TEST_F(StatusWindows, ClosingTheWindowCancelsAndTheNextLoopStartsCleared) {
     ui.Progress(w)->close();
     EXPECT_EQ(FlagOf(w), kTrue);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(ui.Progress(w), nullptr);   // unloaded
-    ui.ProgressText(w, "next step");      // does not bring it back
+    EXPECT_EQ(ui.Progress(w), nullptr);  // unloaded
+    ui.ProgressText(w, "next step");     // does not bring it back
     EXPECT_EQ(ui.Progress(w), nullptr);
     EXPECT_EQ(FlagOf(w), kTrue);
     ui.ProgressHide(w);

@@ -81,7 +81,7 @@ class RecordingUI : public UserInterface {
 
   std::vector<RecordedBox> boxes;
   std::vector<RecordedBox> questions;
-  std::deque<Answer> answers;               // scripted answers, in order
+  std::deque<Answer> answers;                    // scripted answers, in order
   std::deque<std::optional<std::string>> files;  // scripted dialog results
   std::vector<FileDialogRequest> fileRequests;
   std::vector<std::string> progress;
