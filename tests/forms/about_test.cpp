@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "common/service_settings.h"
@@ -36,6 +38,31 @@ TEST(WindowHelpers, ProgramIconComesFromTheResources) {
   test::TestApp();
   EXPECT_FALSE(ProgramIcon().isNull());
   EXPECT_FALSE(ProgramIcon().pixmap(32, 32).isNull());
+}
+
+TEST(WindowHelpers, CentreOnTheScreenAndStayOnTopWithoutMoving) {
+  test::TestApp();
+  QWidget form;
+  form.resize(300, 100);
+  MiscCenterForm(&form);
+  const QRect area = form.screen()->availableGeometry();
+  EXPECT_EQ(form.x(), area.x() + (area.width() - form.frameGeometry().width()) / 2);
+  EXPECT_EQ(form.y(), area.y() + (area.height() - form.frameGeometry().height()) / 2);
+  const QRect place = form.geometry();
+  MiscAlwaysOnTop(kTrue, &form);
+  EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(form.geometry(), place);
+  MiscAlwaysOnTop(kFalse, &form);
+  EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST(WindowHelpers, SelectTextSelectsAWholeTextBox) {
+  test::TestApp();
+  QLineEdit box("12.5");
+  MiscSelectText(&box);
+  EXPECT_EQ(box.selectedText(), "12.5");
+  QLabel label("not a text box");
+  MiscSelectText(&label);  // left alone
 }
 
 }  // namespace
