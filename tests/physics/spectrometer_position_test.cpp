@@ -320,11 +320,72 @@ TEST_F(SpectrometerPosition, AppliesTheCalibrationAsAVariableOffset) {
   sample.OnPeak[1] = 48000.0f;
   ExpectClose(XrayConvertSpecAng(1, 1, 48000.0f, sample), 1.9361112);
 
-  // A crystal the spectrometer does not carry has no calibration: the
-  // constant offset applies, 48081.81 - 48000.
-  sample.Crystal[1] = "TAP";
-  sample.OnPeakOffsets[1] = 81.81f;
+  // Only the calibration's constant term: it cancels, and the offset is
+  // t - OnPeak = 81.81 again, (48081.81) x 4.0267e-5 = 1.936110.
+  in.CoeCoefficient2[0](1, 2) = 0;
+  in.CoeCoefficient3[0](1, 2) = 0;
   ExpectClose(XrayConvertSpecAng(1, 1, 48000.0f, sample), 1.936110);
+
+  // Angstrom to position evaluates the offset at x = lambda / f. With
+  // c3 = 1e-7 alone the intercept is -149.377 (see the table below);
+  // 1.9360786 / 4.0267e-5 = 48081.024, offset -149.377 + 1e-7 x 48081.024^2
+  // = 81.802, position 48081.024 - 81.802 = 47999.223.
+  in.CoeCoefficient1[0](1, 2) = 0;
+  in.CoeCoefficient3[0](1, 2) = 1e-7f;
+  ExpectClose(XrayConvertSpecAng(2, 1, 1.9360786f, sample), 47999.223);
+}
+
+// A channel whose crystal or spectrometer the instrument does not have, as
+// the conversions see it under a peak calibration of LIF on spectrometer 2
+// of c3 = 1e-7 alone. Fe Ka stored at 48000 (theoretical t = 48081.809);
+// position 48000 either reads a wavelength or is refused.
+struct CrystalSetupCase {
+  const char* what;
+  void (*setup)(SampleRecord&);
+  double lambda;  // angstrom, when read
+  const char* title;
+  const char* text;
+};
+
+TEST_F(SpectrometerPosition, ConvertsOrRefusesChannelsOnCrystalsAndSpectrometersTheyLack) {
+  Settings().UseMultiplePeakCalibrationOffset = kTrue;
+  Instrument().CoeCoefficient3[0](1, 2) = 1e-7f;
+  const CrystalSetupCase cases[] = {
+      // Calibrated: predicted = t - 1e-7 t^2 = 47850.623, v = 48000 - 47850.623
+      // = 149.377, offset = -149.377 + 1e-7 x 48000^2 = 81.023, and
+      // (48000 + 81.023) x 4.0267e-5 = 1.9360786.
+      {"a crystal the spectrometer carries", [](SampleRecord&) {}, 1.9360786, "", ""},
+      // TAP is not on spectrometer 2: no calibration, so the offset is
+      // t - 48000 = 81.809, the constant one; 48081.809 x 4.0267e-5 = 1.9361102.
+      {"a crystal not on the spectrometer",
+       [](SampleRecord& s) { s.Crystal[1] = "TAP"; }, 1.9361102, "", ""},
+      // A crystal missing from the crystal list has no spacing.
+      {"a crystal not in the crystal list",
+       [](SampleRecord& s) {
+         s.Crystal[1] = "ADP";
+         s.Crystal2d[1] = 0;
+       },
+       0, "XrayConvertSpecAng", "Crystal 2d is zero"},
+      {"a spectrometer the instrument does not have", [](SampleRecord& s) { s.Motor[1] = 6; }, 0,
+       "MiscGetCrystalIndex", "Invalid scaler number"},
+      {"a fixed spectrometer", [](SampleRecord& s) { s.Motor[1] = 0; }, 0, "XrayConvertSpecAng",
+       "No spectrometer number"},
+  };
+  for (const CrystalSetupCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitSample(sample);
+    FillSample();
+    sample.OnPeak[1] = 48000.0f;
+    c.setup(sample);
+    ui.boxes.clear();
+    if (std::string(c.title).empty()) {
+      ExpectClose(XrayConvertSpecAng(1, 1, 48000.0f, sample), c.lambda);
+    } else {
+      ExpectError([&] { XrayConvertSpecAng(1, 1, 48000.0f, sample); }, c.title, c.text,
+                  MsgKind::Warning);
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+  }
 }
 
 TEST_F(SpectrometerPosition, RefusesAConversionWithoutPositionSpectrometerOrSpacing) {
