@@ -58,8 +58,8 @@ KevLambda XrayGetKevLambda(const std::string& symbol, std::string& xray) {
 
     const float e_eV = LineEnergy_eV(z, line);
     if (!(e_eV > 0))
-      Warn("XrayGetKevLambda", "No x-ray data found in " + Files().XLineFileName + " for " + symbol +
-                                   " " + xray);
+      Warn("XrayGetKevLambda",
+           "No x-ray data found in " + Files().XLineFileName + " for " + symbol + " " + xray);
     return KevLambda{e_eV / 1000.0f, DivF(kHcEvAngstrom, e_eV)};
   });
 }
@@ -85,8 +85,8 @@ float XrayGetTheoritical(int16_t chan, const SampleRecord& sample) {
     const float K = sample.CrystalK[chan];
     if (unitsToAngstrom == 0 || twoD == 0) return onPeak;
     if (K == 1) {
-      IOWriteLog("Warning: Crystal refraction constant of 1 (crystal " + sample.Crystal[chan] + ")" +
-                 where);
+      IOWriteLog("Warning: Crystal refraction constant of 1 (crystal " + sample.Crystal[chan] +
+                 ")" + where);
       return onPeak;
     }
     const float referenceTwoD = ReferenceTwoD();
@@ -97,8 +97,7 @@ float XrayGetTheoritical(int16_t chan, const SampleRecord& sample) {
     }
 
     // p = lambda / M x 2d_ref / (2d (1 - K))
-    return DivF(MulF(DivF(line.lambda, unitsToAngstrom), referenceTwoD),
-                MulF(twoD, 1.0f - K));
+    return DivF(MulF(DivF(line.lambda, unitsToAngstrom), referenceTwoD), MulF(twoD, 1.0f - K));
   });
 }
 
@@ -177,9 +176,8 @@ float XrayConvert(int16_t motor, float position, float offset) {
         IPOS1(MAXCRYSTYPE, Spectrometers().SpectrometerCrystalNames[motor], t.CrystalListNames);
     if (c == 0) return 0.0f;
     // lambda = (p + offset) x M x 2d (1 - K) / 2d_ref
-    const float scale =
-        MulF(MulF(position + offset, Instrument().MotUnitsToAngstromMicron[motor]),
-             t.CrystalList2ds[c]);
+    const float scale = MulF(MulF(position + offset, Instrument().MotUnitsToAngstromMicron[motor]),
+                             t.CrystalList2ds[c]);
     return DivF(MulF(scale, 1.0f - t.CrystalListKs[c]), ReferenceTwoD());
   });
 }
@@ -206,7 +204,8 @@ float XrayCalculatePositions(int16_t mode, int16_t motor, int16_t order, float t
   return Trap("XrayCalculatePositions", [&] {
     constexpr const char* kTitle = "XrayCalculatePositions";
     if (motor == 0) Warn(kTitle, "No spectrometer number specified");
-    if (position == 0) Warn(kTitle, mode > 0 ? "OnPos position is zero" : "Lambda position is zero");
+    if (position == 0)
+      Warn(kTitle, mode > 0 ? "OnPos position is zero" : "Lambda position is zero");
     if (order == 0) Warn(kTitle, "Crystal order is zero");
     if (twoD == 0) Warn(kTitle, "Crystal 2d is zero");
 
@@ -234,17 +233,28 @@ float XrayCalculatePositions(int16_t mode, int16_t motor, int16_t order, float t
       return IsSet(MiscMotorInBounds(motor, p)) ? p : limit;
     };
     switch (mode) {
-      case 1: return within(position + step(in.ScalOffPeakFactors[F]), hi);
-      case 2: return within(position - step(in.ScalOffPeakFactors[F]), lo);
-      case 3: return within(position + step(in.ScalWavescanFactors[F]), hi);
-      case 4: return within(position - step(in.ScalWavescanFactors[F]), lo);
-      case 5: return within(position + step(in.ScalPeakscanFactors[F]), hi);
-      case 6: return within(position - step(in.ScalPeakscanFactors[F]), lo);
-      case 7: return within(hi - DivF(range, 500.0f), hi);
-      case 8: return within(lo + DivF(range, 500.0f), lo);
-      case 9: return MulF(in.ScalPeakingStartSizes[F], s);
-      case 10: return MulF(in.ScalPeakingStopSizes[F], s);
-      default: return 0.0f;
+      case 1:
+        return within(position + step(in.ScalOffPeakFactors[F]), hi);
+      case 2:
+        return within(position - step(in.ScalOffPeakFactors[F]), lo);
+      case 3:
+        return within(position + step(in.ScalWavescanFactors[F]), hi);
+      case 4:
+        return within(position - step(in.ScalWavescanFactors[F]), lo);
+      case 5:
+        return within(position + step(in.ScalPeakscanFactors[F]), hi);
+      case 6:
+        return within(position - step(in.ScalPeakscanFactors[F]), lo);
+      case 7:
+        return within(hi - DivF(range, 500.0f), hi);
+      case 8:
+        return within(lo + DivF(range, 500.0f), lo);
+      case 9:
+        return MulF(in.ScalPeakingStartSizes[F], s);
+      case 10:
+        return MulF(in.ScalPeakingStopSizes[F], s);
+      default:
+        return 0.0f;
     }
   });
 }
@@ -252,17 +262,17 @@ float XrayCalculatePositions(int16_t mode, int16_t motor, int16_t order, float t
 float XrayConvertSpecAng(int16_t mode, int16_t chan, float position, const SampleRecord& sample) {
   return Trap("XrayConvertSpecAng", [&] {
     constexpr const char* kTitle = "XrayConvertSpecAng";
-    if (position == 0) Warn(kTitle, mode > 0 ? "OnPos position is zero" : "Lambda position is zero");
+    if (position == 0)
+      Warn(kTitle, mode > 0 ? "OnPos position is zero" : "Lambda position is zero");
     const int16_t motor = sample.Motor[chan];
     if (motor == 0) Warn(kTitle, "No spectrometer number");
     if (sample.Crystal2d[chan] == 0) Warn(kTitle, "Crystal 2d is zero");
 
     const InstrumentState& in = Instrument();
     // f = M x 2d (1 - K) / 2d_ref, angstrom per motor unit on this crystal
-    const float f =
-        DivF(MulF(MulF(in.MotUnitsToAngstromMicron[motor], sample.Crystal2d[chan]),
-                  1.0f - sample.CrystalK[chan]),
-             ReferenceTwoD());
+    const float f = DivF(MulF(MulF(in.MotUnitsToAngstromMicron[motor], sample.Crystal2d[chan]),
+                              1.0f - sample.CrystalK[chan]),
+                         ReferenceTwoD());
 
     float offset = sample.OnPeakOffsets[chan];
     if (UsePeakCalibration()) {
@@ -273,8 +283,8 @@ float XrayConvertSpecAng(int16_t mode, int16_t chan, float position, const Sampl
         predicted = XrayCalculateActualPosition(static_cast<int16_t>(n - 1), motor,
                                                 sample.Crystal[chan], theoretical);
       const float v = sample.OnPeak[chan] - predicted;
-      const int16_t c = MiscGetCrystalIndex(static_cast<int16_t>(FixedSpecs() + motor),
-                                            sample.Crystal[chan]);
+      const int16_t c =
+          MiscGetCrystalIndex(static_cast<int16_t>(FixedSpecs() + motor), sample.Crystal[chan]);
       // A crystal the spectrometer does not carry has no calibration: with
       // zero coefficients the offset below is the constant one again.
       float c1 = 0, c2 = 0, c3 = 0;
@@ -318,9 +328,14 @@ float XrayConvertSpecAng(int16_t mode, int16_t chan, float position, const Sampl
           IOWriteLog("Passed position (angstrom): " + NumText(position) +
                      ", returned position (spectrometer): " + NumText(result));
         break;
-      case 3: result = MulF(position, f); break;
-      case 4: result = DivF(position, f); break;
-      default: break;
+      case 3:
+        result = MulF(position, f);
+        break;
+      case 4:
+        result = DivF(position, f);
+        break;
+      default:
+        break;
     }
     return result;
   });

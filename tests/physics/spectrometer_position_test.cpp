@@ -357,8 +357,8 @@ TEST_F(SpectrometerPosition, ConvertsOrRefusesChannelsOnCrystalsAndSpectrometers
       {"a crystal the spectrometer carries", [](SampleRecord&) {}, 1.9360786, "", ""},
       // TAP is not on spectrometer 2: no calibration, so the offset is
       // t - 48000 = 81.809, the constant one; 48081.809 x 4.0267e-5 = 1.9361102.
-      {"a crystal not on the spectrometer",
-       [](SampleRecord& s) { s.Crystal[1] = "TAP"; }, 1.9361102, "", ""},
+      {"a crystal not on the spectrometer", [](SampleRecord& s) { s.Crystal[1] = "TAP"; },
+       1.9361102, "", ""},
       // A crystal missing from the crystal list has no spacing.
       {"a crystal not in the crystal list",
        [](SampleRecord& s) {
@@ -410,16 +410,16 @@ TEST_F(SpectrometerPosition, DerivesScanPositionsFromThePeakOnTheCrystalsScale) 
     double expected;
   };
   const Case cases[] = {
-      {1, 4.0267f, 48081.81f, 48619.871},  // p + 730 s
-      {2, 4.0267f, 48081.81f, 47543.749},  // p - 730 s
-      {3, 4.0267f, 48081.81f, 49426.964},  // p + 1825 s
-      {4, 4.0267f, 48081.81f, 46736.656},  // p - 1825 s
-      {5, 4.0267f, 48081.81f, 48350.841},  // p + 365 s
-      {6, 4.0267f, 48081.81f, 47812.779},  // p - 365 s
-      {7, 4.0267f, 48081.81f, 89854.0},    // 90000 - 73000 / 500
-      {8, 4.0267f, 48081.81f, 17146.0},    // 17000 + 73000 / 500
-      {9, 4.0267f, 48081.81f, 36.853527},  // peaking start 50 x s
-      {10, 4.0267f, 48081.81f, 3.6853527}, // peaking stop 5 x s
+      {1, 4.0267f, 48081.81f, 48619.871},   // p + 730 s
+      {2, 4.0267f, 48081.81f, 47543.749},   // p - 730 s
+      {3, 4.0267f, 48081.81f, 49426.964},   // p + 1825 s
+      {4, 4.0267f, 48081.81f, 46736.656},   // p - 1825 s
+      {5, 4.0267f, 48081.81f, 48350.841},   // p + 365 s
+      {6, 4.0267f, 48081.81f, 47812.779},   // p - 365 s
+      {7, 4.0267f, 48081.81f, 89854.0},     // 90000 - 73000 / 500
+      {8, 4.0267f, 48081.81f, 17146.0},     // 17000 + 73000 / 500
+      {9, 4.0267f, 48081.81f, 36.853527},   // peaking start 50 x s
+      {10, 4.0267f, 48081.81f, 3.6853527},  // peaking stop 5 x s
       // Near the low end s = 1.2359514: 17100 - 902.2 falls below the travel.
       {2, 4.0267f, 17100.0f, 17000.0},
       // Beyond 2d 30 the step doubles: s = 2 (60 / 25.757)^0.3333 x
