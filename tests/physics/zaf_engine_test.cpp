@@ -192,6 +192,22 @@ TEST_F(ZAFSmpTest, CarbonByStoichiometryToOxygenGivesCalcite) {
   EXPECT_NEAR(analysis.CalculatedOxygen, 47.96f, 0.1f);
 }
 
+TEST_F(ZAFSmpTest, TheHalogenCorrectionTakesTheFluorinesShareOfOxygen) {
+  // Fluorite CaF2 (Ca 51.33, F 48.67) analysed in oxide mode: as CaO the
+  // calcium carries 15.999 / 40.078 of its mass in oxygen, and the fluorine
+  // stands for 48.67 x 15.999 / (2 x 18.998) = 20.49 % of oxygen, all of it.
+  const std::vector<Channel> channels = {{"Ca", "ka", 51.33f}, {"F", "", 48.67f}};
+  const Array1<float, MAXCHAN1> k = KRatiosOf(channels, 15);
+  SampleRecord s = Sample(channels, 15, true);
+  Iterate(s, k);
+  EXPECT_NEAR(analysis.CalculatedOxygen, analysis.WtPercents[1] * 15.999f / 40.078f, 0.01f);
+
+  ZAFRun().UseOxygenFromHalogensCorrection = kTrue;
+  Iterate(s, k);
+  EXPECT_NEAR(analysis.CalculatedOxygen, 0.0f, 0.02f);
+  EXPECT_NEAR(analysis.WtPercents[1], 51.33f, 0.02f);
+}
+
 TEST_F(ZAFSmpTest, ARelativeElementFollowsTheAtomsOfItsPartner) {
   // Equal atoms of iron and nickel: Fe 55.845 / (55.845 + 58.693).
   const float fe = 100.0f * 55.845f / (55.845f + 58.693f);
@@ -262,6 +278,9 @@ TEST_F(ZAFStdTest, APureElementIsItsOwnReferenceUnderEveryPreset) {
     EXPECT_EQ(analysis.StdPercents(3, 1), 100.0f);
     EXPECT_NEAR(analysis.StdZbars[3], 29.0f, 1e-5f);
     EXPECT_NEAR(analysis.StdAssignPercents[1], 100.0f, 1e-4f);
+    // The continuum's absorption in the standard over that in the pure
+    // element.
+    EXPECT_NEAR(analysis.StdContinuumAbsorptions(3, 1), 1.0f, 1e-6f);
   }
 }
 
