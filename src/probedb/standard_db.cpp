@@ -202,29 +202,36 @@ void StandardOpenNewFile(const std::string& path) {
   });
 }
 
-void StandardAddComposition(db::Database& database, const StandardComposition& standard) {
-  Trap("StandardAddComposition", [&] {
-    if (standard.elements.size() > static_cast<std::size_t>(MAXCHAN)) {
-      Warn("StandardAddComposition", "Too many elements in standard number " +
-                                         NumText(standard.number) + " in " + database.Path());
-    }
+void StandardAddCompositions(const std::string& path,
+                             const std::vector<StandardComposition>& standards) {
+  Trap("StandardAddCompositions", [&] {
+    db::Database database = db::Database::Open(path, IsSet(FileInfo().StandardExclusiveAccess), false);
+    TransactionScope transaction("StandardAddCompositions", path);
     db::Recordset rs = database.OpenTable("Standard");
-    rs.AddNew();
-    rs.Set("Numbers", standard.number);
-    rs.Set("Names", LeftChars(standard.name, 64));
-    rs.Set("Descriptions", LeftChars(standard.description, 255));
-    rs.Set("DisplayAsOxideFlags", standard.displayAsOxide);
-    rs.Update();
     db::Recordset el = database.OpenTable("Element");
-    for (const StandardElement& e : standard.elements) {
-      el.AddNew();
-      el.Set("Number", standard.number);
-      el.Set("Symbol", e.symbol);
-      el.Set("Percent", e.percent);
-      el.Set("NumCat", e.numCat);
-      el.Set("NumOxd", e.numOxd);
-      el.Update();
+    for (const StandardComposition& standard : standards) {
+      if (standard.elements.size() > static_cast<std::size_t>(MAXCHAN)) {
+        Warn("StandardAddCompositions", "Too many elements in standard number " +
+                                            NumText(standard.number) + " in " + path);
+      }
+      rs.AddNew();
+      rs.Set("Numbers", standard.number);
+      rs.Set("Names", LeftChars(standard.name, 64));
+      rs.Set("Descriptions", LeftChars(standard.description, 255));
+      rs.Set("DisplayAsOxideFlags", standard.displayAsOxide);
+      rs.Update();
+      for (const StandardElement& e : standard.elements) {
+        el.AddNew();
+        el.Set("Number", standard.number);
+        el.Set("Symbol", e.symbol);
+        el.Set("Percent", e.percent);
+        el.Set("NumCat", e.numCat);
+        el.Set("NumOxd", e.numOxd);
+        el.Update();
+      }
     }
+    transaction.Commit();
+    database.Close();
   });
 }
 

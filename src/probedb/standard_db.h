@@ -4,7 +4,7 @@
 // element of it (symbol, weight percent, cations and oxygens of the oxide
 // formula). The program reads it only; the program folder's copy is made by
 // the standard database builder through StandardOpenNewFile and
-// StandardAddComposition.
+// StandardAddCompositions.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +77,9 @@ std::span<const db::TableDef> StandardSchema();
 // Creates a standard database at path: its tables and its File row (kind
 // "STANDARD"). A file already at path is refused.
 void StandardOpenNewFile(const std::string& path);
-// Appends one standard to an open standard database.
-void StandardAddComposition(db::Database& database, const StandardComposition& standard);
+// Appends standards to the standard database at path, in one transaction:
+// a failure leaves the file as it was.
+void StandardAddCompositions(const std::string& path,
+                             const std::vector<StandardComposition>& standards);
 
 }  // namespace orvane

@@ -110,9 +110,7 @@ void FixtureRun::AddCount(int16_t row, int16_t line, int16_t chan, float on, flo
 void MakeStandardDatabase(const std::string& path,
                           const std::vector<StandardComposition>& standards) {
   StandardOpenNewFile(path);
-  db::Database database = db::Database::Open(path, false, false);
-  for (const StandardComposition& s : standards) StandardAddComposition(database, s);
-  database.Close();
+  StandardAddCompositions(path, standards);
 }
 
 std::vector<StandardComposition> ExampleStandards() {
@@ -168,6 +166,7 @@ void WriteExampleRun(FixtureRun& run) {
 void ProbeDbTest::SetUp() {
   m_fileInfo = FileInfo();
   m_run = RunState();
+  m_settings = Settings();
   m_tables = Tables();
   m_files = Files();
   m_instrument = Instrument();
@@ -199,6 +198,7 @@ void ProbeDbTest::TearDown() {
   if (db::WorkspaceInTransaction()) db::WorkspaceRollback();
   FileInfo() = m_fileInfo;
   RunState() = m_run;
+  Settings() = m_settings;
   Tables() = m_tables;
   Files() = m_files;
   Instrument() = m_instrument;

@@ -29,6 +29,7 @@
 #include "recording_ui.h"
 #include "startup/instrument.h"
 #include "startup/program_files.h"
+#include "startup/settings.h"
 #include "temp_folder.h"
 
 namespace orvane::test {
@@ -105,6 +106,7 @@ class ProbeDbTest : public ::testing::Test {
  private:
   FileInfoState m_fileInfo;
   RunOptions m_run;
+  SettingsState m_settings;
   ElementTables m_tables;
   FilesState m_files;
   InstrumentState m_instrument;

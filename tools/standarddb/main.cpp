@@ -10,7 +10,6 @@
 
 #include "common/error.h"
 #include "compositions.h"
-#include "probedb/db_engine.h"
 #include "probedb/standard_db.h"
 
 namespace {
@@ -34,11 +33,7 @@ int Build(const std::string& data, const std::string& out) {
   const std::string temp = out + ".new";
   std::filesystem::remove(temp);
   orvane::StandardOpenNewFile(temp);
-  {
-    orvane::db::Database database = orvane::db::Database::Open(temp, true, false);
-    for (const orvane::StandardComposition& s : all) orvane::StandardAddComposition(database, s);
-    database.Close();
-  }
+  orvane::StandardAddCompositions(temp, all);
   std::filesystem::rename(temp, out);
   std::printf("%s: %zu standards\n", out.c_str(), all.size());
   return 0;

@@ -1,0 +1,223 @@
+#include "probedb/run_options.h"
+
+#include <gtest/gtest.h>
+
+#include "expect_error.h"
+#include "fixture_run.h"
+#include "common/numtext.h"
+#include "probedb/db_engine.h"
+#include "probedb/probe_schema.h"
+#include "startup/settings.h"
+
+namespace orvane::test {
+namespace {
+
+// Every row of the Run table as text, to compare a file before and after.
+std::vector<std::string> RunRow(const std::string& path) {
+  db::Database d = db::Database::Open(path, false, true);
+  db::Recordset rs = d.OpenTable("Run");
+  std::vector<std::string> values;
+  for (const auto& c : rs.Columns()) values.push_back(c.name + "=" + rs.GetText(c.name));
+  return values;
+}
+
+class RunOptionsRows : public ProbeDbTest {
+ protected:
+  void SetUp() override {
+    ProbeDbTest::SetUp();
+    path = folder.Path("run.MDB");
+  }
+  void Open(float version, const Row& run = {}) {
+    FixtureRun fixture(path, version);
+    fixture.SetRun(run);
+    fixture.Close();
+    OpenRun(path);
+  }
+  std::string path;
+};
+
+TEST_F(RunOptionsRows, WritingAndReadingBackIsLossless) {
+  Open(6.09f, {{"FaradayCountsToCurrentFactor", 100.0f}});
+  DataRun(1);
+  RunOptions& r = RunState();
+  r.NominalBeam = 12.345f;
+  r.IABS = 12;
+  r.IZAF = 3;
+  r.IBKS = 5;
+  r.IELC = 1;
+  r.CorrectionFlag = 4;
+  r.MACTypeFlag = 5;
+  r.DefaultKiloVolts = 20.0f;
+  r.DefaultTakeOff = 52.5f;
+  r.AutomateConfirmDelay = 2.5f;
+  r.UseMACFlag = kTrue;
+  r.UseDriftFlag = kFalse;
+  r.DeadtimeCorrectionType = 2;
+  r.ColumnConditionString = "15 kV, 20 nA; 'tilted' \"A\"";
+  r.FaradayCurrentUnits = "nA";
+  r.NumberOfTunableSpecs = 5;
+  r.UseAggregateIntensitiesFlag = kTrue;
+  const RunOptions written = r;
+  DataRun(2);
+
+  InitRunOptions();
+  ASSERT_NE(RunState(), written);
+  DataRun(1);
+  EXPECT_EQ(RunState(), written);
+  EXPECT_FLOAT_EQ(RunState().NominalBeam, 12.345f);
+}
+
+TEST_F(RunOptionsRows, TextsAreCutToTheirColumnsOnWriting) {
+  Open(6.09f);
+  DataRun(1);
+  RunState().ColumnConditionString = std::string(70, 'x');
+  RunState().FaradayCurrentUnits = "microamps";
+  DataRun(2);
+  DataRun(1);
+  EXPECT_EQ(RunState().ColumnConditionString, std::string(64, 'x'));
+  EXPECT_EQ(RunState().FaradayCurrentUnits, "microamp");
+}
+
+TEST_F(RunOptionsRows, NominalBeamIsStoredInFaradayUnits) {
+  struct Case {
+    float factor;
+    float stored;
+    float current;
+  };
+  for (const Case& c : {Case{100, 2000, 20}, Case{1, 2000, 2000}, Case{0, 2000, 2000}}) {
+    SCOPED_TRACE(c.factor);
+    std::filesystem::remove(path);
+    Open(6.09f, {{"FaradayCountsToCurrentFactor", c.factor}, {"Nominalbeam", c.stored}});
+    DataRun(1);
+    EXPECT_FLOAT_EQ(RunState().NominalBeam, c.current);
+    DataRun(2);
+    EXPECT_EQ(RunRow(path)[9], "Nominalbeam=" + NumTextPlain(c.stored));
+  }
+}
+
+TEST_F(RunOptionsRows, AFileBeforeTheFaradayColumnKeepsTheSettingsFactor) {
+  Settings().FaradayCountsToCurrentFactor = 10;
+  InitRunOptions();
+  Open(4.20f, {{"FaradayCountsToCurrentFactor", 100.0f}, {"Nominalbeam", 2000.0f}});
+  DataRun(1);
+  EXPECT_FLOAT_EQ(RunState().FaradayCountsToCurrentFactor, 10.0f);
+  EXPECT_FLOAT_EQ(RunState().NominalBeam, 200.0f);
+}
+
+TEST_F(RunOptionsRows, ABackscatterModelAboveNineBecomesFourWithElectronFractions) {
+  Open(6.09f, {{"IBKS", 12}, {"IELC", 0}});
+  DataRun(1);
+  EXPECT_EQ(RunState().IBKS, 4);
+  EXPECT_EQ(RunState().IELC, 1);
+  DataRun(2);
+  const std::vector<std::string> row = RunRow(path);
+  EXPECT_EQ(row[72], "IBKS=4");
+  EXPECT_EQ(row[74], "IELC=1");
+}
+
+TEST_F(RunOptionsRows, ElectronFractionsAreNotWrittenBeforeTheirVersion) {
+  Open(6.06f, {{"IBKS", 12}, {"IELC", 0}});
+  DataRun(1);
+  EXPECT_EQ(RunState().IBKS, 4);
+  DataRun(2);
+  const std::vector<std::string> row = RunRow(path);
+  EXPECT_EQ(row[72], "IBKS=4");
+  EXPECT_EQ(row[74], "IELC=0");
+}
+
+TEST_F(RunOptionsRows, AFailedWriteLeavesTheRowAsItWas) {
+  Open(6.09f, {{"IABS", 9}, {"Nominalbeam", 20.0f}});
+  DataRun(1);
+  const std::vector<std::string> before = RunRow(path);
+  // A NominalBeam whose Faraday value does not fit the column.
+  RunState().FaradayCountsToCurrentFactor = 1e30f;
+  RunState().NominalBeam = 1e10f;
+  RunState().IABS = 2;
+  ExpectError([] { DataRun(2); }, "DataRun", "Overflow", MsgKind::Error);
+  EXPECT_EQ(RunRow(path), before);
+  EXPECT_FALSE(db::WorkspaceInTransaction());
+}
+
+TEST_F(RunOptionsRows, AWriteThatFailsInsideTheTransactionIsRolledBack) {
+  // A Run table that lacks its last column fails after every other column
+  // has been set.
+  std::vector<db::ColumnDef> columns(ProbeTable("Run").columns.begin(),
+                                     ProbeTable("Run").columns.end() - 1);
+  {
+    db::Database d = db::Database::Create(path);
+    d.CreateTable({"Run", columns});
+    d.CreateTable(FileInfoTableDef());
+    db::Recordset rs = d.OpenTable("Run");
+    rs.AddNew();
+    for (const auto& c : columns) rs.Set(c.name, c.type == db::FieldType::Text ? db::Value("") : db::Value(0));
+    rs.Set("IABS", 9);
+    rs.Update();
+    db::Recordset file = d.OpenTable("File");
+    file.AddNew();
+    file.Set("Type", "PROBE");
+    file.Set("Version", 6.09f);
+    file.Update();
+  }
+  FileInfo().ProbeDataFile = path;
+  FileInfo().ProbeDataFileVersionNumber = 6.09f;
+  const std::vector<std::string> before = RunRow(path);
+  RunState().IABS = 2;
+  try {
+    DataRun(2);
+    ADD_FAILURE() << "the write should fail";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "DataRun");
+  }
+  EXPECT_EQ(RunRow(path), before);
+}
+
+TEST_F(RunOptionsRows, ReadingARunReplacesTheRunOptionsAndNotTheSettings) {
+  Settings().NumberOfTunableSpecs = 4;
+  Settings().DefaultKiloVolts = 15;
+  InitRunOptions();
+  Open(6.09f, {{"NumberofTunableSpecs", 2}, {"DefaultKiloVolts", 25.0f}});
+  DataRun(1);
+  EXPECT_EQ(RunState().NumberOfTunableSpecs, 2);
+  EXPECT_FLOAT_EQ(RunState().DefaultKiloVolts, 25.0f);
+  EXPECT_EQ(Settings().NumberOfTunableSpecs, 4);
+  // Closing the database runs the defaults again.
+  InitRunOptions();
+  EXPECT_EQ(RunState().NumberOfTunableSpecs, 4);
+  EXPECT_FLOAT_EQ(RunState().DefaultKiloVolts, 15.0f);
+}
+
+TEST_F(RunOptionsRows, TheDefaultsFollowTheStartUpTable) {
+  Settings().InterfaceType = 1;
+  Settings().FaradayCountsToCurrentFactor = 1;
+  Settings().PeakCenterMethod = 2;
+  InitRunOptions();
+  const RunOptions& r = RunState();
+  EXPECT_EQ(r.FaradayCurrentUnits, "cps");
+  EXPECT_EQ(r.FaradayCurrentFormat, "######.0");
+  EXPECT_EQ(r.PeakCenterMethodFlag, 2);
+  EXPECT_EQ(r.IZAF, 1);
+  EXPECT_EQ(r.IABS, 9);
+  EXPECT_EQ(r.IBSC, 2);
+  EXPECT_EQ(r.EmpiricalAlphaFlag, 1);
+  EXPECT_EQ(r.UseMANAbsFlag, kTrue);
+  EXPECT_EQ(r.UseMACFlag, kFalse);
+  EXPECT_EQ(r.StdUnkMeasureFaradayFlag, kTrue);
+  Settings().FaradayCountsToCurrentFactor = 100;
+  InitRunOptions();
+  EXPECT_EQ(RunState().FaradayCurrentUnits, "nA");
+}
+
+TEST_F(RunOptionsRows, RefusesWithoutAnOpenDatabase) {
+  ExpectError([] { DataRun(1); }, "DataRun", "Probe database file name is blank",
+              MsgKind::Warning);
+}
+
+TEST_F(RunOptionsRows, ANullOptionNamesItsColumn) {
+  Open(6.09f, {{"UseDriftFlag", db::Value()}});
+  ExpectError([] { DataRun(1); }, "DataRun",
+              "Invalid use of Null (column UseDriftFlag of table Run in " + path + ")",
+              MsgKind::Error);
+}
+
+}  // namespace
+}  // namespace orvane::test

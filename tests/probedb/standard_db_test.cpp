@@ -1,0 +1,211 @@
+#include "probedb/standard_db.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "expect_error.h"
+#include "fixture_run.h"
+#include "probedb/file_info.h"
+#include "probedb/run_options.h"
+
+namespace orvane::test {
+namespace {
+
+class StandardDatabase : public ProbeDbTest {
+ protected:
+  void SetUp() override {
+    ProbeDbTest::SetUp();
+    StandardDb().StandardDataFile = folder.Path("STANDARD.MDB");
+  }
+  void Make(const std::vector<StandardComposition>& standards) {
+    MakeStandardDatabase(StandardDb().StandardDataFile, standards);
+  }
+  SampleRecord sample;
+};
+
+TEST_F(StandardDatabase, IsAStandardKindOfFile) {
+  Make({});
+  EXPECT_FLOAT_EQ(FileInfoGetVersion(StandardDb().StandardDataFile, "STANDARD"), 6.09f);
+}
+
+TEST_F(StandardDatabase, IndexesEveryStandardInTableOrder) {
+  Make(ExampleStandards());
+  StandardGetMDBIndex();
+  const StandardDbState& s = StandardDb();
+  ASSERT_EQ(s.NumberOfIndexStandards, 2);
+  EXPECT_EQ(s.IndexStandardNumbers[2], 106);
+  EXPECT_EQ(s.IndexStandardNames[2], "Fe2O3");
+  EXPECT_EQ(s.IndexStandardDescriptions[1], "Quartz, synthetic");
+  EXPECT_EQ(StandardGetRow(106), 2);
+  EXPECT_EQ(StandardGetRow(7), 0);
+  EXPECT_EQ(StandardGetString(1), " 101 SiO2");
+  EXPECT_EQ(StandardGetNumber(), 1);
+  const auto list = StandardLoadList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].first, " 106 Fe2O3");
+  EXPECT_EQ(list[1].second, 106);
+}
+
+TEST_F(StandardDatabase, TheFirstFreeNumberSkipsTheNumbersInUse) {
+  Make({{1, "Be", "", kFalse, {}}, {2, "B", "", kFalse, {}}, {4, "C", "", kFalse, {}}});
+  StandardGetMDBIndex();
+  EXPECT_EQ(StandardGetNumber(), 3);
+}
+
+TEST_F(StandardDatabase, IndexesAThousandStandardsAndRefusesOneMore) {
+  std::vector<StandardComposition> many;
+  for (int16_t n = 1; n <= 1001; ++n) many.push_back({n, "Standard", "", kFalse, {}});
+  Make(many);
+  ExpectError([] { StandardGetMDBIndex(); }, "StandardGetMDBIndex",
+              "Too many standards were found in " + StandardDb().StandardDataFile,
+              MsgKind::Warning);
+  EXPECT_EQ(StandardDb().NumberOfIndexStandards, 1000);
+  EXPECT_EQ(StandardDb().IndexStandardNumbers[1000], 1000);
+}
+
+TEST_F(StandardDatabase, LoadsAStandardAsAnElementalRecordAtTheDefaultConditions) {
+  Make(ExampleStandards());
+  RunState().DefaultKiloVolts = 15.0f;
+  RunState().DefaultTakeOff = 40.0f;
+  RunState().DefaultBeamSize = 1.0f;
+  StandardGetMDBStandard(106, sample);
+  EXPECT_EQ(sample.Number, 106);
+  EXPECT_EQ(sample.Type, 1);
+  EXPECT_EQ(sample.Name, "Fe2O3");
+  EXPECT_EQ(sample.DisplayAsOxideFlag, kTrue);
+  EXPECT_EQ(sample.OxideOrElemental, 2);
+  EXPECT_EQ(sample.LastChan, 2);
+  EXPECT_EQ(sample.LastElm, 2);
+  EXPECT_EQ(sample.Symbol[1], "Fe");
+  EXPECT_FLOAT_EQ(sample.ElmPercent[1], 69.9431f);
+  EXPECT_EQ(sample.NumCat[1], 2);
+  EXPECT_EQ(sample.NumOxd[1], 3);
+  // The element table's default line and crystal (the program folder's
+  // ELEMENTS.DAT).
+  EXPECT_EQ(sample.Xray[1], Tables().DefaultXrays[26]);
+  EXPECT_EQ(sample.Crystal[2], Tables().DefaultCrystals[8]);
+  EXPECT_FLOAT_EQ(sample.KiloVolts, 15.0f);
+  EXPECT_FLOAT_EQ(sample.TakeOffArray[2], 40.0f);
+  EXPECT_FLOAT_EQ(sample.BeamSizeArray[1], 1.0f);
+}
+
+TEST_F(StandardDatabase, AnUnknownSymbolKeepsAnEmptyLineCrystalAndCharge) {
+  Make({{9, "Odd", "", kFalse, {{"Xx", 100.0f, 1, 0}}}});
+  StandardGetMDBStandard(9, sample);
+  EXPECT_EQ(sample.Symbol[1], "Xx");
+  EXPECT_EQ(sample.Xray[1], "");
+  EXPECT_EQ(sample.Crystal[1], "");
+  EXPECT_FLOAT_EQ(sample.AtomicCharge[1], 0.0f);
+}
+
+TEST_F(StandardDatabase, AStandardWithoutElementsLoadsEmpty) {
+  Make({{9, "Empty", "", kFalse, {}}});
+  StandardGetMDBStandard(9, sample);
+  EXPECT_EQ(sample.LastChan, 0);
+}
+
+TEST_F(StandardDatabase, RefusesAStandardItDoesNotHold) {
+  Make(ExampleStandards());
+  ExpectError([&] { StandardGetMDBStandard(12, sample); }, "StandardGetMDBStandard",
+              "Standard number  12 was not found in the standard database", MsgKind::Warning);
+}
+
+TEST_F(StandardDatabase, FortyElementsLoadAndAFortyFirstIsRefused) {
+  std::vector<StandardElement> elements(40, {"Fe", 2.5f, 1, 1});
+  Make({{7, "Crowded", "", kFalse, elements}});
+  StandardGetMDBStandard(7, sample);
+  EXPECT_EQ(sample.LastChan, 40);
+  {
+    db::Database d = db::Database::Open(StandardDb().StandardDataFile, false, false);
+    db::Recordset rs = d.OpenTable("Element");
+    rs.AddNew();
+    rs.Set("Number", 7);
+    rs.Set("Symbol", "Ni");
+    rs.Set("Percent", 0.0f);
+    rs.Set("NumCat", 1);
+    rs.Set("NumOxd", 1);
+    rs.Update();
+  }
+  ExpectError([&] { StandardGetMDBStandard(7, sample); }, "StandardGetMDBStandard",
+              "Too many elements in standard number  7 in " + StandardDb().StandardDataFile,
+              MsgKind::Warning);
+}
+
+TEST_F(StandardDatabase, ADefaultPathIsTheProgramFolders) {
+  StandardDb().StandardDataFile = "";
+  Files().ProgramPath = folder.Folder();
+  MakeStandardDatabase(folder.Path("STANDARD.MDB"), ExampleStandards());
+  StandardGetMDBIndex();
+  EXPECT_EQ(StandardDb().StandardDataFile, folder.Folder() + "STANDARD.MDB");
+}
+
+// The program folder's STANDARD.MDB, written at build time by the standard
+// database builder. Hand values: weight percents by stoichiometry with the
+// IUPAC 2021 atomic weights Si 28.085, Fe 55.845, O 15.999, Mg 24.305,
+// Ca 40.078, C 12.011:
+//   SiO2   Si 28.085 / 60.083 = 46.74 %, O 53.26 %
+//   Fe2O3  Fe 111.690 / 159.687 = 69.94 %, O 30.06 %
+//   MgO    Mg 24.305 / 40.304 = 60.30 %
+//   CaCO3  Ca 40.078 / 100.086 = 40.04 %, C 12.00 %
+class ProgramStandardDatabase : public ProbeDbTest {
+ protected:
+  void SetUp() override {
+    ProbeDbTest::SetUp();
+    StandardDb().StandardDataFile = std::string(ORVANE_PROGRAM_DIR) + "/STANDARD.MDB";
+  }
+  float Percent(int16_t number, const std::string& symbol) {
+    StandardGetMDBStandard(number, sample);
+    for (int c = 1; c <= sample.LastChan; ++c) {
+      if (sample.Symbol[c] == symbol) return sample.ElmPercent[c];
+    }
+    ADD_FAILURE() << symbol << " not in standard " << number;
+    return 0;
+  }
+  SampleRecord sample;
+};
+
+TEST_F(ProgramStandardDatabase, CompositionsAgreeWithHandValues) {
+  StandardGetMDBIndex();
+  const int16_t quartz = StandardGetRow(101);
+  ASSERT_GT(quartz, 0);
+  EXPECT_EQ(StandardDb().IndexStandardNames[quartz], "SiO2");
+  EXPECT_NEAR(Percent(101, "Si"), 46.74, 0.005);
+  EXPECT_NEAR(Percent(101, "O"), 53.26, 0.005);
+  EXPECT_EQ(sample.DisplayAsOxideFlag, kTrue);
+  EXPECT_EQ(sample.NumOxd[1], 2);
+  EXPECT_NEAR(Percent(106, "Fe"), 69.94, 0.005);
+  EXPECT_NEAR(Percent(106, "O"), 30.06, 0.005);
+  EXPECT_NEAR(Percent(103, "Mg"), 60.30, 0.005);
+  EXPECT_NEAR(Percent(140, "Ca"), 40.04, 0.005);
+  EXPECT_NEAR(Percent(140, "C"), 12.00, 0.005);
+}
+
+TEST_F(ProgramStandardDatabase, PureElementsAreNumberedByAtomicNumber) {
+  StandardGetMDBStandard(26, sample);
+  EXPECT_EQ(sample.Name, "Fe");
+  EXPECT_EQ(sample.LastChan, 1);
+  EXPECT_FLOAT_EQ(sample.ElmPercent[1], 100.0f);
+  // A gas has no pure-element standard.
+  ExpectError([&] { StandardGetMDBStandard(8, sample); }, "StandardGetMDBStandard",
+              "Standard number  8 was not found in the standard database", MsgKind::Warning);
+}
+
+TEST_F(ProgramStandardDatabase, MeasuredStandardsKeepTheirPublishedComposition) {
+  StandardGetMDBIndex();
+  const StandardDbState& s = StandardDb();
+  int16_t calcite = 0;
+  for (int16_t i = 1; i <= s.NumberOfIndexStandards; ++i) {
+    if (s.IndexStandardNames[i] == "Calcite" && s.IndexStandardNumbers[i] > 300) {
+      calcite = s.IndexStandardNumbers[i];
+    }
+  }
+  ASSERT_GT(calcite, 300);
+  // NMNH 136321: CaO 56.10, CO2 44.01 weight percent. Ca = 56.10 x 40.078 /
+  // 56.077 = 40.09 %, C = 44.01 x 12.011 / 44.009 = 12.01 %.
+  EXPECT_NEAR(Percent(calcite, "Ca"), 40.09, 0.01);
+  EXPECT_NEAR(Percent(calcite, "C"), 12.01, 0.01);
+}
+
+}  // namespace
+}  // namespace orvane::test
