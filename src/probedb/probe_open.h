@@ -1,0 +1,27 @@
+// Opening the program's probe database (ProbeDataFile) for one operation of
+// the writers and the MAN, volatile and virtual-standard storage.
+#pragma once
+
+#include <string>
+
+#include "common/error.h"
+#include "probedb/db_engine.h"
+#include "probedb/file_info.h"
+
+namespace orvane {
+
+// The probe database's path; a blank one is the warning "Probe database
+// file name is blank" titled with the procedure.
+inline std::string ProbeFileOrWarn(const char* procedure) {
+  const std::string file = FileInfo().ProbeDataFile;
+  if (file.empty()) Warn(procedure, "Probe database file name is blank");
+  return file;
+}
+
+// Opens the file with the probe database's exclusive-access setting;
+// reading operations open it read-only.
+inline db::Database OpenProbeFile(const std::string& file, bool readOnly) {
+  return db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), readOnly);
+}
+
+}  // namespace orvane
