@@ -32,16 +32,16 @@ struct PresetRow {
   int16_t IBSC, IMIP, IPHI, IABS, IZED, IBKS;
 };
 constexpr PresetRow kPresets[] = {
-    {2, 1, 2, 9, 4, 4},    // 1 Armstrong/Packwood-Brown phi(rho-z), Love-Scott atomic number
-    {1, 2, 5, 1, 1, 1},    // 2 Philibert absorption, Duncumb-Reed atomic number
-    {1, 1, 5, 1, 1, 2},    // 3 Heinrich/Duncumb-Reed
-    {2, 1, 2, 4, 4, 4},    // 4 Love-Scott I
-    {2, 1, 2, 6, 4, 4},    // 5 Love-Scott II
-    {1, 5, 7, 14, 6, 0},   // 6 Packwood phi(rho-z)
-    {2, 3, 2, 10, 6, 0},   // 7 Bastin original phi(rho-z)
-    {3, 3, 4, 15, 5, 7},   // 8 Bastin PROZA
-    {3, 3, 4, 12, 5, 7},   // 9 Pouchou-Pichoir full (PAP)
-    {3, 3, 4, 13, 5, 7},   // 10 Pouchou-Pichoir simplified (XPP)
+    {2, 1, 2, 9, 4, 4},   // 1 Armstrong/Packwood-Brown phi(rho-z), Love-Scott atomic number
+    {1, 2, 5, 1, 1, 1},   // 2 Philibert absorption, Duncumb-Reed atomic number
+    {1, 1, 5, 1, 1, 2},   // 3 Heinrich/Duncumb-Reed
+    {2, 1, 2, 4, 4, 4},   // 4 Love-Scott I
+    {2, 1, 2, 6, 4, 4},   // 5 Love-Scott II
+    {1, 5, 7, 14, 6, 0},  // 6 Packwood phi(rho-z)
+    {2, 3, 2, 10, 6, 0},  // 7 Bastin original phi(rho-z)
+    {3, 3, 4, 15, 5, 7},  // 8 Bastin PROZA
+    {3, 3, 4, 12, 5, 7},  // 9 Pouchou-Pichoir full (PAP)
+    {3, 3, 4, 13, 5, 7},  // 10 Pouchou-Pichoir simplified (XPP)
 };
 
 // 1 / sin(take-off); the angle in degrees is converted with pi as 3.14159.
@@ -153,8 +153,8 @@ void ZAFSetZAF(SampleRecord& sample) {
     if (IsSet(Log().DebugMode)) {
       IOWriteLog("");
       IOWriteLog("Loading element correction parameters...");
-      IOWriteLog("TakeOff = " + NumText(sample.TakeOff) + ", kilovolts = " +
-                 NumText(sample.KiloVolts));
+      IOWriteLog("TakeOff = " + NumText(sample.TakeOff) +
+                 ", kilovolts = " + NumText(sample.KiloVolts));
       IOWriteLog("OxideOrElemental = " + NumText(sample.OxideOrElemental));
     }
     if (sample.TakeOff == 0) sample.TakeOff = ZAFRun().DefaultTakeOff;
@@ -262,8 +262,9 @@ void ZAFStd(int16_t stdindex, AnalysisRecord& analysis, const SampleRecord& samp
       double oxygen = 0;
       for (int j = 1; j <= zaf.ElementCount; ++j)
         oxygen += static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j];
-      const float halogens = ConvertHalogensToOxygen(zaf.ElementCount, stdsample.Symbol,
-                                                     View1<const float>(&zaf.KRatios[1], zaf.ElementCount));
+      const float halogens =
+          ConvertHalogensToOxygen(zaf.ElementCount, stdsample.Symbol,
+                                  View1<const float>(&zaf.KRatios[1], zaf.ElementCount));
       if (IsSet(ZAFRun().UseOxygenFromHalogensCorrection)) oxygen -= halogens;
       analysis.OxygenFromHalogens = ToSingle(static_cast<double>(halogens) * 100.0);
       zaf.KRatios[m] = ToSingle(oxygen);

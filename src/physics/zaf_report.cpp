@@ -45,8 +45,8 @@ void ChannelRows::Gap() { m_rows.push_back({"", {}, true}); }
 void ChannelRows::Log() const {
   std::size_t widest = 0;
   for (const Row& r : m_rows) widest = std::max(widest, r.fields.size());
-  const std::size_t block = IsSet(orvane::Log().ExtendedFormat) ? std::max<std::size_t>(widest, 1)
-                                                                : kColumnsPerBlock;
+  const std::size_t block =
+      IsSet(orvane::Log().ExtendedFormat) ? std::max<std::size_t>(widest, 1) : kColumnsPerBlock;
   for (std::size_t first = 0; first == 0 || first < widest; first += block) {
     if (first > 0) IOWriteLog("");
     for (const Row& r : m_rows) {
@@ -55,7 +55,8 @@ void ChannelRows::Log() const {
         continue;
       }
       std::string text = r.label;
-      for (std::size_t c = first; c < r.fields.size() && c < first + block; ++c) text += r.fields[c];
+      for (std::size_t c = first; c < r.fields.size() && c < first + block; ++c)
+        text += r.fields[c];
       IOWriteLog(text);
     }
   }
@@ -122,7 +123,8 @@ void ZAFCalZbar(float calcoxygen, AnalysisRecord& analysis, const SampleRecord& 
     }
     a.ExcessOxygen = a.TotalOxygen - a.CalculatedOxygen;
 
-    a.OxygenFromHalogens = ConvertHalogensToOxygen(static_cast<int16_t>(n), sample.Symbol, a.WtPercents);
+    a.OxygenFromHalogens =
+        ConvertHalogensToOxygen(static_cast<int16_t>(n), sample.Symbol, a.WtPercents);
     // Under the halogen correction the oxygen of the cations has already
     // been reduced by the halogens' equivalent.
     a.HalogenCorrectedOxygen = IsSet(ZAFRun().UseOxygenFromHalogensCorrection)
@@ -130,7 +132,8 @@ void ZAFCalZbar(float calcoxygen, AnalysisRecord& analysis, const SampleRecord& 
                                    : a.TotalOxygen - a.OxygenFromHalogens;
     a.ChargeBalance = ConvertChargeBalance(static_cast<int16_t>(n), sample.AtomicWeights,
                                            a.WtPercents, sample.AtomicCharge);
-    const int16_t iron = IPOS1(static_cast<int16_t>(n), Tables().ElementSymbols[kIron], sample.Symbol);
+    const int16_t iron =
+        IPOS1(static_cast<int16_t>(n), Tables().ElementSymbols[kIron], sample.Symbol);
     if (iron > 0) a.FeCharge = sample.AtomicCharge[iron];
   });
 }
@@ -144,8 +147,7 @@ void ZAFPrintSmp(const ZAFRecord& zaf) {
 
     const int m = zaf.MatrixElementCount;
     double atomSum = 0;
-    for (int i = 1; i <= m; ++i)
-      atomSum += Div(zaf.Concentrations[i], zaf.AtomicWeights[i]);
+    for (int i = 1; i <= m; ++i) atomSum += Div(zaf.Concentrations[i], zaf.AtomicWeights[i]);
     for (int i = 1; i <= m; ++i) {
       const double c = zaf.Concentrations[i];
       const double atomic = atomSum > 0 ? Div(c, zaf.AtomicWeights[i]) * 100.0 / atomSum : 0.0;
@@ -160,7 +162,8 @@ void ZAFPrintSmp(const ZAFRecord& zaf) {
       } else if (static_cast<int>(zaf.AtomicNumbers[i]) == kOxygen) {
         row += f.Blank8 + Num8(100.0 * c, f.Fmt8d3) + Col8("-----") + Num8(atomic, f.Fmt8d3);
       } else {
-        row += f.Blank8 + Num8(100.0 * c, f.Fmt8d3) + Num8(oxide, f.Fmt8d3) + Num8(atomic, f.Fmt8d3);
+        row +=
+            f.Blank8 + Num8(100.0 * c, f.Fmt8d3) + Num8(oxide, f.Fmt8d3) + Num8(atomic, f.Fmt8d3);
       }
       IOWriteLog(row);
     }
@@ -175,8 +178,9 @@ void ZAFPrintSmp(const ZAFRecord& zaf) {
       const double abs = Div(zaf.SampleAbsorptionFactors[i], zaf.PureAbsorptionFactors[i]);
       const double onePlusF = 1.0 + zaf.FluorescenceRatios[i];
       const double zed = zaf.AtomicNumberCorrections[i];
-      IOWriteLog(ZAFElementLabel(zaf, i) + Num8(abs, f.Fmt8d4) + Num8(Div(1.0, onePlusF), f.Fmt8d4) +
-                 Num8(zed, f.Fmt8d4) + Num8(Div(abs * zed, onePlusF), f.Fmt8d4) +
+      IOWriteLog(ZAFElementLabel(zaf, i) + Num8(abs, f.Fmt8d4) +
+                 Num8(Div(1.0, onePlusF), f.Fmt8d4) + Num8(zed, f.Fmt8d4) +
+                 Num8(Div(abs * zed, onePlusF), f.Fmt8d4) +
                  Num8(zaf.StoppingPowerCorrections[i], f.Fmt8d4) +
                  Num8(zaf.BackscatterCorrections[i], f.Fmt8d4));
     }
@@ -249,7 +253,8 @@ void ZAFPrintMAC2(const ZAFRecord& zaf, int16_t macTypeFlag) {
       EmpLoadMACAPF(kEmpMAC, AtomicNumberOf(zaf, i), zaf.XrayIndexes[i], AtomicNumberOf(zaf, j),
                     value, comment);
       if (value > 0)
-        IOWriteLog(PairLabels(zaf, i, j) + "  " + FormatNumber(value, f.FmtExp4) + "    " + comment);
+        IOWriteLog(PairLabels(zaf, i, j) + "  " + FormatNumber(value, f.FmtExp4) + "    " +
+                   comment);
     });
   });
 }

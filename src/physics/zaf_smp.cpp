@@ -82,7 +82,8 @@ void LogEntryRows(const AnalysisRecord& analysis, const SampleRecord& sample,
   for (int i = 1; i <= sample.LastElm; ++i) {
     const std::string& line = sample.Xray[i];
     if (analysis.StdCounts[i] <= 0)
-      Warn("ZAFSmp", "Insufficient standard counts on " + sample.Symbol[i] + " " + line + " channel");
+      Warn("ZAFSmp",
+           "Insufficient standard counts on " + sample.Symbol[i] + " " + line + " channel");
     if (analysis.StdKfacs[i] <= 0)
       Warn("ZAFSmp", "Bad standard k factor on " + Display(sample.AtomicNumbers[i]) + " " + line +
                          " channel");
@@ -138,8 +139,7 @@ void LogResultRows(const ZAFRecord& zaf, const AnalysisRecord& analysis, const S
   for (int i = 1; i <= sample.LastChan; ++i) {
     el.push_back(ZAFElementLabel(zaf, i));
     wt.push_back(Num8(analysis.WtPercents[i], f.Fmt8d4));
-    if (i <= sample.LastElm)
-      err.push_back(Num8(ToSingle(100.0 * change[i]), f.Fmt8d4));
+    if (i <= sample.LastElm) err.push_back(Num8(ToSingle(100.0 * change[i]), f.Fmt8d4));
   }
   all.Log();
 }
@@ -176,8 +176,8 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
     }
     const CalculatedChannels calc = FindCalculated(sample);
     for (const auto& [chan, code] : {std::pair{calc.difference, kLineNone},
-                                    std::pair{calc.stoichiometric, kLineStoichiometric},
-                                    std::pair{calc.relative, kLineRelative}}) {
+                                     std::pair{calc.stoichiometric, kLineStoichiometric},
+                                     std::pair{calc.relative, kLineRelative}}) {
       if (chan == 0) continue;
       zaf.XrayIndexes[chan] = code;
       zaf.KRatios[chan] = 0;
@@ -190,8 +190,8 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
     // The relative element is computed from the element it follows; without
     // that element there is nothing to follow.
     if (anyRelative && r == 0)
-      Warn("ZAFSmp", "Relative to element " + sample.RelativeToElement +
-                         " is not an element of the sample");
+      Warn("ZAFSmp",
+           "Relative to element " + sample.RelativeToElement + " is not an element of the sample");
 
     const bool oxide = zaf.XrayIndexes[m] == kLineOxygen;
     const double aO = zaf.AtomicWeights[m];
@@ -206,13 +206,15 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
     }
     if (oxide) {
       double oxygen = 0;
-      for (int j = 1; j <= ec; ++j) oxygen += static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j];
+      for (int j = 1; j <= ec; ++j)
+        oxygen += static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j];
       zaf.KRatios[m] = ToSingle(oxygen);
       total += zaf.KRatios[m];
       for (int j = 1; j <= ec; ++j) {
         if (!hasCode(j, kLineStoichiometric)) continue;
         zaf.KRatios[j] = ToSingle(Div(zaf.KRatios[m], aO) * stoich * zaf.AtomicWeights[j]);
-        zaf.KRatios[m] = ToSingle(zaf.KRatios[m] + static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j]);
+        zaf.KRatios[m] =
+            ToSingle(zaf.KRatios[m] + static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j]);
         total += static_cast<double>(zaf.KRatios[j]) * (1.0 + zaf.OxideFactors[j]);
       }
     }
@@ -221,7 +223,8 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
       zaf.KRatios[j] =
           ToSingle(Div(zaf.KRatios[r], zaf.AtomicWeights[r]) * relRatio * zaf.AtomicWeights[j]);
       if (oxide) {
-        zaf.KRatios[m] = ToSingle(zaf.KRatios[m] + static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j]);
+        zaf.KRatios[m] =
+            ToSingle(zaf.KRatios[m] + static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j]);
         total += static_cast<double>(zaf.KRatios[j]) * (1.0 + zaf.OxideFactors[j]);
       } else {
         total += zaf.KRatios[j];
@@ -239,7 +242,8 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
     }
     zaf.Total = ToSingle(total);
     const auto insufficient = [&] {
-      IOWriteLog("WARNING in ZAFSmp- Insufficient total on line " + NumText(sample.LineNumber[row]));
+      IOWriteLog("WARNING in ZAFSmp- Insufficient total on line " +
+                 NumText(sample.LineNumber[row]));
       zerror = kTrue;
     };
     if (zaf.Total < kMinimumTotal) return insufficient();
@@ -312,7 +316,8 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
       for (int j = 1; j <= m; ++j) {
         next[j] = DivF(next[j], zaf.Total);
         change[j] = std::fabs(zaf.Concentrations[j] - next[j]);
-        if (zaf.Concentrations[j] > kConvergenceFloor && change[j] > zaf.Concentrations[j] / 1000.0f)
+        if (zaf.Concentrations[j] > kConvergenceFloor &&
+            change[j] > zaf.Concentrations[j] / 1000.0f)
           converged = false;
         zaf.Concentrations[j] = next[j];
       }
@@ -342,8 +347,8 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
         for (int k = 1; k <= kZAFFactorCount; ++k) analysis.UnkZAFFactors(k, j) = f[k];
       }
     }
-    for (const int16_t chan : {calc.difference, calc.stoichiometric, calc.relative,
-                               sample.OxygenChannel}) {
+    for (const int16_t chan :
+         {calc.difference, calc.stoichiometric, calc.relative, sample.OxygenChannel}) {
       if (chan > 0 && chan <= sample.LastChan)
         analysis.WtPercents[chan] = ToSingle(static_cast<double>(zaf.Concentrations[chan]) * 100.0);
     }

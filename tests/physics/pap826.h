@@ -23,13 +23,20 @@ struct MeasuredKRatio {
 // indexes 1..6.
 inline int16_t Pap826Line(int code) {
   switch (code) {
-    case 0: return 1;
-    case 2: return 2;
-    case 12: return 3;
-    case 31: return 4;
-    case 72: return 5;
-    case 69: return 6;
-    default: throw std::runtime_error("unknown line code " + std::to_string(code));
+    case 0:
+      return 1;
+    case 2:
+      return 2;
+    case 12:
+      return 3;
+    case 31:
+      return 4;
+    case 72:
+      return 5;
+    case 69:
+      return 6;
+    default:
+      throw std::runtime_error("unknown line code " + std::to_string(code));
   }
 }
 

@@ -21,8 +21,8 @@ namespace {
 
 struct Accuracy {
   double mean = 0;
-  double sd = 0;        // sample standard deviation of computed / measured
-  double within2 = 0;   // share of rows within 2 %
+  double sd = 0;       // sample standard deviation of computed / measured
+  double within2 = 0;  // share of rows within 2 %
   double within5 = 0;
   std::vector<std::string> failed;  // rows the engine refused
 };

@@ -2,6 +2,8 @@
 // k-ratios: refusals with their exact messages, the calculated elements
 // (by difference, by stoichiometry, relative to another), the totals the
 // results keep, and the values a pure element must give.
+#include "physics/zaf_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 
 #include "engine_fixture.h"
 #include "expect_error.h"
-#include "physics/zaf_engine.h"
 #include "physics/zaf_kratio.h"
 #include "startup/settings.h"
 
@@ -223,8 +224,8 @@ TEST_F(ZAFSmpTest, ARelativeElementFollowsTheAtomsOfItsPartner) {
   EXPECT_NEAR(analysis.WtPercents[2], 100.0f - fe, 0.02f);
 
   s.RelativeToElement = "Co";
-  ExpectError([&] { Iterate(s, k); }, "ZAFSmp", "Relative to element Co is not an element of the sample",
-              MsgKind::Warning);
+  ExpectError([&] { Iterate(s, k); }, "ZAFSmp",
+              "Relative to element Co is not an element of the sample", MsgKind::Warning);
 }
 
 TEST_F(ZAFSmpTest, ALineWithoutIntensityWritesNothingAndSetsTheError) {

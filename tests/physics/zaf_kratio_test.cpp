@@ -1,11 +1,12 @@
 // The k-ratio driver's input lines and targets.
+#include "physics/zaf_kratio.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine_fixture.h"
 #include "expect_error.h"
-#include "physics/zaf_kratio.h"
 
 namespace orvane {
 namespace {

@@ -1,6 +1,8 @@
 // The summary of a composition (totals, oxygen, mean atomic number and
 // weight, halogen oxygen, charge balance) against hand calculations, and the
 // layout of the correction listings.
+#include "physics/zaf_report.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "common/model_names.h"
 #include "engine_fixture.h"
-#include "physics/zaf_report.h"
 
 namespace orvane {
 namespace {
@@ -183,8 +184,9 @@ TEST(ChannelRows, WritesBlocksOfEightChannelsOrOneInTheExtendedFormat) {
   for (int i = 1; i <= 10; ++i) a.push_back(std::string(7, ' ') + std::to_string(i % 10));
   rows.Log();
   IOLogFlush();
-  EXPECT_EQ(ui.log, "ROW A:        1       2       3       4       5       6       7       8\n\n"
-                    "ROW A:        9       0\n");
+  EXPECT_EQ(ui.log,
+            "ROW A:        1       2       3       4       5       6       7       8\n\n"
+            "ROW A:        9       0\n");
   ui.log.clear();
   Log().ExtendedFormat = kTrue;
   rows.Log();

@@ -63,7 +63,8 @@ std::string ProgramFolder() {
 
 int Usage(const std::string& why) {
   std::cerr << "orvane-kratio: " << why << "\n"
-            << "usage: orvane-kratio [--preset 1..10] [--mac 1..5] [--program DIR] [--log] [--debug] [FILE]\n";
+            << "usage: orvane-kratio [--preset 1..10] [--mac 1..5] [--program DIR] [--log] "
+               "[--debug] [FILE]\n";
   return 2;
 }
 
