@@ -92,8 +92,8 @@ Flag DataFiducialsAreDifferent(int16_t set, const FiducialPositions& positions) 
     CheckRequest("DataFiducialsAreDifferent", set);
     const std::string file = FileInfo().ProbeDataFile;
     db::Database database = db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
-    db::Recordset rs = database.Select("Fiducial", {db::Eq("FidSetNumber", set)}, {},
-                                       db::RecordsetType::Snapshot);
+    db::Recordset rs =
+        database.Select("Fiducial", {db::Eq("FidSetNumber", set)}, {}, db::RecordsetType::Snapshot);
     const RowReader row(rs, "Fiducial", file);
     Flag different = kFalse;
     for (; !rs.Eof(); rs.MoveNext()) {

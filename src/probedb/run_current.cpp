@@ -18,8 +18,16 @@ using Member = std::variant<Array1<float, MAXCHAN> C::*, Array1<int16_t, MAXCHAN
                             Array1<int32_t, MAXCHAN> C::*, Array1<std::string, MAXCHAN> C::*>;
 
 // What a channel holds before its row is looked for.
-enum class Default { Zero, OnPeakTime, OffPeakTime, PeakingTime, WavescanTime, QuickscanTime,
-                     One, MaxCount };
+enum class Default {
+  Zero,
+  OnPeakTime,
+  OffPeakTime,
+  PeakingTime,
+  WavescanTime,
+  QuickscanTime,
+  One,
+  MaxCount
+};
 
 // One Current column: read and written above its version (0: always).
 struct CurrentColumn {
@@ -68,10 +76,8 @@ const CurrentColumn kColumns[] = {
     {"CurDetectorMode", &C::CurDetectorMode, 5.14f, Default::Zero, 32},
     {"CurIntegratedIntensitiesUseIntegratedFlag", &C::CurIntegratedIntensitiesUseIntegratedFlag,
      5.20f},
-    {"CurIntegratedIntensitiesInitialStepSize", &C::CurIntegratedIntensitiesInitialStepSize,
-     5.20f},
-    {"CurIntegratedIntensitiesMinimumStepSize", &C::CurIntegratedIntensitiesMinimumStepSize,
-     5.20f},
+    {"CurIntegratedIntensitiesInitialStepSize", &C::CurIntegratedIntensitiesInitialStepSize, 5.20f},
+    {"CurIntegratedIntensitiesMinimumStepSize", &C::CurIntegratedIntensitiesMinimumStepSize, 5.20f},
 };
 static_assert(std::size(kColumns) == 38);
 
@@ -83,14 +89,21 @@ bool Gate(const CurrentColumn& col) { return col.above == 0 || VersionAbove(col.
 float DefaultValue(Default d) {
   const ChannelCountDefaults& s = SampleCountDefaults();
   switch (d) {
-    case Default::OnPeakTime: return s.OnPeakCountTime;
-    case Default::OffPeakTime: return s.OffPeakCountTime;
-    case Default::PeakingTime: return s.PeakingCountTime;
-    case Default::WavescanTime: return s.WavescanCountTime;
-    case Default::QuickscanTime: return s.QuickscanCountTime;
-    case Default::One: return 1;
+    case Default::OnPeakTime:
+      return s.OnPeakCountTime;
+    case Default::OffPeakTime:
+      return s.OffPeakCountTime;
+    case Default::PeakingTime:
+      return s.PeakingCountTime;
+    case Default::WavescanTime:
+      return s.WavescanCountTime;
+    case Default::QuickscanTime:
+      return s.QuickscanCountTime;
+    case Default::One:
+      return 1;
     case Default::MaxCount:
-    case Default::Zero: break;
+    case Default::Zero:
+      break;
   }
   return 0;
 }

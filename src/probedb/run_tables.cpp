@@ -64,7 +64,8 @@ void WriteStandards(const std::string& file) {
       "\nDo you want to save these standard numbers so that they will be loaded the next time "
       "the run is opened? Note: if you are using any virtual standard intensities in this run, "
       "you should always click Yes.";
-  const Answer answer = UI().Ask("DataStandard", question, Buttons::YesNoCancel, MsgKind::Information);
+  const Answer answer =
+      UI().Ask("DataStandard", question, Buttons::YesNoCancel, MsgKind::Information);
   if (answer == Answer::Cancel) throw OrvaneError("DataStandard", "", MsgKind::Silent);
 
   db::Database database = OpenProbe(file, false);
@@ -97,8 +98,8 @@ std::vector<EmpiricalRow>& OverflowOf(int16_t type) {
 
 void ReadEmpirical(int16_t type, const std::string& file) {
   db::Database database = OpenProbe(file, true);
-  db::Recordset rs = database.Select("Empirical", {db::Eq("EmpType", type)}, {},
-                                     db::RecordsetType::Snapshot);
+  db::Recordset rs =
+      database.Select("Empirical", {db::Eq("EmpType", type)}, {}, db::RecordsetType::Snapshot);
   const RowReader row(rs, "Empirical", file);
   EmpList list;
   list.Clear();

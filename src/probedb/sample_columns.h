@@ -32,8 +32,9 @@ struct HeaderColumn {
 std::span<const HeaderColumn> SampleHeaderColumns();
 
 // An Element column and the per-channel member it fills.
-using ChannelMember = std::variant<ChanInts SampleRecord::*, ChanArray SampleRecord::*,
-                                   ChanTexts SampleRecord::*, Array1<int32_t, MAXCHAN> SampleRecord::*>;
+using ChannelMember =
+    std::variant<ChanInts SampleRecord::*, ChanArray SampleRecord::*, ChanTexts SampleRecord::*,
+                 Array1<int32_t, MAXCHAN> SampleRecord::*>;
 struct ChannelColumn {
   const char* name;
   ChannelMember member;

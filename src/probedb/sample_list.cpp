@@ -66,8 +66,7 @@ void DataGetMDBIndex(const std::string& file) {
     FileInfoGetVersion(file, "PROBE");
 
     SampleListState& s = SampleList();
-    db::Database database =
-        db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
+    db::Database database = db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
     std::vector<bool> seen(MAXSAMPLE + 1, false);
     {
       db::Recordset rs = database.OpenTable("Sample");
@@ -85,7 +84,8 @@ void DataGetMDBIndex(const std::string& file) {
         s.SampleNames[r] = row.Text("Names");
         s.SampleDescriptions[r] = row.Text("Descriptions");
         if (type == 1 && IPOS2(s.NumberOfStandards, number, s.StandardNumbers) == 0) {
-          if (s.NumberOfStandards >= MAXSTD) Warn("DataGetMDBIndex", "Too many standards in " + file);
+          if (s.NumberOfStandards >= MAXSTD)
+            Warn("DataGetMDBIndex", "Too many standards in " + file);
           ++s.NumberOfStandards;
           s.StandardNumbers[s.NumberOfStandards] = number;
           s.StandardNames[s.NumberOfStandards] = s.SampleNames[r];
@@ -100,7 +100,7 @@ void DataGetMDBIndex(const std::string& file) {
     // missing from that run leaves its slot empty and a later one unseen.
     for (int r = 1; r <= s.NumberOfSamples; ++r) {
       if (!seen[static_cast<std::size_t>(r)]) {
-        IOWriteLog("Warning: sample row" + NumText(static_cast<int16_t>(r)) + " is missing in " +
+        IOWriteLog("Warning: sample row " + NumText(static_cast<int16_t>(r)) + " is missing in " +
                    file);
       }
     }
@@ -114,8 +114,7 @@ void DataGetMDBIndex(const std::string& file) {
     }
 
     db::Recordset numbers = database.Select("Line", {db::Ne("Number", 0)}, "Number",
-                                            db::RecordsetType::Snapshot,
-                                            db::SortOrder::Descending);
+                                            db::RecordsetType::Snapshot, db::SortOrder::Descending);
     if (!numbers.Eof()) s.LastLineNumber = RowReader(numbers, "Line", file).Integer("Number");
     database.Close();
   });

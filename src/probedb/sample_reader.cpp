@@ -106,8 +106,8 @@ void ReadChannel(const RowReader& row, int c, SampleRecord& sample) {
     if (col.poly) (sample.*col.poly)(col.entry, c) = row.Single(col.name);
     if (col.slope) (sample.*col.slope)(col.entry, c) = row.Single(col.name);
   }
-  static const char* const kIntfElements[MAXINTF] = {"IntfElement1", "IntfElement2",
-                                                     "IntfElement3", "IntfElement4"};
+  static const char* const kIntfElements[MAXINTF] = {"IntfElement1", "IntfElement2", "IntfElement3",
+                                                     "IntfElement4"};
   static const char* const kIntfStds[MAXINTF] = {"IntfStd1", "IntfStd2", "IntfStd3", "IntfStd4"};
   for (int k = 1; k <= MAXINTF; ++k) {
     sample.IntfElement(k, c) = row.Text(kIntfElements[k - 1]);
@@ -122,10 +122,9 @@ void ReadChannel(const RowReader& row, int c, SampleRecord& sample) {
   }
 }
 
-void ReadLines(db::Database& database, int16_t row, const std::string& file,
-               SampleRecord& sample) {
-  db::Recordset rs = database.Select("Line", {db::Eq("LineToRow", row)}, {},
-                                     db::RecordsetType::Snapshot);
+void ReadLines(db::Database& database, int16_t row, const std::string& file, SampleRecord& sample) {
+  db::Recordset rs =
+      database.Select("Line", {db::Eq("LineToRow", row)}, {}, db::RecordsetType::Snapshot);
   const RowReader r(rs, "Line", file);
   for (; !rs.Eof(); rs.MoveNext()) {
     const int16_t l = r.Integer("LineOrder");
@@ -163,8 +162,8 @@ void ReadMultiple(db::Database& database, int16_t row, const std::string& file,
 
 void ReadCounts(db::Database& database, int16_t row, const std::string& file,
                 SampleRecord& sample) {
-  db::Recordset rs = database.Select("Count", {db::Eq("CountToRow", row)}, {},
-                                     db::RecordsetType::Snapshot);
+  db::Recordset rs =
+      database.Select("Count", {db::Eq("CountToRow", row)}, {}, db::RecordsetType::Snapshot);
   const RowReader r(rs, "Count", file);
   for (; !rs.Eof(); rs.MoveNext()) {
     const int16_t c = r.Integer("ElementOrder");
@@ -185,11 +184,10 @@ void ReadCounts(db::Database& database, int16_t row, const std::string& file,
   }
 }
 
-void ReadEDS(db::Database& database, int16_t row, const std::string& file,
-             SampleRecord& sample) {
+void ReadEDS(db::Database& database, int16_t row, const std::string& file, SampleRecord& sample) {
   sample.WeightPercent.ReDim(MAXROW, MAXCHAN);
-  db::Recordset rs = database.Select("EDS", {db::Eq("EDSToRow", row)}, {},
-                                     db::RecordsetType::Snapshot);
+  db::Recordset rs =
+      database.Select("EDS", {db::Eq("EDSToRow", row)}, {}, db::RecordsetType::Snapshot);
   const RowReader r(rs, "EDS", file);
   for (; !rs.Eof(); rs.MoveNext()) {
     const int16_t c = r.Integer("ElementOrder");
@@ -202,15 +200,14 @@ void ReadEDS(db::Database& database, int16_t row, const std::string& file,
 
 // Scan points are kept per line and channel: each list grows to the
 // largest point order read for it, and points not stored stay 0.
-void ReadScans(db::Database& database, int16_t row, const std::string& file,
-               SampleRecord& sample) {
+void ReadScans(db::Database& database, int16_t row, const std::string& file, SampleRecord& sample) {
   sample.InteNumberofPoints.ReDim(MAXROW, MAXCHAN);
   sample.PeakOnCount.ReDim(MAXROW, MAXCHAN);
   sample.IntePositions.ReDim(MAXROW, MAXCHAN);
   sample.InteIntensities.ReDim(MAXROW, MAXCHAN);
   sample.InteCountTimes.ReDim(MAXROW, MAXCHAN);
-  db::Recordset rs = database.Select("Inte", {db::Eq("InteToRow", row)}, {},
-                                     db::RecordsetType::Snapshot);
+  db::Recordset rs =
+      database.Select("Inte", {db::Eq("InteToRow", row)}, {}, db::RecordsetType::Snapshot);
   const RowReader r(rs, "Inte", file);
   for (; !rs.Eof(); rs.MoveNext()) {
     const int16_t c = r.Integer("InteElementOrder");
@@ -223,8 +220,7 @@ void ReadScans(db::Database& database, int16_t row, const std::string& file,
     }
     if (sample.IntegratedIntensitiesUseIntegratedFlag[c] != kTrue) {
       Warn("DataGetMDBSample", SampleLabel(row) + " channel " + NumText(c) +
-                                   " is not flagged as an integrated intensity channel in " +
-                                   file);
+                                   " is not flagged as an integrated intensity channel in " + file);
     }
     if (sample.InteNumberofPoints(l, c) < k) {
       sample.InteNumberofPoints(l, c) = k;

@@ -25,10 +25,8 @@ constexpr db::ColumnDef kStandardColumns[] = {
 constexpr db::IndexDef kStandardIndexes[] = {{"Standard Numbers", "Numbers", true, true}};
 constexpr db::ColumnDef kElementColumns[] = {
     {"Number", db::FieldType::Integer},  // the standard the row belongs to
-    {"Symbol", db::FieldType::Text, 2},
-    {"Percent", db::FieldType::Single},  // weight percent
-    {"NumCat", db::FieldType::Integer},
-    {"NumOxd", db::FieldType::Integer},
+    {"Symbol", db::FieldType::Text, 2}, {"Percent", db::FieldType::Single},  // weight percent
+    {"NumCat", db::FieldType::Integer}, {"NumOxd", db::FieldType::Integer},
 };
 const db::TableDef kStandardTables[] = {
     {"Standard", kStandardColumns, kStandardIndexes},
@@ -105,14 +103,14 @@ void StandardGetMDBStandard(int16_t number, SampleRecord& sample) {
       sample.DisplayAsOxideFlag = row.Integer("DisplayAsOxideFlags");
     }
     {
-      db::Recordset rs = database.Select("Element", {db::Eq("Number", number)}, {},
-                                         db::RecordsetType::Snapshot);
+      db::Recordset rs =
+          database.Select("Element", {db::Eq("Number", number)}, {}, db::RecordsetType::Snapshot);
       const RowReader row(rs, "Element", file);
       sample.LastChan = 0;
       for (; !rs.Eof(); rs.MoveNext()) {
         if (sample.LastChan >= MAXCHAN) {
-          Warn("StandardGetMDBStandard", "Too many elements in standard number " +
-                                             NumText(number) + " in " + file);
+          Warn("StandardGetMDBStandard",
+               "Too many elements in standard number " + NumText(number) + " in " + file);
         }
         const int16_t c = ++sample.LastChan;
         sample.Symbol[c] = row.Text("Symbol");
@@ -205,14 +203,15 @@ void StandardOpenNewFile(const std::string& path) {
 void StandardAddCompositions(const std::string& path,
                              const std::vector<StandardComposition>& standards) {
   Trap("StandardAddCompositions", [&] {
-    db::Database database = db::Database::Open(path, IsSet(FileInfo().StandardExclusiveAccess), false);
+    db::Database database =
+        db::Database::Open(path, IsSet(FileInfo().StandardExclusiveAccess), false);
     TransactionScope transaction("StandardAddCompositions", path);
     db::Recordset rs = database.OpenTable("Standard");
     db::Recordset el = database.OpenTable("Element");
     for (const StandardComposition& standard : standards) {
       if (standard.elements.size() > static_cast<std::size_t>(MAXCHAN)) {
-        Warn("StandardAddCompositions", "Too many elements in standard number " +
-                                            NumText(standard.number) + " in " + path);
+        Warn("StandardAddCompositions",
+             "Too many elements in standard number " + NumText(standard.number) + " in " + path);
       }
       rs.AddNew();
       rs.Set("Numbers", standard.number);

@@ -74,8 +74,8 @@ void FixtureRun::Add(std::string_view table, const Row& values) {
 
 void FixtureRun::AddSample(int16_t row, int16_t number, int16_t set, int16_t type,
                            const std::string& name, const Row& more) {
-  Row values = {{"RowOrder", row}, {"Numbers", number}, {"Sets", set}, {"Types", type},
-                {"Names", name}};
+  Row values = {
+      {"RowOrder", row}, {"Numbers", number}, {"Sets", set}, {"Types", type}, {"Names", name}};
   values.insert(values.end(), more.begin(), more.end());
   Add("Sample", values);
 }
@@ -89,10 +89,10 @@ void FixtureRun::AddChannel(int16_t row, int16_t order, const std::string& symbo
   Add("Element", values);
 }
 
-void FixtureRun::AddLine(int16_t row, int16_t order, int16_t number, int16_t status,
-                         float onBeam, float hiBeam, double dateTime, const Row& more) {
-  Row values = {{"LineToRow", row},       {"LineOrder", order},     {"Number", number},
-                {"Status", status},       {"OnBeamCount", onBeam},  {"HiBeamCount", hiBeam},
+void FixtureRun::AddLine(int16_t row, int16_t order, int16_t number, int16_t status, float onBeam,
+                         float hiBeam, double dateTime, const Row& more) {
+  Row values = {{"LineToRow", row},    {"LineOrder", order},    {"Number", number},
+                {"Status", status},    {"OnBeamCount", onBeam}, {"HiBeamCount", hiBeam},
                 {"DateTime", dateTime}};
   values.insert(values.end(), more.begin(), more.end());
   Add("Line", values);
@@ -100,8 +100,8 @@ void FixtureRun::AddLine(int16_t row, int16_t order, int16_t number, int16_t sta
 
 void FixtureRun::AddCount(int16_t row, int16_t line, int16_t chan, float on, float hi, float lo,
                           float onTime, float hiTime, float loTime, const Row& more) {
-  Row values = {{"CountToRow", row},    {"LineOrder", line},     {"ElementOrder", chan},
-                {"OnCount", on},        {"HiCount", hi},         {"LoCount", lo},
+  Row values = {{"CountToRow", row},     {"LineOrder", line},     {"ElementOrder", chan},
+                {"OnCount", on},         {"HiCount", hi},         {"LoCount", lo},
                 {"OnCountTime", onTime}, {"HiCountTime", hiTime}, {"LoCountTime", loTime}};
   values.insert(values.end(), more.begin(), more.end());
   Add("Count", values);
@@ -127,8 +127,12 @@ void WriteExampleRun(FixtureRun& run) {
   run.AddSample(1, 101, 1, 1, "SiO2", {{"Descriptions", "Quartz in mount A"}});
   run.AddSample(2, 106, 1, 1, "Fe2O3", {{"Descriptions", "Hematite in mount A"}});
   run.AddSample(3, 1, 1, 2, "Olivine grain 1",
-                {{"Descriptions", "Core"}, {"TakeOffs", 40.0f}, {"KiloVolts", 15.0f},
-                 {"BeamCurrents", 20.0f}, {"BeamSizes", 1.0f}, {"OxideOrElementals", 2}});
+                {{"Descriptions", "Core"},
+                 {"TakeOffs", 40.0f},
+                 {"KiloVolts", 15.0f},
+                 {"BeamCurrents", 20.0f},
+                 {"BeamSizes", 1.0f},
+                 {"OxideOrElementals", 2}});
   run.AddSample(4, 101, 2, 1, "SiO2");
   run.AddSample(5, 1, 1, 3, "Fe scan");
 
@@ -137,11 +141,19 @@ void WriteExampleRun(FixtureRun& run) {
   run.AddLine(2, 1, 3, 0, 1998.0f, 1999.0f, 46000.27);
 
   run.AddChannel(3, 1, "Si", "ka", 1, "TAP",
-                 {{"2d", 25.757f}, {"OnPeak", 27500.0f}, {"HiPeak", 28000.0f},
-                  {"LoPeak", 27000.0f}, {"StdAssign", 101}, {"DeadTime", 3e-6f}});
+                 {{"2d", 25.757f},
+                  {"OnPeak", 27500.0f},
+                  {"HiPeak", 28000.0f},
+                  {"LoPeak", 27000.0f},
+                  {"StdAssign", 101},
+                  {"DeadTime", 3e-6f}});
   run.AddChannel(3, 2, "Fe", "ka", 2, "LIF",
-                 {{"2d", 4.0267f}, {"OnPeak", 48000.0f}, {"HiPeak", 48600.0f},
-                  {"LoPeak", 47400.0f}, {"StdAssign", 106}, {"DeadTime", 2.5e-6f}});
+                 {{"2d", 4.0267f},
+                  {"OnPeak", 48000.0f},
+                  {"HiPeak", 48600.0f},
+                  {"LoPeak", 47400.0f},
+                  {"StdAssign", 106},
+                  {"DeadTime", 2.5e-6f}});
   run.AddChannel(3, 3, "O", "", 0, "", {{"ElmPercent", 43.5f}});
   run.AddLine(3, 1, 7, -1, 2010.0f, 2012.0f, 46000.50);
   run.AddLine(3, 2, 8, -1, 1990.0f, 1992.0f, 46000.51,
@@ -150,10 +162,12 @@ void WriteExampleRun(FixtureRun& run) {
   for (int16_t l = 1; l <= 3; ++l) {
     const float k = static_cast<float>(l);
     run.AddCount(3, l, 1, 1500.0f + k, 20.0f + k, 18.0f + k, 10.0f, 5.0f, 5.0f,
-                 {{"UnknownCountFactor", 1.0f}, {"UnknownMaxCount", 100000000},
+                 {{"UnknownCountFactor", 1.0f},
+                  {"UnknownMaxCount", 100000000},
                   {"OnBeamCountsArray", 2000.0f + k}});
     run.AddCount(3, l, 2, 800.0f + k, 9.0f + k, 8.0f + k, 20.0f, 10.0f, 10.0f,
-                 {{"UnknownCountFactor", 1.0f}, {"UnknownMaxCount", 100000000},
+                 {{"UnknownCountFactor", 1.0f},
+                  {"UnknownMaxCount", 100000000},
                   {"OnBeamCountsArray", 2000.0f - k}});
   }
 

@@ -61,8 +61,8 @@ class FixtureRun {
                   int16_t motor, const std::string& crystal, const Row& more = {});
   void AddLine(int16_t row, int16_t order, int16_t number, int16_t status, float onBeam,
                float hiBeam, double dateTime, const Row& more = {});
-  void AddCount(int16_t row, int16_t line, int16_t chan, float on, float hi, float lo,
-                float onTime, float hiTime, float loTime, const Row& more = {});
+  void AddCount(int16_t row, int16_t line, int16_t chan, float on, float hi, float lo, float onTime,
+                float hiTime, float loTime, const Row& more = {});
 
   // Releases the file so that the readers can open it.
   void Close();

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/numtext.h"
 #include "expect_error.h"
 #include "fixture_run.h"
-#include "common/numtext.h"
 #include "probedb/db_engine.h"
 #include "probedb/probe_schema.h"
 #include "startup/settings.h"
@@ -149,7 +149,8 @@ TEST_F(RunOptionsRows, AWriteThatFailsInsideTheTransactionIsRolledBack) {
     d.CreateTable(FileInfoTableDef());
     db::Recordset rs = d.OpenTable("Run");
     rs.AddNew();
-    for (const auto& c : columns) rs.Set(c.name, c.type == db::FieldType::Text ? db::Value("") : db::Value(0));
+    for (const auto& c : columns)
+      rs.Set(c.name, c.type == db::FieldType::Text ? db::Value("") : db::Value(0));
     rs.Set("IABS", 9);
     rs.Update();
     db::Recordset file = d.OpenTable("File");
@@ -208,8 +209,7 @@ TEST_F(RunOptionsRows, TheDefaultsFollowTheStartUpTable) {
 }
 
 TEST_F(RunOptionsRows, RefusesWithoutAnOpenDatabase) {
-  ExpectError([] { DataRun(1); }, "DataRun", "Probe database file name is blank",
-              MsgKind::Warning);
+  ExpectError([] { DataRun(1); }, "DataRun", "Probe database file name is blank", MsgKind::Warning);
 }
 
 TEST_F(RunOptionsRows, ANullOptionNamesItsColumn) {

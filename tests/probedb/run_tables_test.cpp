@@ -40,12 +40,19 @@ TEST_F(RunTables, EmpiricalRowsBeyondTheListAreKeptAndWrittenBack) {
     FixtureRun run(path, 6.09f);
     // 25 MACs of oxygen Ka in absorbers 11 to 35 and one APF.
     for (int16_t z = 11; z <= 35; ++z) {
-      run.Add("Empirical", {{"EmpType", 1}, {"EmpEmitter", 8}, {"EmpXray", 1},
-                            {"EmpAbsorber", z}, {"EmpValue", 1000.0f + z},
+      run.Add("Empirical", {{"EmpType", 1},
+                            {"EmpEmitter", 8},
+                            {"EmpXray", 1},
+                            {"EmpAbsorber", z},
+                            {"EmpValue", 1000.0f + z},
                             {"EmpString", "measured " + std::to_string(z)}});
     }
-    run.Add("Empirical", {{"EmpType", 2}, {"EmpEmitter", 8}, {"EmpXray", 1}, {"EmpAbsorber", 14},
-                          {"EmpValue", 0.95f}, {"EmpString", "SiO2"}});
+    run.Add("Empirical", {{"EmpType", 2},
+                          {"EmpEmitter", 8},
+                          {"EmpXray", 1},
+                          {"EmpAbsorber", 14},
+                          {"EmpValue", 0.95f},
+                          {"EmpString", "SiO2"}});
   }
   OpenRun(path);
   DataMACAPF(1, 1);
@@ -90,8 +97,12 @@ TEST_F(RunTables, EmptyOrZeroSlotsAreNotStored) {
 TEST_F(RunTables, AFailedListWriteLeavesTheRowsAsTheyWere) {
   {
     FixtureRun run(path, 6.09f);
-    run.Add("Empirical", {{"EmpType", 1}, {"EmpEmitter", 8}, {"EmpXray", 1},
-                          {"EmpAbsorber", 26}, {"EmpValue", 2500.0f}, {"EmpString", "Fe"}});
+    run.Add("Empirical", {{"EmpType", 1},
+                          {"EmpEmitter", 8},
+                          {"EmpXray", 1},
+                          {"EmpAbsorber", 26},
+                          {"EmpValue", 2500.0f},
+                          {"EmpString", "Fe"}});
   }
   OpenRun(path);
   DataMACAPF(1, 1);
@@ -118,14 +129,25 @@ TEST_F(RunTables, CurrentRowsAreFoundByTheChannelsKey) {
     run.AddChannel(1, 1, "Si", "ka", 1, "TAP");
     run.AddChannel(1, 2, "Mg", "ka", 0, "TAP");
     run.AddChannel(1, 3, "O", "", 0, "");
-    run.Add("Current", {{"CurSymbol", "si"}, {"CurXray", "KA"}, {"CurMotor", 1},
-                        {"CurCrystal", "tap"}, {"CurOnCountTime", 30.0f},
-                        {"CurUnknownMaxCount", 0}, {"CurStdBackgroundType", 0}});
-    run.Add("Current", {{"CurSymbol", "Mg"}, {"CurXray", "ka"}, {"CurMotor", 0},
-                        {"CurCrystal", "TAP"}, {"CurOnCountTime", 40.0f},
-                        {"CurStdBackgroundType", 0}, {"CurUnkBackgroundType", 0}});
-    run.Add("Current", {{"CurSymbol", "O"}, {"CurXray", "SP"}, {"CurMotor", 5},
-                        {"CurCrystal", "LDE1"}, {"CurOrderNumber", 3}});
+    run.Add("Current", {{"CurSymbol", "si"},
+                        {"CurXray", "KA"},
+                        {"CurMotor", 1},
+                        {"CurCrystal", "tap"},
+                        {"CurOnCountTime", 30.0f},
+                        {"CurUnknownMaxCount", 0},
+                        {"CurStdBackgroundType", 0}});
+    run.Add("Current", {{"CurSymbol", "Mg"},
+                        {"CurXray", "ka"},
+                        {"CurMotor", 0},
+                        {"CurCrystal", "TAP"},
+                        {"CurOnCountTime", 40.0f},
+                        {"CurStdBackgroundType", 0},
+                        {"CurUnkBackgroundType", 0}});
+    run.Add("Current", {{"CurSymbol", "O"},
+                        {"CurXray", "SP"},
+                        {"CurMotor", 5},
+                        {"CurCrystal", "LDE1"},
+                        {"CurOrderNumber", 3}});
   }
   OpenRun(path);
   SampleRecord sample;

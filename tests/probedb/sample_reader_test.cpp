@@ -187,25 +187,27 @@ TEST_F(BrokenRows, RefuseChannelsLinesAndScanPointsOutsideTheirRanges) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"element channel 41",
-       [](FixtureRun& r) { r.AddChannel(1, 41, "Fe", "ka", 0, "LIF"); }, "DataGetMDBSampleOnly",
-       " has an invalid element channel in "},
+      {"element channel 41", [](FixtureRun& r) { r.AddChannel(1, 41, "Fe", "ka", 0, "LIF"); },
+       "DataGetMDBSampleOnly", " has an invalid element channel in "},
       {"data line 51", [](FixtureRun& r) { r.AddLine(1, 51, 2, -1, 20, 20, 46000); },
        "DataGetMDBSampleOnly", " has an invalid sample row in "},
-      {"count channel 41",
-       [](FixtureRun& r) { r.AddCount(1, 1, 41, 1, 1, 1, 1, 1, 1); }, "DataGetMDBSample",
-       " has an invalid element channel in "},
+      {"count channel 41", [](FixtureRun& r) { r.AddCount(1, 1, 41, 1, 1, 1, 1, 1, 1); },
+       "DataGetMDBSample", " has an invalid element channel in "},
       {"count line 0", [](FixtureRun& r) { r.AddCount(1, 0, 1, 1, 1, 1, 1, 1, 1); },
        "DataGetMDBSample", " has an invalid sample row in "},
       {"scan point 0",
        [](FixtureRun& r) {
-         r.Add("Inte", {{"InteToRow", 1}, {"InteLineOrder", 1}, {"InteElementOrder", 1},
+         r.Add("Inte", {{"InteToRow", 1},
+                        {"InteLineOrder", 1},
+                        {"InteElementOrder", 1},
                         {"InteInteOrder", 0}});
        },
        "DataGetMDBSample", " has an invalid sample increment in "},
       {"scan of a channel not integrated",
        [](FixtureRun& r) {
-         r.Add("Inte", {{"InteToRow", 1}, {"InteLineOrder", 1}, {"InteElementOrder", 1},
+         r.Add("Inte", {{"InteToRow", 1},
+                        {"InteLineOrder", 1},
+                        {"InteElementOrder", 1},
                         {"InteInteOrder", 1}});
        },
        "DataGetMDBSample", " channel  1 is not flagged as an integrated intensity channel in "},

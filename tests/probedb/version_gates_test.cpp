@@ -74,10 +74,9 @@ class VersionGates : public ProbeDbTest {
                      {"IntegratedIntensitiesInitialStepSize", 0.5f},
                      {"AtomicCharge", 3.5f}});
     run->AddLine(1, 1, 1, -1, 20.0f, 20.0f, 46000.0);
-    run->AddCount(1, 1, 1, 100, 10, 10, 10, 5, 5,
-                  {{"UnknownCountFactor", 1.5f},
-                   {"UnknownMaxCount", 5000},
-                   {"OnBeamCountsArray", 21.0f}});
+    run->AddCount(
+        1, 1, 1, 100, 10, 10, 10, 5, 5,
+        {{"UnknownCountFactor", 1.5f}, {"UnknownMaxCount", 5000}, {"OnBeamCountsArray", 21.0f}});
     run->Add("Multiple", {{"MulToRow", 1}, {"MulOrder", 1}, {"MultipleSetupNumbers", 4}});
     run->Add("Multiple", {{"MulToRow", 1}, {"MulOrder", 2}, {"MultipleSetupNumbers", 5}});
     run->SetRun({{"UseDeadtimeCorrectionFlag", 0},
@@ -168,13 +167,12 @@ TEST_F(VersionGates, SampleRowColumns) {
        0},
       {"stored element flags above 6.06", 6.06f, Rule::Above,
        [&] { return s.DifferenceElementFlag; }, -1, 0},
-      {"beam deflection above 4.74", 4.74f, Rule::Above, [&] { return s.Magnification; }, 400,
-       0},
+      {"beam deflection above 4.74", 4.74f, Rule::Above, [&] { return s.Magnification; }, 400, 0},
       {"beam centre above 4.74", 4.74f, Rule::Above, [&] { return s.BeamCenter[2]; }, 2.5, 0},
       {"IntegratedIntensitiesUseFlags above 5.22", 5.22f, Rule::Above,
        [&] { return s.IntegratedIntensitiesUseFlag; }, -1, 0},
-      {"scans above 5.22", 5.22f, Rule::Above, [&] { return s.InteNumberofPoints.Rows(); },
-       MAXROW, 0},
+      {"scans above 5.22", 5.22f, Rule::Above, [&] { return s.InteNumberofPoints.Rows(); }, MAXROW,
+       0},
   });
 }
 
@@ -256,11 +254,10 @@ TEST_F(VersionGates, RunColumns) {
        0},
       {"UseAutomaticFormatForResultsType from 5.32", 5.32f, Rule::From,
        [&] { return r.UseAutomaticFormatForResultsType; }, 2, 0},
-      {"spectrometer counts from 5.36", 5.36f, Rule::From, [&] { return r.NumberOfFixedSpecs; },
-       1, 2},
+      {"spectrometer counts from 5.36", 5.36f, Rule::From, [&] { return r.NumberOfFixedSpecs; }, 1,
+       2},
       {"UseAPFOption from 5.36", 5.36f, Rule::From, [&] { return r.UseAPFOption; }, 1, 0},
-      {"ExcelMethodOption from 6.02", 6.02f, Rule::From, [&] { return r.ExcelMethodOption; }, 1,
-       0},
+      {"ExcelMethodOption from 6.02", 6.02f, Rule::From, [&] { return r.ExcelMethodOption; }, 1, 0},
       {"UseAggregateIntensitiesFlag from 6.04", 6.04f, Rule::From,
        [&] { return r.UseAggregateIntensitiesFlag; }, -1, 0},
       {"IBKS from 6.05", 6.05f, Rule::From, [&] { return r.IBKS; }, 3, 4},

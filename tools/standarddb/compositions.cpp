@@ -85,9 +85,11 @@ Formula ParseChemicalFormula(const std::string& text) {
       throw std::runtime_error("bad formula " + text);
     }
     std::string symbol(1, text[i++]);
-    while (i < text.size() && std::islower(static_cast<unsigned char>(text[i]))) symbol += text[i++];
+    while (i < text.size() && std::islower(static_cast<unsigned char>(text[i])))
+      symbol += text[i++];
     std::string digits;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) digits += text[i++];
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+      digits += text[i++];
     f.emplace_back(symbol, digits.empty() ? 1.0 : std::stod(digits));
   }
   return f;
@@ -120,8 +122,8 @@ std::vector<StandardComposition> Compounds(const std::string& path, const Elemen
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const CsvRow& r = rows[i];
     const Formula formula = ParseCountedFormula(Field(r, 2));
-    out.push_back(MakeStandard(std::stoi(Field(r, 0)), Field(r, 1), Field(r, 4),
-                               Field(r, 3) == "1", FormulaPercents(formula, elements), elements));
+    out.push_back(MakeStandard(std::stoi(Field(r, 0)), Field(r, 1), Field(r, 4), Field(r, 3) == "1",
+                               FormulaPercents(formula, elements), elements));
   }
   return out;
 }
