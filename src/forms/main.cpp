@@ -5,6 +5,7 @@
 #include "forms/form_main.h"
 #include "forms/qt_ui.h"
 #include "forms/window_helpers.h"
+#include "probedb/probedb_wiring.h"
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   // The log window comes first, so that the start-up's report and the
   // greeting have somewhere to go. The main window will run the start-up on
   // its first activation; until it exists the program starts here.
+  orvane::ProbeDbConnectStartUp();
   orvane::FormMAIN* log = ui.ShowLogWindow();
   if (!orvane::StartUpProgram(QCoreApplication::applicationFilePath().toStdString())) return 1;
   log->ApplySettings();
