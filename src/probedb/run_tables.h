@@ -77,4 +77,16 @@ void DataMACAPF(int16_t mode, int16_t type);
 // "Standard number  n was not found in " and the database's path.
 void DataLoadStandards();
 
+// The acquisition program's instrument tables, which no command of this
+// program reads or writes: the crystals of each spectrometer (from version
+// 5.37), the motor limits and scales, and the peak-calibration
+// coefficients (from version 5.33). Reading replaces the instrument tables
+// of the configuration files.
+void DataCrystal(int16_t mode);
+// Mode 1 asks once, when a stored motor differs from MOTORS.DAT, whether
+// the file's motor rows are to be replaced by the configuration's on the
+// next write; mode 2 writes that many rows.
+void DataMotor(int16_t mode);
+void DataCoefficient(int16_t mode);
+
 }  // namespace orvane
