@@ -6,6 +6,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "common/checked.h"
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/misc_search.h"
@@ -16,7 +17,11 @@
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_writer.h"
+#include "physics/zaf_kratio.h"
+#include "startup/free_format.h"
+#include "startup/ini_file.h"
 #include "startup/instrument.h"
+#include "startup/program_files.h"
 #include "startup/settings.h"
 
 namespace orvane {
@@ -326,6 +331,26 @@ bool ParseDayNumber(const std::string& date, const std::string& time, double& da
   // Day 0 is 1899-12-30, 25569 days before 1970-01-01.
   dayNumber = static_cast<double>(days + 25569) + (h * 3600 + mi * 60 + s) / 86400.0;
   return true;
+}
+
+void MakeRunLoadProgramFolder(const std::string& program) {
+  Trap(kTitle, [&] {
+    KRatioLoadProgramFolder(program);
+    Files().ProgramPath = program;
+    const std::string ini = program + "ZELVORA.INI";
+    const auto count = [&](const char* key) {
+      return ToInt16(static_cast<double>(LeadingInteger(InitGetINIData(ini, "Hardware", key, "0"))));
+    };
+    SettingsState& settings = Settings();
+    settings.NumberOfFixedSpecs = count("NumberOfFixedSpecs");
+    settings.NumberOfTunableSpecs = count("NumberOfTunableSpecs");
+    settings.NumberOfStageMotors = count("NumberOfStageMotors");
+    // The spectrometer table checks its distances against the motor limits.
+    FreeFormatReader motors = FreeFormatReader::Open(program + "MOTORS.DAT");
+    InitMotors(motors);
+    FreeFormatReader scalers = FreeFormatReader::Open(program + "SCALERS.DAT");
+    InitScalers(scalers);
+  });
 }
 
 RunDescription ParseRunDescription(const std::string& text) { return Parser().Parse(text); }

@@ -48,6 +48,12 @@ RunDescription ParseRunDescription(const std::string& text);
 // half-written run behind and an earlier file at path untouched.
 void MakeRun(const RunDescription& run, const std::string& path);
 
+// Loads what a description is checked against from the program folder
+// (ending in "/"): the element, crystal and x-ray data the matrix-correction
+// engine reads, the spectrometer and motor counts of ZELVORA.INI, and
+// MOTORS.DAT and SCALERS.DAT.
+void MakeRunLoadProgramFolder(const std::string& program);
+
 // A calendar date and time "yyyy-mm-dd", "hh:mm:ss" as a day number (days
 // since 1899-12-30 with the time as the fraction); false when invalid.
 bool ParseDayNumber(const std::string& date, const std::string& time, double& dayNumber);

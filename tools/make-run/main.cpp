@@ -12,37 +12,9 @@
 #include <string>
 
 #include "common/error.h"
-#include "physics/zaf_kratio.h"
 #include "probedb/run_description.h"
-#include "startup/free_format.h"
-#include "startup/ini_file.h"
-#include "startup/instrument.h"
-#include "startup/program_files.h"
-#include "startup/settings.h"
 
 namespace {
-
-// The spectrometer and motor counts of the settings file and the motor
-// and spectrometer tables of the program folder, beside the element and crystal tables the
-// engine's loader reads.
-void LoadProgramFolder(const std::string& program) {
-  orvane::KRatioLoadProgramFolder(program);
-  orvane::Files().ProgramPath = program;
-  const std::string ini = program + "ZELVORA.INI";
-  orvane::SettingsState& settings = orvane::Settings();
-  const auto count = [&](const char* key) {
-    return static_cast<int16_t>(
-        orvane::LeadingInteger(orvane::InitGetINIData(ini, "Hardware", key, "0")));
-  };
-  settings.NumberOfFixedSpecs = count("NumberOfFixedSpecs");
-  settings.NumberOfTunableSpecs = count("NumberOfTunableSpecs");
-  settings.NumberOfStageMotors = count("NumberOfStageMotors");
-  // The spectrometer table checks its distances against the motor limits.
-  orvane::FreeFormatReader motors = orvane::FreeFormatReader::Open(program + "MOTORS.DAT");
-  orvane::InitMotors(motors);
-  orvane::FreeFormatReader scalers = orvane::FreeFormatReader::Open(program + "SCALERS.DAT");
-  orvane::InitScalers(scalers);
-}
 
 int Build(const std::string& description, const std::string& out, const std::string& program) {
   std::ifstream in(description, std::ios::binary);
@@ -52,7 +24,7 @@ int Build(const std::string& description, const std::string& out, const std::str
   }
   std::ostringstream text;
   text << in.rdbuf();
-  LoadProgramFolder(program);
+  orvane::MakeRunLoadProgramFolder(program);
   const orvane::RunDescription run = orvane::ParseRunDescription(text.str());
   orvane::MakeRun(run, out);
   std::printf("%s: %zu samples\n", out.c_str(), run.Samples.size());
