@@ -105,7 +105,8 @@ void DataGetMDBIndex(const std::string& file) {
       }
     }
 
-    const db::Criteria good = {db::Eq("Status", kTrue)};
+    // A flag is set when it is not 0, whatever value the writer stored.
+    const db::Criteria good = {db::Ne("Status", 0)};
     db::Recordset lines = database.Select("Line", good, "LineToRow", db::RecordsetType::Snapshot);
     const RowReader line(lines, "Line", file);
     for (; !lines.Eof(); lines.MoveNext()) {

@@ -218,7 +218,7 @@ void ReadScans(db::Database& database, int16_t row, const std::string& file, Sam
     if (k < 1) {
       Warn("DataGetMDBSample", SampleLabel(row) + " has an invalid sample increment in " + file);
     }
-    if (sample.IntegratedIntensitiesUseIntegratedFlag[c] != kTrue) {
+    if (!IsSet(sample.IntegratedIntensitiesUseIntegratedFlag[c])) {
       Warn("DataGetMDBSample", SampleLabel(row) + " channel " + NumText(c) +
                                    " is not flagged as an integrated intensity channel in " + file);
     }
@@ -301,9 +301,9 @@ void DeriveFlags(SampleRecord& sample) {
   sample.AnyIntegratedFlag = kFalse;
   for (int c = 1; c <= sample.LastElm; ++c) {
     if (sample.BackgroundType[c] == 0) sample.AllMANFlag = kFalse;
-    if (sample.BackgroundType[c] == 1) sample.AnyMANFlag = kTrue;
+    if (sample.BackgroundType[c] != 0) sample.AnyMANFlag = kTrue;  // any other value is MAN
     if (sample.Motor[c] == 0) sample.AnyFixedFlag = kTrue;
-    if (sample.IntegratedIntensitiesUseIntegratedFlag[c] == kTrue) sample.AnyIntegratedFlag = kTrue;
+    if (IsSet(sample.IntegratedIntensitiesUseIntegratedFlag[c])) sample.AnyIntegratedFlag = kTrue;
   }
 }
 

@@ -265,6 +265,21 @@ TEST_F(BrokenRows, ScanPointsAreHeldPerLineAndChannel) {
   EXPECT_TRUE(sample.IntePositions(2, 1).Empty());
 }
 
+TEST_F(BrokenRows, AnyNonZeroFlagOrBackgroundCodeCountsAsSet) {
+  FixtureRun run(path, 6.09f);
+  run.AddSample(1, 12, 1, 2, "Basalt");
+  run.AddChannel(1, 1, "Si", "ka", 0, "TAP", {{"BackgroundType", 2}});
+  run.AddChannel(1, 2, "Al", "ka", 0, "TAP", {{"BackgroundType", 1}});
+  run.AddLine(1, 1, 1, 1, 20.0f, 20.0f, 46000.0);  // a status of 1, not -1
+  run.Close();
+  OpenRun(path);
+  EXPECT_EQ(SampleList().SampleNoGoodData[1], kFalse);
+  DataGetMDBSample(1, sample);
+  EXPECT_EQ(sample.GoodDatarows, 1);
+  EXPECT_EQ(sample.AnyMANFlag, kTrue);
+  EXPECT_EQ(sample.AllMANFlag, kTrue);
+}
+
 TEST_F(BrokenRows, OnlySpecifiedElementsLeaveNoAnalysedChannel) {
   FixtureRun run(path, 6.09f);
   run.AddSample(1, 12, 1, 2, "Basalt");
