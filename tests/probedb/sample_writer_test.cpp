@@ -30,14 +30,16 @@ struct WriteCase {
   bool combined;       // combined conditions with two set-ups
   bool scans;          // integrated-intensity scans on the first channel
   bool eds;            // EDS weight percents
+  int16_t offPeak;     // off-peak correction types (0..7) of the two channels: offPeak and offPeak + 5
 };
 
 const WriteCase kCases[] = {
-    {"standard with off-peak backgrounds", 6.09f, 1, 0, false, false, false},
-    {"standard with a MAN channel", 6.09f, 1, 1, false, false, false},
-    {"unknown under combined conditions", 6.09f, 2, 0, true, false, true},
-    {"unknown with scans", 6.09f, 2, 1, false, true, false},
-    {"unknown in a 5.10 file", 5.10f, 2, 1, true, false, false},
+    {"standard with off-peak backgrounds", 6.09f, 1, 0, false, false, false, 0},
+    {"standard with a MAN channel", 6.09f, 1, 1, false, false, false, 1},
+    {"unknown under combined conditions", 6.09f, 2, 0, true, false, true, 2},
+    {"unknown with scans", 6.09f, 2, 2, false, true, false, 3},
+    {"unknown in a 5.10 file", 5.10f, 2, 1, true, false, false, 4},
+    {"standard in a 4.80 file", 4.80f, 1, 0, false, false, true, 5},
 };
 
 // Si ka off-peak on spectrometer 1, Fe ka on spectrometer 2 with the
@@ -104,7 +106,7 @@ SampleRecord MakeRecord(const WriteCase& c, int16_t number, int16_t firstLine) {
     s.Window[ch] = 4.5f;
     s.Gain[ch] = 16;
     s.Bias[ch] = 1650;
-    s.ElmOffPeakCorrectionType[ch] = ch == 1 ? 0 : 2;
+    s.ElmOffPeakCorrectionType[ch] = static_cast<int16_t>((c.offPeak + (ch == 1 ? 0 : 5)) % 8);
     s.BackgroundSlopeCoefficients(1, ch) = 1.25f;
     s.BackgroundPolynomialCoefficients(3, ch) = -0.125f;
     s.BackgroundExponentialBase[ch] = 2;
@@ -200,8 +202,10 @@ void ExpectStoredValuesEqual(const SampleRecord& a, const SampleRecord& b, const
     EXPECT_EQ(b.Symbol[c], a.Symbol[c]) << what << c;
     EXPECT_EQ(b.Xray[c], a.Xray[c]) << what << c;
     for (const ChannelColumn& col : ElementChannelColumns()) {
-      // Older files fill the per-channel conditions from the sample's.
-      if (!Passes(col.gate) && std::string(col.name).ends_with("Array")) continue;
+      // Older files fill the per-channel conditions from the sample's and
+      // the last count times from the last data line.
+      const std::string name = col.name;
+      if (!Passes(col.gate) && (name.ends_with("Array") || name.starts_with("Last"))) continue;
       std::visit(
           [&](auto m) {
             EXPECT_EQ((b.*m)[c], Passes(col.gate) ? (a.*m)[c] : (empty.*m)[c])
@@ -216,7 +220,10 @@ void ExpectStoredValuesEqual(const SampleRecord& a, const SampleRecord& b, const
     EXPECT_EQ(b.BackgroundSlopeCoefficients(1, c), a.BackgroundSlopeCoefficients(1, c)) << what;
     EXPECT_EQ(b.BackgroundPolynomialCoefficients(3, c), a.BackgroundPolynomialCoefficients(3, c))
         << what;
-    EXPECT_EQ(b.AtomicCharge[c], a.AtomicCharge[c]) << what;
+    // Older files take the charge from the charge table.
+    if (VersionAbove(5.05f)) {
+      EXPECT_EQ(b.AtomicCharge[c], a.AtomicCharge[c]) << what;
+    }
   }
   ASSERT_EQ(b.Datarows, a.Datarows) << what;
   EXPECT_EQ(b.GoodDatarows, a.GoodDatarows) << what;
@@ -236,7 +243,8 @@ void ExpectStoredValuesEqual(const SampleRecord& a, const SampleRecord& b, const
       EXPECT_EQ(b.LoCountTime(l, c), a.LoCountTime(l, c)) << what;
       EXPECT_EQ(b.UnknownCountFactor(l, c), a.UnknownCountFactor(l, c)) << what;
       EXPECT_EQ(b.UnknownMaxCount(l, c), a.UnknownMaxCount(l, c)) << what;
-      EXPECT_FLOAT_EQ(b.OnBeamCountsArray(l, c), a.OnBeamCountsArray(l, c)) << what;
+      EXPECT_FLOAT_EQ(b.OnBeamCountsArray(l, c), VersionAbove(5.01f) ? a.OnBeamCountsArray(l, c) : 0)
+          << what;
     }
   }
   if (IsSet(a.EDSWeightPercentsFlag)) {
@@ -334,6 +342,16 @@ TEST_F(SampleWriter, BeamReadingsAreStoredInFaradayUnits) {
   EXPECT_NEAR(rs.GetSingle("OnBeamCount"), 2101.0f, 1e-2f);
   db::Recordset counts = database.Select("Count", {db::Eq("CountToRow", 1)});
   EXPECT_NEAR(counts.GetSingle("OnBeamCountsArray"), 100.0f * (20.5f + 11.0f), 1e-2f);
+}
+
+TEST_F(SampleWriter, AFaradayFactorOfZeroStoresBeamReadingsUnchanged) {
+  NewRun(6.09f);
+  RunState().FaradayCountsToCurrentFactor = 0;
+  SampleRecord s = MakeRecord(kCases[0], 7, 1);
+  DataReplaceAddSample(2, 1, s);
+  db::Database database = db::Database::Open(path, false, true);
+  db::Recordset rs = database.Select("Line", {db::Eq("LineToRow", 1)}, "LineOrder");
+  EXPECT_FLOAT_EQ(rs.GetSingle("OnBeamCount"), 21.01f);
 }
 
 TEST_F(SampleWriter, TextsAreTrimmedAndCutToTheirColumns) {
@@ -499,6 +517,31 @@ TEST_F(SampleWriter, DigitizedPointsAreStoredOnceAndReadBackInOrder) {
   EXPECT_EQ(rx, xs);
   EXPECT_EQ(ry, ys);
   EXPECT_EQ(rz, zs);
+}
+
+TEST_F(SampleWriter, ADigitizedPointOutsideTheCountIsRefusedAndTheArraysKept) {
+  NewRun(6.09f);
+  SampleRecord s = MakeRecord(kCases[0], 7, 1);
+  DataReplaceAddSample(2, 1, s);
+  {
+    db::Database database = db::Database::Open(path, false, false);
+    db::Recordset rs = database.OpenTable("Digitize");
+    for (int16_t order : {1, 5}) {  // two points, the second numbered 5
+      rs.AddNew();
+      rs.Set("DigitizeToRow", 1);
+      rs.Set("DigitizeOrder", order);
+      for (const char* axis : {"StageX", "StageY", "StageZ", "StageW"}) rs.Set(axis, 1.0f);
+      rs.Update();
+    }
+  }
+  Dynamic<float> xs, ys, zs, ws;
+  xs.ReDim(1, 1);
+  xs[1] = 42;
+  int16_t n = 7;
+  ExpectError([&] { DataDigitized(1, 1, n, xs, ys, zs, ws); }, "DataDigitized",
+              "Subscript out of range", MsgKind::Error);
+  EXPECT_EQ(n, 7);
+  EXPECT_EQ(xs[1], 42.0f);
 }
 
 TEST_F(SampleWriter, CompactionKeepsTheRowsAndRefusesWhileTEMPExists) {
