@@ -271,6 +271,11 @@ void ExpectStoredValuesEqual(const SampleRecord& a, const SampleRecord& b, const
   }
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class SampleWriter : public ProbeDbTest {
  protected:
   // A run of the version with a Faraday factor of 100, opened as the
@@ -442,6 +447,7 @@ TEST_F(SampleWriter, FailedWritesLeaveTheFileExactlyAsBefore) {
   SampleRecord first = MakeRecord(kCases[1], 7, 1);
   DataReplaceAddSample(2, 1, first);
   const RunDump before = DumpRun(path);
+  const std::string bytes = FileBytes(path);
 
   // A new row whose row number is taken.
   SampleRecord again = MakeRecord(kCases[0], 8, 21);
@@ -465,6 +471,7 @@ TEST_F(SampleWriter, FailedWritesLeaveTheFileExactlyAsBefore) {
   ExpectError([&] { DataReplaceAddSample(1, 9, again); }, "DataReplaceAddSample",
               "Sample row number  9 was not found in " + path, MsgKind::Warning);
   EXPECT_EQ(DumpRun(path), before);
+  EXPECT_TRUE(FileBytes(path) == bytes) << "the file's bytes changed";
   EXPECT_FALSE(db::WorkspaceInTransaction());
 }
 
