@@ -213,8 +213,10 @@ void ReadScans(db::Database& database, int16_t row, const std::string& file, Sam
     const int16_t c = r.Integer("InteElementOrder");
     const int16_t l = r.Integer("InteLineOrder");
     const int16_t k = r.Integer("InteInteOrder");
-    CheckChannel("DataGetMDBSample", row, c, file);
-    CheckLine("DataGetMDBSample", row, l, file);
+    // A scan belongs to one of the sample's data lines and analysed
+    // channels, whose counts were read before it.
+    CheckChannel("DataGetMDBSample", row, c <= sample.LastElm ? c : 0, file);
+    CheckLine("DataGetMDBSample", row, l <= sample.Datarows ? l : 0, file);
     if (k < 1) {
       Warn("DataGetMDBSample", SampleLabel(row) + " has an invalid sample increment in " + file);
     }

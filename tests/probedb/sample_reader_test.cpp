@@ -195,6 +195,22 @@ TEST_F(BrokenRows, RefuseChannelsLinesAndScanPointsOutsideTheirRanges) {
        "DataGetMDBSample", " has an invalid element channel in "},
       {"count line 0", [](FixtureRun& r) { r.AddCount(1, 0, 1, 1, 1, 1, 1, 1, 1); },
        "DataGetMDBSample", " has an invalid sample row in "},
+      {"scan of a line the sample does not have",
+       [](FixtureRun& r) {
+         r.Add("Inte", {{"InteToRow", 1},
+                        {"InteLineOrder", 2},
+                        {"InteElementOrder", 1},
+                        {"InteInteOrder", 1}});
+       },
+       "DataGetMDBSample", " has an invalid sample row in "},
+      {"scan of a channel the sample does not analyse",
+       [](FixtureRun& r) {
+         r.Add("Inte", {{"InteToRow", 1},
+                        {"InteLineOrder", 1},
+                        {"InteElementOrder", 2},
+                        {"InteInteOrder", 1}});
+       },
+       "DataGetMDBSample", " has an invalid element channel in "},
       {"scan point 0",
        [](FixtureRun& r) {
          r.Add("Inte", {{"InteToRow", 1},
