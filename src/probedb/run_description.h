@@ -43,7 +43,8 @@ struct RunDescription {
 RunDescription ParseRunDescription(const std::string& text);
 
 // Writes the described run as a new probe database at path (an existing
-// file is replaced). The file is built beside path under a temporary name
+// file is replaced). Its Run row holds the run options in force with the
+// description's Faraday factor and nominal beam, which stay in force. The file is built beside path under a temporary name
 // and moved into place only when complete, so a failure leaves no
 // half-written run behind and an earlier file at path untouched.
 void MakeRun(const RunDescription& run, const std::string& path);

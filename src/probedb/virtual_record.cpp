@@ -105,11 +105,11 @@ void DataVirtualLoad(std::vector<std::string>& list) {
     const RowReader r(rs, "Virtual", file);
     const ElementTables& t = Tables();
     const InstrumentState& ins = Instrument();
-    std::vector<std::string> lines;
+    list.clear();
     for (; !rs.Eof(); rs.MoveNext()) {
       const int16_t motor = r.Integer("VirMotor");
       const int16_t spec = static_cast<int16_t>(Settings().NumberOfFixedSpecs + motor);
-      lines.push_back(t.ElementSymbolsDisplay[r.Integer("VirElement")] + " " +
+      list.push_back(t.ElementSymbolsDisplay[r.Integer("VirElement")] + " " +
                       t.XraySymbols[r.Integer("VirXray")] + " " + NumTextPlain(motor) + " " +
                       ins.ScalCrystalNames(r.Integer("VirCrystal"), spec) + " " +
                       NumTextPlain(r.Integer("VirStandard")) + " " +
@@ -123,7 +123,6 @@ void DataVirtualLoad(std::vector<std::string>& list) {
                       MiscAutoFormat(r.Single("VirIntensity")) + " cps/nA");
     }
     database.Close();
-    list = std::move(lines);
   });
 }
 
