@@ -8,6 +8,7 @@
 #include "common/misc_format.h"
 #include "common/misc_search.h"
 #include "common/numtext.h"
+#include "common/service_settings.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
@@ -56,6 +57,8 @@ void DataOpenOldFile(const std::string& file) {
     IOWriteLog(FileInfo().UserName);
     IOWriteLog(FileInfo().Title);
     FileInfo().ProbeDataFile = path;
+    // The log window's dialogs propose the open database's name.
+    Services().ProbeDataFile = path;
   });
 }
 

@@ -4,6 +4,8 @@
 
 #include "expect_error.h"
 #include "fixture_run.h"
+#include "common/service_settings.h"
+#include "probedb/file_info.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 
@@ -40,6 +42,11 @@ TEST_F(ExampleRun, ListsEverySampleRowWithItsTypeAndGoodData) {
   }
   EXPECT_EQ(s.SampleNames[3], "Olivine grain 1");
   EXPECT_EQ(s.SampleDescriptions[3], "Core");
+}
+
+TEST_F(ExampleRun, TheOpenedFileIsTheProbeDatabaseEverywhere) {
+  EXPECT_EQ(FileInfo().ProbeDataFile, folder.Path("run.MDB"));
+  EXPECT_EQ(Services().ProbeDataFile, folder.Path("run.MDB"));
 }
 
 TEST_F(ExampleRun, ListsEachRunStandardOnceInTableOrder) {
