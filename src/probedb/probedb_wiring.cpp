@@ -5,6 +5,7 @@
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/standard_db.h"
+#include "probedb/user_db.h"
 #include "startup/program_files.h"
 #include "startup/startup.h"
 
@@ -40,6 +41,7 @@ void ProbeDbConnectStartUp() {
   hooks.resetRunOptions = &InitRunOptions;
   SetInitDataHooks(hooks);
   SetElementRunValuesSource(&RunValues);
+  FileInfo().UserOpenNewFile = &UserOpenNewFile;
 }
 
 }  // namespace orvane

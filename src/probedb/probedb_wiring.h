@@ -12,7 +12,8 @@ namespace orvane {
 // - the element data's source of the run's default take-off, kilovolts and
 //   spectrometer counts, which are the run options once a run is read;
 // - the program folder of the file-information module, taken from the
-//   start-up's program path whenever the run's lists are reset.
+//   start-up's program path whenever the run's lists are reset;
+// - the creation of a missing user database when one is opened.
 void ProbeDbConnectStartUp();
 
 }  // namespace orvane
