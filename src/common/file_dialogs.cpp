@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "common/error.h"
+#include "common/misc_path.h"
+#include "common/misc_string.h"
 #include "common/service_settings.h"
 #include "common/ui.h"
 
@@ -65,20 +67,6 @@ constexpr MdbDialog kMdbDialogs[] = {
     {"Open Old User Database File", false, true},
 };
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) c = UpperAscii(c);
-  return s;
-}
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 std::size_t NameStart(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? 0 : slash + 1;
@@ -98,10 +86,6 @@ std::string Extension(const std::string& path) {
   return point == std::string::npos ? "" : path.substr(point + 1);
 }
 
-std::string WithoutExtension(const std::string& path) {
-  return path.substr(0, ExtensionPoint(path));
-}
-
 // The folder of a file, without its trailing "/".
 std::string FolderOf(const std::string& path) {
   const std::size_t start = NameStart(path);
@@ -110,7 +94,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 const FileDialogKind* FindKind(const std::string& kind) {
-  const std::string wanted = UpperAscii(kind);
+  const std::string wanted = UCase(kind);
   for (const FileDialogKind& k : kKinds) {
     if (wanted == k.kind) return &k;
   }
@@ -135,7 +119,7 @@ std::span<const FileDialogKind> FileDialogFilters() { return kKinds; }
 std::span<const char* const> ReservedFileNames() { return kReserved; }
 
 void MiscCheckName(int16_t mode, const std::string& path) {
-  const std::string upper = UpperAscii(path);
+  const std::string upper = UCase(path);
   for (const char* name : kReserved) {
     const std::string reserved = name;
     if (mode == 1 && reserved == "STANDARD.MDB") continue;
@@ -168,7 +152,7 @@ void IOGetMDBFileName(int16_t mode, std::string& path) {
         dialog.save ? UI().SaveFile(request) : UI().OpenFile(request);
     if (!chosen) Cancelled("IOGetMDBFileName");
     services.UserDataDirectory = FolderOf(*chosen);
-    if (UpperAscii(Extension(*chosen)) != "MDB") {
+    if (UCase(Extension(*chosen)) != "MDB") {
       Warn("IOGetMDBFileName", "Missing or wrong .MDB extension on database file name");
     }
     if (dialog.save) {
@@ -192,7 +176,7 @@ void IOGetFileName(int16_t mode, const std::string& kind, std::string& path) {
     if (proposed.empty() && !(opening && k->defaultOnlyWhenSaving)) proposed = k->defaultName;
     const std::string& database = Services().ProbeDataFile;
     if (k->nameFromProbeDatabase && !database.empty()) {
-      proposed = WithoutExtension(database) + "." + LowerAscii(k->kind);
+      proposed = MiscGetFileNameNoExtension(database) + "." + LCase(k->kind);
     }
 
     FileDialogRequest request;
@@ -207,7 +191,7 @@ void IOGetFileName(int16_t mode, const std::string& kind, std::string& path) {
     const std::optional<std::string> chosen =
         opening ? UI().OpenFile(request) : UI().SaveFile(request);
     if (!chosen) Cancelled("IOGetFileName");
-    if (UpperAscii(Extension(*chosen)) != k->kind) {
+    if (UCase(Extension(*chosen)) != k->kind) {
       Warn("IOGetFileName",
            std::string("Missing or wrong .") + k->kind + " extension in data file name");
     }
