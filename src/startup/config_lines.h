@@ -43,7 +43,7 @@ class ConfigLines {
   const std::string& Path() const { return m_in.Path(); }
   int LineNumber() const { return m_line; }
   // " on line  n" for the line being read.
-  std::string OnLine() const { return " on line " + NumText(static_cast<int32_t>(m_line)); }
+  std::string OnLine() const { return OnLineText(m_line); }
 
   // Refuses the line: a warning box titled with the reader's name.
   [[noreturn]] void Refuse(const std::string& text) const { Warn(m_procedure, text); }

@@ -32,7 +32,7 @@ FreeFormatReader FreeFormatReader::Open(const std::string& path) {
 
 void FreeFormatReader::Error(const std::string& text) const {
   std::string message = text + " in " + m_path;
-  if (m_line != 0) message += " on line " + NumText(static_cast<int32_t>(m_line));
+  if (m_line != 0) message += OnLineText(m_line);
   RunTimeError(message);
 }
 
@@ -105,6 +105,8 @@ int32_t FreeFormatReader::ReadInt32() {
   if (value < -2147483648.0 || value > 2147483647.0) Error(kOverflow);
   return static_cast<int32_t>(value);
 }
+
+std::string OnLineText(int line) { return " on line " + NumText(static_cast<int32_t>(line)); }
 
 std::string QuotedItem(std::string_view text) {
   std::string item = "\"";

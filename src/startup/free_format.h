@@ -71,6 +71,10 @@ class FreeFormatReader {
   int m_line = 0;
 };
 
+// " on line " and the entry number, as every configuration message names
+// the entry it refuses (NumText's blank before a non-negative number).
+std::string OnLineText(int line);
+
 // A string written so that the reader gives it back as one item: enclosed in
 // double quotes (the text itself must hold no double quote).
 std::string QuotedItem(std::string_view text);

@@ -10,12 +10,6 @@
 
 namespace orvane {
 
-namespace {
-
-std::string OnLine(int n) { return " on line " + NumText(static_cast<int32_t>(n)); }
-
-}  // namespace
-
 void InitCrystals(FreeFormatReader& in) {
   Trap("InitCrystals", [&] {
     ElementTables& e = Tables();
@@ -34,7 +28,7 @@ void InitCrystals(FreeFormatReader& in) {
       if (Trim(e.CrystalListNames[n]).empty()) continue;
       if (e.CrystalList2ds[n] <= 1 || e.CrystalList2ds[n] > 300 || e.CrystalListKs[n] < 0 ||
           IPOS1(MAXRAY, e.CrystalListXrays[n], e.XraySymbols) == 0)
-        Warn("InitCrystals", "Invalid crystal data in " + in.Path() + OnLine(n));
+        Warn("InitCrystals", "Invalid crystal data in " + in.Path() + OnLineText(n));
     }
   });
 }
@@ -59,7 +53,7 @@ void InitElements(FreeFormatReader& in) {
           IPOS1(MAXCRYSTYPE, e.DefaultCrystals[n], e.CrystalListNames) != 0 &&
           e.AtomicWeights[n] >= 1 && e.AtomicWeights[n] <= 300 && e.NumberOfCations[n] >= 1 &&
           e.NumberOfCations[n] <= 9 && e.NumberOfOxygens[n] >= 0 && e.NumberOfOxygens[n] <= 9;
-      if (!valid) Warn("InitElements", "Invalid element data in " + in.Path() + OnLine(n));
+      if (!valid) Warn("InitElements", "Invalid element data in " + in.Path() + OnLineText(n));
     }
   });
 }
@@ -74,7 +68,7 @@ void InitCharges(FreeFormatReader& in) {
       const float charge = in.ReadSingle();
       e.AtomicCharges[n] = charge;
       if (charge < -10 || charge > 10)
-        Warn("InitCharges", "Invalid charge data in " + in.Path() + OnLine(n));
+        Warn("InitCharges", "Invalid charge data in " + in.Path() + OnLineText(n));
     }
   });
 }
