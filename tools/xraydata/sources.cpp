@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/misc_string.h"
 #include "xraydata.h"
 
 namespace xraydata {
@@ -35,11 +36,6 @@ std::vector<std::string> SplitCsv(const std::string& line) {
   std::istringstream in(line);
   while (std::getline(in, item, ',')) out.push_back(item);
   return out;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -112,7 +108,7 @@ double ElamTables::Total(int z, double e_eV) const {
 HenkeTables::HenkeTables(const std::string& folder, const AtomicData& atoms) {
   for (int z = 1; z <= kElements; ++z) {
     m_weight[z] = atoms.el[z].atomicWeight;
-    std::ifstream in(folder + "/" + Lower(atoms.el[z].symbol) + ".nff");
+    std::ifstream in(folder + "/" + orvane::LCase(atoms.el[z].symbol) + ".nff");
     if (!in) continue;
     std::string line;
     std::getline(in, line);  // E(eV) f1 f2
