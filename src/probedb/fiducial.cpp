@@ -6,6 +6,7 @@
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
+#include "probedb/probe_open.h"
 #include "probedb/sample_reader.h"
 #include "probedb/transaction.h"
 
@@ -40,9 +41,8 @@ void DataFiducial(int16_t mode, int16_t set, std::string& description,
   Trap("DataFiducial", [&] {
     CheckRequest("DataFiducial", set);
     const std::string file = FileInfo().ProbeDataFile;
-    const bool exclusive = IsSet(FileInfo().ProbeExclusiveAccess);
     if (mode == 1) {
-      db::Database database = db::Database::Open(file, exclusive, true);
+      db::Database database = OpenProbeFile(file, true);
       db::Recordset rs = database.Select("Fiducial", {db::Eq("FidSetNumber", set)});
       if (rs.Eof()) {
         Warn("DataFiducial", "No fiducial data found for fiducial set number " + NumText(set));
@@ -67,7 +67,7 @@ void DataFiducial(int16_t mode, int16_t set, std::string& description,
                  "default fiducial set before trying to reference these position samples to the "
                  "new fiducials for data acquisition.");
       }
-      db::Database database = db::Database::Open(file, exclusive, false);
+      db::Database database = OpenProbeFile(file, false);
       TransactionScope transaction("DataFiducial", file);
       database.Delete("Fiducial", {db::Eq("FidSetNumber", set)});
       db::Recordset rs = database.OpenTable("Fiducial");
@@ -82,7 +82,7 @@ void DataFiducial(int16_t mode, int16_t set, std::string& description,
       transaction.Commit();
       database.Close();
     } else {
-      db::Database::Open(file, exclusive, true).Close();
+      OpenProbeFile(file, true).Close();
     }
   });
 }
@@ -91,7 +91,7 @@ Flag DataFiducialsAreDifferent(int16_t set, const FiducialPositions& positions) 
   return Trap("DataFiducialsAreDifferent", [&]() -> Flag {
     CheckRequest("DataFiducialsAreDifferent", set);
     const std::string file = FileInfo().ProbeDataFile;
-    db::Database database = db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
+    db::Database database = OpenProbeFile(file, true);
     db::Recordset rs =
         database.Select("Fiducial", {db::Eq("FidSetNumber", set)}, {}, db::RecordsetType::Snapshot);
     const RowReader row(rs, "Fiducial", file);
@@ -112,9 +112,9 @@ Flag DataFiducialsAreDifferent(int16_t set, const FiducialPositions& positions) 
 
 Flag DataFiducialReferenced(int16_t set) {
   return Trap("DataFiducialReferenced", [&]() -> Flag {
-    const std::string file = FileInfo().ProbeDataFile;
-    if (file.empty()) Warn("DataFiducialReferenced", "Probe data file name is blank");
-    db::Database database = db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
+    const std::string file =
+        ProbeFileOrWarn("DataFiducialReferenced", "Probe data file name is blank");
+    db::Database database = OpenProbeFile(file, true);
     const bool used = database.Count("Sample", {db::Eq("FiducialSetNumbers", set)}) > 0;
     database.Close();
     return ToFlag(used);

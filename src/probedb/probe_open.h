@@ -1,5 +1,5 @@
 // Opening the program's probe database (ProbeDataFile) for one operation of
-// the writers and the MAN, volatile and virtual-standard storage.
+// its readers and writers.
 #pragma once
 
 #include <string>
@@ -10,11 +10,12 @@
 
 namespace orvane {
 
-// The probe database's path; a blank one is the warning "Probe database
-// file name is blank" titled with the procedure.
-inline std::string ProbeFileOrWarn(const char* procedure) {
+// The probe database's path; a blank one is the warning blankText (by
+// default "Probe database file name is blank") titled with the procedure.
+inline std::string ProbeFileOrWarn(const char* procedure,
+                                   const char* blankText = "Probe database file name is blank") {
   const std::string file = FileInfo().ProbeDataFile;
-  if (file.empty()) Warn(procedure, "Probe database file name is blank");
+  if (file.empty()) Warn(procedure, blankText);
   return file;
 }
 

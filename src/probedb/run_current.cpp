@@ -6,6 +6,7 @@
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
+#include "probedb/probe_open.h"
 #include "probedb/run_tables.h"
 #include "probedb/transaction.h"
 
@@ -134,7 +135,7 @@ db::Criteria ChannelKey(const SampleRecord& sample, int c) {
 }
 
 void ReadCurrent(const SampleRecord& sample, const std::string& file) {
-  db::Database database = db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
+  db::Database database = OpenProbeFile(file, true);
   db::Recordset rs = database.OpenTable("Current", db::RecordsetType::Snapshot);
   const RowReader row(rs, "Current", file);
   CurrentState read = Current();
@@ -165,7 +166,7 @@ void ReadCurrent(const SampleRecord& sample, const std::string& file) {
 }
 
 void WriteCurrent(const SampleRecord& sample, const std::string& file) {
-  db::Database database = db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), false);
+  db::Database database = OpenProbeFile(file, false);
   TransactionScope transaction("DataCurrent", file);
   for (int c = 1; c <= sample.LastChan; ++c) database.Delete("Current", ChannelKey(sample, c));
   CurrentState& cur = Current();
@@ -223,14 +224,13 @@ CurrentState& Current() {
 
 void DataCurrent(int16_t mode, const SampleRecord& sample) {
   Trap("DataCurrent", [&] {
-    const std::string file = FileInfo().ProbeDataFile;
-    if (file.empty()) Warn("DataCurrent", "Probe database file name is blank");
+    const std::string file = ProbeFileOrWarn("DataCurrent");
     if (mode == 1) {
       ReadCurrent(sample, file);
     } else if (mode == 2) {
       WriteCurrent(sample, file);
     } else {
-      db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true).Close();
+      OpenProbeFile(file, true).Close();
     }
   });
 }

@@ -5,6 +5,7 @@
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
+#include "probedb/probe_open.h"
 #include "probedb/run_options.h"
 #include "probedb/run_tables.h"
 #include "probedb/transaction.h"
@@ -22,16 +23,6 @@ constexpr int kLineModes = 6;                 // x-ray indexes 0 (ka) to 5 (mb)
 
 // The motor rows DataMotor writes; 0 until a read or a write sets it.
 int16_t g_motorRows = 0;
-
-const std::string& ProbeFile(const char* procedure) {
-  const std::string& file = FileInfo().ProbeDataFile;
-  if (file.empty()) Warn(procedure, "Probe database file name is blank");
-  return file;
-}
-
-db::Database OpenProbe(const std::string& file, bool readOnly) {
-  return db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), readOnly);
-}
 
 std::string MotorQuestion(const std::string& file) {
   return "Stage/spectrometer limit and conversion parameters in " + file +
@@ -55,11 +46,11 @@ int16_t ConfiguredMotors() {
 
 void DataCrystal(int16_t mode) {
   Trap("DataCrystal", [&] {
-    const std::string& file = ProbeFile("DataCrystal");
+    const std::string file = ProbeFileOrWarn("DataCrystal");
     if (!VersionAbove(kCrystalVersion)) return;
     InstrumentState& in = Instrument();
     if (mode == 1) {
-      db::Database database = OpenProbe(file, true);
+      db::Database database = OpenProbeFile(file, true);
       db::Recordset rs = database.OpenTable("Crystal");
       const RowReader row(rs, "Crystal", file);
       in.ScalNumberOfCrystals.Fill(0);
@@ -72,7 +63,7 @@ void DataCrystal(int16_t mode) {
       }
       database.Close();
     } else if (mode == 2) {
-      db::Database database = OpenProbe(file, false);
+      db::Database database = OpenProbeFile(file, false);
       TransactionScope transaction("DataCrystal", file);
       database.Delete("Crystal", {db::Gt("CryMotor", 0)});
       db::Recordset rs = database.OpenTable("Crystal");
@@ -89,17 +80,17 @@ void DataCrystal(int16_t mode) {
       transaction.Commit();
       database.Close();
     } else {
-      OpenProbe(file, true).Close();
+      OpenProbeFile(file, true).Close();
     }
   });
 }
 
 void DataMotor(int16_t mode) {
   Trap("DataMotor", [&] {
-    const std::string& file = ProbeFile("DataMotor");
+    const std::string file = ProbeFileOrWarn("DataMotor");
     InstrumentState& in = Instrument();
     if (mode == 1) {
-      db::Database database = OpenProbe(file, true);
+      db::Database database = OpenProbeFile(file, true);
       db::Recordset rs = database.OpenTable("Motor");
       const RowReader row(rs, "Motor", file);
       bool asked = false;
@@ -128,7 +119,7 @@ void DataMotor(int16_t mode) {
       }
       database.Close();
     } else if (mode == 2) {
-      db::Database database = OpenProbe(file, false);
+      db::Database database = OpenProbeFile(file, false);
       TransactionScope transaction("DataMotor", file);
       database.Delete("Motor", {db::Gt("MotNumber", 0)});
       if (g_motorRows == 0) g_motorRows = ConfiguredMotors();
@@ -144,18 +135,18 @@ void DataMotor(int16_t mode) {
       transaction.Commit();
       database.Close();
     } else {
-      OpenProbe(file, true).Close();
+      OpenProbeFile(file, true).Close();
     }
   });
 }
 
 void DataCoefficient(int16_t mode) {
   Trap("DataCoefficient", [&] {
-    const std::string& file = ProbeFile("DataCoefficient");
+    const std::string file = ProbeFileOrWarn("DataCoefficient");
     if (!VersionAbove(kCoefficientVersion)) return;
     InstrumentState& in = Instrument();
     if (mode == 1) {
-      db::Database database = OpenProbe(file, true);
+      db::Database database = OpenProbeFile(file, true);
       db::Recordset rs = database.OpenTable("Coefficient", db::RecordsetType::Snapshot);
       const RowReader row(rs, "Coefficient", file);
       for (int16_t k = 0; k < kLineModes; ++k) {
@@ -173,7 +164,7 @@ void DataCoefficient(int16_t mode) {
       }
       database.Close();
     } else if (mode == 2) {
-      db::Database database = OpenProbe(file, false);
+      db::Database database = OpenProbeFile(file, false);
       TransactionScope transaction("DataCoefficient", file);
       database.Delete("Coefficient", {db::Gt("CoeMotor", 0)});
       db::Recordset rs = database.OpenTable("Coefficient");
@@ -200,7 +191,7 @@ void DataCoefficient(int16_t mode) {
       transaction.Commit();
       database.Close();
     } else {
-      OpenProbe(file, true).Close();
+      OpenProbeFile(file, true).Close();
     }
   });
 }

@@ -7,6 +7,7 @@
 #include "common/misc_format.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
+#include "probedb/probe_open.h"
 #include "probedb/transaction.h"
 #include "startup/settings.h"
 
@@ -118,7 +119,7 @@ constexpr int16_t kLastBackscatterModel = 9;
 bool Gate(const RunColumn& c) { return c.from == 0 || VersionFrom(c.from); }
 
 void ReadRun(RunOptions& run, const std::string& file) {
-  db::Database database = db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
+  db::Database database = OpenProbeFile(file, true);
   db::Recordset rs = database.OpenTable("Run");
   if (rs.Eof()) RunTimeError("No current record (table Run in " + file + ")");
   const RowReader row(rs, "Run", file);
@@ -146,7 +147,7 @@ void ReadRun(RunOptions& run, const std::string& file) {
 }
 
 void WriteRun(const RunOptions& run, const std::string& file) {
-  db::Database database = db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), false);
+  db::Database database = OpenProbeFile(file, false);
   db::Recordset rs = database.OpenTable("Run");
   TransactionScope transaction("DataRun", file);
   if (rs.Eof()) RunTimeError("No current record (table Run in " + file + ")");
@@ -233,14 +234,13 @@ float BeamToStored(float current) {
 
 void DataRun(int16_t mode) {
   Trap("DataRun", [&] {
-    const std::string file = FileInfo().ProbeDataFile;
-    if (file.empty()) Warn("DataRun", "Probe database file name is blank");
+    const std::string file = ProbeFileOrWarn("DataRun");
     if (mode == 1) {
       ReadRun(RunState(), file);
     } else if (mode == 2) {
       WriteRun(RunState(), file);
     } else {
-      db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true).Close();
+      OpenProbeFile(file, true).Close();
     }
   });
 }

@@ -11,6 +11,7 @@
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
+#include "probedb/probe_open.h"
 #include "probedb/sample_list.h"
 #include "probedb/standard_db.h"
 #include "probedb/transaction.h"
@@ -22,18 +23,8 @@ namespace {
 // Runs before this version kept no list of standards.
 constexpr float kStandardTableVersion = 2.86f;
 
-db::Database OpenProbe(const std::string& file, bool readOnly) {
-  return db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), readOnly);
-}
-
-const std::string& ProbeFile(const char* procedure, const char* blankText) {
-  const std::string& file = FileInfo().ProbeDataFile;
-  if (file.empty()) Warn(procedure, blankText);
-  return file;
-}
-
 void ReadStandards(const std::string& file) {
-  db::Database database = OpenProbe(file, true);
+  db::Database database = OpenProbeFile(file, true);
   db::Recordset rs = database.OpenTable("Standard");
   const RowReader row(rs, "Standard", file);
   SampleListState& s = SampleList();
@@ -68,7 +59,7 @@ void WriteStandards(const std::string& file) {
       UI().Ask("DataStandard", question, Buttons::YesNoCancel, MsgKind::Information);
   if (answer == Answer::Cancel) throw OrvaneError("DataStandard", "", MsgKind::Silent);
 
-  db::Database database = OpenProbe(file, false);
+  db::Database database = OpenProbeFile(file, false);
   if (answer == Answer::No) {
     database.Delete("Standard", {db::Ne("StandardNumber", 0)});
   } else {
@@ -97,7 +88,7 @@ std::vector<EmpiricalRow>& OverflowOf(int16_t type) {
 }
 
 void ReadEmpirical(int16_t type, const std::string& file) {
-  db::Database database = OpenProbe(file, true);
+  db::Database database = OpenProbeFile(file, true);
   db::Recordset rs =
       database.Select("Empirical", {db::Eq("EmpType", type)}, {}, db::RecordsetType::Snapshot);
   const RowReader row(rs, "Empirical", file);
@@ -136,7 +127,7 @@ void AddEmpirical(db::Recordset& rs, int16_t type, const EmpiricalRow& r) {
 
 void WriteEmpirical(int16_t type, const std::string& file) {
   const EmpList& list = ListOf(type);
-  db::Database database = OpenProbe(file, false);
+  db::Database database = OpenProbeFile(file, false);
   TransactionScope transaction("DataMACAPF", file);
   database.Delete("Empirical", {db::Eq("EmpType", type)});
   db::Recordset rs = database.OpenTable("Empirical");
@@ -164,27 +155,27 @@ EmpiricalOverflow& EmpOverflow() {
 
 void DataStandard(int16_t mode) {
   Trap("DataStandard", [&] {
-    const std::string& file = ProbeFile("DataStandard", "Probe database file name is blank");
+    const std::string file = ProbeFileOrWarn("DataStandard");
     if (!VersionFrom(kStandardTableVersion)) return;
     if (mode == 1) {
       ReadStandards(file);
     } else if (mode == 2) {
       WriteStandards(file);
     } else {
-      OpenProbe(file, true).Close();
+      OpenProbeFile(file, true).Close();
     }
   });
 }
 
 void DataMACAPF(int16_t mode, int16_t type) {
   Trap("DataMACAPF", [&] {
-    const std::string& file = ProbeFile("DataMACAPF", "Probe data file name is blank");
+    const std::string file = ProbeFileOrWarn("DataMACAPF", "Probe data file name is blank");
     if (mode == 1) {
       ReadEmpirical(type, file);
     } else if (mode == 2) {
       WriteEmpirical(type, file);
     } else {
-      OpenProbe(file, true).Close();
+      OpenProbeFile(file, true).Close();
     }
   });
 }

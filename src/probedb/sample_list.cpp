@@ -12,6 +12,7 @@
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
+#include "probedb/probe_open.h"
 
 namespace orvane {
 
@@ -69,7 +70,7 @@ void DataGetMDBIndex(const std::string& file) {
     FileInfoGetVersion(file, "PROBE");
 
     SampleListState& s = SampleList();
-    db::Database database = db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
+    db::Database database = OpenProbeFile(file, true);
     std::vector<bool> seen(MAXSAMPLE + 1, false);
     {
       db::Recordset rs = database.OpenTable("Sample");

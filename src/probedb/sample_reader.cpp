@@ -11,6 +11,7 @@
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
+#include "probedb/probe_open.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_columns.h"
 #include "probedb/sample_list.h"
@@ -29,10 +30,6 @@ constexpr float kElementFlagsVersion = 6.06f;  // element flags stored above thi
 constexpr float kScanVersion = 5.22f;          // scans stored, wavescan LoCount kept, above this
 constexpr float kLastTimesVersion = 4.82f;     // last count times stored above this
 constexpr float kChannelConditionsVersion = 4.89f;  // per-channel conditions above this
-
-db::Database OpenProbe(const std::string& file) {
-  return db::Database::Open(file, IsSet(FileInfo().ProbeExclusiveAccess), true);
-}
 
 // "Sample " n " " name, the start of every message about a row.
 std::string SampleLabel(int16_t row) {
@@ -315,10 +312,9 @@ void DataGetMDBSampleOnly(int16_t row, SampleRecord& sample) {
   Trap("DataGetMDBSampleOnly", [&] {
     if (row == 0) Warn("DataGetMDBSampleOnly", "Sample row is zero");
     InitSample(sample);
-    const std::string file = FileInfo().ProbeDataFile;
-    if (file.empty()) Warn("DataGetMDBSampleOnly", "Probe database file name is blank");
+    const std::string file = ProbeFileOrWarn("DataGetMDBSampleOnly");
 
-    db::Database database = OpenProbe(file);
+    db::Database database = OpenProbeFile(file, true);
     {
       db::Recordset rs = database.OpenTable("Sample");
       rs.SetIndex("Sample Rows");
@@ -352,7 +348,7 @@ void DataGetMDBSample(int16_t row, SampleRecord& sample) {
     sample.BgdData.ReDim(MAXROW, MAXCHAN1);
 
     const std::string file = FileInfo().ProbeDataFile;
-    db::Database database = OpenProbe(file);
+    db::Database database = OpenProbeFile(file, true);
     ReadCounts(database, row, file, sample);
     if (IsSet(sample.EDSWeightPercentsFlag)) ReadEDS(database, row, file, sample);
     if (VersionAbove(kScanVersion)) ReadScans(database, row, file, sample);
