@@ -292,6 +292,9 @@ class Recordset {
   int ColumnIndex(std::string_view column) const;
   const Value& Current(std::string_view column) const;
   bool Matches(std::size_t row, const Criteria& criteria) const;
+  // Moves to the first row from 0-based index start that matches; a miss
+  // sets NoMatch and leaves the position.
+  bool FindFrom(std::size_t start, const Criteria& criteria);
   void CheckWritable() const;
 
   std::shared_ptr<detail::Connection> m_conn;

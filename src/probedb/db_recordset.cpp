@@ -234,9 +234,8 @@ bool Recordset::Matches(std::size_t row, const Criteria& criteria) const {
   return true;
 }
 
-bool Recordset::FindFirst(const Criteria& criteria) {
-  EnsureLoaded();
-  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+bool Recordset::FindFrom(std::size_t start, const Criteria& criteria) {
+  for (std::size_t i = start; i < m_rows.size(); ++i) {
     if (Matches(i, criteria)) {
       m_pos = i + 1;
       m_noMatch = false;
@@ -247,17 +246,15 @@ bool Recordset::FindFirst(const Criteria& criteria) {
   return false;
 }
 
+bool Recordset::FindFirst(const Criteria& criteria) {
+  EnsureLoaded();
+  return FindFrom(0, criteria);
+}
+
 bool Recordset::FindNext(const Criteria& criteria) {
   EnsureLoaded();
-  for (std::size_t i = m_pos; i < m_rows.size(); ++i) {
-    if (Matches(i, criteria)) {
-      m_pos = i + 1;
-      m_noMatch = false;
-      return true;
-    }
-  }
-  m_noMatch = true;
-  return false;
+  // m_pos is the current row's 1-based number: the search starts after it.
+  return FindFrom(m_pos, criteria);
 }
 
 bool Recordset::IsNull(std::string_view column) const { return Current(column).IsNull(); }
