@@ -29,7 +29,7 @@ std::string NotFound(int16_t row, const std::string& file) {
          " was not found in " + file;
 }
 
-// Opens the file read-only on the sample row; a missing row is a warning.
+// The Sample table positioned on the sample row; a missing row is a warning.
 db::Recordset SeekRow(const char* procedure, db::Database& database, int16_t row,
                       const std::string& file) {
   if (row == 0) Warn(procedure, "Sample row is zero");
@@ -118,9 +118,7 @@ void DataVolatileUpdateAcquisitionFlag(const SampleRecord& sample) {
     }
     if (!VersionAbove(kAcquisitionTypeVersion)) return;
     db::Database database = OpenProbeFile(file, false);
-    db::Recordset rs = database.OpenTable("Sample");
-    rs.SetIndex("Sample Rows");
-    if (!rs.Seek(row)) Warn(p, NotFound(row, file));
+    db::Recordset rs = SeekRow(p, database, row, file);
     TransactionScope transaction(p, file);
     rs.Edit();
     rs.Set("VolatileAcquisitionTypes", sample.VolatileAcquisitionType);
