@@ -42,8 +42,10 @@ const std::string& StandardFile() {
   return s.StandardDataFile;
 }
 
-db::Database OpenStandard() {
-  return db::Database::Open(StandardFile(), IsSet(FileInfo().StandardExclusiveAccess), true);
+// Opens a standard database with the standard database's exclusive-access
+// setting.
+db::Database OpenStandard(const std::string& file, bool readOnly) {
+  return db::Database::Open(file, IsSet(FileInfo().StandardExclusiveAccess), readOnly);
 }
 
 }  // namespace
@@ -66,7 +68,7 @@ void InitStandardIndex() {
 void StandardGetMDBIndex() {
   Trap("StandardGetMDBIndex", [&] {
     const std::string file = StandardFile();
-    db::Database database = OpenStandard();
+    db::Database database = OpenStandard(file, true);
     db::Recordset rs = database.OpenTable("Standard", db::RecordsetType::Snapshot);
     InitStandardIndex();
     StandardDbState& s = StandardDb();
@@ -88,7 +90,7 @@ void StandardGetMDBStandard(int16_t number, SampleRecord& sample) {
   Trap("StandardGetMDBStandard", [&] {
     InitSample(sample);
     const std::string file = StandardFile();
-    db::Database database = OpenStandard();
+    db::Database database = OpenStandard(file, true);
     {
       db::Recordset rs = database.OpenTable("Standard");
       rs.SetIndex("Standard Numbers");
@@ -203,8 +205,7 @@ void StandardOpenNewFile(const std::string& path) {
 void StandardAddCompositions(const std::string& path,
                              const std::vector<StandardComposition>& standards) {
   Trap("StandardAddCompositions", [&] {
-    db::Database database =
-        db::Database::Open(path, IsSet(FileInfo().StandardExclusiveAccess), false);
+    db::Database database = OpenStandard(path, false);
     TransactionScope transaction("StandardAddCompositions", path);
     db::Recordset rs = database.OpenTable("Standard");
     db::Recordset el = database.OpenTable("Element");
