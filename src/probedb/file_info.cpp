@@ -8,7 +8,9 @@
 
 #include "common/checked.h"
 #include "common/error.h"
+#include "common/misc_string.h"
 #include "common/numtext.h"
+#include "probedb/probe_fields.h"
 
 namespace orvane {
 
@@ -38,24 +40,6 @@ constexpr db::ColumnDef kFileColumns[] = {
     {"Custom3", db::FieldType::Text, 64},
 };
 constexpr db::TableDef kFileTable = {"File", kFileColumns};
-
-// Trims blanks only, as the stored texts were padded with blanks.
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The first n characters of a UTF-8 text.
-std::string Left(const std::string& text, std::size_t n) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == n) {
-      return text.substr(0, i);
-    }
-  }
-  return text;
-}
 
 std::string DateText(const std::optional<double>& day) {
   return day ? db::DayNumberText(*day) : "";
@@ -225,14 +209,14 @@ void FileInfoMakeNewTable(int16_t kind, std::string& path) {
 
     db::Recordset rs = file.OpenTable("File");
     rs.AddNew();
-    rs.Set("Type", Left(s.FileType, 8));
+    rs.Set("Type", LeftChars(s.FileType, 8));
     rs.Set("Version", s.FileVersion);
-    rs.Set("Title", Left(s.Title, 64));
-    rs.Set("User", Left(s.UserName, 64));
-    rs.Set("Description", Left(s.Description, 255));
-    rs.Set("Custom1", Left(s.CustomText1, 64));
-    rs.Set("Custom2", Left(s.CustomText2, 64));
-    rs.Set("Custom3", Left(s.CustomText3, 64));
+    rs.Set("Title", LeftChars(s.Title, 64));
+    rs.Set("User", LeftChars(s.UserName, 64));
+    rs.Set("Description", LeftChars(s.Description, 255));
+    rs.Set("Custom1", LeftChars(s.CustomText1, 64));
+    rs.Set("Custom2", LeftChars(s.CustomText2, 64));
+    rs.Set("Custom3", LeftChars(s.CustomText3, 64));
     rs.Update();
   });
 }
@@ -243,13 +227,13 @@ void FileInfoSaveData(const std::string& path) {
     db::Database file = db::Database::Open(path, IsSet(s.FileInfoExclusiveAccess), false);
     db::Recordset rs = file.OpenTable("File");
     rs.Edit();
-    rs.Set("User", Left(s.UserName, 64));
-    rs.Set("Title", Left(s.Title, 64));
-    rs.Set("Description", Left(s.Description, 255));
+    rs.Set("User", LeftChars(s.UserName, 64));
+    rs.Set("Title", LeftChars(s.Title, 64));
+    rs.Set("Description", LeftChars(s.Description, 255));
     if (s.FileVersion >= kCustomTextVersion) {
-      rs.Set("Custom1", Left(s.CustomText1, 64));
-      rs.Set("Custom2", Left(s.CustomText2, 64));
-      rs.Set("Custom3", Left(s.CustomText3, 64));
+      rs.Set("Custom1", LeftChars(s.CustomText1, 64));
+      rs.Set("Custom2", LeftChars(s.CustomText2, 64));
+      rs.Set("Custom3", LeftChars(s.CustomText3, 64));
     }
     rs.Update();
   });
