@@ -12,6 +12,7 @@
 
 #include "common/checked.h"
 #include "common/error.h"
+#include "common/misc_string.h"
 #include "common/numtext.h"
 #include "probedb/db_internal.h"
 
@@ -124,17 +125,13 @@ std::string Quote(std::string_view name) {
   return "\"" + std::string(name) + "\"";
 }
 
-namespace {
 // Folds to lower case, as SQLite's NOCASE collation does, so that orders
 // computed here agree with the engine's ORDER BY.
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
 int CompareText(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(Fold(a[i]));
-    const unsigned char y = static_cast<unsigned char>(Fold(b[i]));
+    const unsigned char x = static_cast<unsigned char>(LCaseChar(a[i]));
+    const unsigned char y = static_cast<unsigned char>(LCaseChar(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
@@ -156,7 +153,7 @@ std::string ResolveTable(Connection& conn, std::string_view table) {
 namespace {
 
 ColumnInfo FromDeclared(std::string name, std::string declared) {
-  for (char& c : declared) c = Fold(c);
+  for (char& c : declared) c = LCaseChar(c);
   if (declared == "smallint") return {std::move(name), FieldType::Integer, 0};
   if (declared == "float" || declared == "real") return {std::move(name), FieldType::Single, 0};
   if (declared == "datetime") return {std::move(name), FieldType::Date, 0};
