@@ -66,6 +66,12 @@ double ZAFPap(int variant, const PapInputs& in);
 // the emitter's atomic weight.
 double PapArea(double rOverS, double shellFactor, double a, double u0, double ec, double m);
 
+// The Pouchou-Pichoir surface ionisation phi(0) of a target of backscatter
+// coefficient eta at overvoltage u0 (Pouchou and Pichoir 1991):
+// 1 + 3.3 (1 - U0^(2.3 eta - 2)) eta^1.2. Both of their models and the
+// phi(0) equation of the same name use it.
+double PapPhi0(double u0, double eta);
+
 // The continuum absorption factor of every element with a measured line:
 // the ratio sample / pure of a Heinrich quadratic f(chi) at the line's own
 // energy, corrected for the continuum's depth distribution.

@@ -12,11 +12,6 @@ namespace orvane {
 
 namespace {
 
-// phi(0) = 1 + 3.3 (1 - U0^(2.3 eta - 2)) eta^1.2
-double papPhi0(const PapInputs& in) {
-  return 1.0 + 3.3 * (1.0 - Pow(in.u0, 2.3 * in.eta - 2.0)) * Pow(in.eta, 1.2);
-}
-
 double papArea(const PapInputs& in) {
   return PapArea(in.rOverS, in.shellFactor, in.a, in.u0, in.ec, in.m);
 }
@@ -49,7 +44,7 @@ double papFull(const PapInputs& in) {
   const double rm = (0.11 + 0.41 * Exp(-Pow(zm / 12.75, 0.75))) *
                     (1.0 - Exp(-Pow(u0 - 1.0, 0.35) / 1.19)) *
                     (1.0 - Exp(-(u0 - 0.5) * Pow(zm, 0.4) / 4.0)) * rx;
-  const double phi0 = papPhi0(in);
+  const double phi0 = PapPhi0(in.u0, in.eta);
 
   // Junction depth Rc that makes the area of the two branches F
   const double o = f - phi0 * rx / 3.0;
@@ -83,7 +78,7 @@ double papSimplified(const PapInputs& in) {
   const double u0 = in.u0;
   const double zs = in.zSimplified;
   const double f = papArea(in);
-  const double phi0 = papPhi0(in);
+  const double phi0 = PapPhi0(in.u0, in.eta);
 
   const double x = 1.0 + 1.3 * Log(zs);
   const double y = 0.2 + zs / 200.0;
@@ -115,6 +110,10 @@ double papSimplified(const PapInputs& in) {
 double PapArea(double rOverS, double shellFactor, double a, double u0, double ec, double m) {
   const double f = Div(rOverS, shellFactor * 66892.0) * a;
   return Div(f, Div(Log(u0), ec * ec * Pow(u0, m)));
+}
+
+double PapPhi0(double u0, double eta) {
+  return 1.0 + 3.3 * (1.0 - Pow(u0, 2.3 * eta - 2.0)) * Pow(eta, 1.2);
 }
 
 double ZAFPap(int variant, const PapInputs& in) {

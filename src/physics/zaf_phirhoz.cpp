@@ -218,9 +218,7 @@ double phiRiveros(const PhiZeroInputs& in) {
 }
 
 // Pouchou and Pichoir (1991): 1 + 3.3 (1 - U^(2.3 eta - 2)) eta^1.2
-double phiPouchouPichoir(const PhiZeroInputs& in) {
-  return 1.0 + 3.3 * (1.0 - Pow(in.u, 2.3 * in.eta - 2.0)) * Pow(in.eta, 1.2);
-}
+double phiPouchouPichoir(const PhiZeroInputs& in) { return PapPhi0(in.u, in.eta); }
 
 // Karduck and Rehbach (1988): 1 + (1 - 1 / sqrt U)^((1 + 0.005 Z / Ec)(0.68 + 3.7 / Z)) c,
 // c = (1 + 0.05 / Ec)(-0.01 + 0.04805 Z - 5.1599e-4 Z^2 + 2.0802e-6 Z^3)
