@@ -11,6 +11,7 @@
 // state; emitters are the elements with a measured line (codes 1 to 6).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -93,6 +94,16 @@ struct PapShell {
   double shellFactor;
 };
 PapShell PapShellConstants(double z, int line);
+
+// Pouchou and Pichoir (1991, eq. 5): the deceleration law
+// dE/d(rho s) = -(M / J) / sum Dk (E / J)^Pk of a matrix of mean ionisation
+// potential j_keV, its three coefficients Dk and exponents Pk; the stopping
+// power and the full model's total trajectory integrate it.
+struct PapDeceleration {
+  std::array<double, 3> d;
+  std::array<double, 3> p;
+};
+PapDeceleration PapDecelerationTerms(double j_keV);
 
 // Pouchou and Pichoir (1991): the stopping-power term S of an emitter with
 // overvoltage u0 at e0_keV in a matrix of mean ionisation potential j_keV

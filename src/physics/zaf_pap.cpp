@@ -7,6 +7,7 @@
 
 #include "common/checked.h"
 #include "physics/zaf_absorption.h"
+#include "physics/zaf_atomic_number.h"
 
 namespace orvane {
 
@@ -26,8 +27,7 @@ double papFull(const PapInputs& in) {
   const double f = papArea(in);
 
   // Total trajectory R0 = integral of dE / (dE/d rho s) from Ec to E0 (eq. 8)
-  const double d[3] = {6.6e-6, 1.12e-5 * (1.35 - 0.45 * j * j), Div(2.2e-6, j)};
-  const double p[3] = {0.78, 0.1, -(0.5 - 0.25 * j)};
+  const auto [d, p] = PapDecelerationTerms(j);
   double r0 = 0.0;
   for (int k = 0; k < 3; ++k) {
     r0 +=

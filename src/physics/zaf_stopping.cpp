@@ -173,12 +173,14 @@ PapShell PapShellConstants(double z, int line) {
   return {m, 0.38 * c * s * n};
 }
 
+PapDeceleration PapDecelerationTerms(double j) {
+  return {{6.6e-6, 1.12e-5 * (1.35 - 0.45 * j * j), Div(2.2e-6, j)}, {0.78, 0.1, j / 4.0 - 0.5}};
+}
+
 double PapStoppingPower(double u0, double e0, double j, double zOverA, PapShell shell, double a) {
-  // Deceleration dE/d(rho s) = -(M / J) / sum Dk (E / J)^Pk (Pouchou and
-  // Pichoir 1991, eq. 5); integrated against Q(U) term by term
+  // The deceleration law integrated against Q(U) term by term
   const double v0 = Div(e0, j);
-  const std::array<double, 3> d = {6.6e-6, 1.12e-5 * (1.35 - 0.45 * j * j), Div(2.2e-6, j)};
-  const std::array<double, 3> p = {0.78, 0.1, j / 4.0 - 0.5};
+  const auto [d, p] = PapDecelerationTerms(j);
   double sum = 0.0;
   for (int k = 0; k < 3; ++k) {
     const double t = 1.0 + p[k] - shell.m;
