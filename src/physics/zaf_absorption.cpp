@@ -86,14 +86,12 @@ double inverseUniformLayer(double chi, double rhoz) {
 // rhozm = (A / Z)(7.87e-6 J^0.5 E0^1.5 + 7.35e-7 E0^2)
 double absLoveScott(ZAFEngine& e, int16_t mode, int i) {
   const ZAFRecord& s = e.ZAFState;
-  const bool pure = mode == kPureMode;
-  const double j = pure ? e.Work.IonizationPotentials[i] : e.Work.SampleIonizationPotential;
-  const double zOverA = pure ? Div(s.AtomicNumbers[i], s.AtomicWeights[i]) : e.Work.SampleZOverA;
-  const double eta =
-      pure ? e.Work.BackscatterCoefficients[i] : e.Work.SampleBackscatterCoefficients[i];
+  const ElectronTarget t = ZAFElectronTarget(e, mode, i);
+  const double eta = t.eta;
   const double e0 = s.KiloVolts[i];
   const double lu = Log(s.Overvoltages[i]);
-  const double rhozm = Div(7.870001e-6 * Sqrt(j) * Pow(e0, 1.5) + 7.35e-7 * e0 * e0, zOverA);
+  const double rhozm =
+      Div(7.870001e-6 * Sqrt(t.j_keV) * Pow(e0, 1.5) + 7.35e-7 * e0 * e0, t.zOverA);
   const double rhoz = rhozm * (0.49269 - 1.0987 * eta + 0.78557 * eta * eta) * lu /
                       (0.70256 - 1.09865 * eta + 1.0046 * eta * eta + lu);
   return inverseUniformLayer(chiOf(s, mode, i), rhoz);
@@ -138,8 +136,7 @@ double absSewellII(ZAFEngine& e, int16_t mode, int i) {
   const double rhoz = sewellMeanDepth(e, mode, i);
   const double zm =
       pure ? s.AtomicNumbers[i] : massWeighted(s, [&](int j) { return s.AtomicNumbers[j]; });
-  const double eta =
-      pure ? e.Work.BackscatterCoefficients[i] : e.Work.SampleBackscatterCoefficients[i];
+  const double eta = ZAFElectronTarget(e, mode, i).eta;
   const double u0 = s.Overvoltages[i];
   const double chi = chiOf(s, mode, i);
 
@@ -190,12 +187,13 @@ PapInputs papInputs(const ZAFEngine& e, int16_t mode, int i) {
   in.m = e.Work.PapMExponents[i];
   in.shellFactor = e.Work.PapShellFactors[i];
   in.chi = chiOf(s, mode, i);
+  const ElectronTarget t = ZAFElectronTarget(e, mode, i);
+  in.j = t.j_keV;
+  in.eta = t.eta;
+  in.zOverA = t.zOverA;
   if (mode == kPureMode) {
     in.zMass = in.zLog = in.zSimplified = s.AtomicNumbers[i];
     in.rOverS = Div(s.BackscatterFactors(i, i), s.StoppingPowers(i, i));
-    in.j = e.Work.IonizationPotentials[i];
-    in.eta = e.Work.BackscatterCoefficients[i];
-    in.zOverA = Div(s.AtomicNumbers[i], s.AtomicWeights[i]);
     return in;
   }
   in.zMass = massWeighted(s, [&](int j) { return s.AtomicNumbers[j]; });
@@ -204,9 +202,6 @@ PapInputs papInputs(const ZAFEngine& e, int16_t mode, int i) {
   in.zSimplified = roots * roots;
   // the sample's R and S that this pass has just computed
   in.rOverS = Div(s.BackscatterCorrections[i], s.StoppingPowerCorrections[i]);
-  in.j = e.Work.SampleIonizationPotential;
-  in.eta = e.Work.SampleBackscatterCoefficients[i];
-  in.zOverA = e.Work.SampleZOverA;
   return in;
 }
 

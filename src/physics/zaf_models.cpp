@@ -59,6 +59,16 @@ void ZAFModelPass(ZAFEngine& engine, int16_t mode) {
   ZAFFlu(engine, mode);
 }
 
+ElectronTarget ZAFElectronTarget(const ZAFEngine& e, int16_t mode, int i) {
+  const ZAFRecord& s = e.ZAFState;
+  if (mode == kPureMode) {
+    return {e.Work.IonizationPotentials[i], Div(s.AtomicNumbers[i], s.AtomicWeights[i]),
+            e.Work.BackscatterCoefficients[i]};
+  }
+  return {e.Work.SampleIonizationPotential, e.Work.SampleZOverA,
+          e.Work.SampleBackscatterCoefficients[i]};
+}
+
 void ZAFCompleteAtomicNumber(ZAFRecord& s, int j) {
   s.StoppingPowerCorrections[j] = DivF(s.StoppingPowerCorrections[j], s.StoppingPowers(j, j));
   s.BackscatterCorrections[j] = DivF(s.BackscatterFactors(j, j), s.BackscatterCorrections[j]);

@@ -68,6 +68,15 @@ std::string PhiRhoZStoppingPowerText(int absorptionCode);
 // are that model's terms); ZAFFlu last.
 void ZAFModelPass(ZAFEngine& engine, int16_t mode);
 
+// What the electrons of a model operation see for emitter i: its pure
+// element in mode 0, the sample at the current Concentrations in mode 1.
+struct ElectronTarget {
+  double j_keV;   // mean ionisation potential: IonizationPotentials or SampleIonizationPotential
+  double zOverA;  // Z / A, or the sample's sum of C Z / A
+  double eta;     // BackscatterCoefficients or SampleBackscatterCoefficients
+};
+ElectronTarget ZAFElectronTarget(const ZAFEngine& engine, int16_t mode, int i);
+
 // Completes the atomic-number correction of element j after a sample pass:
 // S(sample) / S(pure), R(pure) / R(sample) and their product.
 void ZAFCompleteAtomicNumber(ZAFRecord& zaf, int j);

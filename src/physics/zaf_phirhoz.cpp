@@ -110,13 +110,9 @@ double prozaROverS(const ZAFEngine& e, const PhiRhoZInputs& in) {
   const int j = in.j;
   if (e.Models.IZED == kStoppingPhiRhoZ) {
     const PapShell shell{e.Work.PapMExponents[j], e.Work.PapShellFactors[j]};
-    const bool pure = in.mode == kPureMode;
-    const double eta =
-        pure ? e.Work.BackscatterCoefficients[j] : e.Work.SampleBackscatterCoefficients[j];
-    const double jKeV = pure ? e.Work.IonizationPotentials[j] : e.Work.SampleIonizationPotential;
-    const double zOverA = pure ? Div(s.AtomicNumbers[j], s.AtomicWeights[j]) : e.Work.SampleZOverA;
-    return Div(PapBackscatterFactor(eta, in.u0),
-               PapStoppingPower(in.u0, in.e0, jKeV, zOverA, shell, s.AtomicWeights[j]));
+    const ElectronTarget t = ZAFElectronTarget(e, in.mode, j);
+    return Div(PapBackscatterFactor(t.eta, in.u0),
+               PapStoppingPower(in.u0, in.e0, t.j_keV, t.zOverA, shell, s.AtomicWeights[j]));
   }
   if (in.mode == kPureMode) return Div(s.BackscatterFactors(j, j), s.StoppingPowers(j, j));
   return Div(s.BackscatterCorrections[j], s.StoppingPowerCorrections[j]);
