@@ -81,17 +81,21 @@ double inverseUniformLayer(double chi, double rhoz) {
   return Div(x, 1.0 - Exp(-x));
 }
 
+// Love and Scott (1983): the electron range rhozm = (A / Z)(7.87e-6 J^0.5 E0^1.5 + 7.35e-7 E0^2)
+// in g/cm2, J and E0 in keV
+double loveScottRange(double j_keV, double e0, double zOverA) {
+  return Div(7.870001e-6 * Sqrt(j_keV) * Pow(e0, 1.5) + 7.35e-7 * e0 * e0, zOverA);
+}
+
 // Love and Scott (1983): mean depth rhoz = rhozm (0.49269 - 1.0987 eta + 0.78557 eta^2) ln U0
-// / (0.70256 - 1.09865 eta + 1.0046 eta^2 + ln U0), range
-// rhozm = (A / Z)(7.87e-6 J^0.5 E0^1.5 + 7.35e-7 E0^2)
+// / (0.70256 - 1.09865 eta + 1.0046 eta^2 + ln U0), rhozm the range above
 double absLoveScott(ZAFEngine& e, int16_t mode, int i) {
   const ZAFRecord& s = e.ZAFState;
   const ElectronTarget t = ZAFElectronTarget(e, mode, i);
   const double eta = t.eta;
   const double e0 = s.KiloVolts[i];
   const double lu = Log(s.Overvoltages[i]);
-  const double rhozm =
-      Div(7.870001e-6 * Sqrt(t.j_keV) * Pow(e0, 1.5) + 7.35e-7 * e0 * e0, t.zOverA);
+  const double rhozm = loveScottRange(t.j_keV, e0, t.zOverA);
   const double rhoz = rhozm * (0.49269 - 1.0987 * eta + 0.78557 * eta * eta) * lu /
                       (0.70256 - 1.09865 * eta + 1.0046 * eta * eta + lu);
   return inverseUniformLayer(chiOf(s, mode, i), rhoz);
@@ -110,8 +114,7 @@ void absSewellPrepare(ZAFEngine& e) {
     for (int j = 1; j <= s.MatrixElementCount; ++j) {
       const double z = s.AtomicNumbers[j];
       const double range =
-          Div(7.870001e-6 * Sqrt(e.Work.IonizationPotentials[j]) * Pow(e0, 1.5) + 7.35e-7 * e0 * e0,
-              Div(z, s.AtomicWeights[j]));
+          loveScottRange(e.Work.IonizationPotentials[j], e0, Div(z, s.AtomicWeights[j]));
       e.Work.MeanDepths(j, i) = ToSingle(
           range * lu / ((2.4 + 0.07 * z) * lu + 1.04 + 0.48 * e.Work.BackscatterCoefficients[j]));
     }
