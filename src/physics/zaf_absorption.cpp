@@ -24,14 +24,6 @@ double lenardEnergyTerm(const ZAFRecord& s, int i) {
   return Pow(s.KiloVolts[i], 1.65) - Pow(s.CriticalEnergies[i], 1.65);
 }
 
-// Mass-weighted sum over the matrix of value(j).
-template <class Fn>
-double massWeighted(const ZAFRecord& s, Fn value) {
-  double sum = 0.0;
-  for (int j = 1; j <= s.MatrixElementCount; ++j) sum += s.Concentrations[j] * value(j);
-  return sum;
-}
-
 // Philibert (1963), FRAME: 1 / f = (1 + chi / sigma)(1 + h / (1 + h) chi / sigma),
 // sigma = 4.5e5 / (E0^1.65 - Ec^1.65), h = 1.2 A / Z^2
 void absPhilibertPrepare(ZAFEngine& e) {
@@ -47,8 +39,9 @@ double absPhilibert(ZAFEngine& e, int16_t mode, int i) {
   if (mode == kPureMode)
     e.Work.AbsorptionSigmas[i] = ToSingle(Div(450000.0, lenardEnergyTerm(s, i)));
   const double sigma = e.Work.AbsorptionSigmas[i];
-  const double h = mode == kPureMode ? e.Work.PhilibertH[i]
-                                     : massWeighted(s, [&](int j) { return e.Work.PhilibertH[j]; });
+  const double h = mode == kPureMode
+                       ? e.Work.PhilibertH[i]
+                       : ZAFMassWeighted(s, [&](int j) { return e.Work.PhilibertH[j]; });
   const double x = Div(chiOf(s, mode, i), sigma);
   return (1.0 + h / (1.0 + h) * x) * (1.0 + x);
 }
@@ -68,8 +61,9 @@ double absHeinrichDuplex(ZAFEngine& e, int16_t mode, int i) {
   if (mode == kPureMode) e.Work.AbsorptionSigmas[i] = ToSingle(lenardEnergyTerm(s, i));
   const double gamma = e.Work.AbsorptionSigmas[i];
   // the square root of the mass-weighted mean Z, not the mean of the roots
-  const double zm = mode == kPureMode ? s.AtomicNumbers[i]
-                                      : massWeighted(s, [&](int j) { return s.AtomicNumbers[j]; });
+  const double zm = mode == kPureMode
+                        ? s.AtomicNumbers[i]
+                        : ZAFMassWeighted(s, [&](int j) { return s.AtomicNumbers[j]; });
   const double h = 0.18 + Div(2.0, gamma) + 8e-6 * s.CriticalEnergies[i] + 0.005 * Sqrt(zm);
   const double x = 1.65e-6 * gamma * chiOf(s, mode, i);
   return Div((1.0 + x) * (1.0 + x), 1.0 + h * x);
@@ -123,7 +117,7 @@ void absSewellPrepare(ZAFEngine& e) {
 
 double sewellMeanDepth(const ZAFEngine& e, int16_t mode, int i) {
   if (mode == kPureMode) return e.Work.MeanDepths(i, i);
-  return massWeighted(e.ZAFState, [&](int j) { return e.Work.MeanDepths(j, i); });
+  return ZAFMassWeighted(e.ZAFState, [&](int j) { return e.Work.MeanDepths(j, i); });
 }
 
 // Sewell, Love and Scott (1985) I: uniform layer at the mean depth
@@ -138,7 +132,7 @@ double absSewellII(ZAFEngine& e, int16_t mode, int i) {
   const bool pure = mode == kPureMode;
   const double rhoz = sewellMeanDepth(e, mode, i);
   const double zm =
-      pure ? s.AtomicNumbers[i] : massWeighted(s, [&](int j) { return s.AtomicNumbers[j]; });
+      pure ? s.AtomicNumbers[i] : ZAFMassWeighted(s, [&](int j) { return s.AtomicNumbers[j]; });
   const double eta = ZAFElectronTarget(e, mode, i).eta;
   const double u0 = s.Overvoltages[i];
   const double chi = chiOf(s, mode, i);
@@ -199,9 +193,9 @@ PapInputs papInputs(const ZAFEngine& e, int16_t mode, int i) {
     in.rOverS = Div(s.BackscatterFactors(i, i), s.StoppingPowers(i, i));
     return in;
   }
-  in.zMass = massWeighted(s, [&](int j) { return s.AtomicNumbers[j]; });
-  in.zLog = Exp(massWeighted(s, [&](int j) { return Log(s.AtomicNumbers[j]); }));
-  const double roots = massWeighted(s, [&](int j) { return Sqrt(s.AtomicNumbers[j]); });
+  in.zMass = ZAFMassWeighted(s, [&](int j) { return s.AtomicNumbers[j]; });
+  in.zLog = Exp(ZAFMassWeighted(s, [&](int j) { return Log(s.AtomicNumbers[j]); }));
+  const double roots = ZAFMassWeighted(s, [&](int j) { return Sqrt(s.AtomicNumbers[j]); });
   in.zSimplified = roots * roots;
   // the sample's R and S that this pass has just computed
   in.rOverS = Div(s.BackscatterCorrections[i], s.StoppingPowerCorrections[i]);

@@ -116,21 +116,14 @@ double bscHunglerKuchler(double z, double e0) {
 
 // The sample's eta as the mass-weighted mean of the pure elements' etas.
 double sampleEtaMassWeighted(const ZAFEngine& e) {
-  const ZAFRecord& s = e.ZAFState;
-  double eta = 0.0;
-  for (int j = 1; j <= s.MatrixElementCount; ++j) {
-    eta += static_cast<double>(s.Concentrations[j]) * e.Work.BackscatterCoefficients[j];
-  }
-  return eta;
+  return ZAFMassWeighted(e.ZAFState,
+                         [&](int j) -> double { return e.Work.BackscatterCoefficients[j]; });
 }
 
 // Pouchou and Pichoir (1991): eta of the sample at the mean Z = (sum C sqrt Z)^2
 double sampleEtaPouchouPichoir(const ZAFEngine& e) {
   const ZAFRecord& s = e.ZAFState;
-  double zp = 0.0;
-  for (int j = 1; j <= s.MatrixElementCount; ++j) {
-    zp += static_cast<double>(s.Concentrations[j]) * Sqrt(s.AtomicNumbers[j]);
-  }
+  const double zp = ZAFMassWeighted(s, [&](int j) { return Sqrt(s.AtomicNumbers[j]); });
   return bscPouchouPichoir(zp * zp, 0.0);
 }
 

@@ -17,11 +17,7 @@ void ZAFInitZAF(ZAFEngine& engine) {
 }
 
 float ZAFSampleMac(const ZAFRecord& zaf, int i) {
-  double mac = 0.0;
-  for (int j = 1; j <= zaf.MatrixElementCount; ++j) {
-    mac += static_cast<double>(zaf.Concentrations[j]) * zaf.MACs(i, j);
-  }
-  return ToSingle(mac);
+  return ToSingle(ZAFMassWeighted(zaf, [&](int j) -> double { return zaf.MACs(i, j); }));
 }
 
 ZAFFactorSet ZAFFactors(const ZAFRecord& zaf, int i) {

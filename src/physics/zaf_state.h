@@ -160,6 +160,17 @@ ZAFRecord& ZAFState();
 // Zeroes the counts and every array of the state and of the models' work.
 void ZAFInitZAF(ZAFEngine& engine);
 
+// The mass-weighted sum over the matrix, sum of Concentrations(j) x value(j)
+// added in 64-bit: the sample's mean of a quantity the models know per
+// element. Each product is taken in the type value returns (32-bit for a
+// float), so a caller wanting 64-bit products returns double.
+template <class Fn>
+double ZAFMassWeighted(const ZAFRecord& zaf, Fn value) {
+  double sum = 0.0;
+  for (int j = 1; j <= zaf.MatrixElementCount; ++j) sum += zaf.Concentrations[j] * value(j);
+  return sum;
+}
+
 // The sample's mass absorption coefficient for element i's line at the
 // current composition: sum over the matrix of Concentrations(j) x MACs(i, j).
 float ZAFSampleMac(const ZAFRecord& zaf, int i);

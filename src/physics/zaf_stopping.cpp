@@ -50,11 +50,8 @@ void stpDuncumbReedPure(ZAFEngine& e, int i) {
 
 void stpDuncumbReedSample(ZAFEngine& e, int i) {
   ZAFRecord& s = e.ZAFState;
-  double sum = 0.0;
-  for (int j = 1; j <= s.MatrixElementCount; ++j) {
-    sum += static_cast<double>(s.Concentrations[j]) * s.StoppingPowers(i, j);
-  }
-  s.StoppingPowerCorrections[i] = ToSingle(sum);
+  s.StoppingPowerCorrections[i] =
+      ToSingle(ZAFMassWeighted(s, [&](int j) -> double { return s.StoppingPowers(i, j); }));
 }
 
 void stpPhilibertTixierPure(ZAFEngine& e, int i) {
