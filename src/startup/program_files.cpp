@@ -105,8 +105,7 @@ void InitCheckFiles() {
     if (!fs::is_regular_file(path, ec))
       Warn("InitCheckFiles", "The " + path + " file was not found");
   }
-  f.EmpFACFileName = f.ProgramPath + "EMPFAC.DAT";
-  f.EmpPHAFileName = f.ProgramPath + "EMPPHA.DAT";
+  // The MAC table in force until the settings choose another.
   f.MACFilePath = f.ProgramPath + "CITZMU.DAT";
 }
 
