@@ -89,12 +89,20 @@ void stpLoveScottSample(ZAFEngine& e, int i) {
       ToSingle(loveScott(e.Work.SampleZOverA, x.u0, e.Work.SampleIonizationPotential, x.ec));
 }
 
+// The cross-section exponent and shell factor of emitter i, stored in the
+// models' work for the absorption models that read them.
+PapShell putPapShell(ZAFEngine& e, int i) {
+  const ZAFRecord& s = e.ZAFState;
+  const PapShell shell = PapShellConstants(s.AtomicNumbers[i], s.XrayIndexes[i]);
+  e.Work.PapMExponents[i] = ToSingle(shell.m);
+  e.Work.PapShellFactors[i] = ToSingle(shell.shellFactor);
+  return shell;
+}
+
 void stpPapPure(ZAFEngine& e, int i) {
   ZAFRecord& s = e.ZAFState;
   const Emitter x = emitter(s, i);
-  const PapShell shell = PapShellConstants(x.z, s.XrayIndexes[i]);
-  e.Work.PapMExponents[i] = ToSingle(shell.m);
-  e.Work.PapShellFactors[i] = ToSingle(shell.shellFactor);
+  const PapShell shell = putPapShell(e, i);
   s.StoppingPowers(i, i) = ToSingle(
       PapStoppingPower(x.u0, x.e0, e.Work.IonizationPotentials[i], Div(x.z, x.a), shell, x.a));
 }
@@ -191,9 +199,7 @@ void ZAFPapShellInputs(ZAFEngine& engine) {
   ZAFRecord& s = engine.ZAFState;
   for (int i = 1; i <= s.ElementCount; ++i) {
     if (!IsMeasuredLine(s.XrayIndexes[i])) continue;
-    const PapShell shell = PapShellConstants(s.AtomicNumbers[i], s.XrayIndexes[i]);
-    engine.Work.PapMExponents[i] = ToSingle(shell.m);
-    engine.Work.PapShellFactors[i] = ToSingle(shell.shellFactor);
+    putPapShell(engine, i);
   }
 }
 
