@@ -14,7 +14,7 @@
 #include "common/misc_search.h"
 #include "fixture_run.h"
 #include "physics/zaf_kratio.h"
-#include "probedb/run_description.h"
+#include "run-description/run_description.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_reader.h"

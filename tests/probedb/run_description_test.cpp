@@ -1,4 +1,4 @@
-#include "probedb/run_description.h"
+#include "run-description/run_description.h"
 
 #include <gtest/gtest.h>
 

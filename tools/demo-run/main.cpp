@@ -28,7 +28,7 @@
 #include "common/misc_string.h"
 #include "physics/spectrometer_position.h"
 #include "physics/zaf_kratio.h"
-#include "probedb/run_description.h"
+#include "run-description/run_description.h"
 #include "probedb/standard_db.h"
 #include "startup/instrument.h"
 

@@ -1,5 +1,5 @@
 // Builds a probe database from a plain-text description of its samples
-// (the format is described in probedb/run_description.h):
+// (the format is described in run-description/run_description.h):
 //   orvane-make-run <description> <output .MDB> [--program <program folder>]
 // The program folder (by default the folder of this executable) supplies
 // the settings file and the element, crystal and spectrometer tables. A
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/error.h"
-#include "probedb/run_description.h"
+#include "run-description/run_description.h"
 
 namespace {
 
