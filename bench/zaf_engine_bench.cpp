@@ -5,6 +5,7 @@
 // preset, and the k-ratios of Pouchou and Pichoir's 826 binaries.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,18 +47,22 @@ const std::vector<Composition> kCompositions = {
      false},
 };
 
-void Prepare(int16_t preset) {
+// An engine on the program folder's data, the preset's models and MAC30;
+// notes go nowhere, as in a command-line run without a log.
+std::unique_ptr<ZAFEngine> Prepare(int16_t preset) {
   static bool loaded = false;
   if (!loaded) {
     KRatioLoadProgramFolder(std::string(ORVANE_PROGRAM_DIR) + "/");
     EmpInit(Emp());
     loaded = true;
   }
-  ZAF().Models = ZAFSelections{};
-  ZAFApplyPreset(preset, ZAF().Models);
-  ZAFRun() = ZAFRunOptions{};
-  ZAFRun().DefaultTakeOff = 40;
-  ZAFRun().MACTypeFlag = 4;
+  auto engine = std::make_unique<ZAFEngine>();
+  ZAFApplyPreset(preset, engine->Models);
+  engine->Run.ProgramPath = std::string(ORVANE_PROGRAM_DIR) + "/";
+  engine->Run.DefaultTakeOff = 40;
+  engine->Run.MACTypeFlag = 4;
+  engine->Sink = &SilentLogSink();
+  return engine;
 }
 
 SampleRecord Sample(const Composition& c, int16_t number) {
@@ -91,14 +96,14 @@ void BM_ZAFStd(benchmark::State& state) {
   test::RecordingUI ui;
   const auto preset = static_cast<int16_t>(state.range(0));
   const Composition& c = kCompositions[static_cast<std::size_t>(state.range(1))];
-  Prepare(preset);
+  auto engine = Prepare(preset);
   const SampleRecord unknown = Sample(c, 1);
   const SampleRecord standard = Sample(c, 7);
   AnalysisRecord analysis;
   InitStandards(analysis);
   for (auto _ : state) {
     SampleRecord s = standard;
-    ZAFStd(1, analysis, unknown, s);
+    ZAFStd(*engine, 1, analysis, unknown, s);
     benchmark::DoNotOptimize(analysis.StdKfacs[1]);
   }
   state.SetLabel(std::string(c.name) + " preset " + std::to_string(preset));
@@ -108,22 +113,22 @@ void BM_ZAFSmp(benchmark::State& state) {
   test::RecordingUI ui;
   const auto preset = static_cast<int16_t>(state.range(0));
   const Composition& c = kCompositions[static_cast<std::size_t>(state.range(1))];
-  Prepare(preset);
+  auto engine = Prepare(preset);
   SampleRecord unknown = Sample(c, 1);
   SampleRecord standard = Sample(c, 7);
   AnalysisRecord analysis;
   InitStandards(analysis);
-  ZAFStd(1, analysis, unknown, standard);
+  ZAFStd(*engine, 1, analysis, unknown, standard);
   Array1<float, MAXCHAN1> k;
   for (int i = 1; i <= unknown.LastElm; ++i) k[i] = analysis.StdKfacs[i];
-  ZAFSetZAF(unknown);
+  ZAFSetZAF(*engine, unknown);
   for (int i = 1; i <= unknown.LastElm; ++i) analysis.StdCounts[i] = analysis.StdKfacs[i] = 1;
   for (int i = unknown.LastElm + 1; i <= unknown.LastChan; ++i)
     analysis.WtPercents[i] = unknown.ElmPercent[i];
   float iterations = 0;
   for (auto _ : state) {
     Flag zerror = kFalse;
-    ZAFSmp(1, k, zerror, analysis, unknown);
+    ZAFSmp(*engine, 1, k, zerror, analysis, unknown);
     iterations = analysis.ZAFIter;
     benchmark::DoNotOptimize(analysis.WtPercents[1]);
   }
@@ -134,11 +139,12 @@ void BM_ZAFSmp(benchmark::State& state) {
 void BM_Pap826(benchmark::State& state) {
   test::RecordingUI ui;
   const auto preset = static_cast<int16_t>(state.range(0));
-  Prepare(preset);
+  auto engine = Prepare(preset);
+  KRatioCalculator kratio(*engine);
   const auto rows = test::LoadPap826(std::string(ORVANE_TEST_DATA) + "/pap826.csv");
   for (auto _ : state) {
     double sum = 0;
-    for (const test::MeasuredKRatio& r : rows) sum += ZAFTargetKRatio(r.target);
+    for (const test::MeasuredKRatio& r : rows) sum += kratio.KRatio(r.target);
     benchmark::DoNotOptimize(sum);
   }
   state.counters["rows"] = static_cast<double>(rows.size());

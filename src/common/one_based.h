@@ -33,6 +33,10 @@ class Array {
   static constexpr int Count() { return Hi - Lo + 1; }
 
   void Fill(const T& value) { m_data.fill(value); }
+  // Sets the first n elements (Lo .. Lo + n - 1) to value.
+  void FillFirst(int n, const T& value) {
+    std::fill_n(m_data.begin(), static_cast<std::size_t>(std::clamp(n, 0, Count())), value);
+  }
 
   // Iteration over every element, in index order.
   auto begin() { return m_data.begin(); }
@@ -70,6 +74,12 @@ class Array2 {
   static constexpr int Upper2() { return Hi2; }
 
   void Fill(const T& value) { m_data.fill(value); }
+  // Sets the leading block of rows x cols elements (Lo1.., Lo2..) to value.
+  void FillBlock(int rows, int cols, const T& value) {
+    const auto n = static_cast<std::size_t>(std::clamp(cols, 0, kCols));
+    for (int r = 0; r < std::clamp(rows, 0, kRows); ++r)
+      std::fill_n(m_data.begin() + static_cast<std::ptrdiff_t>(r) * kCols, n, value);
+  }
 
   bool operator==(const Array2&) const = default;
 
@@ -101,7 +111,10 @@ class Dynamic {
     if (hi < m_lo - 1) RunTimeError(kSubscriptOutOfRange);
     m_data.resize(static_cast<std::size_t>(hi - m_lo + 1), T{});
   }
-  void Erase() { m_data.clear(); m_lo = 1; }
+  void Erase() {
+    m_data.clear();
+    m_lo = 1;
+  }
 
   bool Empty() const { return m_data.empty(); }
   int Lower() const { return m_lo; }
@@ -168,9 +181,9 @@ class Dynamic3 {
     m_n1 = n1;
     m_n2 = n2;
     m_n3 = n3;
-    m_data.assign(static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2) *
-                      static_cast<std::size_t>(n3),
-                  T{});
+    m_data.assign(
+        static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2) * static_cast<std::size_t>(n3),
+        T{});
   }
   void Erase() { ReDim(0, 0, 0); }
 

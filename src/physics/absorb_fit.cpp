@@ -86,17 +86,19 @@ AbsorbResult AbsorbGetMAC(int16_t Za, float E_keV, const XrayDataSettings& setti
     AbsorbResult out;
     if (E_keV < 1.0f) {
       if (IsSet(settings.DebugMode))
-        IOWriteLog("WARNING in AbsorbGetMAC- energy " +
-                   FormatText(FormatNumber(E_keV, Formats().Fmt8d3), Formats().FmtText8) +
-                   " is too low.");
+        XrayDataNote(settings,
+                     "WARNING in AbsorbGetMAC- energy " +
+                         FormatText(FormatNumber(E_keV, Formats().Fmt8d3), Formats().FmtText8) +
+                         " is too low.");
       return out;
     }
     if (Za < 1 || Za > MAXELM) RunTimeError(kSubscriptOutOfRange);
     if (HasNoFit(Za)) {
       if (IsSet(settings.DebugMode))
-        IOWriteLog("WARNING in AbsorbGetMAC- unable to fit " +
-                   FormatText(Tables().ElementSymbolsDisplay[Za], Formats().FmtText2) +
-                   " as absorber.");
+        XrayDataNote(settings,
+                     "WARNING in AbsorbGetMAC- unable to fit " +
+                         FormatText(Tables().ElementSymbolsDisplay[Za], Formats().FmtText2) +
+                         " as absorber.");
       return out;
     }
     AbsorbState& state = Absorb();

@@ -56,8 +56,8 @@ float AbsorbGetMACJTA(float E_keV, int16_t Za, int16_t Ze, int16_t L, const Line
       if (column != 0 && Ze >= 1) E = lines.emission_keV(column, Ze);
       if (E == 0) {
         if (IsSet(settings.DebugMode))
-          IOWriteLog("WARNING in AbsorbGetMACJTA- missing emission energy for " + Symbol(Ze) + " " +
-                     Xray(L));
+          XrayDataNote(settings, "WARNING in AbsorbGetMACJTA- missing emission energy for " +
+                                     Symbol(Ze) + " " + Xray(L));
         return 0;
       }
     }

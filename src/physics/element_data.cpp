@@ -41,12 +41,12 @@ ElementRunValues CurrentElementRunValues() {
   return RunValuesSource() ? RunValuesSource()() : SettingsRunValues();
 }
 
-void ElementGetData(SampleRecord& sample) {
+void ElementGetData(SampleRecord& sample, XrayFileCache* cache) {
   Trap("ElementGetData", [&] {
     if (ElementGetEDSElements(sample) > 0 || sample.LastElm > 0) {
       ElementCheckElement(sample);
       ElementLoadArrays(sample);
-      ElementCheckXray(kElementReportInBoxes, sample);
+      ElementCheckXray(kElementReportInBoxes, sample, cache);
       return;
     }
     Warn("ElementGetData",
@@ -139,11 +139,11 @@ ElementSymbolData ElementGetSymbols(const std::string& symbol, int16_t cations, 
   });
 }
 
-void ElementCheckXray(int16_t mode, SampleRecord& sample) {
+void ElementCheckXray(int16_t mode, SampleRecord& sample, XrayFileCache* cache) {
   Trap("ElementCheckXray", [&] {
     if (IsSet(Log().DebugMode)) IOWriteLog("Checking x-ray lines...");
-    RecordFile edges(Files().XEdgeFileName, kXrayRecordBytes);
-    RecordFile lines(Files().XLineFileName, kXrayRecordBytes);
+    RecordFile edges(Files().XEdgeFileName, kXrayRecordBytes, cache);
+    RecordFile lines(Files().XLineFileName, kXrayRecordBytes, cache);
 
     // A refused channel is reported at once; the last refusal is kept to
     // end the operation once every channel has been tested.
@@ -180,7 +180,7 @@ void ElementCheckXray(int16_t mode, SampleRecord& sample) {
       }
 
       const std::string name = sample.Symbol[chan] + " " + sample.Xray[chan];
-      const float line_eV = lines.ReadFloats(z + 2, MAXRAY)[static_cast<std::size_t>(line - 1)];
+      const float line_eV = lines.ReadFloat(z + 2, MAXRAY, line - 1);
       if (!(line_eV > 0)) {
         refuse("No x-ray emission data for " + name);
         noLine();
@@ -189,7 +189,7 @@ void ElementCheckXray(int16_t mode, SampleRecord& sample) {
       sample.XrayEnergies[chan] = line_eV;
 
       const int16_t edge = ElementEdgeOfLine(line);
-      const float edge_eV = edges.ReadFloats(z + 2, MAXEDG)[static_cast<std::size_t>(edge - 1)];
+      const float edge_eV = edges.ReadFloat(z + 2, MAXEDG, edge - 1);
       if (!(edge_eV > 0)) {
         refuse("No x-ray absorption edge data for " + name);
         noLine();
@@ -200,14 +200,16 @@ void ElementCheckXray(int16_t mode, SampleRecord& sample) {
       // energy exceeds the critical (edge) energy of its shell.
       const float edge_keV = edge_eV / 1000.0f;
       const float overvoltage = DivF(sample.KiloVoltsArray[chan], edge_keV);
-      const std::string stated = "Overvoltage of " + name + ", edge energy " + NumText(edge_keV) +
-                                 " KeV, is " + NumText(overvoltage);
+      const auto stated = [&] {
+        return "Overvoltage of " + name + ", edge energy " + NumText(edge_keV) + " KeV, is " +
+               NumText(overvoltage);
+      };
       if (overvoltage <= 1.0f) {
-        refuse("Error: " + stated + ". Please increase the operating voltage and try again.");
+        refuse("Error: " + stated() + ". Please increase the operating voltage and try again.");
         noLine();
         continue;
       }
-      if (overvoltage <= kOvervoltageWarningLimit) IOWriteLog("Warning: " + stated);
+      if (overvoltage <= kOvervoltageWarningLimit) IOWriteLog("Warning: " + stated());
     }
 
     if (refusal.empty()) return;

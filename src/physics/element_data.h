@@ -18,6 +18,8 @@
 
 namespace orvane {
 
+class XrayFileCache;
+
 // XrayIndexes of a channel without an x-ray line (a specified element, or
 // an analysed one that was refused or is hydrogen or helium).
 inline constexpr int16_t kNoXrayIndex = MAXRAY + 1;
@@ -70,7 +72,8 @@ ElementRunValues CurrentElementRunValues();
 // boxes), in that order. A sample with neither an analysed channel nor an
 // EDS-flagged specified one is refused with "No analyzed elements have been
 // entered for sample " and its label.
-void ElementGetData(SampleRecord& sample);
+// Given a cache, XLINE.DAT and XEDGE.DAT are read from it.
+void ElementGetData(SampleRecord& sample, XrayFileCache* cache = nullptr);
 
 // Every non-empty symbol of the 40 channels must be an element symbol, the
 // sample must have an analysed or EDS-flagged channel, and every analysed
@@ -104,7 +107,7 @@ inline constexpr int16_t kElementReportInBoxes = 1;  // any other mode: in the l
 // Xray ""). Every channel is tested: in mode 1 each refused channel shows
 // its own warning box and the last one ends the operation; in the other
 // modes the refusals go to the log and the operation ends silently.
-void ElementCheckXray(int16_t mode, SampleRecord& sample);
+void ElementCheckXray(int16_t mode, SampleRecord& sample, XrayFileCache* cache = nullptr);
 
 // Specified channels (LastElm + 1..LastChan) whose concentration comes from
 // EDS weight percents.

@@ -27,7 +27,12 @@ void EmpInit(EmpState& state) {
 
 void EmpLoadMACAPF(int16_t listType, int16_t emitter, int16_t xray, int16_t absorber, float& value,
                    std::string& comment) {
-  const EmpList& list = listType == kEmpMAC ? Emp().EmpMACs : Emp().EmpAPFs;
+  EmpFind(listType, listType == kEmpMAC ? Emp().EmpMACs : Emp().EmpAPFs, emitter, xray, absorber,
+          value, comment);
+}
+
+void EmpFind(int16_t listType, const EmpList& list, int16_t emitter, int16_t xray, int16_t absorber,
+             float& value, std::string& comment) {
   value = listType == kEmpMAC ? 0.0f : 1.0f;
   for (int i = 1; i <= MAXEMP; ++i) {
     if (list.EmpEmitter[i] == emitter && list.EmpXray[i] == xray &&

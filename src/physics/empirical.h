@@ -57,5 +57,8 @@ struct EmpLookup {
 // matches.
 void EmpLoadMACAPF(int16_t listType, int16_t emitter, int16_t xray, int16_t absorber, float& value,
                    std::string& comment);
+// The same lookup in a given list of that type.
+void EmpFind(int16_t listType, const EmpList& list, int16_t emitter, int16_t xray, int16_t absorber,
+             float& value, std::string& comment);
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "common/checked.h"
 #include "common/one_based.h"
@@ -15,24 +16,65 @@ const char* MACTableFileName(int macTypeFlag) {
   return names[macTypeFlag - 1];
 }
 
-RecordFile::RecordFile(std::string path, int recordBytes)
+const std::string& XrayFileCache::Bytes(const std::string& path) {
+  const auto found = m_files.find(path);
+  if (found != m_files.end()) return *found->second;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) RunTimeError(std::string(kFileNotFound) + ": " + path);
+  auto bytes = std::make_unique<std::string>(std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>());
+  if (in.bad()) RunTimeError(std::string(kFileNotFound) + ": " + path);
+  return *m_files.emplace(path, std::move(bytes)).first->second;
+}
+
+RecordFile::RecordFile(std::string path, int recordBytes, XrayFileCache* cache)
     : m_path(std::move(path)), m_recordBytes(recordBytes) {
+  if (cache != nullptr) {
+    m_cached = &cache->Bytes(m_path);
+    return;
+  }
   m_in.open(m_path, std::ios::binary);
   if (!m_in) RunTimeError(std::string(kFileNotFound) + ": " + m_path);
 }
 
-std::vector<float> RecordFile::ReadFloats(int record, int count) {
+void RecordFile::ReadFloats(int record, int count, float* out) {
   if (record < 1 || count < 0 || count * 4 > m_recordBytes) RunTimeError(kSubscriptOutOfRange);
-  std::string bytes(static_cast<std::size_t>(count) * 4, '\0');
-  m_in.clear();
-  m_in.seekg(static_cast<std::streamoff>(record - 1) * m_recordBytes);
-  m_in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!m_in || m_in.gcount() != static_cast<std::streamsize>(bytes.size()))
-    RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
-  std::vector<float> values(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i)
-    values[static_cast<std::size_t>(i)] = GetFloatLE(&bytes[4 * static_cast<std::size_t>(i)]);
+  const auto size = static_cast<std::size_t>(count) * 4;
+  const auto offset =
+      static_cast<std::size_t>(record - 1) * static_cast<std::size_t>(m_recordBytes);
+  const char* bytes = nullptr;
+  std::string read;
+  if (m_cached != nullptr) {
+    if (offset + size > m_cached->size())
+      RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
+    bytes = m_cached->data() + offset;
+  } else {
+    read.assign(size, '\0');
+    m_in.clear();
+    m_in.seekg(static_cast<std::streamoff>(offset));
+    m_in.read(read.data(), static_cast<std::streamsize>(size));
+    if (!m_in || m_in.gcount() != static_cast<std::streamsize>(size))
+      RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
+    bytes = read.data();
+  }
+  for (int i = 0; i < count; ++i) out[i] = GetFloatLE(bytes + 4 * static_cast<std::size_t>(i));
+}
+
+std::vector<float> RecordFile::ReadFloats(int record, int count) {
+  std::vector<float> values(static_cast<std::size_t>(count < 0 ? 0 : count));
+  ReadFloats(record, count, values.data());
   return values;
+}
+
+float RecordFile::ReadFloat(int record, int count, int n) {
+  if (n < 0 || n >= count) RunTimeError(kSubscriptOutOfRange);
+  if (m_cached == nullptr) return ReadFloats(record, count)[static_cast<std::size_t>(n)];
+  if (record < 1 || count * 4 > m_recordBytes) RunTimeError(kSubscriptOutOfRange);
+  const auto offset =
+      static_cast<std::size_t>(record - 1) * static_cast<std::size_t>(m_recordBytes);
+  if (offset + static_cast<std::size_t>(count) * 4 > m_cached->size())
+    RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
+  return GetFloatLE(m_cached->data() + offset + 4 * static_cast<std::size_t>(n));
 }
 
 void PutFloatLE(std::string& bytes, std::size_t offset, float value) {

@@ -18,7 +18,9 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/constants.h"
@@ -40,22 +42,44 @@ inline constexpr const char* kAbsorbFileName = "ABSORB.DAT";
 // The table file of each MACTypeFlag (1..5); "" for a code outside.
 const char* MACTableFileName(int macTypeFlag);
 
-// A binary file of fixed-length records opened for reading. A missing file
-// is "File not found: " and the path; a read past the end of the file (a
-// short file or a record beyond it) is "Input past end of file in " and the
-// path. Both are unnamed run-time errors that the calling procedure titles.
+// The contents of the data files a matrix-correction engine has read, kept
+// so that each file is read once: the engine's set-ups read one record per
+// element and per element pair. Files are kept by path until Clear; the
+// owner clears the cache when the files may have changed.
+class XrayFileCache {
+ public:
+  // The whole file; a missing or unreadable file is "File not found: " and
+  // the path (and is not kept).
+  const std::string& Bytes(const std::string& path);
+  void Clear() { m_files.clear(); }
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<const std::string>> m_files;
+};
+
+// A binary file of fixed-length records opened for reading, from the disk
+// or, given a cache, from the contents kept there. A missing file is "File
+// not found: " and the path; a read past the end of the file (a short file
+// or a record beyond it) is "Input past end of file in " and the path. Both
+// are unnamed run-time errors that the calling procedure titles.
 class RecordFile {
  public:
-  RecordFile(std::string path, int recordBytes);
+  RecordFile(std::string path, int recordBytes, XrayFileCache* cache = nullptr);
 
   const std::string& Path() const { return m_path; }
 
   // The first count little-endian 32-bit floats of record n (1-based).
   std::vector<float> ReadFloats(int record, int count);
+  // The same into out[0 .. count - 1].
+  void ReadFloats(int record, int count, float* out);
+  // Float n (0-based) of the first count floats of the record: the same
+  // value and the same errors as ReadFloats(record, count)[n].
+  float ReadFloat(int record, int count, int n);
 
  private:
   std::string m_path;
   int m_recordBytes;
+  const std::string* m_cached = nullptr;
   std::ifstream m_in;
 };
 

@@ -11,12 +11,22 @@
 
 namespace orvane {
 
+class ZAFLogSink;
+struct EmpList;
+class XrayFileCache;
+
 struct XrayDataSettings {
   std::string ProgramPath;   // the program folder, ending with "/"
   int16_t MACTypeFlag = 1;   // 1 LINEMU, 2 CITZMU, 3 MCMASTER, 4 MAC30, 5 MACJTA
   Flag UseMACFlag = kFalse;  // search the run's empirical MACs first
   Flag DebugMode = kFalse;
   Flag VerboseDebugMode = kFalse;
+  const EmpList* EmpMACs = nullptr;  // the run's empirical MACs, searched under UseMACFlag
+  XrayFileCache* Cache = nullptr;    // files kept once read; nullptr: read from the disk
+  ZAFLogSink* Sink = nullptr;        // where notes go; nullptr: the program's log
 };
+
+// A note of the data readers to the settings' sink.
+void XrayDataNote(const XrayDataSettings& settings, const std::string& text);
 
 }  // namespace orvane

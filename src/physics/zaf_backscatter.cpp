@@ -212,8 +212,9 @@ void ZAFBks(ZAFEngine& engine, int16_t mode) {
     const BksModel& model =
         ModelByCode<BksModel>(kBksModels, engine.Models.IBKS, "ZAFBks", BackscatterNames);
     if (mode == kPureMode && model.code == kBackscatterMyklebustFiori) {
-      IOWriteLog("Note: " + BackscatterNames[model.code] +
-                 ": the backscatter factors are taken as 1");
+      ZAFNote(engine.Log(), [&] {
+        return "Note: " + BackscatterNames[model.code] + ": the backscatter factors are taken as 1";
+      });
     }
     ZAFRecord& s = engine.ZAFState;
     for (int i = 1; i <= s.ElementCount; ++i) {

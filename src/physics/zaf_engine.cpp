@@ -8,7 +8,6 @@
 #include "common/convert.h"
 #include "common/element_tables.h"
 #include "common/error.h"
-#include "common/log.h"
 #include "common/misc_format.h"
 #include "common/misc_search.h"
 #include "common/numtext.h"
@@ -18,7 +17,6 @@
 #include "physics/zaf_models.h"
 #include "physics/zaf_read.h"
 #include "physics/zaf_report.h"
-#include "startup/program_files.h"
 
 namespace orvane {
 
@@ -58,7 +56,7 @@ std::string Display(float z) {
 // Refuses a stored selection outside its table before anything is loaded.
 void CheckSelections(const ZAFEngine& engine, const char* procedure) {
   ZAFCheckSelections(engine.Models, procedure);
-  const int16_t table = ZAFRun().MACTypeFlag;
+  const int16_t table = engine.Run.MACTypeFlag;
   if (!MACTableNames.Contains(table)) Warn(procedure, InvalidSelectionText(MACTableNames, table));
 }
 
@@ -86,9 +84,13 @@ void AppendOxygen(ZAFRecord& zaf, int16_t lastChan, bool oxideMode, float e0,
   }
 }
 
+// The most matrix elements a set-up of the sample can write: its channels
+// and an appended oxygen.
+int SetUpElements(const SampleRecord& sample) { return sample.LastChan + 1; }
+
 // The data and the pure-element pass of a set-up.
 void LoadAndPurePass(ZAFEngine& engine) {
-  const XrayDataSettings settings = ZAFDataSettings();
+  const XrayDataSettings settings = ZAFDataSettings(engine);
   ZAFRecord& zaf = engine.ZAFState;
   engine.LoadMac = [&zaf, settings](int16_t i, int16_t line, int16_t j) {
     return ZAFLoadMac(i, line, j, zaf, settings);
@@ -110,19 +112,51 @@ float KRatioOf(const ZAFRecord& zaf, int j) {
 
 }  // namespace
 
-ZAFRunOptions& ZAFRun() {
-  static ZAFRunOptions options;
-  return options;
+XrayDataSettings ZAFDataSettings(ZAFEngine& engine) {
+  XrayDataSettings s;
+  s.ProgramPath = engine.Run.ProgramPath;
+  s.MACTypeFlag = engine.Run.MACTypeFlag;
+  s.UseMACFlag = engine.Run.UseMACFlag;
+  s.EmpMACs = &engine.Run.EmpMACs;
+  s.DebugMode = ToFlag(engine.Log().DebugMode());
+  s.VerboseDebugMode = ToFlag(engine.Log().VerboseDebugMode());
+  s.Sink = engine.Sink;
+  s.Cache = engine.DataFiles.get();
+  return s;
 }
 
-XrayDataSettings ZAFDataSettings() {
-  XrayDataSettings s;
-  s.ProgramPath = Files().ProgramPath;
-  s.MACTypeFlag = ZAFRun().MACTypeFlag;
-  s.UseMACFlag = ZAFRun().UseMACFlag;
-  s.DebugMode = Log().DebugMode;
-  s.VerboseDebugMode = Log().VerboseDebugMode;
+namespace {
+
+ZAFSetUp SetUpOf(ZAFSetUp::Kind kind, const SampleRecord& sample) {
+  ZAFSetUp s;
+  s.kind = kind;
+  s.Number = sample.Number;
+  s.Type = sample.Type;
+  s.Name = sample.Name;
+  s.LastChan = sample.LastChan;
   return s;
+}
+
+std::string SetUpLabel(const ZAFSetUp& s) {
+  const char* what = s.kind == ZAFSetUp::Kind::Standard ? "standard " : "sample ";
+  return what + NumTextPlain(s.Number) + " " + s.Name;
+}
+
+}  // namespace
+
+void ZAFRequireSetUpFor(const ZAFEngine& engine, const SampleRecord& sample,
+                        const char* procedure) {
+  const ZAFSetUp wanted = SetUpOf(ZAFSetUp::Kind::Sample, sample);
+  const ZAFSetUp& have = engine.SetUpFor;
+  if (have.kind == wanted.kind && have.Number == wanted.Number && have.Type == wanted.Type &&
+      have.Name == wanted.Name && have.LastChan == wanted.LastChan)
+    return;
+  if (have.kind == ZAFSetUp::Kind::None)
+    Fail(procedure, "The matrix correction is not set up for " + SetUpLabel(wanted) +
+                        "; set the sample up before its lines are calculated");
+  Fail(procedure, "The matrix correction is set up for " + SetUpLabel(have) + ", not for " +
+                      SetUpLabel(wanted) +
+                      "; set the sample up again before its lines are calculated");
 }
 
 void ZAFApplyPreset(int16_t izaf, ZAFSelections& models) {
@@ -146,21 +180,22 @@ void ZAFGetOxygenChannel(SampleRecord& sample) {
   });
 }
 
-void ZAFSetZAF(SampleRecord& sample) {
+void ZAFSetZAF(ZAFEngine& engine, SampleRecord& sample) {
   Trap("ZAFSetZAF", [&] {
-    ZAFEngine& engine = ZAF();
+    engine.SetUpFor = ZAFSetUp{};
     CheckSelections(engine, "ZAFSetZAF");
-    if (IsSet(Log().DebugMode)) {
-      IOWriteLog("");
-      IOWriteLog("Loading element correction parameters...");
-      IOWriteLog("TakeOff = " + NumText(sample.TakeOff) +
-                 ", kilovolts = " + NumText(sample.KiloVolts));
-      IOWriteLog("OxideOrElemental = " + NumText(sample.OxideOrElemental));
+    ZAFLogSink& log = engine.Log();
+    if (log.DebugMode()) {
+      log.Write("");
+      log.Write("Loading element correction parameters...");
+      log.Write("TakeOff = " + NumText(sample.TakeOff) +
+                ", kilovolts = " + NumText(sample.KiloVolts));
+      log.Write("OxideOrElemental = " + NumText(sample.OxideOrElemental));
     }
-    if (sample.TakeOff == 0) sample.TakeOff = ZAFRun().DefaultTakeOff;
+    if (sample.TakeOff == 0) sample.TakeOff = engine.Run.DefaultTakeOff;
 
     // A new sample replaces the whole state and the models' work values.
-    ZAFInitZAF(engine);
+    ZAFResetFor(engine, SetUpElements(sample));
     ZAFRecord& zaf = engine.ZAFState;
     ZAFGetOxygenChannel(sample);
 
@@ -195,28 +230,32 @@ void ZAFSetZAF(SampleRecord& sample) {
       if (!IsMeasuredLine(zaf.XrayIndexes[i])) continue;
       const float fchi = DivF(1.0f, zaf.PureAbsorptionFactors[i]);
       if (fchi < 0.4f)
-        IOWriteLog("WARNING in ZAFSetZAF- the f(x) of " +
-                   FormatText(Display(zaf.AtomicNumbers[i]), Formats().FmtText2) + " is " +
-                   FormatText(FormatNumber(fchi, Formats().Fmt8d4), Formats().FmtText8));
+        ZAFNote(log, [&] {
+          return "WARNING in ZAFSetZAF- the f(x) of " +
+                 FormatText(Display(zaf.AtomicNumbers[i]), Formats().FmtText2) + " is " +
+                 FormatText(FormatNumber(fchi, Formats().Fmt8d4), Formats().FmtText8);
+        });
     }
-    ZAFPrintStd(zaf);
+    ZAFPrintStd(engine);
+    engine.SetUpFor = SetUpOf(ZAFSetUp::Kind::Sample, sample);
   });
 }
 
-void ZAFStd(int16_t stdindex, AnalysisRecord& analysis, const SampleRecord& sample,
-            SampleRecord& stdsample) {
+void ZAFStd(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
+            const SampleRecord& sample, SampleRecord& stdsample) {
   Trap("ZAFStd", [&] {
-    ZAFEngine& engine = ZAF();
+    engine.SetUpFor = ZAFSetUp{};
     CheckSelections(engine, "ZAFStd");
-    ZAFInitZAF(engine);
+    ZAFResetFor(engine, SetUpElements(stdsample));
     ZAFRecord& zaf = engine.ZAFState;
-    ElementGetData(stdsample);
+    ZAFLogSink& log = engine.Log();
+    ElementGetData(stdsample, engine.DataFiles.get());
 
-    if (IsSet(Log().DebugMode)) {
-      IOWriteLog("");
-      IOWriteLog("Entering ZAFStd...");
-      IOWriteLog("Standard " + NumText(stdsample.Number));
-      IOWriteLog("DisplayAsOxideFlag = " + NumText(stdsample.DisplayAsOxideFlag));
+    if (log.DebugMode()) {
+      log.Write("");
+      log.Write("Entering ZAFStd...");
+      log.Write("Standard " + NumText(stdsample.Number));
+      log.Write("DisplayAsOxideFlag = " + NumText(stdsample.DisplayAsOxideFlag));
     }
 
     const bool oxideMode = stdsample.OxideOrElemental == 1;
@@ -244,7 +283,7 @@ void ZAFStd(int16_t stdindex, AnalysisRecord& analysis, const SampleRecord& samp
     }
     AppendOxygen(zaf, stdsample.LastChan, oxideMode, sample.KiloVolts, ratio);
     LoadAndPurePass(engine);
-    ZAFPrintStd(zaf);
+    ZAFPrintStd(engine);
 
     zaf.Iterations = 0;
     zaf.Number = stdsample.Number;
@@ -265,7 +304,7 @@ void ZAFStd(int16_t stdindex, AnalysisRecord& analysis, const SampleRecord& samp
       const float halogens =
           ConvertHalogensToOxygen(zaf.ElementCount, stdsample.Symbol,
                                   View1<const float>(&zaf.KRatios[1], zaf.ElementCount));
-      if (IsSet(ZAFRun().UseOxygenFromHalogensCorrection)) oxygen -= halogens;
+      if (IsSet(engine.Run.UseOxygenFromHalogensCorrection)) oxygen -= halogens;
       analysis.OxygenFromHalogens = ToSingle(static_cast<double>(halogens) * 100.0);
       zaf.KRatios[m] = ToSingle(oxygen);
       total += zaf.KRatios[m];
@@ -276,8 +315,10 @@ void ZAFStd(int16_t stdindex, AnalysisRecord& analysis, const SampleRecord& samp
     if (zaf.Total <= 0)
       Warn("ZAFStd", "Sum of standard " + NumText(stdsample.Number) + " is " + NumText(percent));
     if (percent < 98.0f)
-      IOWriteLog("WARNING in ZAFSTD- Std # " + NumText(stdsample.Number) + " total is " +
-                 NumText(percent));
+      ZAFNote(log, [&] {
+        return "WARNING in ZAFSTD- Std # " + NumText(stdsample.Number) + " total is " +
+               NumText(percent);
+      });
 
     // The models see the composition normalised to 1.
     for (int i = 1; i <= m; ++i) zaf.Concentrations[i] = DivF(zaf.KRatios[i], zaf.Total);
@@ -291,9 +332,9 @@ void ZAFStd(int16_t stdindex, AnalysisRecord& analysis, const SampleRecord& samp
       zaf.Concentrations[i] = ToSingle(static_cast<double>(zaf.Concentrations[i]) * zaf.Total);
       zaf.KRatios[i] = ToSingle(static_cast<double>(zaf.KRatios[i]) * zaf.Total);
     }
-    if (IsSet(Log().DebugMode)) ZAFPrintSmp(zaf);
+    if (log.DebugMode()) ZAFPrintSmp(engine);
 
-    ZAFCalZbar(0.0f, analysis, stdsample);
+    ZAFCalZbar(engine, 0.0f, analysis, stdsample);
     analysis.ZAFIter = zaf.Iterations;
 
     // The standard's values for the channels of the analysed sample that it
@@ -327,14 +368,15 @@ void ZAFStd(int16_t stdindex, AnalysisRecord& analysis, const SampleRecord& samp
       const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
       if (s > 0) analysis.StdContinuumAbsorptions(stdindex, i) = continuum[s];
     }
+    engine.SetUpFor = SetUpOf(ZAFSetUp::Kind::Standard, stdsample);
   });
 }
 
-void ZAFAFactor(Array1<float, 10>& conc, Array1<float, 10>& krat, Array1<std::string, 10>& elsyms,
-                Array1<std::string, 10>& xrsyms, Array1<int16_t, 10>& z,
-                const SampleRecord& sample) {
+void ZAFAFactor(ZAFEngine& engine, Array1<float, 10>& conc, Array1<float, 10>& krat,
+                Array1<std::string, 10>& elsyms, Array1<std::string, 10>& xrsyms,
+                Array1<int16_t, 10>& z, const SampleRecord& sample) {
   Trap("ZAFAFactor", [&] {
-    ZAFEngine& engine = ZAF();
+    ZAFRequireSetUpFor(engine, sample, "ZAFAFactor");
     ZAFRecord& zaf = engine.ZAFState;
     if (zaf.MatrixElementCount != 2)
       Warn("ZAFAFactor", "Binary sample does not contain two elements");
@@ -355,7 +397,7 @@ void ZAFAFactor(Array1<float, 10>& conc, Array1<float, 10>& krat, Array1<std::st
       for (int j = 1; j <= 2; ++j) {
         if (zaf.KRatios[j] > 0 && zaf.XrayIndexes[j] < kLineLb) zaf.KRatios[j] = KRatioOf(zaf, j);
       }
-      if (IsSet(Log().DebugMode)) ZAFPrintSmp(zaf);
+      if (engine.Log().DebugMode()) ZAFPrintSmp(engine);
 
       for (int j = 1; j <= 2; ++j) {
         const int at = 2 * n - 2 + j;

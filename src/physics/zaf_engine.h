@@ -14,13 +14,15 @@
 //    raw material of the alpha factors.
 //
 // Inside the engine concentrations are mass fractions and energies keV; the
-// analysis record holds weight percents. Each set-up replaces the engine
-// state; ZAFStd and ZAFAFactor overwrite what ZAFSetZAF left, so a caller
-// sets the unknown up again before iterating its lines.
+// analysis record holds weight percents. The engine is a value its caller
+// owns (zaf_state.h) and passes to each operation. Each set-up replaces the
+// engine state and records the sample it was made for; ZAFStd overwrites
+// what ZAFSetZAF left, so a caller sets the unknown up again before
+// iterating its lines, and ZAFSmp refuses a sample the engine was not set
+// up for.
 //
-// The model selections in force are the engine's Models (zaf_state.h); the
-// run options the engine needs besides are ZAFRun(). The caller copies both
-// from the run before a set-up.
+// The model selections and run options in force are the engine's Models
+// and Run; the caller fills them from the run before a set-up.
 #pragma once
 
 #include <cstdint>
@@ -36,20 +38,13 @@
 
 namespace orvane {
 
-// The run options the engine reads.
-struct ZAFRunOptions {
-  float DefaultTakeOff = 0;  // degrees, for a sample whose TakeOff is 0
-  int16_t MACTypeFlag = 1;   // the coefficient table: 1 LINEMU .. 5 MACJTA
-  Flag UseMACFlag = kFalse;  // the run's empirical MACs before the table
-  // Remove the oxygen equivalent of F, Cl, Br and I from the oxygen that the
-  // cations carry.
-  Flag UseOxygenFromHalogensCorrection = kFalse;
-};
-ZAFRunOptions& ZAFRun();
+// The physical-data settings of a set-up: the engine's program folder,
+// coefficient table and empirical MACs, and its sink's debug switches.
+XrayDataSettings ZAFDataSettings(ZAFEngine& engine);
 
-// The physical-data settings of a set-up: the program folder, the run's
-// coefficient table and empirical MACs, the log's debug switches.
-XrayDataSettings ZAFDataSettings();
+// Refuses, titled procedure, an engine not set up by ZAFSetZAF for this
+// sample (its number, type, name and channels); the text names both.
+void ZAFRequireSetUpFor(const ZAFEngine& engine, const SampleRecord& sample, const char* procedure);
 
 // The individual model choices of preset izaf (1..10) into models; preset 0
 // leaves them. IFLU and IELC are not part of a preset. Another code is the
@@ -62,31 +57,32 @@ void ZAFGetOxygenChannel(SampleRecord& sample);
 
 // Sets the engine up for the sample: also writes the sample's TakeOff (when
 // 0) and the TakeOffArray and KiloVoltsArray defaults of its channels.
-void ZAFSetZAF(SampleRecord& sample);
+void ZAFSetZAF(ZAFEngine& engine, SampleRecord& sample);
 
 // Iterates data line row (1..Datarows) of the sample last set up, from its
 // intensities unkcnts (per channel) and the assigned standards' intensities
 // and k-factors in the analysis record; the composition, k-ratios and
 // factors go into the analysis record. zerror becomes True (and nothing is
 // written) when the line's total is below 0.001; otherwise it keeps the
-// caller's value.
-void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecord& analysis,
-            SampleRecord& sample);
+// caller's value. A sample other than the one set up is refused, naming
+// both.
+void ZAFSmp(ZAFEngine& engine, int16_t row, View1<const float> unkcnts, Flag& zerror,
+            AnalysisRecord& analysis, SampleRecord& sample);
 
 // The factors of the standard at position stdindex of the run's standard
 // list, from its composition stdsample, for every channel of the analysed
 // sample that the standard serves. The analysis record must have been
 // prepared by InitStandards.
-void ZAFStd(int16_t stdindex, AnalysisRecord& analysis, const SampleRecord& sample,
-            SampleRecord& stdsample);
+void ZAFStd(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
+            const SampleRecord& sample, SampleRecord& stdsample);
 
 // The k-ratios of the two-element work sample just set up by ZAFSetZAF at
 // first-element mass fractions 0.99, 0.9, 0.5, 0.1 and 0.01: element 1 at
 // positions 2n - 1, element 2 at 2n; conc in weight percent. Only Ka, Kb
 // and La lines are corrected; the k-ratio of another line is its mass
 // fraction.
-void ZAFAFactor(Array1<float, 10>& conc, Array1<float, 10>& krat, Array1<std::string, 10>& elsyms,
-                Array1<std::string, 10>& xrsyms, Array1<int16_t, 10>& z,
-                const SampleRecord& sample);
+void ZAFAFactor(ZAFEngine& engine, Array1<float, 10>& conc, Array1<float, 10>& krat,
+                Array1<std::string, 10>& elsyms, Array1<std::string, 10>& xrsyms,
+                Array1<int16_t, 10>& z, const SampleRecord& sample);
 
 }  // namespace orvane

@@ -82,10 +82,10 @@ void loadExcitingMacs(ZAFEngine& e, int j, int k, int l) {
     }
     e.Work.MACFlu[l](i, k) = 1.0f;
     e.Work.FluTyp(j, k) = 0;
-    if (IsSet(Log().VerboseDebugMode)) {
-      IOWriteLog("WARNING in ZAFFlu- MAC not loaded for " + symbolOf(s, k) + " " + lineOf(l) +
-                 " in " + symbolOf(s, i) +
-                 ", fluorescence contribution will not be calculated for this line.");
+    if (e.Log().VerboseDebugMode()) {
+      e.Log().Write("WARNING in ZAFFlu- MAC not loaded for " + symbolOf(s, k) + " " + lineOf(l) +
+                    " in " + symbolOf(s, i) +
+                    ", fluorescence contribution will not be calculated for this line.");
     }
   }
 }
@@ -109,17 +109,17 @@ void buildTables(ZAFEngine& e, const FluModel& model, int j) {
       const int edge = excitingEdge(l);
       const double edgeEnergy = s.EdgeEnergies(edge, k);
       if (edgeEnergy == 0.0) {
-        IOWriteLog("WARNING in ZAFFlu- " + symbolOf(s, k) + " " +
-                   FormatText(Tables().EdgeSymbols[edge], "@@") + " absorption edge is zero");
+        e.Log().Write("WARNING in ZAFFlu- " + symbolOf(s, k) + " " +
+                      FormatText(Tables().EdgeSymbols[edge], "@@") + " absorption edge is zero");
         continue;
       }
       if (!(edgeEnergy < s.KiloVolts[j])) continue;  // the beam must ionise the exciter
       if (s.AtomicNumbers[k] == s.AtomicNumbers[j]) continue;
       // a later qualifying line replaces an earlier one
       w.FluTyp(j, k) = static_cast<int16_t>(l + 6 * (lineJ - 1));
-      if (IsSet(Log().VerboseDebugMode)) {
-        IOWriteLog("WARNING in ZAFFLU- the " + lineOf(lineJ) + " line of " + symbolOf(s, j) +
-                   " is excited by the " + lineOf(l) + " line of " + symbolOf(s, k));
+      if (e.Log().VerboseDebugMode()) {
+        e.Log().Write("WARNING in ZAFFLU- the " + lineOf(lineJ) + " line of " + symbolOf(s, j) +
+                      " is excited by the " + lineOf(l) + " line of " + symbolOf(s, k));
       }
       w.FluOvervoltages(j, k) = ToSingle(Div(s.KiloVolts[j], edgeEnergy));
       loadExcitingMacs(e, j, k, l);
@@ -169,13 +169,13 @@ void fluorescenceRatio(ZAFEngine& e, const FluModel& model, int j) {
     t *= model.intensityFactor(u, uk, u0);
     // Reed (1965): F = C_k w_k (r - 1)/(2r) (A_j / A_k) (mu_j / mu) Q
     ratio += t * Div(s.AtomicWeights[j], s.AtomicWeights[k]) * q * Div(w.MACFlu[l](j, k), macSmp);
-    if (IsSet(Log().DebugMode)) {
-      IOWriteLog(symbolOf(s, j) + " " + lineOf(lineJ) + " by " + symbolOf(s, k) + ", " +
-                 FormatText(std::to_string(w.FluTyp(j, k)), "@@@@") +
-                 MiscAutoFormatB(w.LinWt(j, k)) + MiscAutoFormat(w.FluYld(j, k)) +
-                 MiscAutoFormat(w.JmpFac[j]) + "  " + FormatNumber(mu, "#.00e+00") +
-                 MiscAutoFormatI(static_cast<int16_t>(l)) + "  " +
-                 FormatNumber(macSmp, "#.00e+00"));
+    if (e.Log().DebugMode()) {
+      e.Log().Write(symbolOf(s, j) + " " + lineOf(lineJ) + " by " + symbolOf(s, k) + ", " +
+                    FormatText(std::to_string(w.FluTyp(j, k)), "@@@@") +
+                    MiscAutoFormatB(w.LinWt(j, k)) + MiscAutoFormat(w.FluYld(j, k)) +
+                    MiscAutoFormat(w.JmpFac[j]) + "  " + FormatNumber(mu, "#.00e+00") +
+                    MiscAutoFormatI(static_cast<int16_t>(l)) + "  " +
+                    FormatNumber(macSmp, "#.00e+00"));
     }
   }
   s.FluorescenceRatios[j] = ToSingle(ratio);
@@ -197,12 +197,12 @@ void ZAFFlu(ZAFEngine& engine, int16_t mode) {
       }
       return;
     }
-    if (IsSet(Log().DebugMode)) {
-      IOWriteLog("");
-      IOWriteLog(std::string(11, ' ') + "FluTyp" + FormatText("LinWt", "@@@@@@@@") +
-                 FormatText("FluYld", "@@@@@@@@") + FormatText("JmpFac", "@@@@@@@@") +
-                 FormatText("MACSmp", "@@@@@@@@@@") + FormatText("FluRay", "@@@@@@@@") +
-                 FormatText("MACFlu", "@@@@@@@@@@"));
+    if (engine.Log().DebugMode()) {
+      engine.Log().Write("");
+      engine.Log().Write(std::string(11, ' ') + "FluTyp" + FormatText("LinWt", "@@@@@@@@") +
+                         FormatText("FluYld", "@@@@@@@@") + FormatText("JmpFac", "@@@@@@@@") +
+                         FormatText("MACSmp", "@@@@@@@@@@") + FormatText("FluRay", "@@@@@@@@") +
+                         FormatText("MACFlu", "@@@@@@@@@@"));
     }
     // Every measured line gets its ratio in every pass, also at a
     // concentration of 0 (the infinitely dilute value); beta lines have none.

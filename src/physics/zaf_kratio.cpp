@@ -58,11 +58,33 @@ float PositiveNumber(const std::string& field, const char* name) {
 
 }  // namespace
 
-float ZAFTargetKRatio(const KRatioTarget& target) {
+struct KRatioCalculator::Records {
+  SampleRecord standard;  // the target, as a standard
+  SampleRecord sample;    // the one-channel sample it serves
+  AnalysisRecord analysis;
+  int16_t usedChannels = MAXCHAN;  // channels the last target wrote
+};
+
+KRatioCalculator::KRatioCalculator(ZAFEngine& engine)
+    : m_engine(engine), m_records(std::make_unique<Records>()) {
+  InitSample(m_records->standard);
+  InitSample(m_records->sample);
+  InitStandards(m_records->analysis);
+  m_records->usedChannels = 0;
+}
+
+KRatioCalculator::~KRatioCalculator() = default;
+
+float KRatioCalculator::KRatio(const KRatioTarget& target) {
   return Trap("ZAFTargetKRatio", [&] {
     const ElementTables& t = Tables();
-    SampleRecord standard;
-    InitSample(standard);
+    Records& r = *m_records;
+    // Only the channels the previous target used differ from empty ones.
+    for (int16_t chan = 1; chan <= r.usedChannels; ++chan) InitElement(chan, r.standard);
+    InitElement(1, r.sample);
+    r.usedChannels = 0;
+
+    SampleRecord& standard = r.standard;
     standard.Number = kStandardNumber;
     standard.Type = 1;
     standard.Name = "Target";
@@ -73,30 +95,35 @@ float ZAFTargetKRatio(const KRatioTarget& target) {
     float emitterFraction = 0;
     for (const auto& [z, c] : target.composition)
       if (z == target.emitter) emitterFraction += c;
+    r.usedChannels = 1;
     PutChannel(standard, 1, target.emitter, emitterFraction, t.XraySymbols[target.line]);
     int chan = 1;
     for (const auto& [z, c] : target.composition) {
       if (z == target.emitter || c <= 0) continue;
       if (chan == MAXCHAN) Fail("ZAFTargetKRatio", "Too many elements in the target");
-      PutChannel(standard, ++chan, z, c, "");
+      r.usedChannels = static_cast<int16_t>(++chan);
+      PutChannel(standard, chan, z, c, "");
     }
     standard.LastElm = 1;
     standard.LastChan = static_cast<int16_t>(chan);
 
-    // The sample whose one channel the standard serves.
-    SampleRecord sample;
-    InitSample(sample);
+    SampleRecord& sample = r.sample;
     sample.TakeOff = target.takeoff_deg;
     sample.KiloVolts = target.kilovolts;
     PutChannel(sample, 1, target.emitter, 0.0f, t.XraySymbols[target.line]);
     sample.StdAssign[1] = kStandardNumber;
     sample.LastElm = sample.LastChan = 1;
 
-    AnalysisRecord analysis;
-    InitStandards(analysis);
-    ZAFStd(1, analysis, sample, standard);
-    return analysis.StdKfacs[1];
+    // The one value read back; it stays 0 when the standard has no such line.
+    r.analysis.StdKfacs[1] = 0;
+    ZAFStd(m_engine, 1, r.analysis, sample, standard);
+    return r.analysis.StdKfacs[1];
   });
+}
+
+float ZAFTargetKRatio(ZAFEngine& engine, const KRatioTarget& target) {
+  KRatioCalculator calculator(engine);
+  return calculator.KRatio(target);
 }
 
 KRatioTarget KRatioParseLine(const std::string& line) {

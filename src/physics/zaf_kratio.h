@@ -5,14 +5,16 @@
 // The target is built as a standard whose first channel is the emitter's
 // line and whose other channels are the remaining elements as specified
 // concentrations; its k-ratio comes from ZAFStd for a one-channel sample
-// assigned to it. The model selections and run options in force (ZAF(),
-// ZAFRun()) apply.
+// assigned to it. The engine's model selections and run options apply.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "physics/zaf_state.h"
 
 namespace orvane {
 
@@ -26,7 +28,25 @@ struct KRatioTarget {
 
 // The k-ratio of the emitter's line against the pure element; 0 when the
 // emitter is not in the composition.
-float ZAFTargetKRatio(const KRatioTarget& target);
+float ZAFTargetKRatio(ZAFEngine& engine, const KRatioTarget& target);
+
+// The same for many targets in turn: the work records are made once and
+// only the channels a target used are emptied for the next, which gives the
+// same k-ratios as fresh records.
+class KRatioCalculator {
+ public:
+  explicit KRatioCalculator(ZAFEngine& engine);
+  ~KRatioCalculator();
+  KRatioCalculator(const KRatioCalculator&) = delete;
+  KRatioCalculator& operator=(const KRatioCalculator&) = delete;
+
+  float KRatio(const KRatioTarget& target);
+
+ private:
+  struct Records;
+  ZAFEngine& m_engine;
+  std::unique_ptr<Records> m_records;
+};
 
 // Parses one line "emitter,xray,kilovolts,takeoff,composition": emitter an
 // element symbol, xray one of ka kb la lb ma mb, composition

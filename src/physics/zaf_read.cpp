@@ -5,14 +5,12 @@
 #include "common/checked.h"
 #include "common/element_tables.h"
 #include "common/error.h"
-#include "common/log.h"
 #include "common/misc_format.h"
 #include "common/misc_search.h"
 #include "common/numtext.h"
 #include "physics/absorb.h"
 #include "physics/empirical.h"
 #include "physics/xray_files.h"
-#include "startup/program_files.h"
 
 namespace orvane {
 
@@ -75,15 +73,16 @@ float ZAFCalculateFlurYield(int16_t Z, int16_t line) {
 
 void ZAFReadLn(ZAFRecord& zaf, const XrayDataSettings& settings) {
   Trap("ZAFReadLn", [&] {
-    RecordFile edges(settings.ProgramPath + kXEdgeFileName, kXrayRecordBytes);
-    RecordFile lines(settings.ProgramPath + kXLineFileName, kXrayRecordBytes);
-    RecordFile yields(settings.ProgramPath + kXFlurFileName, kXrayRecordBytes);
+    RecordFile edges(settings.ProgramPath + kXEdgeFileName, kXrayRecordBytes, settings.Cache);
+    RecordFile lines(settings.ProgramPath + kXLineFileName, kXrayRecordBytes, settings.Cache);
+    RecordFile yields(settings.ProgramPath + kXFlurFileName, kXrayRecordBytes, settings.Cache);
     for (int i = 1; i <= zaf.MatrixElementCount; ++i) {
       const int16_t z = AtomicNumberOf(zaf, i);
       const int record = z + 2;
-      const auto e = edges.ReadFloats(record, MAXEDG);
-      const auto x = lines.ReadFloats(record, MAXRAY);
-      const auto w = yields.ReadFloats(record, MAXRAY);
+      float e[MAXEDG], x[MAXRAY], w[MAXRAY];
+      edges.ReadFloats(record, MAXEDG, e);
+      lines.ReadFloats(record, MAXRAY, x);
+      yields.ReadFloats(record, MAXRAY, w);
       for (int k = 1; k <= MAXEDG; ++k) zaf.EdgeEnergies(k, i) = e[k - 1] / 1000.0f;
       for (int l = 1; l <= MAXRAY; ++l) {
         zaf.LineEnergies(l, i) = x[l - 1] / 1000.0f;
@@ -105,8 +104,9 @@ void ZAFReadLn(ZAFRecord& zaf, const XrayDataSettings& settings) {
       zaf.SampleAbsorptionFactors[i] = zaf.LineEnergies(line, i);
       zaf.Overvoltages[i] = DivF(zaf.KiloVolts[i], zaf.CriticalEnergies[i]);
       if (IsMeasuredLine(code) && zaf.Overvoltages[i] < 1.1f)
-        IOWriteLog("Warning: Overvoltage of " + Display(z) + " " + Tables().XraySymbols[line] +
-                   " is only " + NumText(zaf.Overvoltages[i]));
+        XrayDataNote(settings, "Warning: Overvoltage of " + Display(z) + " " +
+                                   Tables().XraySymbols[line] + " is only " +
+                                   NumText(zaf.Overvoltages[i]));
     }
   });
 }
@@ -123,12 +123,14 @@ void ZAFReadMu(ZAFRecord& zaf, const XrayDataSettings& settings) {
           for (int k = 1; k <= MAXEDG; ++k) {
             const float edge = zaf.EdgeEnergies(k, j);
             if (edge != 0 && edge > energy - 0.1f && edge < energy + 0.03f)
-              IOWriteLog("WARNING in ZAFReadMu- " + Right2(Display(AtomicNumberOf(zaf, i))) + " " +
-                         Right2(t.XraySymbols[L]) + " is close to the " + Right2(t.EdgeSymbols[k]) +
-                         " edge of " + Right2(Display(AtomicNumberOf(zaf, j))));
+              XrayDataNote(settings, "WARNING in ZAFReadMu- " +
+                                         Right2(Display(AtomicNumberOf(zaf, i))) + " " +
+                                         Right2(t.XraySymbols[L]) + " is close to the " +
+                                         Right2(t.EdgeSymbols[k]) + " edge of " +
+                                         Right2(Display(AtomicNumberOf(zaf, j))));
           }
       }
-      IOWriteLog("Now loading MACs for primary lines...");
+      XrayDataNote(settings, "Now loading MACs for primary lines...");
     }
     for (int i = 1; i <= zaf.ElementCount; ++i) {
       const int16_t L = zaf.XrayIndexes[i];
@@ -140,9 +142,10 @@ void ZAFReadMu(ZAFRecord& zaf, const XrayDataSettings& settings) {
           zaf.MACs(i, j) = mac;
         } else {
           zaf.MACs(i, j) = 1.0f;
-          IOWriteLog("WARNING in ZAFReadMu- MAC not loaded for " + Display(AtomicNumberOf(zaf, i)) +
-                     " " + t.XraySymbols[L] + " in " + Display(AtomicNumberOf(zaf, j)) +
-                     ", will assume a MAC value of 1.0 for this line.");
+          XrayDataNote(settings, "WARNING in ZAFReadMu- MAC not loaded for " +
+                                     Display(AtomicNumberOf(zaf, i)) + " " + t.XraySymbols[L] +
+                                     " in " + Display(AtomicNumberOf(zaf, j)) +
+                                     ", will assume a MAC value of 1.0 for this line.");
         }
       }
     }
@@ -158,34 +161,32 @@ float ZAFLoadMac(int16_t i, int16_t L, int16_t j, const ZAFRecord& zaf,
     const char* table = MACTableFileName(settings.MACTypeFlag);
     if (*table == '\0')
       Fail("ZAFLoadMac", "Unknown selection " + NumTextPlain(settings.MACTypeFlag));
-    Files().MACFilePath = settings.ProgramPath + table;
     auto pair = [&] {
       return Right2(Display(ze)) + " " + Right2(Tables().XraySymbols[L]) + " in " +
              Right2(Display(za));
     };
 
-    if (IsSet(settings.UseMACFlag)) {
+    if (IsSet(settings.UseMACFlag) && settings.EmpMACs != nullptr) {
       float value = 0;
       std::string comment;
-      EmpLoadMACAPF(kEmpMAC, ze, L, za, value, comment);
+      EmpFind(kEmpMAC, *settings.EmpMACs, ze, L, za, value, comment);
       if (value > 0) {
         if (IsSet(settings.DebugMode))
-          IOWriteLog("WARNING in ZAFLoadMac- Loading empirical MAC for " + pair());
+          XrayDataNote(settings, "WARNING in ZAFLoadMac- Loading empirical MAC for " + pair());
         return value;
       }
     }
 
     {
-      RecordFile file(Files().MACFilePath, kMacRecordBytes);
-      const auto record = file.ReadFloats(ze, kMacRecordFloats);
-      const float value = record[static_cast<std::size_t>((za - 1) * MAXRAY + L - 1)];
+      RecordFile file(settings.ProgramPath + table, kMacRecordBytes, settings.Cache);
+      const float value = file.ReadFloat(ze, kMacRecordFloats, (za - 1) * MAXRAY + L - 1);
       if (value > 0 && std::isfinite(value)) return value;
     }
 
     const AbsorbResult fit = AbsorbGetMAC(za, zaf.LineEnergies(L, i), settings);
     if (fit.total > 0 && IsSet(settings.DebugMode))
-      IOWriteLog("WARNING in ZAFLoadMac- MAC calculated for " + pair() +
-                 " using McMaster expressions.");
+      XrayDataNote(settings, "WARNING in ZAFLoadMac- MAC calculated for " + pair() +
+                                 " using McMaster expressions.");
     return fit.total > 0 ? fit.total : 0.0f;
   });
 }

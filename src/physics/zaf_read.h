@@ -23,7 +23,6 @@ void ZAFReadMu(ZAFRecord& zaf, const XrayDataSettings& settings);
 // The coefficient of line L of element i in element j (engine indexes):
 // the run's empirical MAC when UseMACFlag is set and one is there, else the
 // table value, else the McMaster fit total; 0 when none has a value.
-// Files().MACFilePath is set to the table of MACTypeFlag.
 float ZAFLoadMac(int16_t i, int16_t L, int16_t j, const ZAFRecord& zaf,
                  const XrayDataSettings& settings);
 

@@ -14,7 +14,6 @@
 #include "common/numtext.h"
 #include "physics/empirical.h"
 #include "physics/zaf_engine.h"
-#include "startup/program_files.h"
 
 namespace orvane {
 
@@ -42,22 +41,22 @@ std::vector<std::string>& ChannelRows::Add(const std::string& label) {
 
 void ChannelRows::Gap() { m_rows.push_back({"", {}, true}); }
 
-void ChannelRows::Log() const {
+void ChannelRows::Log(ZAFLogSink& sink) const {
   std::size_t widest = 0;
   for (const Row& r : m_rows) widest = std::max(widest, r.fields.size());
   const std::size_t block =
       IsSet(orvane::Log().ExtendedFormat) ? std::max<std::size_t>(widest, 1) : kColumnsPerBlock;
   for (std::size_t first = 0; first == 0 || first < widest; first += block) {
-    if (first > 0) IOWriteLog("");
+    if (first > 0) sink.Write("");
     for (const Row& r : m_rows) {
       if (r.gap) {
-        IOWriteLog("");
+        sink.Write("");
         continue;
       }
       std::string text = r.label;
       for (std::size_t c = first; c < r.fields.size() && c < first + block; ++c)
         text += r.fields[c];
-      IOWriteLog(text);
+      sink.Write(text);
     }
   }
 }
@@ -69,7 +68,8 @@ std::string ZAFElementLabel(const ZAFRecord& zaf, int i) {
   return Col8(symbol + "   ");
 }
 
-void ZAFCalZbar(float calcoxygen, AnalysisRecord& analysis, const SampleRecord& sample) {
+void ZAFCalZbar(const ZAFEngine& engine, float calcoxygen, AnalysisRecord& analysis,
+                const SampleRecord& sample) {
   Trap("ZAFCalZbar", [&] {
     AnalysisRecord& a = analysis;
     a.TotalWeight = a.TotalOxygen = a.CalculatedOxygen = a.ExcessOxygen = 0;
@@ -127,7 +127,7 @@ void ZAFCalZbar(float calcoxygen, AnalysisRecord& analysis, const SampleRecord& 
         ConvertHalogensToOxygen(static_cast<int16_t>(n), sample.Symbol, a.WtPercents);
     // Under the halogen correction the oxygen of the cations has already
     // been reduced by the halogens' equivalent.
-    a.HalogenCorrectedOxygen = IsSet(ZAFRun().UseOxygenFromHalogensCorrection)
+    a.HalogenCorrectedOxygen = IsSet(engine.Run.UseOxygenFromHalogensCorrection)
                                    ? a.TotalOxygen
                                    : a.TotalOxygen - a.OxygenFromHalogens;
     a.ChargeBalance = ConvertChargeBalance(static_cast<int16_t>(n), sample.AtomicWeights,
@@ -138,12 +138,14 @@ void ZAFCalZbar(float calcoxygen, AnalysisRecord& analysis, const SampleRecord& 
   });
 }
 
-void ZAFPrintSmp(const ZAFRecord& zaf) {
+void ZAFPrintSmp(const ZAFEngine& engine) {
   Trap("ZAFPrintSmp", [&] {
+    const ZAFRecord& zaf = engine.ZAFState;
+    ZAFLogSink& log = engine.Log();
     const FormatConstants& f = Formats();
-    IOWriteLog("");
-    IOWriteLog("SAMPLE: " + NumText(zaf.Number) + ", ITERATIONS: " + NumText(zaf.Iterations));
-    IOWriteLog(" ELEMENT K-VALUE ELEMWT% OXIDWT% ATOMIC% KILOVOL");
+    log.Write("");
+    log.Write("SAMPLE: " + NumText(zaf.Number) + ", ITERATIONS: " + NumText(zaf.Iterations));
+    log.Write(" ELEMENT K-VALUE ELEMWT% OXIDWT% ATOMIC% KILOVOL");
 
     const int m = zaf.MatrixElementCount;
     double atomSum = 0;
@@ -165,51 +167,52 @@ void ZAFPrintSmp(const ZAFRecord& zaf) {
         row +=
             f.Blank8 + Num8(100.0 * c, f.Fmt8d3) + Num8(oxide, f.Fmt8d3) + Num8(atomic, f.Fmt8d3);
       }
-      IOWriteLog(row);
+      log.Write(row);
     }
     const double total = 100.0 * zaf.Total;
-    IOWriteLog("   TOTAL: " + f.Blank6 + Num8(total, f.Fmt8d3) + Num8(total, f.Fmt8d3) +
-               Num8(100.0, f.Fmt8d3));
+    log.Write("   TOTAL: " + f.Blank6 + Num8(total, f.Fmt8d3) + Num8(total, f.Fmt8d3) +
+              Num8(100.0, f.Fmt8d3));
 
-    IOWriteLog("");
-    IOWriteLog(" ELEMENT  ABSCOR  FLUCOR  ZEDCOR  ZAFCOR STP-POW BKS-COR ");
+    log.Write("");
+    log.Write(" ELEMENT  ABSCOR  FLUCOR  ZEDCOR  ZAFCOR STP-POW BKS-COR ");
     for (int i = 1; i <= zaf.ElementCount; ++i) {
       if (!IsMeasuredLine(zaf.XrayIndexes[i])) continue;
       const double abs = Div(zaf.SampleAbsorptionFactors[i], zaf.PureAbsorptionFactors[i]);
       const double onePlusF = 1.0 + zaf.FluorescenceRatios[i];
       const double zed = zaf.AtomicNumberCorrections[i];
-      IOWriteLog(ZAFElementLabel(zaf, i) + Num8(abs, f.Fmt8d4) +
-                 Num8(Div(1.0, onePlusF), f.Fmt8d4) + Num8(zed, f.Fmt8d4) +
-                 Num8(Div(abs * zed, onePlusF), f.Fmt8d4) +
-                 Num8(zaf.StoppingPowerCorrections[i], f.Fmt8d4) +
-                 Num8(zaf.BackscatterCorrections[i], f.Fmt8d4));
+      log.Write(ZAFElementLabel(zaf, i) + Num8(abs, f.Fmt8d4) + Num8(Div(1.0, onePlusF), f.Fmt8d4) +
+                Num8(zed, f.Fmt8d4) + Num8(Div(abs * zed, onePlusF), f.Fmt8d4) +
+                Num8(zaf.StoppingPowerCorrections[i], f.Fmt8d4) +
+                Num8(zaf.BackscatterCorrections[i], f.Fmt8d4));
     }
   });
 }
 
-void ZAFPrintStd(const ZAFRecord& zaf) {
+void ZAFPrintStd(const ZAFEngine& engine) {
   Trap("ZAFPrintStd", [&] {
-    if (!IsSet(Log().DebugMode)) return;
-    if (IsSet(Log().VerboseDebugMode)) ZAFPrintMAC2(zaf, ZAFRun().MACTypeFlag);
+    ZAFLogSink& log = engine.Log();
+    if (!log.DebugMode()) return;
+    if (log.VerboseDebugMode()) ZAFPrintMAC2(engine);
+    const ZAFRecord& zaf = engine.ZAFState;
     const FormatConstants& f = Formats();
-    IOWriteLog("");
-    IOWriteLog(" ELEMENT  ABSFAC  ZEDFAC  FINFAC STP-POW BKS-COR ");
+    log.Write("");
+    log.Write(" ELEMENT  ABSFAC  ZEDFAC  FINFAC STP-POW BKS-COR ");
     for (int i = 1; i <= zaf.ElementCount; ++i) {
       if (!IsMeasuredLine(zaf.XrayIndexes[i])) continue;
       const double abs = zaf.PureAbsorptionFactors[i];
       const double zed = Div(zaf.BackscatterFactors(i, i), zaf.StoppingPowers(i, i));
-      IOWriteLog(ZAFElementLabel(zaf, i) + Num8(abs, f.Fmt8d4) + Num8(zed, f.Fmt8d4) +
-                 Num8(abs * zed, f.Fmt8d4) + Num8(zaf.StoppingPowers(i, i), f.Fmt8d4) +
-                 Num8(zaf.BackscatterFactors(i, i), f.Fmt8d4));
+      log.Write(ZAFElementLabel(zaf, i) + Num8(abs, f.Fmt8d4) + Num8(zed, f.Fmt8d4) +
+                Num8(abs * zed, f.Fmt8d4) + Num8(zaf.StoppingPowers(i, i), f.Fmt8d4) +
+                Num8(zaf.BackscatterFactors(i, i), f.Fmt8d4));
     }
   });
 }
 
 namespace {
 
-void LogPairHeader(const char* value) {
-  IOWriteLog("");
-  IOWriteLog(Col8("Z-LINE") + Col8("X-RAY") + Col8("Z-ABSOR") + Col8(value));
+void LogPairHeader(ZAFLogSink& log, const char* value) {
+  log.Write("");
+  log.Write(Col8("Z-LINE") + Col8("X-RAY") + Col8("Z-ABSOR") + Col8(value));
 }
 
 std::string PairLabels(const ZAFRecord& zaf, int i, int j) {
@@ -232,53 +235,56 @@ int16_t AtomicNumberOf(const ZAFRecord& zaf, int i) {
 
 }  // namespace
 
-void ZAFPrintMAC2(const ZAFRecord& zaf, int16_t macTypeFlag) {
+void ZAFPrintMAC2(const ZAFEngine& engine) {
   Trap("ZAFPrintMAC2", [&] {
+    const ZAFRecord& zaf = engine.ZAFState;
+    ZAFLogSink& log = engine.Log();
     const FormatConstants& f = Formats();
-    IOWriteLog("");
-    IOWriteLog("Current Mass Absorption Coefficients From:");
-    IOWriteLog(MACTableNames[macTypeFlag]);
-    LogPairHeader("MAC");
+    log.Write("");
+    log.Write("Current Mass Absorption Coefficients From:");
+    log.Write(MACTableNames[engine.Run.MACTypeFlag]);
+    LogPairHeader(log, "MAC");
     ForEachPair(zaf, [&](int i, int j) {
-      IOWriteLog(PairLabels(zaf, i, j) + "  " + FormatNumber(zaf.MACs(i, j), f.FmtExp4));
+      log.Write(PairLabels(zaf, i, j) + "  " + FormatNumber(zaf.MACs(i, j), f.FmtExp4));
     });
 
-    IOWriteLog("");
-    IOWriteLog("Empirical Mass Absorption Coefficients From:");
-    IOWriteLog(Files().EmpMACFileName);
-    LogPairHeader("MAC");
+    log.Write("");
+    log.Write("Empirical Mass Absorption Coefficients From:");
+    log.Write(engine.Run.ProgramPath + kEmpMACFileName);
+    LogPairHeader(log, "MAC");
     ForEachPair(zaf, [&](int i, int j) {
       float value = 0;
       std::string comment;
-      EmpLoadMACAPF(kEmpMAC, AtomicNumberOf(zaf, i), zaf.XrayIndexes[i], AtomicNumberOf(zaf, j),
-                    value, comment);
+      EmpFind(kEmpMAC, engine.Run.EmpMACs, AtomicNumberOf(zaf, i), zaf.XrayIndexes[i],
+              AtomicNumberOf(zaf, j), value, comment);
       if (value > 0)
-        IOWriteLog(PairLabels(zaf, i, j) + "  " + FormatNumber(value, f.FmtExp4) + "    " +
-                   comment);
+        log.Write(PairLabels(zaf, i, j) + "  " + FormatNumber(value, f.FmtExp4) + "    " + comment);
     });
   });
 }
 
-void ZAFPrintMAC() { ZAFPrintMAC2(ZAFState(), ZAFRun().MACTypeFlag); }
+void ZAFPrintMAC(const ZAFEngine& engine) { ZAFPrintMAC2(engine); }
 
-void ZAFPrintAPF2(const ZAFRecord& zaf) {
+void ZAFPrintAPF2(const ZAFEngine& engine) {
   Trap("ZAFPrintAPF2", [&] {
+    const ZAFRecord& zaf = engine.ZAFState;
+    ZAFLogSink& log = engine.Log();
     const FormatConstants& f = Formats();
-    IOWriteLog("");
-    IOWriteLog("Empirical Area peak Factors From:");
-    IOWriteLog(Files().EmpAPFFileName);
-    LogPairHeader("APF");
+    log.Write("");
+    log.Write("Empirical Area peak Factors From:");
+    log.Write(engine.Run.ProgramPath + kEmpAPFFileName);
+    LogPairHeader(log, "APF");
     ForEachPair(zaf, [&](int i, int j) {
       float value = 1;
       std::string comment;
-      EmpLoadMACAPF(kEmpAPF, AtomicNumberOf(zaf, i), zaf.XrayIndexes[i], AtomicNumberOf(zaf, j),
-                    value, comment);
+      EmpFind(kEmpAPF, engine.Run.EmpAPFs, AtomicNumberOf(zaf, i), zaf.XrayIndexes[i],
+              AtomicNumberOf(zaf, j), value, comment);
       if (value != 1)
-        IOWriteLog(PairLabels(zaf, i, j) + "  " + Num8(value, f.Fmt8d4) + "    " + comment);
+        log.Write(PairLabels(zaf, i, j) + "  " + Num8(value, f.Fmt8d4) + "    " + comment);
     });
   });
 }
 
-void ZAFPrintAPF() { ZAFPrintAPF2(ZAFState()); }
+void ZAFPrintAPF(const ZAFEngine& engine) { ZAFPrintAPF2(engine); }
 
 }  // namespace orvane

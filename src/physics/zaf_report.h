@@ -25,29 +25,30 @@ namespace orvane {
 // the sample's channels 1..LastChan. calcoxygen is the oxygen the cations
 // carry (weight percent); in oxide mode it is added to the total, and to
 // the sample's oxygen channel when it has one. Under the run's halogen
-// correction (ZAFRun) that oxygen has already had the halogens' equivalent
-// removed.
-void ZAFCalZbar(float calcoxygen, AnalysisRecord& analysis, const SampleRecord& sample);
+// correction (the engine's run options) that oxygen has already had the
+// halogens' equivalent removed.
+void ZAFCalZbar(const ZAFEngine& engine, float calcoxygen, AnalysisRecord& analysis,
+                const SampleRecord& sample);
 
 // One calculation: k-ratios, element, oxide and atomic percents and beam
-// energies of the matrix, then the six factors of every measured line.
-void ZAFPrintSmp(const ZAFRecord& zaf);
+// energies of the matrix, then the six factors of every measured line; to
+// the engine's sink.
+void ZAFPrintSmp(const ZAFEngine& engine);
 
 // In debug mode, the pure-element factors of every measured line (in
 // verbose debug mode first ZAFPrintMAC2).
-void ZAFPrintStd(const ZAFRecord& zaf);
+void ZAFPrintStd(const ZAFEngine& engine);
 
 // The coefficients of every measured line in every matrix element from the
-// table in use (captioned by MACTableNames(macTypeFlag)), then the run's
-// empirical coefficients for the same pairs.
-void ZAFPrintMAC2(const ZAFRecord& zaf, int16_t macTypeFlag);
-// The same for the program's engine state and run options.
-void ZAFPrintMAC();
+// table in use (captioned by MACTableNames of the engine's MACTypeFlag),
+// then the run's empirical coefficients for the same pairs.
+void ZAFPrintMAC2(const ZAFEngine& engine);
+void ZAFPrintMAC(const ZAFEngine& engine);
 
 // The run's empirical area-peak factors for every measured line in every
 // matrix element that differ from 1.
-void ZAFPrintAPF2(const ZAFRecord& zaf);
-void ZAFPrintAPF();
+void ZAFPrintAPF2(const ZAFEngine& engine);
+void ZAFPrintAPF(const ZAFEngine& engine);
 
 // The label of element i: display symbol, a blank and the line symbol (or
 // the symbol and three blanks without a measured line), right-aligned in 8.
@@ -62,7 +63,8 @@ class ChannelRows {
   std::vector<std::string>& Add(const std::string& label);
   // An empty line between rows.
   void Gap();
-  void Log() const;
+  // Writes the rows to the sink (the program's log by default).
+  void Log(ZAFLogSink& sink = ProgramLogSink()) const;
 
  private:
   struct Row {

@@ -11,7 +11,6 @@
 #include "common/convert.h"
 #include "common/element_tables.h"
 #include "common/error.h"
-#include "common/log.h"
 #include "common/misc_format.h"
 #include "common/misc_search.h"
 #include "common/misc_string.h"
@@ -66,7 +65,7 @@ CalculatedChannels FindCalculated(const SampleRecord& sample) {
   return c;
 }
 
-void LogEntryRows(const AnalysisRecord& analysis, const SampleRecord& sample,
+void LogEntryRows(ZAFLogSink& log, const AnalysisRecord& analysis, const SampleRecord& sample,
                   View1<const float> unkcnts) {
   ChannelRows rows;
   auto& element = rows.Add("ELEMENT ");
@@ -77,7 +76,7 @@ void LogEntryRows(const AnalysisRecord& analysis, const SampleRecord& sample,
   }
   auto& cnt = rows.Add("UNK CNT ");
   for (int i = 1; i <= sample.LastElm; ++i) cnt.push_back(MiscAutoFormat(unkcnts[i]));
-  rows.Log();
+  rows.Log(log);
 
   for (int i = 1; i <= sample.LastElm; ++i) {
     const std::string& line = sample.Xray[i];
@@ -97,14 +96,14 @@ void LogEntryRows(const AnalysisRecord& analysis, const SampleRecord& sample,
     raw.push_back(MiscAutoFormat(DivF(unkcnts[i], analysis.StdCounts[i])));
     kfac.push_back(MiscAutoFormat(analysis.StdKfacs[i]));
   }
-  stdRows.Log();
+  stdRows.Log(log);
 }
 
-void LogResultRows(const ZAFRecord& zaf, const AnalysisRecord& analysis, const SampleRecord& sample,
-                   const Array1<float, MAXCHAN1>& change) {
+void LogResultRows(ZAFLogSink& log, const ZAFRecord& zaf, const AnalysisRecord& analysis,
+                   const SampleRecord& sample, const Array1<float, MAXCHAN1>& change) {
   const FormatConstants& f = Formats();
-  IOWriteLog("");
-  IOWriteLog("ZAF correction factors for unknown line " + NumText(zaf.Number));
+  log.Write("");
+  log.Write("ZAF correction factors for unknown line " + NumText(zaf.Number));
   ChannelRows rows;
   auto& element = rows.Add("ELEMENT ");
   Array1<std::vector<std::string>*, kZAFFactorCount> factor;
@@ -123,14 +122,14 @@ void LogResultRows(const ZAFRecord& zaf, const AnalysisRecord& analysis, const S
     stdk.push_back(Num8(analysis.StdKfacs[i], f.Fmt8d4));
     unkk.push_back(Num8(analysis.UnkKfacs[i], f.Fmt8d4));
   }
-  rows.Log();
+  rows.Log(log);
 
-  IOWriteLog("");
-  IOWriteLog("UNKZBAR " + Num8(analysis.Zbar, f.Fmt8d4));
-  IOWriteLog("ZAFITER " + Num8(analysis.ZAFIter, f.Fmt8d2));
-  IOWriteLog("MANITER " + Num8(analysis.MANIter, f.Fmt8d2));
-  IOWriteLog("HAL->O2 " + Num8(analysis.OxygenFromHalogens, f.Fmt8d3));
-  IOWriteLog("");
+  log.Write("");
+  log.Write("UNKZBAR " + Num8(analysis.Zbar, f.Fmt8d4));
+  log.Write("ZAFITER " + Num8(analysis.ZAFIter, f.Fmt8d2));
+  log.Write("MANITER " + Num8(analysis.MANIter, f.Fmt8d2));
+  log.Write("HAL->O2 " + Num8(analysis.OxygenFromHalogens, f.Fmt8d3));
+  log.Write("");
 
   ChannelRows all;
   auto& el = all.Add("ELEMENT ");
@@ -141,26 +140,27 @@ void LogResultRows(const ZAFRecord& zaf, const AnalysisRecord& analysis, const S
     wt.push_back(Num8(analysis.WtPercents[i], f.Fmt8d4));
     if (i <= sample.LastElm) err.push_back(Num8(ToSingle(100.0 * change[i]), f.Fmt8d4));
   }
-  all.Log();
+  all.Log(log);
 }
 
 }  // namespace
 
-void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecord& analysis,
-            SampleRecord& sample) {
+void ZAFSmp(ZAFEngine& engine, int16_t row, View1<const float> unkcnts, Flag& zerror,
+            AnalysisRecord& analysis, SampleRecord& sample) {
   Trap("ZAFSmp", [&] {
-    ZAFEngine& engine = ZAF();
+    ZAFRequireSetUpFor(engine, sample, "ZAFSmp");
     ZAFRecord& zaf = engine.ZAFState;
+    ZAFLogSink& log = engine.Log();
     const int ec = zaf.ElementCount;
     const int m = zaf.MatrixElementCount;
     zaf.KRatios.Fill(0);
     zaf.Concentrations.Fill(0);
 
-    const bool debug = IsSet(Log().DebugMode);
+    const bool debug = log.DebugMode();
     if (debug) {
-      IOWriteLog("");
-      IOWriteLog("Entering ZAFSmp...");
-      LogEntryRows(analysis, sample, unkcnts);
+      log.Write("");
+      log.Write("Entering ZAFSmp...");
+      LogEntryRows(log, analysis, sample, unkcnts);
     }
 
     // Measured elements: the k-ratio against the pure element is the
@@ -242,8 +242,9 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
     }
     zaf.Total = ToSingle(total);
     const auto insufficient = [&] {
-      IOWriteLog("WARNING in ZAFSmp- Insufficient total on line " +
-                 NumText(sample.LineNumber[row]));
+      ZAFNote(log, [&] {
+        return "WARNING in ZAFSmp- Insufficient total on line " + NumText(sample.LineNumber[row]);
+      });
       zerror = kTrue;
     };
     if (zaf.Total < kMinimumTotal) return insufficient();
@@ -281,7 +282,7 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
         }
         double oxygen = 0;
         for (int j = 1; j <= ec; ++j) oxygen += static_cast<double>(next[j]) * zaf.OxideFactors[j];
-        if (IsSet(ZAFRun().UseOxygenFromHalogensCorrection))
+        if (IsSet(engine.Run.UseOxygenFromHalogensCorrection))
           oxygen -= ConvertHalogensToOxygen(zaf.ElementCount, sample.Symbol,
                                             View1<const float>(&next[1], ec));
         next[m] = ToSingle(oxygen);
@@ -323,7 +324,9 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
       }
       if (converged) break;
       if (zaf.Iterations > kMaxIterations) {
-        IOWriteLog("WARNING- ZAF not converged on line " + NumText(sample.LineNumber[row]));
+        ZAFNote(log, [&] {
+          return "WARNING- ZAF not converged on line " + NumText(sample.LineNumber[row]);
+        });
         break;
       }
       ++zaf.Iterations;
@@ -353,11 +356,12 @@ void ZAFSmp(int16_t row, View1<const float> unkcnts, Flag& zerror, AnalysisRecor
         analysis.WtPercents[chan] = ToSingle(static_cast<double>(zaf.Concentrations[chan]) * 100.0);
     }
 
-    ZAFCalZbar(ToSingle(static_cast<double>(zaf.Concentrations[m]) * 100.0), analysis, sample);
+    ZAFCalZbar(engine, ToSingle(static_cast<double>(zaf.Concentrations[m]) * 100.0), analysis,
+               sample);
 
     if (debug) {
-      if (analysis.TotalWeight >= 0.1f) LogResultRows(zaf, analysis, sample, change);
-      ZAFPrintSmp(zaf);
+      if (analysis.TotalWeight >= 0.1f) LogResultRows(log, zaf, analysis, sample, change);
+      ZAFPrintSmp(engine);
     }
   });
 }

@@ -19,10 +19,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "common/analysis_record.h"
 #include "common/constants.h"
 #include "common/one_based.h"
+#include "physics/empirical.h"
+#include "physics/xray_files.h"
+#include "physics/zaf_log.h"
 
 namespace orvane {
 
@@ -94,6 +99,8 @@ struct ZAFRecord {
   Array1<float, MAXCHAN1> BackscatterCorrections;
   Array1<float, MAXCHAN1> StoppingPowerCorrections;
   Array1<float, MAXCHAN1> AtomicNumberCorrections;
+
+  bool operator==(const ZAFRecord&) const = default;
 };
 
 // Work values of the models; they follow the state's lifecycle (replaced by
@@ -125,6 +132,8 @@ struct ZAFModelWork {
   // MACFlu[l](i, k): coefficient of line l of exciter k in matrix element i.
   Array1<Matrix1<float, MAXCHAN1, MAXCHAN1>, MAXRAY> MACFlu;
   float MACSmp = 0.0f;  // the sample's coefficient for the exciting line, during mode 1
+
+  bool operator==(const ZAFModelWork&) const = default;
 };
 
 // The stored model selections (codes as the probe database's Run columns
@@ -144,21 +153,62 @@ struct ZAFSelections {
 // element j (engine element indexes), cm2/g; 0 when no source has one.
 using ZAFMacLoader = std::function<float(int16_t emitter, int16_t line, int16_t absorber)>;
 
+// The run options the engine reads besides the model selections.
+struct ZAFRunOptions {
+  std::string ProgramPath;   // the program folder of the data files, ending with "/"
+  float DefaultTakeOff = 0;  // degrees, for a sample whose TakeOff is 0
+  int16_t MACTypeFlag = 1;   // the coefficient table: 1 LINEMU .. 5 MACJTA
+  Flag UseMACFlag = kFalse;  // the run's empirical MACs before the table
+  // Remove the oxygen equivalent of F, Cl, Br and I from the oxygen that the
+  // cations carry.
+  Flag UseOxygenFromHalogensCorrection = kFalse;
+  // The run's empirical lists: EmpMACs replace table coefficients under
+  // UseMACFlag; both are listed by the MAC and APF reports.
+  EmpList EmpMACs;
+  EmpList EmpAPFs;
+};
+
+// What the state was last set up for: an iteration may only follow the
+// set-up of the same sample.
+struct ZAFSetUp {
+  enum class Kind : int16_t { None, Sample, Standard };
+  Kind kind = Kind::None;
+  int16_t Number = 0;
+  int16_t Type = 0;
+  std::string Name;
+  int16_t LastChan = 0;
+};
+
 // The engine: its one state, the models' work values, the selections in
-// force for this set-up and the services the models call.
+// force for this set-up and the services the models call. The caller owns
+// it and passes it to every operation; nothing outside it is read by a
+// model.
 struct ZAFEngine {
   ZAFRecord ZAFState;
   ZAFModelWork Work;
   ZAFSelections Models;
+  ZAFRunOptions Run;
+  ZAFLogSink* Sink = &ProgramLogSink();  // caveats and debug listings
+  ZAFSetUp SetUpFor;
+  // The most matrix elements any set-up since the last full reset used:
+  // every entry beyond it is still zero, so a reset clears only up to it.
+  int16_t UsedElements = MAXCHAN1;
   ZAFMacLoader LoadMac;  // coefficients of lines outside the MACs matrix
+  // The data files read by this engine's set-ups, kept; shared by copies of
+  // the engine. Cleared by its owner when the files may have changed.
+  std::shared_ptr<XrayFileCache> DataFiles = std::make_shared<XrayFileCache>();
+
+  ZAFLogSink& Log() const { return *Sink; }
 };
 
-// The program's one engine, and its state.
-ZAFEngine& ZAF();
-ZAFRecord& ZAFState();
-
-// Zeroes the counts and every array of the state and of the models' work.
+// Zeroes the counts and every array of the state and of the models' work,
+// and forgets what the engine was set up for. Only the entries the set-ups
+// since the last reset can have written are cleared; the rest are zero.
 void ZAFInitZAF(ZAFEngine& engine);
+
+// The same, before a set-up of `elements` matrix elements: the reset also
+// records that the coming set-up writes up to that many.
+void ZAFResetFor(ZAFEngine& engine, int elements);
 
 // The mass-weighted sum over the matrix, sum of Concentrations(j) x value(j)
 // added in 64-bit: the sample's mean of a quantity the models know per

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,11 @@ class EngineFixture : public ::testing::Test {
     Log() = LogState{};
     KRatioLoadProgramFolder(kProgramFolder);
     EmpInit(Emp());
-    ZAF().Models = ZAFSelections{};
-    ZAFRun() = ZAFRunOptions{};
-    ZAFRun().DefaultTakeOff = 40;
-    ZAFRun().MACTypeFlag = 4;  // MAC30
+    engine.Models = ZAFSelections{};
+    engine.Run = ZAFRunOptions{};
+    engine.Run.ProgramPath = kProgramFolder;
+    engine.Run.DefaultTakeOff = 40;
+    engine.Run.MACTypeFlag = 4;  // MAC30
     InitStandards(analysis);
   }
   void TearDown() override { Log() = LogState{}; }
@@ -91,6 +93,9 @@ class EngineFixture : public ::testing::Test {
 
   RecordingUI ui;
   AnalysisRecord analysis;
+  // The engine under test: default models, MAC30, 40 degrees.
+  std::unique_ptr<ZAFEngine> m_engine = std::make_unique<ZAFEngine>();
+  ZAFEngine& engine = *m_engine;
 };
 
 }  // namespace orvane::test

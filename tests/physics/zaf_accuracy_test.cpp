@@ -27,16 +27,17 @@ struct Accuracy {
   std::vector<std::string> failed;  // rows the engine refused
 };
 
-Accuracy Measure(int16_t preset, int16_t macTable) {
-  ZAF().Models = ZAFSelections{};
-  ZAFApplyPreset(preset, ZAF().Models);
-  ZAFRun().MACTypeFlag = macTable;
+Accuracy Measure(ZAFEngine& engine, int16_t preset, int16_t macTable) {
+  engine.Models = ZAFSelections{};
+  ZAFApplyPreset(preset, engine.Models);
+  engine.Run.MACTypeFlag = macTable;
   const auto rows = test::LoadPap826(std::string(ORVANE_TEST_DATA) + "/pap826.csv");
   std::vector<double> ratios;
   Accuracy a;
+  KRatioCalculator kratio(engine);
   for (const test::MeasuredKRatio& r : rows) {
     try {
-      ratios.push_back(ZAFTargetKRatio(r.target) / static_cast<double>(r.measured));
+      ratios.push_back(kratio.KRatio(r.target) / static_cast<double>(r.measured));
     } catch (const OrvaneError& e) {
       a.failed.push_back(r.text + ": " + e.Procedure() + ": " + e.Text());
     }
@@ -65,7 +66,7 @@ class ZAFAccuracy : public test::EngineFixture, public ::testing::WithParamInter
 
 TEST_P(ZAFAccuracy, ComputedOverMeasuredKRatiosWithMac30StayWithinTheBounds) {
   const Bound& b = GetParam();
-  const Accuracy a = Measure(b.preset, 4);
+  const Accuracy a = Measure(engine, b.preset, 4);
   for (const std::string& row : a.failed) ADD_FAILURE() << row;
   EXPECT_GE(a.mean, b.meanLow);
   EXPECT_LE(a.mean, b.meanHigh);

@@ -30,7 +30,7 @@ class ZAFEngineTest : public test::EngineFixture {
     SampleRecord standard = Sample(channels, e0, oxide, 7);
     SampleRecord unknown = Sample(channels, e0, oxide);
     for (int i = 1; i <= unknown.LastElm; ++i) unknown.StdAssign[i] = 7;
-    ZAFStd(1, analysis, unknown, standard);
+    ZAFStd(engine, 1, analysis, unknown, standard);
     Array1<float, MAXCHAN1> k;
     for (int i = 1; i <= unknown.LastElm; ++i) k[i] = analysis.StdKfacs[i];
     return k;
@@ -39,7 +39,7 @@ class ZAFEngineTest : public test::EngineFixture {
   // Sets the unknown up against pure-element standards (intensity ratio =
   // k-ratio), its specified channels at their percents, and iterates line 1.
   Flag Iterate(SampleRecord& unknown, const Array1<float, MAXCHAN1>& k) {
-    ZAFSetZAF(unknown);
+    ZAFSetZAF(engine, unknown);
     for (int i = 1; i <= unknown.LastElm; ++i) {
       analysis.StdCounts[i] = 1.0f;
       analysis.StdKfacs[i] = 1.0f;
@@ -47,7 +47,7 @@ class ZAFEngineTest : public test::EngineFixture {
     for (int i = unknown.LastElm + 1; i <= unknown.LastChan; ++i)
       analysis.WtPercents[i] = unknown.ElmPercent[i];
     Flag zerror = kFalse;
-    ZAFSmp(1, k, zerror, analysis, unknown);
+    ZAFSmp(engine, 1, k, zerror, analysis, unknown);
     return zerror;
   }
 };
@@ -72,32 +72,33 @@ TEST_F(ZAFSetZAFTest, FindsTheOxygenChannelWhateverItsCaseOrNone) {
 TEST_F(ZAFSetZAFTest, RefusesSamplesAndSelectionsItCannotSetUp) {
   struct Case {
     const char* what;
-    void (*spoil)(SampleRecord&);
+    void (*spoil)(SampleRecord&, ZAFEngine&);
     std::string text;
     MsgKind kind;
   };
   const Case cases[] = {
-      {"analysed channel without a beam energy", [](SampleRecord& s) { s.KiloVoltsArray[1] = 0; },
+      {"analysed channel without a beam energy",
+       [](SampleRecord& s, ZAFEngine&) { s.KiloVoltsArray[1] = 0; },
        "Kilovolt array is not loaded properly", MsgKind::Warning},
       {"oxide without cations",
-       [](SampleRecord& s) {
+       [](SampleRecord& s, ZAFEngine&) {
          s.OxideOrElemental = 1;
          s.NumCat[2] = 0;
        },
        "Element Ni has no cations specified", MsgKind::Error},
-      {"no atomic weight", [](SampleRecord& s) { s.AtomicWeights[1] = 0; },
+      {"no atomic weight", [](SampleRecord& s, ZAFEngine&) { s.AtomicWeights[1] = 0; },
        "Element Fe has no atomic weight", MsgKind::Warning},
-      {"absorption code out of range", [](SampleRecord&) { ZAF().Models.IABS = 16; },
+      {"absorption code out of range", [](SampleRecord&, ZAFEngine& e) { e.Models.IABS = 16; },
        "Invalid IABS selection 16", MsgKind::Warning},
-      {"coefficient table out of range", [](SampleRecord&) { ZAFRun().MACTypeFlag = 6; },
+      {"coefficient table out of range", [](SampleRecord&, ZAFEngine& e) { e.Run.MACTypeFlag = 6; },
        "Invalid MACTypeFlag selection 6", MsgKind::Warning},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     SampleRecord s = Sample(kFeNi, 20);
-    c.spoil(s);
-    ExpectError([&] { ZAFSetZAF(s); }, "ZAFSetZAF", c.text, c.kind);
+    c.spoil(s, engine);
+    ExpectError([&] { ZAFSetZAF(engine, s); }, "ZAFSetZAF", c.text, c.kind);
   }
 }
 
@@ -106,11 +107,11 @@ TEST_F(ZAFSetZAFTest, FillsTheSamplesDefaultsAndAppendsOxygenInOxideMode) {
   s.TakeOff = 0;
   s.TakeOffArray[1] = s.TakeOffArray[2] = 0;
   s.KiloVoltsArray[2] = 0;
-  ZAFSetZAF(s);
+  ZAFSetZAF(engine, s);
   EXPECT_EQ(s.TakeOff, 40.0f);  // the run's default
   EXPECT_EQ(s.TakeOffArray[2], 40.0f);
   EXPECT_EQ(s.KiloVoltsArray[2], 15.0f);
-  const ZAFRecord& zaf = ZAFState();
+  const ZAFRecord& zaf = engine.ZAFState;
   EXPECT_NEAR(zaf.TakeOffCosecants[1], 1.0 / std::sin(40.0 * M_PI / 180.0), 1e-5);
   EXPECT_EQ(zaf.ElementCount, 2);
   ASSERT_EQ(zaf.MatrixElementCount, 3);
@@ -124,17 +125,17 @@ TEST_F(ZAFSetZAFTest, FillsTheSamplesDefaultsAndAppendsOxygenInOxideMode) {
 
 TEST_F(ZAFSmpTest, AChannelWithoutStandardIntensityKeepsZero) {
   SampleRecord s = Sample(kFeNi, 20);
-  ZAFSetZAF(s);
+  ZAFSetZAF(engine, s);
   analysis.StdCounts[1] = analysis.StdKfacs[1] = analysis.StdKfacs[2] = 1.0f;
   analysis.StdCounts[2] = 0;
   Array1<float, MAXCHAN1> counts;
   counts[1] = 0.5f;
   counts[2] = 0.5f;
   Flag zerror = kFalse;
-  ZAFSmp(1, counts, zerror, analysis, s);
+  ZAFSmp(engine, 1, counts, zerror, analysis, s);
   EXPECT_EQ(zerror, kFalse);
   EXPECT_EQ(analysis.WtPercents[2], 0.0f);
-  EXPECT_EQ(ZAFState().KRatios[2], 0.0f);
+  EXPECT_EQ(engine.ZAFState.KRatios[2], 0.0f);
   EXPECT_GT(analysis.WtPercents[1], 40.0f);
 }
 
@@ -143,7 +144,7 @@ TEST_F(ZAFSmpTest, ANegativeKRatioEntersAsOneTenBillionth) {
   Array1<float, MAXCHAN1> k = KRatiosOf(kFeNi, 20);
   k[2] = -0.01f;
   EXPECT_EQ(Iterate(s, k), kFalse);
-  EXPECT_EQ(ZAFState().KRatios[2], 1e-10f);
+  EXPECT_EQ(engine.ZAFState.KRatios[2], 1e-10f);
   EXPECT_LT(analysis.WtPercents[2], 1e-6f);
 }
 
@@ -203,7 +204,7 @@ TEST_F(ZAFSmpTest, TheHalogenCorrectionTakesTheFluorinesShareOfOxygen) {
   Iterate(s, k);
   EXPECT_NEAR(analysis.CalculatedOxygen, analysis.WtPercents[1] * 15.999f / 40.078f, 0.01f);
 
-  ZAFRun().UseOxygenFromHalogensCorrection = kTrue;
+  engine.Run.UseOxygenFromHalogensCorrection = kTrue;
   Iterate(s, k);
   EXPECT_NEAR(analysis.CalculatedOxygen, 0.0f, 0.02f);
   EXPECT_NEAR(analysis.WtPercents[1], 51.33f, 0.02f);
@@ -251,26 +252,26 @@ TEST_F(ZAFSmpTest, ChecksTheStandardsAndListsOnlyInDebugMode) {
   EXPECT_NE(log.find("ZAF correction factors for unknown line  1"), std::string::npos);
   EXPECT_NE(log.find("SAMPLE:  1, ITERATIONS:  "), std::string::npos);
 
-  ZAFSetZAF(s);
+  ZAFSetZAF(engine, s);
   Flag zerror = kFalse;
   analysis.StdCounts[1] = 0;
-  ExpectError([&] { ZAFSmp(1, k, zerror, analysis, s); }, "ZAFSmp",
+  ExpectError([&] { ZAFSmp(engine, 1, k, zerror, analysis, s); }, "ZAFSmp",
               "Insufficient standard counts on Fe ka channel", MsgKind::Warning);
   analysis.StdCounts[1] = 1;
   analysis.StdKfacs[2] = -1;
-  ExpectError([&] { ZAFSmp(1, k, zerror, analysis, s); }, "ZAFSmp",
+  ExpectError([&] { ZAFSmp(engine, 1, k, zerror, analysis, s); }, "ZAFSmp",
               "Bad standard k factor on Ni ka channel", MsgKind::Warning);
 }
 
 TEST_F(ZAFStdTest, APureElementIsItsOwnReferenceUnderEveryPreset) {
   for (int16_t preset = 1; preset <= 10; ++preset) {
     SCOPED_TRACE(preset);
-    ZAFApplyPreset(preset, ZAF().Models);
+    ZAFApplyPreset(preset, engine.Models);
     InitStandards(analysis);
     SampleRecord standard = Sample({{"Cu", "ka", 100.0f}}, 20, false, 7);
     SampleRecord unknown = Sample({{"Cu", "ka", 0.0f}}, 20);
     unknown.StdAssign[1] = 7;
-    ZAFStd(3, analysis, unknown, standard);
+    ZAFStd(engine, 3, analysis, unknown, standard);
     EXPECT_NEAR(analysis.StdKfacs[1], 1.0f, 1e-6f);
     for (int f = 1; f <= kZAFFactorCount; ++f) {
       EXPECT_NEAR(analysis.StdAssignZAFFactors(f, 1), 1.0f, 1e-6f) << f;
@@ -290,7 +291,7 @@ TEST_F(ZAFStdTest, ServesOnlyTheChannelsAssignedToIt) {
   SampleRecord unknown = Sample(kFeNi, 20);
   unknown.StdAssign[1] = 7;
   unknown.StdAssign[2] = 8;
-  ZAFStd(1, analysis, unknown, standard);
+  ZAFStd(engine, 1, analysis, unknown, standard);
   EXPECT_GT(analysis.StdKfacs[1], 0.0f);
   EXPECT_EQ(analysis.StdKfacs[2], 0.0f);
   // The standard's composition and factors are kept for every channel.
@@ -302,13 +303,13 @@ TEST_F(ZAFStdTest, WarnsOfALowTotalAndRefusesANullOne) {
   SampleRecord unknown = Sample(kFeNi, 20);
   unknown.StdAssign[1] = unknown.StdAssign[2] = 7;
   SampleRecord low = Sample({{"Fe", "ka", 48.5f}, {"Ni", "ka", 48.5f}}, 20, false, 7);
-  ZAFStd(1, analysis, unknown, low);
+  ZAFStd(engine, 1, analysis, unknown, low);
   EXPECT_NE(LogText().find("WARNING in ZAFSTD- Std #  7 total is  97"), std::string::npos);
   EXPECT_GT(analysis.StdKfacs[1], 0.0f);
 
   SampleRecord none = Sample({{"Fe", "ka", 0.0f}, {"Ni", "ka", 0.0f}}, 20, false, 7);
-  ExpectError([&] { ZAFStd(1, analysis, unknown, none); }, "ZAFStd", "Sum of standard  7 is  0",
-              MsgKind::Warning);
+  ExpectError([&] { ZAFStd(engine, 1, analysis, unknown, none); }, "ZAFStd",
+              "Sum of standard  7 is  0", MsgKind::Warning);
 }
 
 TEST_F(ZAFStdTest, RefusesAStandardWithoutTakeOffOrCations) {
@@ -317,22 +318,22 @@ TEST_F(ZAFStdTest, RefusesAStandardWithoutTakeOffOrCations) {
   SampleRecord noTakeOff = Sample(kFeNi, 20, false, 7);
   noTakeOff.TakeOff = 0;
   noTakeOff.TakeOffArray[1] = 0;
-  ExpectError([&] { ZAFStd(1, analysis, unknown, noTakeOff); }, "ZAFStd",
+  ExpectError([&] { ZAFStd(engine, 1, analysis, unknown, noTakeOff); }, "ZAFStd",
               "Takeoff array is not loaded properly", MsgKind::Warning);
 
   SampleRecord oxide = Sample({{"Mg", "ka", 34.55f}, {"Si", "ka", 19.96f}}, 15, true, 7);
   oxide.NumCat[1] = 0;
-  ExpectError([&] { ZAFStd(1, analysis, unknown, oxide); }, "ZAFStd",
+  ExpectError([&] { ZAFStd(engine, 1, analysis, unknown, oxide); }, "ZAFStd",
               "Element Mg has no cations specified", MsgKind::Error);
 }
 
 TEST_F(ZAFAFactorTest, CorrectsKaKbAndLaButLeavesOtherLinesAtTheirFractions) {
   SampleRecord binary = Sample({{"Cu", "ka", 0}, {"Au", "ma", 0}}, 20);
-  ZAFSetZAF(binary);
+  ZAFSetZAF(engine, binary);
   Array1<float, 10> conc, krat;
   Array1<std::string, 10> elsyms, xrsyms;
   Array1<int16_t, 10> z;
-  ZAFAFactor(conc, krat, elsyms, xrsyms, z, binary);
+  ZAFAFactor(engine, conc, krat, elsyms, xrsyms, z, binary);
   const float cu[] = {99, 90, 50, 10, 1};
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE(n);
@@ -349,11 +350,11 @@ TEST_F(ZAFAFactorTest, CorrectsKaKbAndLaButLeavesOtherLinesAtTheirFractions) {
   const float cu50 = krat[5];
   EXPECT_GT(cu50, 0.52f);
   KRatioTarget target{29, 1, 20, 40, {{29, 0.5f}, {79, 0.5f}}};
-  EXPECT_NEAR(ZAFTargetKRatio(target), cu50, 1e-5f);
+  EXPECT_NEAR(ZAFTargetKRatio(engine, target), cu50, 1e-5f);
 
   SampleRecord three = Sample({{"Fe", "ka", 0}, {"Ni", "ka", 0}, {"Cr", "ka", 0}}, 20);
-  ZAFSetZAF(three);
-  ExpectError([&] { ZAFAFactor(conc, krat, elsyms, xrsyms, z, three); }, "ZAFAFactor",
+  ZAFSetZAF(engine, three);
+  ExpectError([&] { ZAFAFactor(engine, conc, krat, elsyms, xrsyms, z, three); }, "ZAFAFactor",
               "Binary sample does not contain two elements", MsgKind::Warning);
 }
 

@@ -48,8 +48,8 @@ TEST_F(KRatioLine, RefusesEachBadFieldByName) {
 }
 
 TEST_F(KRatioLine, AnEmitterMissingFromTheTargetHasNoIntensity) {
-  EXPECT_EQ(ZAFTargetKRatio(KRatioParseLine("Ni,ka,20,40,Fe:1")), 0.0f);
-  EXPECT_NEAR(ZAFTargetKRatio(KRatioParseLine("Fe,ka,20,40,Fe:1")), 1.0f, 1e-6f);
+  EXPECT_EQ(ZAFTargetKRatio(engine, KRatioParseLine("Ni,ka,20,40,Fe:1")), 0.0f);
+  EXPECT_NEAR(ZAFTargetKRatio(engine, KRatioParseLine("Fe,ka,20,40,Fe:1")), 1.0f, 1e-6f);
 }
 
 }  // namespace

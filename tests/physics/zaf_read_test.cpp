@@ -185,7 +185,8 @@ class MacLookup : public XrayReaders {
   void SetUp() override {
     XrayReaders::SetUp();
     AbsorbInit();
-    EmpInit(Emp());
+    macs.Clear();
+    settings.EmpMACs = &macs;
     WriteMacFixture(folder.Path() + "LINEMU.DAT",
                     {{{26, 14}, 0.0f}, {{26, 84}, -1.0f}, {{8, 14}, 0.0f}});
     WriteFlatAbsorbFile(folder.Path() + "ABSORB.DAT");
@@ -199,11 +200,12 @@ class MacLookup : public XrayReaders {
     zaf.LineEnergies(1, 6) = 0.525f;
   }
   void AddEmpirical(int slot, int ze, int l, int za, float value) {
-    Emp().EmpMACs.EmpEmitter[slot] = static_cast<int16_t>(ze);
-    Emp().EmpMACs.EmpXray[slot] = static_cast<int16_t>(l);
-    Emp().EmpMACs.EmpAbsorber[slot] = static_cast<int16_t>(za);
-    Emp().EmpMACs.EmpValue[slot] = value;
+    macs.EmpEmitter[slot] = static_cast<int16_t>(ze);
+    macs.EmpXray[slot] = static_cast<int16_t>(l);
+    macs.EmpAbsorber[slot] = static_cast<int16_t>(za);
+    macs.EmpValue[slot] = value;
   }
+  EmpList macs;  // the run's empirical MACs the settings point at
 };
 
 struct PrecedenceCase {
@@ -242,10 +244,8 @@ TEST_F(MacLookup, LoadMacReadsTheTableOfMACTypeFlag) {
   WriteMacFixture(folder.Path() + "MAC30.DAT", {{{26, 29}, 77.0f}});
   settings.MACTypeFlag = 4;
   EXPECT_EQ(ZAFLoadMac(1, 1, 2, zaf, settings), 77.0f);
-  EXPECT_EQ(Files().MACFilePath, folder.Path() + "MAC30.DAT");
   settings.MACTypeFlag = 1;
   EXPECT_EQ(ZAFLoadMac(1, 1, 2, zaf, settings), TableMac(26, 29, 1));
-  EXPECT_EQ(Files().MACFilePath, folder.Path() + "LINEMU.DAT");
 }
 
 TEST_F(MacLookup, LoadMacOfAMissingTableIsFileNotFound) {

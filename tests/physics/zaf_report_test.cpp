@@ -31,7 +31,7 @@ TEST_F(ZAFCalZbarTest, AveragesAtomicNumberByMassAndAtomicWeightByAtoms) {
   // Fe50Ni50 with oxygen listed: Zbar (26 + 28) / 2; mean A = 100 / (50 /
   // 55.845 + 50 / 58.693) = 57.234. Elemental mode counts no oxygen.
   const SampleRecord s = WithPercents({{"Fe", "ka", 50}, {"Ni", "ka", 50}, {"O", "", 0}}, false);
-  ZAFCalZbar(12.0f, analysis, s);
+  ZAFCalZbar(engine, 12.0f, analysis, s);
   EXPECT_FLOAT_EQ(analysis.TotalWeight, 100.0f);
   EXPECT_FLOAT_EQ(analysis.Zbar, 27.0f);
   EXPECT_NEAR(analysis.AtomicWeight, 57.2336f, 1e-3f);
@@ -45,7 +45,7 @@ TEST_F(ZAFCalZbarTest, AddsTheCationsOxygenInOxideMode) {
   // SiO2: Si 46.74, O 53.26; Zbar (14 x 46.74 + 8 x 53.26) / 100 = 10.8044,
   // mean A 60.084 / 3 = 20.027.
   const SampleRecord bare = WithPercents({{"Si", "ka", 46.74f}}, true);
-  ZAFCalZbar(53.26f, analysis, bare);
+  ZAFCalZbar(engine, 53.26f, analysis, bare);
   EXPECT_NEAR(analysis.TotalWeight, 100.0f, 1e-4f);
   EXPECT_NEAR(analysis.Zbar, 10.8044f, 1e-4f);
   EXPECT_NEAR(analysis.AtomicWeight, 20.0273f, 1e-3f);
@@ -55,7 +55,7 @@ TEST_F(ZAFCalZbarTest, AddsTheCationsOxygenInOxideMode) {
   // With an oxygen channel holding 1 % excess oxygen the calculated oxygen
   // joins it there.
   const SampleRecord withO = WithPercents({{"Si", "ka", 46.74f}, {"O", "", 1.0f}}, true);
-  ZAFCalZbar(53.26f, analysis, withO);
+  ZAFCalZbar(engine, 53.26f, analysis, withO);
   EXPECT_NEAR(analysis.WtPercents[2], 54.26f, 1e-4f);
   EXPECT_NEAR(analysis.TotalOxygen, 54.26f, 1e-4f);
   EXPECT_NEAR(analysis.ExcessOxygen, 1.0f, 1e-4f);
@@ -69,34 +69,38 @@ TEST_F(ZAFCalZbarTest, GivesTheHalogensOxygenAndTheChargeBalance) {
   SampleRecord s = WithPercents({{"Ca", "ka", 51.33f}, {"F", "", 48.67f}}, false);
   s.AtomicCharge[1] = 2;
   s.AtomicCharge[2] = -1;
-  ZAFCalZbar(0.0f, analysis, s);
+  ZAFCalZbar(engine, 0.0f, analysis, s);
   EXPECT_NEAR(analysis.OxygenFromHalogens, 48.67f * 15.999f / (2 * 18.998f), 1e-3f);
   EXPECT_NEAR(analysis.HalogenCorrectedOxygen, -analysis.OxygenFromHalogens, 1e-5f);
   EXPECT_NEAR(analysis.ChargeBalance, 0.0f, 1e-3f);
 
-  ZAFRun().UseOxygenFromHalogensCorrection = kTrue;
-  ZAFCalZbar(0.0f, analysis, s);
+  engine.Run.UseOxygenFromHalogensCorrection = kTrue;
+  ZAFCalZbar(engine, 0.0f, analysis, s);
   EXPECT_EQ(analysis.HalogenCorrectedOxygen, analysis.TotalOxygen);
 }
 
 TEST_F(ZAFCalZbarTest, LeavesZerosForNothingAndKeepsTheIronChargeWithoutIron) {
   SampleRecord s = WithPercents({{"Si", "ka", 0}, {"Mg", "ka", 0}}, false);
   analysis.FeCharge = 3;
-  ZAFCalZbar(0.0f, analysis, s);
+  ZAFCalZbar(engine, 0.0f, analysis, s);
   EXPECT_EQ(analysis.Zbar, 0.0f);
   EXPECT_EQ(analysis.AtomicWeight, 0.0f);
   EXPECT_EQ(analysis.FeCharge, 3.0f);
 
   SampleRecord fe = WithPercents({{"Fe", "ka", 70}, {"O", "", 30}}, false);
   fe.AtomicCharge[1] = 2;
-  ZAFCalZbar(0.0f, analysis, fe);
+  ZAFCalZbar(engine, 0.0f, analysis, fe);
   EXPECT_EQ(analysis.FeCharge, 2.0f);
 }
 
 class ZAFListingTest : public test::EngineFixture {
  protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    engine.ZAFState = State();
+  }
   // Si Ka, a specified oxygen and the appended oxygen.
-  ZAFRecord State() {
+  static ZAFRecord State() {
     ZAFRecord z;
     z.Number = 3;
     z.Iterations = 4;
@@ -130,7 +134,7 @@ class ZAFListingTest : public test::EngineFixture {
 };
 
 TEST_F(ZAFListingTest, ListsTheCompositionAndTheSixFactors) {
-  ZAFPrintSmp(State());
+  ZAFPrintSmp(engine);
   const std::string log = LogText();
   const std::string blank8(8, ' ');
   // Atomic percents: 0.4674 / 28.085, 0.01 / 15.999, 0.5226 / 15.999 of
@@ -150,10 +154,10 @@ TEST_F(ZAFListingTest, ListsTheCompositionAndTheSixFactors) {
 }
 
 TEST_F(ZAFListingTest, ListsThePureElementFactorsOnlyInDebugMode) {
-  ZAFPrintStd(State());
+  ZAFPrintStd(engine);
   EXPECT_EQ(LogText(), "");
   Log().DebugMode = kTrue;
-  ZAFPrintStd(State());
+  ZAFPrintStd(engine);
   const std::string log = LogText();
   EXPECT_NE(log.find(" ELEMENT  ABSFAC  ZEDFAC  FINFAC STP-POW BKS-COR \n"), std::string::npos);
   // R / S = 0.9 / 0.5 = 1.8; times 1 / f(chi) 1.25 = 2.25.
@@ -162,12 +166,13 @@ TEST_F(ZAFListingTest, ListsThePureElementFactorsOnlyInDebugMode) {
 }
 
 TEST_F(ZAFListingTest, ListsTheCoefficientsInUseAndTheRunsEmpiricalOnes) {
-  Emp().EmpMACs.EmpEmitter[1] = 14;
-  Emp().EmpMACs.EmpXray[1] = 1;
-  Emp().EmpMACs.EmpAbsorber[1] = 8;
-  Emp().EmpMACs.EmpValue[1] = 1234.5f;
-  Emp().EmpMACs.EmpString[1] = "Bastin";
-  ZAFPrintMAC2(State(), 4);
+  EmpList& macs = engine.Run.EmpMACs;
+  macs.EmpEmitter[1] = 14;
+  macs.EmpXray[1] = 1;
+  macs.EmpAbsorber[1] = 8;
+  macs.EmpValue[1] = 1234.5f;
+  macs.EmpString[1] = "Bastin";
+  ZAFPrintMAC2(engine);
   const std::string log = LogText();
   EXPECT_NE(log.find("Current Mass Absorption Coefficients From:\n" + MACTableNames[4] + "\n"),
             std::string::npos);

@@ -69,14 +69,14 @@ class ZAFRoundTrip : public test::EngineFixture,
 
 TEST_P(ZAFRoundTrip, RecoversTheCompositionFromTheStandardsKRatios) {
   const Composition& c = Compositions()[static_cast<std::size_t>(GetParam().composition)];
-  ZAFApplyPreset(GetParam().preset, ZAF().Models);
+  ZAFApplyPreset(GetParam().preset, engine.Models);
 
   // The composition as a standard, number 7, serving every analysed channel
   // of the unknown.
   SampleRecord standard = Sample(c.channels, c.e0, c.oxide, 7);
   SampleRecord unknown = Sample(c.channels, c.e0, c.oxide);
   for (int i = 1; i <= unknown.LastElm; ++i) unknown.StdAssign[i] = 7;
-  ZAFStd(1, analysis, unknown, standard);
+  ZAFStd(engine, 1, analysis, unknown, standard);
   Array1<float, MAXCHAN1> k;
   for (int i = 1; i <= unknown.LastElm; ++i) {
     k[i] = analysis.StdKfacs[i];
@@ -84,7 +84,7 @@ TEST_P(ZAFRoundTrip, RecoversTheCompositionFromTheStandardsKRatios) {
   }
 
   // Measured against pure-element standards: intensity ratio = k-ratio.
-  ZAFSetZAF(unknown);
+  ZAFSetZAF(engine, unknown);
   for (int i = 1; i <= unknown.LastElm; ++i) {
     analysis.StdCounts[i] = 1.0f;
     analysis.StdKfacs[i] = 1.0f;
@@ -92,7 +92,7 @@ TEST_P(ZAFRoundTrip, RecoversTheCompositionFromTheStandardsKRatios) {
   for (int i = 1; i <= unknown.LastChan; ++i)
     analysis.WtPercents[i] = i > unknown.LastElm ? c.channels[i - 1].percent : 0.0f;
   Flag zerror = kFalse;
-  ZAFSmp(1, k, zerror, analysis, unknown);
+  ZAFSmp(engine, 1, k, zerror, analysis, unknown);
   ASSERT_EQ(zerror, kFalse);
 
   for (int i = 1; i <= unknown.LastChan; ++i) {

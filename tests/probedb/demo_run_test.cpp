@@ -14,11 +14,12 @@
 #include "common/misc_search.h"
 #include "fixture_run.h"
 #include "physics/zaf_kratio.h"
-#include "run-description/run_description.h"
+#include "probedb/run_engine.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_reader.h"
 #include "probedb/standard_db.h"
+#include "run-description/run_description.h"
 #include "startup/settings.h"
 
 namespace orvane::test {
@@ -95,6 +96,8 @@ TEST_F(DemoRun, EveryConditionIsAtFifteenKilovoltsAndFortyDegreesOnAMountedCryst
 TEST_F(DemoRun, CorrectedIntensitiesLieOnLinesThroughTheOrigin) {
   std::map<std::string, std::vector<double>> perCondition;
   const ElementTables& t = Tables();
+  ZAFEngine engine;
+  ZAFLoadRunSelections(engine);
   for (int r = 1; r <= SampleList().NumberOfSamples; ++r) {
     SampleRecord s, known;
     DataGetMDBSample(static_cast<int16_t>(r), s);
@@ -109,12 +112,12 @@ TEST_F(DemoRun, CorrectedIntensitiesLieOnLinesThroughTheOrigin) {
     for (int c = 1; c <= s.LastElm; ++c) {
       target.emitter = IPOS1(MAXELM, s.Symbol[c], t.ElementSymbols);
       target.line = IPOS1(MAXRAY, s.Xray[c], t.XraySymbols);
-      const double k = ZAFTargetKRatio(target);
+      const double k = ZAFTargetKRatio(engine, target);
       const double tau = s.DeadTime[c];
       for (int l = 1; l <= s.Datarows; ++l) {
         const auto live = [tau](double rate) { return rate / (1 - tau * rate); };
-        const double net = live(s.OnCount(l, c)) -
-                           0.5 * (live(s.HiCount(l, c)) + live(s.LoCount(l, c)));
+        const double net =
+            live(s.OnCount(l, c)) - 0.5 * (live(s.HiCount(l, c)) + live(s.LoCount(l, c)));
         perCondition[s.Symbol[c] + " " + s.Xray[c]].push_back(net / s.OnBeamCount[l] / k);
       }
     }

@@ -28,8 +28,9 @@
 #include "common/misc_string.h"
 #include "physics/spectrometer_position.h"
 #include "physics/zaf_kratio.h"
-#include "run-description/run_description.h"
+#include "probedb/run_engine.h"
 #include "probedb/standard_db.h"
+#include "run-description/run_description.h"
 #include "startup/instrument.h"
 
 namespace {
@@ -64,12 +65,12 @@ const int16_t kStandards[] = {12,  13,  14,  22,  24,  25,  26,  28,  101, 102, 
 
 constexpr float kTakeOff = 40.0f;
 constexpr float kKiloVolts = 15.0f;
-constexpr float kNominalBeam = 20.0f;   // nA
-constexpr float kBeamDriftPerHour = 0.006f;  // fraction lost per hour
-constexpr float kDeadTime = 3e-6f;       // seconds
+constexpr float kNominalBeam = 20.0f;               // nA
+constexpr float kBeamDriftPerHour = 0.006f;         // fraction lost per hour
+constexpr float kDeadTime = 3e-6f;                  // seconds
 constexpr float kOnTime = 20.0f, kOffTime = 10.0f;  // seconds
-constexpr double kOffPeakFraction = 0.015;  // off-peak offsets, of the on-peak position
-constexpr float kMinPercent = 0.5f;         // elements below this are not measured
+constexpr double kOffPeakFraction = 0.015;          // off-peak offsets, of the on-peak position
+constexpr float kMinPercent = 0.5f;                 // elements below this are not measured
 constexpr int kSets = 3, kPoints = 3;
 constexpr unsigned kSeed = 20261215u;
 
@@ -116,7 +117,7 @@ struct Standard {
   int16_t number = 0;
   std::string name;
   std::vector<std::pair<int16_t, float>> composition;  // atomic number, mass fraction
-  double meanZ = 0;                                     // mass-weighted
+  double meanZ = 0;                                    // mass-weighted
 };
 
 Standard LoadStandard(int16_t number) {
@@ -172,6 +173,9 @@ long Observed(Counting& noise, double trueRate, double t) {
 std::string Describe(const std::string& program) {
   MakeRunLoadProgramFolder(program);
   StandardDb().StandardDataFile = program + kStandardDatabaseName;
+  ZAFEngine engine;
+  ZAFLoadRunSelections(engine);
+  KRatioCalculator kratio(engine);
 
   std::vector<Standard> standards;
   for (int16_t n : kStandards) standards.push_back(LoadStandard(n));
@@ -198,7 +202,7 @@ std::string Describe(const std::string& program) {
         target.kilovolts = kKiloVolts;
         target.takeoff_deg = kTakeOff;
         target.composition = st.composition;
-        kratios.push_back(ZAFTargetKRatio(target));
+        kratios.push_back(kratio.KRatio(target));
       }
       if (channels.empty()) continue;
       out << "\nsample standard " << st.number << " " << set << " \"" << st.name << "\"\n";
@@ -214,8 +218,8 @@ std::string Describe(const std::string& program) {
       }
       for (int p = 1; p <= kPoints; ++p) {
         const double hours = (minutes - 9 * 60.0) / 60.0;
-        const double beam =
-            kNominalBeam * (1.0 - kBeamDriftPerHour * hours) * (1.0 + 0.001 * (noise.Uniform() - 0.5));
+        const double beam = kNominalBeam * (1.0 - kBeamDriftPerHour * hours) *
+                            (1.0 + 0.001 * (noise.Uniform() - 0.5));
         char head[96];
         std::snprintf(head, sizeof head, "line %d good %s %.3f", ++lineNumber,
                       DateTime(minutes).c_str(), beam);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,8 @@
 #include "common/ui.h"
 #include "physics/zaf_engine.h"
 #include "physics/zaf_kratio.h"
+#include "probedb/run_engine.h"
+#include "probedb/run_options.h"
 
 namespace {
 
@@ -106,10 +109,24 @@ int main(int argc, char** argv) {
 
   KRatioUI ui(log);
   SetUI(&ui);
+  // The driver's run: the preset's models and the coefficient table, as a
+  // probe database's Run row would hold them.
+  auto engine = std::make_unique<ZAFEngine>();
+  engine->Sink = log ? &ProgramLogSink() : &SilentLogSink();
   try {
     KRatioLoadProgramFolder(folder);
-    ZAFApplyPreset(preset, ZAF().Models);
-    ZAFRun().MACTypeFlag = mac;
+    ZAFSelections models;
+    ZAFApplyPreset(preset, models);
+    RunOptions& run = RunState();
+    run.IMIP = models.IMIP;
+    run.IBSC = models.IBSC;
+    run.IPHI = models.IPHI;
+    run.IABS = models.IABS;
+    run.IZED = models.IZED;
+    run.IBKS = models.IBKS;
+    run.IZAF = preset;
+    run.MACTypeFlag = mac;
+    ZAFLoadRunSelections(*engine);
   } catch (const OrvaneError& e) {
     std::cerr << "orvane-kratio: " << e.Procedure() << ": " << e.Text() << "\n";
     return 2;
@@ -122,6 +139,7 @@ int main(int argc, char** argv) {
   }
   std::istream& in = input.empty() ? std::cin : file;
 
+  KRatioCalculator kratio(*engine);
   int failures = 0;
   std::string line;
   for (long number = 1; std::getline(in, line); ++number) {
@@ -136,7 +154,7 @@ int main(int argc, char** argv) {
       continue;
     }
     try {
-      const float k = ZAFTargetKRatio(KRatioParseLine(line));
+      const float k = kratio.KRatio(KRatioParseLine(line));
       std::cout << line << "," << NumTextPlain(k) << "\n";
     } catch (const OrvaneError& e) {
       ++failures;

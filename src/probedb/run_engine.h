@@ -1,0 +1,18 @@
+// The matrix-correction engine's selections from the run in force: the one
+// place where the model selections, the coefficient table, the empirical
+// MAC and APF lists, the halogen option and the default take-off of the
+// open probe database (or the start-up defaults and settings when none is
+// open) reach an engine. Every caller fills its engine here before a
+// set-up.
+#pragma once
+
+#include "physics/zaf_state.h"
+
+namespace orvane {
+
+// engine.Models and engine.Run := the run options in force (RunState), the
+// program folder and the run's empirical lists (Emp). Changes nothing else
+// of the engine.
+void ZAFLoadRunSelections(ZAFEngine& engine);
+
+}  // namespace orvane
