@@ -91,19 +91,25 @@ void EmpLoad() {
   });
 }
 
+void EmpForEachRecord(FreeFormatReader& file, const char* procedure,
+                      const std::function<void(int16_t, const EmpRecord&)>& visit) {
+  for (int16_t n = 1; !file.AtEnd(); ++n) {
+    file.SetLine(n);
+    EmpRecord r;
+    if (!ReadRecord(file, r)) BadRecord(procedure, file.Path(), n);
+    visit(n, r);
+  }
+}
+
 void EmpLoadListAvailable(FreeFormatReader& file) {
   Trap("EmpLoadListAvailable", [&] {
     EmpDialogState& dialog = EmpDialog();
     dialog.ListAvailableEmp.clear();
     dialog.ListAvailableIndex = -1;
-    for (int n = 1; !file.AtEnd(); ++n) {
-      file.SetLine(n);
-      EmpRecord r;
-      if (!ReadRecord(file, r)) BadRecord("EmpLoadListAvailable", file.Path(), n);
+    EmpForEachRecord(file, "EmpLoadListAvailable", [&](int16_t n, const EmpRecord& r) {
       dialog.ListAvailableEmp.push_back(
-          {EmpListLine(r.emitter, r.xray, r.absorber, r.value, r.comment),
-           static_cast<int16_t>(n)});
-    }
+          {EmpListLine(r.emitter, r.xray, r.absorber, r.value, r.comment), n});
+    });
   });
 }
 

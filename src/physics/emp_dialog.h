@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ std::string EmpFilePath();
 // Prepares the dialog for EmpType: captions, the available list from the
 // file, the current list from the run's list, the re-normalisation box.
 void EmpLoad();
+// Reads the empirical value file record by record, numbering them from 1,
+// and hands each to visit; a record with an unknown symbol stops with "Bad
+// element or x-ray symbol in " titled procedure.
+void EmpForEachRecord(FreeFormatReader& file, const char* procedure,
+                      const std::function<void(int16_t, const EmpRecord&)>& visit);
 // Fills the available list from the file being read; a record with an
 // unknown symbol stops with "Bad element or x-ray symbol in ".
 void EmpLoadListAvailable(FreeFormatReader& file);

@@ -115,6 +115,10 @@ double PapStoppingPower(double u0, double e0_keV, double j_keV, double zOverA, P
 // backscatter coefficient eta at overvoltage u0.
 double PapBackscatterFactor(double eta, double u0);
 
+// The Duncumb-Reed FRAME-I backscatter factor of a line at overvoltage u0 in
+// an element of atomic number z, within [0, 1].
+double FrameBackscatterFactor(double u0, double z);
+
 // Fills PapMExponents and PapShellFactors of every emitter (mode 0).
 void ZAFPapShellInputs(ZAFEngine& engine);
 

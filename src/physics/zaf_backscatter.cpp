@@ -1,5 +1,6 @@
 // Backscatter factors R of the atomic-number correction: the fraction of
 // the ionisation that the backscattered electrons do not take away.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -44,13 +45,25 @@ void bksUnityPure(ZAFEngine& e, int i) {
 }
 void bksUnitySample(ZAFEngine& e, int i) { e.ZAFState.BackscatterCorrections[i] = 1.0f; }
 
-// Duncumb and Reed (1968), FRAME-I: R = b - c ln(d Z + 25), b, c, d cubic in U0
-void bksDuncumbReedFramePure(ZAFEngine& e, int i) {
-  const double u = e.ZAFState.Overvoltages[i];
+}  // namespace
+
+// Duncumb and Reed (1968), FRAME-I: R = b - c ln(d Z + 25), b, c, d cubic in
+// U0. The cubics were fitted over moderate overvoltages and run away above
+// about U0 = 11 (R below 0 or above 1), so they are held at their value at
+// U0 = 10 beyond it, and R is kept within [0, 1].
+double FrameBackscatterFactor(double u0, double z) {
+  const double u = std::min(u0, 10.0);
   const double c = 0.002703 * u * u * u - 0.05182 * u * u + 0.302 * u - 0.1836;
   const double b = 0.00873 * u * u * u - 0.1669 * u * u + 0.9662 * u + 0.4523;
   const double d = 0.887 - Div(3.44, u) + Div(9.33, u * u) - Div(6.43, u * u * u);
-  fillRow(e, i, [&](double z, double) { return b - c * Log(d * z + 25.0); });
+  return std::clamp(b - c * Log(d * z + 25.0), 0.0, 1.0);
+}
+
+namespace {
+
+void bksDuncumbReedFramePure(ZAFEngine& e, int i) {
+  const double u = e.ZAFState.Overvoltages[i];
+  fillRow(e, i, [&](double z, double) { return FrameBackscatterFactor(u, z); });
 }
 
 // Duncumb and Reed (1968), COR-II: R = 1 + sum over k of P_k(W) 10^-2k Z^k,

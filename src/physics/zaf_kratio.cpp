@@ -9,6 +9,7 @@
 #include "common/misc_string.h"
 #include "common/numtext.h"
 #include "common/sample_record.h"
+#include "physics/empirical.h"
 #include "physics/zaf_engine.h"
 #include "startup/element_files.h"
 #include "startup/free_format.h"
@@ -46,6 +47,36 @@ std::vector<std::string> SplitOn(const std::string& text, char separator) {
 
 int16_t ElementOf(const std::string& symbol) {
   return IPOS1(MAXELM, symbol, Tables().ElementSymbols);
+}
+
+// The largest total of a composition: mass fractions rounded to four
+// places may add up to a little above 1.
+constexpr double kMaxTotal = 1.0001;
+
+bool InComposition(const KRatioTarget& target, int16_t z) {
+  for (const auto& [element, c] : target.composition)
+    if (element == z) return true;
+  return false;
+}
+
+// The values of one list that concern the target, into the run's list.
+void PutEmpiricalList(EmpList& list, const std::vector<EmpRecord>& records,
+                      const KRatioTarget& target, const char* kind) {
+  list.Clear();
+  int slot = 0;
+  for (const EmpRecord& r : records) {
+    if (!(r.value > 0) || !InComposition(target, r.emitter) || !InComposition(target, r.absorber))
+      continue;
+    if (slot == MAXEMP)
+      Warn("KRatioApplyEmpirical", std::string("Too many empirical ") + kind +
+                                       " values for the target (at most" + NumText(MAXEMP) + ")");
+    ++slot;
+    list.EmpEmitter[slot] = r.emitter;
+    list.EmpXray[slot] = r.xray;
+    list.EmpAbsorber[slot] = r.absorber;
+    list.EmpValue[slot] = r.value;
+    list.EmpString[slot] = r.comment;
+  }
 }
 
 [[noreturn]] void Refuse(const std::string& text) { Warn("KRatioParseLine", text); }
@@ -149,11 +180,48 @@ KRatioTarget KRatioParseLine(const std::string& line) {
       if (z == 0) Refuse("Invalid element " + pair[0] + " in composition");
       const auto c = ParseNumber(pair[1]);
       if (!c || *c < 0 || *c > 1) Refuse("Invalid mass fraction " + pair[1] + " of " + pair[0]);
+      if (InComposition(target, z))
+        Refuse("Invalid composition " + fields[4] + ": " + pair[0] + " is given twice");
       target.composition.emplace_back(z, static_cast<float>(*c));
       sum += *c;
     }
     if (!(sum > 0)) Refuse("Invalid composition " + fields[4]);
+    if (sum > kMaxTotal)
+      Refuse("Invalid composition " + fields[4] + ": its total " + NumTextPlain(ToSingle(sum)) +
+             " is above " + NumTextPlain(static_cast<float>(kMaxTotal)));
     return target;
+  });
+}
+
+KRatioEmpiricalValues KRatioLoadEmpirical() {
+  return Trap("KRatioLoadEmpirical", [&] {
+    KRatioEmpiricalValues values;
+    const auto read = [](const std::string& path, std::vector<EmpRecord>& records) {
+      FreeFormatReader file = FreeFormatReader::Open(path);
+      EmpForEachRecord(file, "KRatioLoadEmpirical",
+                       [&](int16_t, const EmpRecord& r) { records.push_back(r); });
+    };
+    read(Files().EmpMACFileName, values.macs);
+    read(Files().EmpAPFFileName, values.apfs);
+    return values;
+  });
+}
+
+float KRatioApplyEmpirical(ZAFEngine& engine, const KRatioEmpiricalValues& values,
+                           const KRatioTarget& target) {
+  return Trap("KRatioApplyEmpirical", [&] {
+    PutEmpiricalList(engine.Run.EmpMACs, values.macs, target, "MAC");
+    PutEmpiricalList(engine.Run.EmpAPFs, values.apfs, target, "APF");
+    double others = 0, weighted = 0;
+    for (const auto& [z, c] : target.composition) {
+      if (z == target.emitter) continue;
+      float apf = 1;
+      std::string comment;
+      EmpFind(kEmpAPF, engine.Run.EmpAPFs, target.emitter, target.line, z, apf, comment);
+      others += c;
+      weighted += static_cast<double>(apf) * c;
+    }
+    return others > 0 ? ToSingle(weighted / others) : 1.0f;
   });
 }
 

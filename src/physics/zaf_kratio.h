@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "physics/emp_dialog.h"
 #include "physics/zaf_state.h"
 
 namespace orvane {
@@ -51,8 +52,28 @@ class KRatioCalculator {
 // Parses one line "emitter,xray,kilovolts,takeoff,composition": emitter an
 // element symbol, xray one of ka kb la lb ma mb, composition
 // "Fe:0.759;Al:0.241" in mass fractions. A bad field is the warning
-// "Invalid <field> ..." titled "KRatioParseLine".
+// "Invalid <field> ..." titled "KRatioParseLine"; so are an element named
+// twice in the composition and a total above 1.0001.
 KRatioTarget KRatioParseLine(const std::string& line);
+
+// Every record of the program folder's EMPMAC.DAT and EMPAPF.DAT
+// (Files().EmpMACFileName, EmpAPFFileName).
+struct KRatioEmpiricalValues {
+  std::vector<EmpRecord> macs;
+  std::vector<EmpRecord> apfs;
+};
+KRatioEmpiricalValues KRatioLoadEmpirical();
+
+// Makes the engine's empirical lists what an analyst would add for a run on
+// the target: the values whose emitter and absorber are both elements of
+// its composition (more than MAXEMP of a kind is the warning "Too many
+// empirical ... values for the target", titled "KRatioApplyEmpirical").
+// Returns the area-peak factor the line analysis applies to the emitter's
+// measured intensity: the APFs of its line in the other elements, weighted
+// by their mass fractions (1 without any). The k-ratio of the peak
+// intensities is then ZAFTargetKRatio / that factor.
+float KRatioApplyEmpirical(ZAFEngine& engine, const KRatioEmpiricalValues& values,
+                           const KRatioTarget& target);
 
 // Makes the program folder's data files and element table ready for the
 // engine without the rest of the start-up: the data-file paths, the symbol

@@ -1,6 +1,8 @@
 #include "probedb/run_engine.h"
 
+#include "common/error.h"
 #include "physics/empirical.h"
+#include "physics/zaf_engine.h"
 #include "probedb/run_options.h"
 #include "startup/program_files.h"
 
@@ -26,6 +28,27 @@ void ZAFLoadRunSelections(ZAFEngine& engine) {
   r.UseOxygenFromHalogensCorrection = run.UseOxygenFromHalogensCorrection;
   r.EmpMACs = Emp().EmpMACs;
   r.EmpAPFs = Emp().EmpAPFs;
+}
+
+void RunApplyPreset(int16_t izaf) {
+  Trap("RunApplyPreset", [&] {
+    RunOptions& run = RunState();
+    ZAFSelections models;
+    models.IMIP = run.IMIP;
+    models.IBSC = run.IBSC;
+    models.IPHI = run.IPHI;
+    models.IZED = run.IZED;
+    models.IBKS = run.IBKS;
+    models.IABS = run.IABS;
+    ZAFApplyPreset(izaf, models);
+    run.IZAF = izaf;
+    run.IMIP = models.IMIP;
+    run.IBSC = models.IBSC;
+    run.IPHI = models.IPHI;
+    run.IZED = models.IZED;
+    run.IBKS = models.IBKS;
+    run.IABS = models.IABS;
+  });
 }
 
 }  // namespace orvane

@@ -15,4 +15,8 @@ namespace orvane {
 // of the engine.
 void ZAFLoadRunSelections(ZAFEngine& engine);
 
+// IZAF := izaf and, for a preset 1..10, the individual model selections of
+// the run options in force := the preset's, as choosing the preset does.
+void RunApplyPreset(int16_t izaf);
+
 }  // namespace orvane

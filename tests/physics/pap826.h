@@ -16,7 +16,8 @@ namespace orvane::test {
 struct MeasuredKRatio {
   KRatioTarget target;
   float measured;
-  std::string text;  // the file's line, for reports
+  std::string text;             // the file's line, for reports
+  std::vector<double> further;  // columns after the seven of the set
 };
 
 // The file's line codes (Ka 0, Kb 2, La 12, Lb 31, Ma 72, Mb 69) as line
@@ -41,7 +42,7 @@ inline int16_t Pap826Line(int code) {
 }
 
 // Every data row of the file: the emitter A at mass fraction WgtFracA with
-// B making up the rest.
+// B making up the rest; a file may carry further numeric columns.
 inline std::vector<MeasuredKRatio> LoadPap826(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -53,6 +54,7 @@ inline std::vector<MeasuredKRatio> LoadPap826(const std::string& path) {
     std::string f[7];
     for (std::string& x : f) std::getline(fields, x, ',');
     MeasuredKRatio r;
+    for (std::string x; std::getline(fields, x, ',');) r.further.push_back(std::stod(x));
     r.target.emitter = static_cast<int16_t>(std::stoi(f[0]));
     r.target.line = Pap826Line(std::stoi(f[1]));
     const auto other = static_cast<int16_t>(std::stoi(f[2]));

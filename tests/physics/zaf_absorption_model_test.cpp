@@ -87,10 +87,21 @@ TEST_F(CopperKa, ProzaFitsItsCurveToThePouchouPichoirArea) {
   EXPECT_NEAR(e.Work.PhiRhoZAreas[1], 7.61559e-4, 7.61559e-4 * 0.01);
 }
 
+// PROZA of Cu Ka in Cu by hand: alpha (mean depth) 2528.795, gamma0
+// 2.610118, phi0 1.518688, F 7.61559e-4 g/cm2 give N 0.400442, the fit
+// x = beta / (2 alpha) 1.111279, so beta 5620.39; the curve's area is then
+// 7.621148e-4 (F within 0.07 %) and 1 / f 1.0199753. Reading the fit as
+// beta / alpha instead would leave the area 9.4 % short of F.
+TEST_F(CopperKa, ProzaBetaIsTwiceAlphaTimesTheFitAndTheCurveHoldsTheArea) {
+  EXPECT_NEAR(PureAbsorption({3, 3, 4, 5, 7, 15, 1, 0}), 1.0199753, 2e-6);
+  EXPECT_NEAR(e.Work.PhiRhoZAreas[1], 7.621148e-4, 7.621148e-4 * 1e-5);
+}
+
 TEST_F(CopperKa, ProzaUnderThePhiRhoZStoppingPowerTakesThePouchouPichoirRAndS) {
-  // the stopping power's own terms are the areas being fitted
-  PureAbsorption({3, 3, 4, 6, 0, 15, 1, 0});
-  EXPECT_NEAR(e.Work.PhiRhoZAreas[1], 7.61559e-4, 7.61559e-4 * 0.01);
+  // the stopping power's own terms are the areas being fitted, so the
+  // Pouchou-Pichoir R 0.8907108 and S 831.0933 give the same curve
+  EXPECT_NEAR(PureAbsorption({3, 3, 4, 6, 0, 15, 1, 0}), 1.0199753, 2e-6);
+  EXPECT_NEAR(e.Work.PhiRhoZAreas[1], 7.621148e-4, 7.621148e-4 * 1e-5);
   EXPECT_FLOAT_EQ(e.ZAFState.BackscatterFactors(1, 1), e.Work.PhiRhoZAreas[1] * 1000.0f);
 }
 
@@ -113,7 +124,7 @@ TEST_F(CopperKa, AbsorptionFactorTendsToOneWithoutAbsorption) {
 // Cu Ka in Cu-Al 50:50 (Al specified) at 20 kV, Cu Ka in Al 49.6 cm2/g:
 // chi 79.342 cm2/g; atom-weighted Z 17.769 and A 37.880, mass-weighted Z
 // 21, Pouchou-Pichoir eta of the sample 0.23005 (Z (sum C sqrt Z)^2).
-double BinarySampleAbsorption(const ZAFSelections& models) {
+double BinarySampleAbsorption(const ZAFSelections& models, double* area = nullptr) {
   test::RecordingUI ui;
   ZAFEngine e;
   e.Models = models;
@@ -124,7 +135,22 @@ double BinarySampleAbsorption(const ZAFSelections& models) {
   s.Concentrations[1] = s.Concentrations[2] = 0.5f;
   ZAFModelPass(e, kPureMode);
   ZAFModelPass(e, kSampleMode);
+  if (area != nullptr) *area = e.Work.PhiRhoZAreas[1];
   return s.SampleAbsorptionFactors[1];
+}
+
+TEST(SampleAbsorption, ProzaTakesThePouchouPichoirRAndSOfTheSampleUnderEitherStoppingPower) {
+  // By hand, IMIP 3, IBSC 3, IPHI 4: J of the sample 0.2233906 keV, Z / A
+  // 0.4690825, eta 0.2300510; Pouchou-Pichoir R 0.9247286 and S 941.8809
+  // give F 6.976457e-4; alpha 2429.552 (harmonic mean of the mean depths),
+  // gamma0 2.668787 at the mass-weighted Z 21, phi0 1.391620, N 0.592109;
+  // the area 6.977762e-4 and 1 / f 1.0205824.
+  for (const ZAFSelections& models :
+       {ZAFSelections{3, 3, 4, 5, 7, 15, 1, 0}, ZAFSelections{3, 3, 4, 6, 0, 15, 1, 0}}) {
+    double area = 0;
+    EXPECT_NEAR(BinarySampleAbsorption(models, &area), 1.0205824, 2e-6) << "IZED " << models.IZED;
+    EXPECT_NEAR(area, 6.977762e-4, 6.977762e-4 * 1e-5) << "IZED " << models.IZED;
+  }
 }
 
 TEST(SampleAbsorption, GaussianModelsWeightTheMeanZByAtomsOrByMass) {

@@ -184,6 +184,40 @@ TEST_F(CopperAt20kV, PouchouPichoirShellConstantsFollowTheLine) {
   EXPECT_NEAR(PapShellConstants(29, kLineKa).shellFactor, 0.267988, 1e-6);
 }
 
+TEST(BackscatterFactor, FrameIHoldsItsCubicsAtOvervoltage10AndStaysWithinZeroAndOne) {
+  // R = b - c ln(d Z + 25) by hand, b, c, d at min(U0, 10)
+  const struct {
+    double u0, z, r;
+  } cases[] = {
+      {10.0, 13, 0.9026145},           // the last overvoltage the cubics serve
+      {20.0 / 1.5596, 13, 0.9026145},  // Al Ka at 20 kV: the cubics alone give 0.7533
+      {30.0 / 1.5596, 79, 0.6123766},  // the cubics alone give -5.716
+      {25.0, 92, 0.5752302},           // the cubics alone give -21.74
+      {12.0, 29, 0.8078411},
+      {1.05, 1, 1.0},  // the formula gives 1.0354
+      {1.5, 1, 1.0},   // 1.0290
+      {1.2, 4, 1.0},   // 1.0233
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(FrameBackscatterFactor(c.u0, c.z), c.r, 1e-7) << c.u0 << " " << c.z;
+}
+
+TEST(BackscatterFactor, FrameIOfAlKaInAlAndAuAt30kVHasNoNegativeFactor) {
+  ZAFEngine e;
+  test::RecordingUI ui;
+  test::PureElement(e, test::Emitters()[3], 30.0f);  // Al Ka, U0 19.24
+  ZAFRecord& s = e.ZAFState;
+  s.ElementCount = s.MatrixElementCount = 2;
+  test::PutElement(s, 2, test::Emitters()[5], 30.0f);  // Au
+  s.Concentrations[1] = s.Concentrations[2] = 0.5f;
+  e.Models.IBKS = 1;
+  ZAFBks(e, kPureMode);
+  EXPECT_NEAR(s.BackscatterFactors(1, 1), 0.9026145, 1e-6);
+  EXPECT_NEAR(s.BackscatterFactors(1, 2), 0.6123766, 1e-6);
+  ZAFBks(e, kSampleMode);
+  EXPECT_NEAR(s.BackscatterCorrections[1], 0.5 * 0.9026145 + 0.5 * 0.6123766, 1e-6);
+}
+
 TEST(BackscatterFactor, OfTheSampleUsesElectronFractionsOnlyWithIELC1) {
   ZAFEngine e;
   test::RecordingUI ui;

@@ -358,6 +358,32 @@ TEST_F(ZAFAFactorTest, CorrectsKaKbAndLaButLeavesOtherLinesAtTheirFractions) {
               "Binary sample does not contain two elements", MsgKind::Warning);
 }
 
+TEST(ZAFApplyPreset, EveryPresetSelectsTheModelsOfThePresetTable) {
+  // IBSC, IMIP, IPHI, IABS, IZED, IBKS of presets 1 to 10, as the
+  // selection dialog's table gives them
+  const struct {
+    int16_t izaf, ibsc, imip, iphi, iabs, ized, ibks;
+  } table[] = {
+      {1, 2, 1, 2, 9, 4, 4},   {2, 1, 2, 5, 1, 1, 1},  {3, 1, 1, 5, 1, 1, 2},
+      {4, 2, 1, 2, 4, 4, 4},   {5, 2, 1, 2, 6, 4, 4},  {6, 1, 5, 7, 14, 6, 0},
+      {7, 2, 3, 2, 10, 6, 0},  {8, 3, 3, 4, 15, 5, 7}, {9, 3, 3, 4, 12, 5, 7},
+      {10, 3, 3, 4, 13, 5, 7},
+  };
+  for (const auto& row : table) {
+    // start from values no preset uses, so that a field left unset shows
+    ZAFSelections m{9, 4, 6, 3, 9, 11, 2, 1};
+    ZAFApplyPreset(row.izaf, m);
+    EXPECT_EQ(m.IBSC, row.ibsc) << "preset " << row.izaf;
+    EXPECT_EQ(m.IMIP, row.imip) << "preset " << row.izaf;
+    EXPECT_EQ(m.IPHI, row.iphi) << "preset " << row.izaf;
+    EXPECT_EQ(m.IABS, row.iabs) << "preset " << row.izaf;
+    EXPECT_EQ(m.IZED, row.ized) << "preset " << row.izaf;
+    EXPECT_EQ(m.IBKS, row.ibks) << "preset " << row.izaf;
+    EXPECT_EQ(m.IFLU, 2) << "preset " << row.izaf;  // neither is part of a preset
+    EXPECT_EQ(m.IELC, 1) << "preset " << row.izaf;
+  }
+}
+
 TEST(ZAFApplyPreset, SetsTheSixIndividualChoicesOfEachPreset) {
   ZAFSelections m;
   m.IFLU = 3;

@@ -7,6 +7,8 @@
 
 #include "engine_fixture.h"
 #include "expect_error.h"
+#include "startup/program_files.h"
+#include "xray_fixture.h"
 
 namespace orvane {
 namespace {
@@ -41,10 +43,104 @@ TEST_F(KRatioLine, RefusesEachBadFieldByName) {
       {"Fe,ka,20,40,Qq:1", "Invalid element Qq in composition"},
       {"Fe,ka,20,40,Fe:1.5", "Invalid mass fraction 1.5 of Fe"},
       {"Fe,ka,20,40,Fe:0", "Invalid composition Fe:0"},
+      {"Fe,ka,20,40,Fe:0.9;Fe:0.9", "Invalid composition Fe:0.9;Fe:0.9: Fe is given twice"},
+      {"Fe,ka,20,40,Fe:0.5;Ni:0.3;fe:0.2",
+       "Invalid composition Fe:0.5;Ni:0.3;fe:0.2: fe is given twice"},
+      {"Fe,ka,20,40,Fe:0.9;Ni:0.9",
+       "Invalid composition Fe:0.9;Ni:0.9: its total 1.8 is above "
+       "1.0001"},
+      {"Fe,ka,20,40,Fe:0.5;Ni:0.50011",
+       "Invalid composition Fe:0.5;Ni:0.50011: its total 1.00011 is above 1.0001"},
   };
   for (const auto& c : cases)
     test::ExpectError([&] { KRatioParseLine(c.line); }, "KRatioParseLine", c.text,
                       MsgKind::Warning);
+}
+
+TEST_F(KRatioLine, TakesATotalUpToOnePointZeroZeroZeroOne) {
+  // fractions rounded to four places
+  EXPECT_EQ(KRatioParseLine("Fe,ka,20,40,Fe:0.5;Ni:0.50009").composition.size(), 2u);
+  EXPECT_EQ(KRatioParseLine("Fe,ka,20,40,Fe:0.3333;Ni:0.3333;Cr:0.3334").composition.size(), 3u);
+}
+
+class KRatioEmpirical : public test::EngineFixture {
+ protected:
+  void SetUp() override {
+    test::EngineFixture::SetUp();
+    Files().EmpMACFileName = folder.Path() + "EMPMAC.DAT";
+    Files().EmpAPFFileName = folder.Path() + "EMPAPF.DAT";
+    test::WriteText(Files().EmpMACFileName,
+                    "\"B\", \"ka\", \"Fe\", 3990, \"Bastin1997\"\n"
+                    "\"O\", \"ka\", \"Fe\", 4001, \"Henke1974\"\n"
+                    "\"Fe\", \"la\", \"B\", 1500, \"a\"\n"
+                    "\"B\", \"ka\", \"B\", 3350, \"Bastin1997\"\n");
+    test::WriteText(Files().EmpAPFFileName,
+                    "\"B\", \"ka\", \"Fe\", 2.0, \"B in Fe2B\"\n"
+                    "\"B\", \"ka\", \"Si\", 0.5, \"\"\n"
+                    "\"B\", \"kb\", \"Fe\", 4.0, \"another line\"\n"
+                    "\"C\", \"ka\", \"Fe\", 3.0, \"another emitter\"\n");
+  }
+  void TearDown() override {
+    EmpInit(Emp());
+    test::EngineFixture::TearDown();
+  }
+  test::TempFolder folder{"kratio-empirical"};
+};
+
+TEST_F(KRatioEmpirical, PutsTheValuesOfTheTargetsElementsIntoTheRunsLists) {
+  const KRatioEmpiricalValues values = KRatioLoadEmpirical();
+  ASSERT_EQ(values.macs.size(), 4u);
+  ASSERT_EQ(values.apfs.size(), 4u);
+  KRatioApplyEmpirical(engine, values, KRatioParseLine("B,ka,10,40,B:0.2;Fe:0.8"));
+  const EmpList& macs = engine.Run.EmpMACs;
+  // B ka in Fe, Fe la in B, B ka in B; not O ka in Fe
+  EXPECT_EQ(macs.EmpEmitter[1], 5);
+  EXPECT_EQ(macs.EmpAbsorber[1], 26);
+  EXPECT_EQ(macs.EmpValue[1], 3990.0f);
+  EXPECT_EQ(macs.EmpEmitter[2], 26);
+  EXPECT_EQ(macs.EmpXray[2], 3);
+  EXPECT_EQ(macs.EmpValue[3], 3350.0f);
+  EXPECT_EQ(macs.EmpEmitter[4], 0);
+  // a line on a target without oxygen leaves the other's values behind
+  KRatioApplyEmpirical(engine, values, KRatioParseLine("O,ka,10,40,O:0.3;Fe:0.7"));
+  EXPECT_EQ(macs.EmpValue[1], 4001.0f);
+  EXPECT_EQ(macs.EmpEmitter[2], 0);
+}
+
+TEST_F(KRatioEmpirical, TheAreaPeakFactorIsTheMassWeightedMeanOverTheOtherElements) {
+  const KRatioEmpiricalValues values = KRatioLoadEmpirical();
+  // (2.0 x 0.4 + 0.5 x 0.4) / 0.8; the B kb and C ka factors do not apply
+  EXPECT_FLOAT_EQ(
+      KRatioApplyEmpirical(engine, values, KRatioParseLine("B,ka,10,40,B:0.2;Fe:0.4;Si:0.4")),
+      1.25f);
+  // Al has no factor, so it counts as 1: (2.0 x 0.3 + 1 x 0.5) / 0.8
+  EXPECT_FLOAT_EQ(
+      KRatioApplyEmpirical(engine, values, KRatioParseLine("B,ka,10,40,B:0.2;Fe:0.3;Al:0.5")),
+      1.375f);
+  EXPECT_EQ(KRatioApplyEmpirical(engine, values, KRatioParseLine("B,ka,10,40,B:1")), 1.0f);
+}
+
+TEST_F(KRatioEmpirical, RefusesABadRecordAndMoreValuesThanARunHolds) {
+  test::WriteText(Files().EmpAPFFileName,
+                  "\"B\", \"ka\", \"Fe\", 2.0, \"\"\n"
+                  "\"B\", \"kz\", \"Fe\", 2.0, \"\"\n");
+  test::ExpectError([] { KRatioLoadEmpirical(); }, "KRatioLoadEmpirical",
+                    "Bad element or x-ray symbol in " + Files().EmpAPFFileName + " on line  2",
+                    MsgKind::Warning);
+  std::string many;
+  for (const char* line : {"ka", "kb", "la", "lb", "ma", "mb"})
+    for (const char* absorber : {"Fe", "Ni", "Cr", "Co"})
+      many += std::string("\"Fe\", \"") + line + "\", \"" + absorber + "\", 100, \"\"\n";
+  test::WriteText(Files().EmpMACFileName, many);  // 24 values
+  test::WriteText(Files().EmpAPFFileName, "");
+  const KRatioEmpiricalValues values = KRatioLoadEmpirical();
+  test::ExpectError(
+      [&] {
+        KRatioApplyEmpirical(engine, values,
+                             KRatioParseLine("Fe,ka,20,40,Fe:0.4;Ni:0.2;Cr:0.2;Co:0.2"));
+      },
+      "KRatioApplyEmpirical", "Too many empirical MAC values for the target (at most 20)",
+      MsgKind::Warning);
 }
 
 TEST_F(KRatioLine, AnEmitterMissingFromTheTargetHasNoIntensity) {

@@ -1,17 +1,23 @@
-// orvane-kratio [--preset N] [--mac N] [--program DIR] [--log] [--debug] [FILE]
+// orvane-kratio [--preset N] [--mac N] [--empirical] [--program DIR] [--log]
+//               [--debug] [FILE]
 //
 // Reads lines "emitter,xray,kilovolts,takeoff,composition" (composition as
 // "Fe:0.759;Al:0.241", mass fractions) from FILE or standard input and
 // writes each back with one more column: the k-ratio of the emitter's line
 // against the pure element. --preset chooses the correction preset (1 to
 // 10, default 1), --mac the coefficient table (1 LINEMU, 2 CITZMU,
-// 3 MCMASTER, 4 MAC30, 5 MACJTA; default 1). The data files are read from
-// DIR, by default the folder of this program. Empty lines and lines
-// starting with "#" are copied; a header line starting with "emitter" gets
-// ",kratio". A bad line is reported on standard error with its number and
-// the rest go on; the exit status is 1 when any line failed. --log copies
-// the engine's log to standard error, --debug adds the engine's debug
-// listings to it.
+// 3 MCMASTER, 4 MAC30, 5 MACJTA; default 1); --help lists them.
+// --empirical uses the program folder's EMPMAC.DAT and EMPAPF.DAT as a
+// run's empirical MACs and APFs: the values for the line's elements, and
+// the k-ratio of the peak intensities. The data files are read from DIR, by
+// default the folder of this program. Empty lines and lines starting with
+// "#" are copied; a header line starting with "emitter" gets ",kratio". A
+// bad line is reported on standard error with its number and the rest go
+// on; the exit status is 1 when any line failed, 2 when the arguments, the
+// data files or FILE cannot be used. --log copies the engine's log to
+// standard error, --debug adds the engine's debug listings to it.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +28,7 @@
 #include "common/error.h"
 #include "common/log.h"
 #include "common/misc_string.h"
+#include "common/model_names.h"
 #include "common/numtext.h"
 #include "common/ui.h"
 #include "physics/zaf_engine.h"
@@ -64,11 +71,58 @@ std::string ProgramFolder() {
   return folder + "/";
 }
 
+constexpr const char* kUsage =
+    "usage: orvane-kratio [--preset 1..10] [--mac 1..5] [--empirical] [--program DIR] [--log] "
+    "[--debug] [FILE]\n";
+
 int Usage(const std::string& why) {
-  std::cerr << "orvane-kratio: " << why << "\n"
-            << "usage: orvane-kratio [--preset 1..10] [--mac 1..5] [--program DIR] [--log] "
-               "[--debug] [FILE]\n";
+  std::cerr << "orvane-kratio: " << why << "\n" << kUsage;
   return 2;
+}
+
+// The codes of a model-name table with their captions, one a line.
+void ListCodes(const ModelNameTable& names, int from) {
+  for (int code = from; code <= names.Last(); ++code)
+    std::cout << (code < 10 ? "   " : "  ") << code << "  " << names[code] << "\n";
+}
+
+int Help() {
+  std::cout
+      << kUsage
+      << "\n"
+         "Reads lines from FILE (standard input without one) of the form\n"
+         "  emitter,xray,kilovolts,takeoff,composition\n"
+         "for example\n"
+         "  Al,ka,20,52.5,Al:0.241;Fe:0.759\n"
+         "emitter an element symbol, xray one of ka kb la lb ma mb, kilovolts the beam\n"
+         "energy, takeoff the take-off angle in degrees (below 90), composition element:mass\n"
+         "fraction pairs separated by \";\" (each element once, total at most 1.0001).\n"
+         "Writes each line back with its k-ratio against the pure element added as a\n"
+         "last column. Empty lines and lines starting with \"#\" are copied; a header\n"
+         "line starting with \"emitter\" gets \",kratio\".\n"
+         "\n"
+         "--preset N    the correction preset (default 1):\n";
+  ListCodes(ZAFPresetNames, 1);
+  std::cout << "--mac N       the mass absorption coefficient table (default 1):\n";
+  ListCodes(MACTableNames, MACTableNames.First());
+  std::cout << "--empirical   use the program folder's EMPMAC.DAT and EMPAPF.DAT as a run's\n"
+               "              empirical MACs and APFs: the values for each line's elements;\n"
+               "              the k-ratio is then that of the peak intensities\n"
+               "--program DIR read the data files from DIR (default: this program's folder)\n"
+               "--log         copy the engine's log to standard error\n"
+               "--debug       the log with the engine's debug listings\n"
+               "--help        this text\n";
+  return 0;
+}
+
+// FILE opened for reading, or why it cannot be.
+std::optional<std::string> OpenInput(const std::string& path, std::ifstream& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  errno = 0;
+  file.open(path);
+  if (!file) return errno != 0 ? std::strerror(errno) : "it cannot be opened";
+  return std::nullopt;
 }
 
 std::optional<int16_t> Code(const char* text, int lo, int hi) {
@@ -83,6 +137,7 @@ int main(int argc, char** argv) {
   int16_t preset = 1;
   int16_t mac = 1;
   bool log = false;
+  bool empirical = false;
   std::string folder = ProgramFolder();
   std::string input;
   for (int a = 1; a < argc; ++a) {
@@ -95,6 +150,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--program" && hasValue) {
       folder = argv[++a];
       if (folder.empty() || folder.back() != '/') folder += '/';
+    } else if (arg == "--help") {
+      return Help();
+    } else if (arg == "--empirical") {
+      empirical = true;
     } else if (arg == "--log") {
       log = true;
     } else if (arg == "--debug") {
@@ -109,23 +168,20 @@ int main(int argc, char** argv) {
 
   KRatioUI ui(log);
   SetUI(&ui);
-  // The driver's run: the preset's models and the coefficient table, as a
-  // probe database's Run row would hold them.
+  // The driver's run: the preset's models, the coefficient table and, with
+  // --empirical, the empirical MACs, as a probe database's Run row would
+  // hold them.
   auto engine = std::make_unique<ZAFEngine>();
   engine->Sink = log ? &ProgramLogSink() : &SilentLogSink();
+  KRatioEmpiricalValues empiricalValues;
   try {
     KRatioLoadProgramFolder(folder);
-    ZAFSelections models;
-    ZAFApplyPreset(preset, models);
-    RunOptions& run = RunState();
-    run.IMIP = models.IMIP;
-    run.IBSC = models.IBSC;
-    run.IPHI = models.IPHI;
-    run.IABS = models.IABS;
-    run.IZED = models.IZED;
-    run.IBKS = models.IBKS;
-    run.IZAF = preset;
-    run.MACTypeFlag = mac;
+    RunApplyPreset(preset);
+    RunState().MACTypeFlag = mac;
+    if (empirical) {
+      empiricalValues = KRatioLoadEmpirical();
+      RunState().UseMACFlag = kTrue;
+    }
     ZAFLoadRunSelections(*engine);
   } catch (const OrvaneError& e) {
     std::cerr << "orvane-kratio: " << e.Procedure() << ": " << e.Text() << "\n";
@@ -134,8 +190,10 @@ int main(int argc, char** argv) {
 
   std::ifstream file;
   if (!input.empty()) {
-    file.open(input);
-    if (!file) return Usage("cannot read " + input);
+    if (const auto why = OpenInput(input, file)) {
+      std::cerr << "orvane-kratio: cannot read " << input << ": " << *why << "\n";
+      return 2;
+    }
   }
   std::istream& in = input.empty() ? std::cin : file;
 
@@ -154,7 +212,10 @@ int main(int argc, char** argv) {
       continue;
     }
     try {
-      const float k = kratio.KRatio(KRatioParseLine(line));
+      const KRatioTarget target = KRatioParseLine(line);
+      const float apf = empirical ? KRatioApplyEmpirical(*engine, empiricalValues, target) : 1.0f;
+      // The factor is above 0: the lists hold only values above 0.
+      const float k = kratio.KRatio(target) / apf;
       std::cout << line << "," << NumTextPlain(k) << "\n";
     } catch (const OrvaneError& e) {
       ++failures;
@@ -166,5 +227,10 @@ int main(int argc, char** argv) {
   IOLogFlush();
   std::cout.flush();
   SetUI(nullptr);
+  if (in.bad()) {
+    std::cerr << "orvane-kratio: cannot read " << (input.empty() ? "standard input" : input) << ": "
+              << std::strerror(errno) << "\n";
+    return 2;
+  }
   return failures > 0 ? 1 : 0;
 }
