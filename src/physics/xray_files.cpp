@@ -33,8 +33,8 @@ RecordFile::RecordFile(std::string path, int recordBytes, XrayFileCache* cache)
     m_cached = &cache->Bytes(m_path);
     return;
   }
-  m_in.open(m_path, std::ios::binary);
-  if (!m_in) RunTimeError(std::string(kFileNotFound) + ": " + m_path);
+  m_in = std::make_unique<std::ifstream>(m_path, std::ios::binary);
+  if (!*m_in) RunTimeError(std::string(kFileNotFound) + ": " + m_path);
 }
 
 void RecordFile::ReadFloats(int record, int count, float* out) {
@@ -50,10 +50,10 @@ void RecordFile::ReadFloats(int record, int count, float* out) {
     bytes = m_cached->data() + offset;
   } else {
     read.assign(size, '\0');
-    m_in.clear();
-    m_in.seekg(static_cast<std::streamoff>(offset));
-    m_in.read(read.data(), static_cast<std::streamsize>(size));
-    if (!m_in || m_in.gcount() != static_cast<std::streamsize>(size))
+    m_in->clear();
+    m_in->seekg(static_cast<std::streamoff>(offset));
+    m_in->read(read.data(), static_cast<std::streamsize>(size));
+    if (!*m_in || m_in->gcount() != static_cast<std::streamsize>(size))
       RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
     bytes = read.data();
   }

@@ -80,7 +80,7 @@ class RecordFile {
   std::string m_path;
   int m_recordBytes;
   const std::string* m_cached = nullptr;
-  std::ifstream m_in;
+  std::unique_ptr<std::ifstream> m_in;  // only without a cache
 };
 
 // Little-endian 32-bit float encoding, independent of the host's order.

@@ -89,6 +89,31 @@ float PositiveNumber(const std::string& field, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// Empties what a target's calculation writes in a channel: the fields
+// PutChannel fills, and those the element data and the standard's set-up
+// derive from them (the channel's counts are never touched). The values are
+// those of an empty channel.
+void EmptyTargetChannel(SampleRecord& s, int chan) {
+  s.Symbol[chan].clear();
+  s.Xray[chan].clear();
+  s.ElmPercent[chan] = 0;
+  s.NumCat[chan] = 0;
+  s.NumOxd[chan] = 0;
+  s.TakeOffArray[chan] = 0;
+  s.KiloVoltsArray[chan] = 0;
+  s.StdAssign[chan] = 0;
+  s.XrayIndexes[chan] = 0;
+  s.XrayEnergies[chan] = 0;
+  s.AtomicNumbers[chan] = 0;
+  s.AtomicWeights[chan] = 0;
+  s.DisplaySymbols[chan].clear();
+  s.OxideFormulas[chan].clear();
+}
+
+}  // namespace
+
 struct KRatioCalculator::Records {
   SampleRecord standard;  // the target, as a standard
   SampleRecord sample;    // the one-channel sample it serves
@@ -111,8 +136,8 @@ float KRatioCalculator::KRatio(const KRatioTarget& target) {
     const ElementTables& t = Tables();
     Records& r = *m_records;
     // Only the channels the previous target used differ from empty ones.
-    for (int16_t chan = 1; chan <= r.usedChannels; ++chan) InitElement(chan, r.standard);
-    InitElement(1, r.sample);
+    for (int16_t chan = 1; chan <= r.usedChannels; ++chan) EmptyTargetChannel(r.standard, chan);
+    EmptyTargetChannel(r.sample, 1);
     r.usedChannels = 0;
 
     SampleRecord& standard = r.standard;
