@@ -21,8 +21,9 @@ namespace orvane {
 template <class Strings>
 int16_t IPOS1(int16_t n, std::string_view s, const Strings& arr) {
   return Trap("IPOS1", [&]() -> int16_t {
+    const TextKey key(s);
     for (int i = 1; i <= n; ++i)
-      if (SameText(arr[i], s)) return static_cast<int16_t>(i);
+      if (key.Matches(arr[i])) return static_cast<int16_t>(i);
     return 0;
   });
 }

@@ -30,6 +30,31 @@ std::string LCase(std::string_view text);
 char UCaseChar(char c);
 char LCaseChar(char c);
 
+// A text compared as SameText compares it (trimmed of blanks, ASCII letters
+// folded), prepared once for comparing with many candidates.
+class TextKey {
+ public:
+  explicit TextKey(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    m_key = text.substr(b, e - b);
+  }
+  bool Matches(std::string_view candidate) const {
+    std::size_t b = 0, e = candidate.size();
+    while (b < e && candidate[b] == ' ') ++b;
+    while (e > b && candidate[e - 1] == ' ') --e;
+    if (e - b != m_key.size()) return false;
+    for (std::size_t i = 0; i < m_key.size(); ++i)
+      if (Fold(candidate[b + i]) != Fold(m_key[i])) return false;
+    return true;
+  }
+
+ private:
+  static char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+  std::string_view m_key;
+};
+
 // True when a and b are equal after trimming both and folding ASCII case.
 bool SameText(std::string_view a, std::string_view b);
 

@@ -90,8 +90,8 @@ void ElementLoadArrays(SampleRecord& sample) {
     Array1<int16_t, MAXCHAN> index;
     for (int chan = 1; chan <= MAXCHAN; ++chan) {
       index[chan] = 0;
-      sample.OxideFormulas[chan] = "";
-      sample.DisplaySymbols[chan] = "";
+      sample.OxideFormulas[chan].clear();
+      sample.DisplaySymbols[chan].clear();
       if (chan > sample.LastChan) continue;
 
       if (sample.TakeOff == 0) sample.TakeOff = run.DefaultTakeOff;
