@@ -13,6 +13,11 @@ inline constexpr Flag kFalse = 0;
 inline constexpr bool IsSet(int flag) { return flag != 0; }
 inline constexpr Flag ToFlag(bool b) { return b ? kTrue : kFalse; }
 
+// The program's version: shown in the greeting and the About box, written
+// into every new database file and compared with the version of a file
+// being opened.
+inline constexpr float ProgramVersionNumber = 6.09f;
+
 inline constexpr int MAXCHAN = 40;    // element channels per sample
 inline constexpr int MAXCHAN1 = 41;   // one more: beam slot, line total, appended oxygen
 inline constexpr int MAXROW = 50;     // data lines per sample

@@ -45,7 +45,6 @@ struct ServiceSettings {
   // The executable's name without extension: names the help-context section
   // and the debug log.
   std::string ProgramName = "orvane";
-  float ProgramVersionNumber = 6.09f;
 
   // The open probe database, "" when none is open; the disk log and
   // spreadsheet dialogs propose its name. Kept current by whoever opens and

@@ -36,7 +36,7 @@ const char* const kDisclaimer =
 
 std::string AboutText() {
   const ServiceSettings& s = Services();
-  return "Program " + s.ProgramName + " v. " + NumText(s.ProgramVersionNumber) + "\n" +
+  return "Program " + s.ProgramName + " v. " + NumText(ProgramVersionNumber) + "\n" +
          "32 Bit for Windows NT" + "\n\n" + kCredits;
 }
 

@@ -19,8 +19,6 @@
 
 namespace orvane {
 
-// Version of this program, written into every new File row.
-inline constexpr float ProgramVersionNumber = 6.09f;
 // Files from this version on carry Custom1 to Custom3.
 inline constexpr float kCustomTextVersion = 2.05f;
 // Non-probe files below this version were written by the 16-bit programs.

@@ -67,7 +67,7 @@ void WriteGreeting() {
   st.GreetingWritten = kTrue;
   if (IsSet(Log().DebugMode)) IOWriteLog("");
   IOWriteLog("Welcome to " + Files().ExecutableName +
-             ", Zelvora NT/2000 (32 bit, Meridal Edition) v. " + NumText(st.ProgramVersionNumber));
+             ", Zelvora NT/2000 (32 bit, Meridal Edition) v. " + NumText(ProgramVersionNumber));
   IOWriteLog("");
   IOWriteLog("");
   IOWriteLog("Press the F1 key in any window for context sensitive help");
@@ -88,8 +88,6 @@ void InitData() {
     StartupState& st = Startup();
     const SettingsState& s = Settings();
     const FilesState& f = Files();
-    st.ProgramVersionNumber = kProgramVersionNumber;
-    Services().ProgramVersionNumber = kProgramVersionNumber;
 
     LogState& log = Log();
     log.DebugMode = s.DebugModeSetting;

@@ -11,13 +11,8 @@
 
 namespace orvane {
 
-// The program's version, shown in the greeting and compared with the
-// versions of probe databases.
-inline constexpr float kProgramVersionNumber = 6.09f;
-
 // Working state the start-up resets.
 struct StartupState {
-  float ProgramVersionNumber = kProgramVersionNumber;
   float MinSpecifiedStdPercent = 0.1f;  // weight percent
   // The next analysis reloads the standard arrays and the alpha-factor cache.
   Flag ForceReloadFlag = kTrue;
