@@ -273,7 +273,9 @@ float Recordset::GetSingle(std::string_view column) const {
   return ToSingle(ReadNumber(Current(column)));
 }
 
-double Recordset::GetDate(std::string_view column) const { return ReadNumber(Current(column)); }
+double Recordset::GetDate(std::string_view column) const {
+  return Finite(ReadNumber(Current(column)));
+}
 
 std::string Recordset::GetText(std::string_view column) const {
   const int k = ColumnIndex(column);

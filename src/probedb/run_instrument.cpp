@@ -111,7 +111,7 @@ void DataMotor(int16_t mode) {
             g_motorRows = ConfiguredMotors();
             break;
           }
-          g_motorRows = static_cast<int16_t>(database.Count("Motor"));
+          g_motorRows = ToInt16(static_cast<double>(database.Count("Motor")));
         }
         in.MotHiLimit[m] = hi;
         in.MotLoLimit[m] = lo;
