@@ -25,6 +25,9 @@
 // - Reading: Null text reads as ""; Null into a number is "Invalid use of
 //   Null"; a real value read into a 16-bit or 32-bit integer rounds half to
 //   even and is "Overflow" out of range.
+// - A write cut off before its commit (the program killed, the machine
+//   down) is rolled back by the next open of the file, read-only or not,
+//   with a log line: the file opens as of its last committed write.
 // - Engine failures throw an unnamed OrvaneError whose text names the file;
 //   the procedure that traps it supplies the box title.
 #pragma once

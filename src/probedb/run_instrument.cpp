@@ -39,7 +39,8 @@ std::string MotorQuestion(const std::string& file) {
 }
 
 int16_t ConfiguredMotors() {
-  return static_cast<int16_t>(RunState().NumberOfTunableSpecs + Settings().NumberOfStageMotors);
+  return ToInt16(static_cast<double>(RunState().NumberOfTunableSpecs) +
+                 Settings().NumberOfStageMotors);
 }
 
 }  // namespace
