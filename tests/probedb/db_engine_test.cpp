@@ -506,18 +506,59 @@ TEST_F(DatabaseEngine, EveryOpenRollsBackAWriteCutOffBeforeItsCommit) {
   }
 }
 
-TEST_F(DatabaseEngine, ATextWidthThatDoesNotFitIsAnOverflow) {
-  { Database d = Database::Open(path, false, false); }
+TEST_F(DatabaseEngine, ValuesInTheFileThatDoNotFitTheirTypeAreOverflows) {
   sqlite3* h = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE Wide (Name VARCHAR(99999999999999999999))", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h,
+                         "CREATE TABLE Wide (Name VARCHAR(99999999999999999999));"
+                         "INSERT INTO Item (Number, Ratio, Taken) VALUES (1, 1e300, 9e999)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);  // 9e999 is stored as infinity
   sqlite3_close(h);
   Database d = Database::Open(path, false, true);
   EXPECT_EQ(ErrorText([&] { d.Columns("Wide"); }), "Overflow");
+  Recordset rs = d.OpenTable("Item");
+  EXPECT_EQ(ErrorText([&] { rs.GetSingle("Ratio"); }), "Overflow");
+  EXPECT_EQ(ErrorText([&] { rs.GetText("Ratio"); }), "Overflow");
+  EXPECT_EQ(ErrorText([&] { rs.GetLong("Ratio"); }), "Overflow");
+  EXPECT_EQ(ErrorText([&] { rs.GetDate("Taken"); }), "Overflow");
   EXPECT_EQ(ErrorText([&] { db::DayNumberText(1e300); }), "Overflow");
   EXPECT_EQ(ErrorText([&] { db::DayNumberText(std::nan("")); }), "Overflow");
+}
+
+TEST_F(DatabaseEngine, CompactInPlaceReplacesTheFileOnlyByACompleteCopy) {
+  {
+    // Rows that fill a few hundred pages, all but one then deleted.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 2000) INSERT INTO Item (Number, Name) "
+                           "SELECT i, hex(randomblob(100)) FROM n; "
+                           "DELETE FROM Item WHERE Number > 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+  }
+  const auto size = std::filesystem::file_size(path);
+  // A copy that cannot be written (its folder is missing): the file stays.
+  const std::string bytes = FileBytes(path);
+  const std::string nowhere = folder.Path("missing/copy");
+  EXPECT_NE(ErrorText([&] { Database::CompactInPlace(path, nowhere); }), "(no error)");
+  EXPECT_TRUE(FileBytes(path) == bytes);
+  // A copy already there is refused.
+  const std::string scratch = path + ".compacting";
+  std::ofstream(scratch) << "x";
+  EXPECT_EQ(ErrorText([&] { Database::CompactInPlace(path, scratch); }),
+            "Database " + scratch + " already exists");
+  EXPECT_TRUE(FileBytes(path) == bytes);
+  std::filesystem::remove(scratch);
+
+  Database::CompactInPlace(path, scratch);
+  EXPECT_FALSE(std::filesystem::exists(scratch));
+  EXPECT_LT(std::filesystem::file_size(path), size);
+  Database c = Database::Open(path, false, true);
+  EXPECT_EQ(c.Count("Item"), 1);
 }
 
 TEST_F(DatabaseEngine, CompactWritesACopyWithEveryRow) {
