@@ -336,18 +336,16 @@ std::string CanonicalPath(const std::string& path) {
   return ec ? path : p.string();
 }
 
-// Whether a rollback journal beside a file holds pages to put back: it
-// begins with the journal's mark, which the engine writes before it changes
-// the file and clears when the write is committed.
+// Whether a rollback journal beside a file may hold pages to put back. The
+// engine writes the journal's header before it changes the file and removes
+// the journal when the write is committed; a journal whose header is still
+// zero was cut off before the file was touched and undoes nothing.
 bool HasLiveJournal(const std::string& journal) {
-  static constexpr unsigned char kMark[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
   std::FILE* f = std::fopen(journal.c_str(), "rb");
   if (!f) return false;
-  unsigned char head[8] = {};
-  const bool marked = std::fread(head, 1, sizeof head, f) == sizeof head &&
-                      std::memcmp(head, kMark, sizeof head) == 0;
+  const int first = std::fgetc(f);
   std::fclose(f);
-  return marked;
+  return first != EOF && first != 0;
 }
 
 // A write cut off before its commit (the program killed, the machine down)

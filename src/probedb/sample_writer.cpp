@@ -311,8 +311,8 @@ class CompactionLock {
       }
       // The holder before us removes the file when it is done; a lock taken
       // on the removed file would not keep out one taken on its successor.
-      struct stat held {
-      }, named{};
+      struct stat held = {};
+      struct stat named = {};
       if (::fstat(m_fd, &held) == 0 && ::stat(m_path.c_str(), &named) == 0 &&
           held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
         return;

@@ -209,19 +209,27 @@ class InterruptedWrites : public ProbeDbTest {
                const std::function<std::vector<std::string>(int)>& expectedAfter) {
     std::mt19937 random(20261216);
     Tally tally;
-    // The write's own duration, from three uninterrupted runs.
-    long duration = 1;
-    std::vector<std::string> now = StateOf(path);
+    // Kill points are drawn over the write's own duration: the median time
+    // of the last writes that ran to their end, which follows the load of
+    // the machine. Three uninterrupted writes give the first.
+    std::vector<long> recent;
+    const auto timed = [&](long delay) {
+      const auto start = std::chrono::steady_clock::now();
+      const auto result = RunChild(write, delay);
+      const long took = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+      if (!result.first) {
+        recent.push_back(took);
+        if (recent.size() > 9) recent.erase(recent.begin());
+      }
+      return result;
+    };
     for (int i = 0; i < 3; ++i) {
       prepare(-1 - i);
-      const auto start = std::chrono::steady_clock::now();
-      const auto [killed, code] = RunChild(write, -1);
-      const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
+      const auto [killed, code] = timed(-1);
       EXPECT_FALSE(killed);
       EXPECT_EQ(code, kWritten) << what;
-      duration = std::max<long>(duration, took);
       std::string failure;
       EXPECT_TRUE(OpensThroughTheReader(failure)) << failure;
     }
@@ -229,8 +237,10 @@ class InterruptedWrites : public ProbeDbTest {
       const std::vector<std::string> before = StateOf(path);
       const std::vector<std::string> after = expectedAfter(trial);
       prepare(trial);
-      std::uniform_int_distribution<long> when(0, duration);
-      const auto [killed, code] = RunChild(write, when(random));
+      std::vector<long> sorted = recent;
+      std::sort(sorted.begin(), sorted.end());
+      std::uniform_int_distribution<long> when(0, sorted[sorted.size() / 2]);
+      const auto [killed, code] = timed(when(random));
       if (killed) {
         ++tally.killed;
       } else {
@@ -292,6 +302,7 @@ TEST_F(InterruptedWrites, RunOptionWrite) {
       [&](int) { return states[StateOf(path) == states[0] ? 1 : 0]; });
   EXPECT_EQ(t.opened, kTrials);
   EXPECT_GT(t.killed, 0);
+  EXPECT_GT(t.rolledBack, 0);  // some kills fell between the first change and the commit
 }
 
 TEST_F(InterruptedWrites, SampleReplace) {
@@ -312,6 +323,7 @@ TEST_F(InterruptedWrites, SampleReplace) {
       [&](int) { return states[StateOf(path) == states[0] ? 1 : 0]; });
   EXPECT_EQ(t.opened, kTrials);
   EXPECT_GT(t.killed, 0);
+  EXPECT_GT(t.rolledBack, 0);  // some kills fell between the first change and the commit
   // The sample the reader gives agrees with the stored state.
   SampleRecord s;
   DataGetMDBSample(1, s);
