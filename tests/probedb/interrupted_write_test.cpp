@@ -201,9 +201,10 @@ class InterruptedWrites : public ProbeDbTest {
     }
   }
 
-  // Trials of one write. before and after give the states the write goes
-  // from and to for a trial (the write alternates between two states);
-  // write is run in the child.
+  // Trials of one write: prepare sets the trial's write up in this process
+  // (the child inherits it), write runs in the child, expectedAfter gives
+  // the state the write leads to from the run's present state. The run must
+  // afterwards hold its present state or that one.
   Tally Trials(const char* what, const std::function<void(int)>& prepare,
                const std::function<int()>& write,
                const std::function<std::vector<std::string>(int)>& expectedAfter) {
