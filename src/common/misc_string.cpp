@@ -23,6 +23,15 @@ std::string RTrim(std::string_view text) {
   return std::string(text.substr(0, e));
 }
 
+std::string Utf8Left(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  std::size_t end = maxBytes;
+  // Back over the continuation bytes (10xxxxxx) of a character cut in two,
+  // then over its lead byte.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end));
+}
+
 std::string Trim(std::string_view text) {
   std::size_t b = 0;
   std::size_t e = text.size();

@@ -24,6 +24,10 @@ std::string Trim(std::string_view text);
 std::string LTrim(std::string_view text);
 std::string RTrim(std::string_view text);
 
+// The longest start of text of at most maxBytes bytes that ends on a UTF-8
+// character boundary: a character that would not fit whole is left out.
+std::string Utf8Left(std::string_view text, std::size_t maxBytes);
+
 // ASCII upper and lower case.
 std::string UCase(std::string_view text);
 std::string LCase(std::string_view text);

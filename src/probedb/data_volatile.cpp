@@ -101,8 +101,7 @@ Flag DataVolatileCheckAssignedData(int16_t row) {
     db::Database database = OpenProbeFile(file, true);
     SeekRow(p, database, row, file);
     // A Null status is not True, so it counts as a deleted line.
-    const bool good =
-        database.Count("Line", {db::Eq("LineToRow", row), db::Eq("Status", kTrue)}) > 0;
+    const bool good = database.Count("Line", {db::Eq("LineToRow", row), db::Ne("Status", 0)}) > 0;
     database.Close();
     return good ? kTrue : kFalse;
   });

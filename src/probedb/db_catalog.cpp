@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/checked.h"
+#include "common/numtext.h"
 #include "probedb/db_internal.h"
 
 namespace orvane::db {
@@ -39,7 +41,10 @@ std::optional<double> CatalogDate(Connection& conn, const std::string& table, co
   if (!s.Step()) return std::nullopt;
   const Value v = s.Column(0);
   if (v.IsNull()) return std::nullopt;
-  return v.Number();
+  if (!v.IsText()) return v.Number();
+  const auto parsed = ParseNumber(v.Text());
+  if (!parsed) RunTimeError(kTypeMismatch);
+  return *parsed;
 }
 
 }  // namespace
@@ -206,6 +211,11 @@ std::vector<ColumnInfo> Database::Columns(std::string_view table) {
 }
 
 std::string DayNumberText(double dayNumber) {
+  // A date-time holds the years 100 to 9999; anything else in a file is no
+  // date and must not reach the integer conversions below.
+  if (!(dayNumber >= kFirstDayNumber && dayNumber < kLastDayNumber + 1)) {
+    RunTimeError(kOverflow);
+  }
   // Day 0 is 1899-12-30; civil date from the day count (Hinnant's algorithm).
   const double whole = std::floor(dayNumber);
   int64_t seconds = static_cast<int64_t>(std::llround((dayNumber - whole) * 86400.0));

@@ -2,16 +2,24 @@
 // Database operations on rows. Table creation and the catalogue are in
 // db_catalog.cpp, recordsets in db_recordset.cpp, the workspace transaction
 // in db_workspace.cpp.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
 
 #include "common/checked.h"
 #include "common/error.h"
+#include "common/log.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
 #include "probedb/db_internal.h"
@@ -158,7 +166,13 @@ ColumnInfo FromDeclared(std::string name, std::string declared) {
   if (declared == "float" || declared == "real") return {std::move(name), FieldType::Single, 0};
   if (declared == "datetime") return {std::move(name), FieldType::Date, 0};
   if (declared.starts_with("varchar(")) {
-    return {std::move(name), FieldType::Text, std::atoi(declared.c_str() + 8)};
+    // The width is read from the file: one that does not fit is no width.
+    int width = 0;
+    const char* first = declared.c_str() + 8;
+    const auto [end, ec] = std::from_chars(first, declared.c_str() + declared.size(), width);
+    if (ec == std::errc::result_out_of_range) RunTimeError(kOverflow);
+    if (ec != std::errc() || end == first) width = 0;
+    return {std::move(name), FieldType::Text, width};
   }
   if (declared.find("int") != std::string::npos) return {std::move(name), FieldType::Long, 0};
   return {std::move(name), FieldType::Text, 0};
@@ -322,6 +336,39 @@ std::string CanonicalPath(const std::string& path) {
   return ec ? path : p.string();
 }
 
+// Whether a rollback journal beside a file may hold pages to put back. The
+// engine writes the journal's header before it changes the file and removes
+// the journal when the write is committed; a journal whose header is still
+// zero was cut off before the file was touched and undoes nothing.
+bool HasLiveJournal(const std::string& journal) {
+  std::FILE* f = std::fopen(journal.c_str(), "rb");
+  if (!f) return false;
+  const int first = std::fgetc(f);
+  std::fclose(f);
+  return first != EOF && first != 0;
+}
+
+// A write cut off before its commit (the program killed, the machine down)
+// leaves its journal beside the file. The next read-write connection that
+// reads the file plays the journal back, which a read-only connection cannot
+// do: it would refuse the file. So any open first lets a short read-write
+// connection roll such a write back, and the file opens as of its last
+// committed write. A journal of a write still in progress in another
+// program is not touched: that program's lock keeps it from being played.
+void RollBackInterruptedWrite(const std::string& path) {
+  const std::string journal = path + "-journal";
+  if (!HasLiveJournal(journal)) return;
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(handle);
+  if (!HasLiveJournal(journal)) {
+    IOWriteLog("An interrupted write to " + path +
+               " was undone: the database is opened as of its last completed write");
+  }
+}
+
 }  // namespace
 
 Database::Database(std::shared_ptr<Connection> conn, bool readOnly)
@@ -348,6 +395,7 @@ Database Database::Open(const std::string& path, bool exclusive, bool readOnly) 
   if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0) {
     EngineError("File " + path + " is not a database");
   }
+  RollBackInterruptedWrite(path);
 
   auto conn = std::make_shared<Connection>();
   conn->path = path;
@@ -403,6 +451,84 @@ void Database::Compact(const std::string& source, const std::string& destination
   Statement s(*src.m_conn, "VACUUM INTO ?");
   s.Bind(1, Value(destination));
   s.Run();
+}
+
+namespace {
+
+// Forces a file's (or a folder's) contents to the disk.
+void SyncToDisk(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+  const bool ok = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!ok) EngineError("Cannot write " + path + " to the disk: " + std::strerror(errno));
+}
+
+std::vector<std::pair<std::string, int64_t>> RowCounts(Connection& conn) {
+  std::vector<std::string> tables;
+  {
+    Statement s(conn, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    while (s.Step()) tables.push_back(s.ColumnText(0));
+  }
+  std::vector<std::pair<std::string, int64_t>> counts;
+  for (const std::string& table : tables) {
+    std::string quoted = "\"";
+    for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    Statement s(conn, "SELECT count(*) FROM " + quoted + "\"");
+    s.Step();
+    counts.emplace_back(table, s.ColumnInt(0));
+  }
+  return counts;
+}
+
+// The copy must be a sound database holding as many rows in every table as
+// the original.
+void CheckCompactedCopy(Connection& original, const std::string& copy) {
+  Connection c;
+  c.path = copy;
+  if (sqlite3_open_v2(copy.c_str(), &c.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    EngineError(c, "open");
+  }
+  {
+    Statement s(c, "PRAGMA integrity_check");
+    if (!s.Step() || s.ColumnText(0) != "ok" || s.Step()) {
+      EngineError("The compacted copy " + copy + " of " + original.path + " is damaged");
+    }
+  }
+  if (RowCounts(c) != RowCounts(original)) {
+    EngineError("The compacted copy " + copy + " of " + original.path +
+                " does not hold the rows of the original");
+  }
+}
+
+}  // namespace
+
+void Database::CompactInPlace(const std::string& path, const std::string& scratch) {
+  std::error_code ec;
+  if (std::filesystem::exists(scratch, ec)) EngineError("Database " + scratch + " already exists");
+  // Open exclusively, the file stays locked against writers until the
+  // connection closes, after the rename.
+  Database src = Open(path, true, true);
+  try {
+    {
+      Statement s(*src.m_conn, "VACUUM INTO ?");
+      s.Bind(1, Value(scratch));
+      s.Run();
+    }
+    CheckCompactedCopy(*src.m_conn, scratch);
+    SyncToDisk(scratch, false);
+    std::filesystem::rename(scratch, path, ec);
+    if (ec) {
+      EngineError("Cannot replace " + path + " by its compacted copy " + scratch + ": " +
+                  ec.message());
+    }
+  } catch (...) {
+    std::filesystem::remove(scratch, ec);
+    std::filesystem::remove(scratch + "-journal", ec);
+    throw;
+  }
+  src.Close();
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  SyncToDisk(folder.empty() ? "." : folder, true);
 }
 
 Recordset Database::OpenTable(std::string_view table, RecordsetType type) {

@@ -25,6 +25,9 @@
 // - Reading: Null text reads as ""; Null into a number is "Invalid use of
 //   Null"; a real value read into a 16-bit or 32-bit integer rounds half to
 //   even and is "Overflow" out of range.
+// - A write cut off before its commit (the program killed, the machine
+//   down) is rolled back by the next open of the file, read-only or not,
+//   with a log line: the file opens as of its last committed write.
 // - Engine failures throw an unnamed OrvaneError whose text names the file;
 //   the procedure that traps it supplies the box title.
 #pragma once
@@ -175,6 +178,13 @@ class Database {
   static Database Create(const std::string& path);
   // Writes a compacted copy of source to destination, which must not exist.
   static void Compact(const std::string& source, const std::string& destination);
+  // Replaces the file at path by a compacted copy, written first to scratch,
+  // which must lie in the same folder and not exist, so that the replacement
+  // is one rename. Writers are kept off the original until it is replaced;
+  // the copy replaces it only when complete, checked (the engine's integrity
+  // check, the row count of every table) and flushed to the disk. A failure
+  // leaves the original untouched and removes the copy.
+  static void CompactInPlace(const std::string& path, const std::string& scratch);
 
   Database(Database&&) noexcept;
   Database& operator=(Database&&) noexcept;
@@ -321,8 +331,12 @@ void WorkspaceCommitTrans();
 void WorkspaceRollback();
 bool WorkspaceInTransaction();
 
+// The day numbers of 0100-01-01 and 9999-12-31, the range of a date-time.
+inline constexpr double kFirstDayNumber = -657434.0;
+inline constexpr double kLastDayNumber = 2958465.0;
+
 // A day number (days since 1899-12-30, fraction of a day as time) as
-// "YYYY-MM-DD hh:mm:ss".
+// "YYYY-MM-DD hh:mm:ss"; "Overflow" outside the range of a date-time.
 std::string DayNumberText(double dayNumber);
 
 }  // namespace orvane::db

@@ -273,7 +273,9 @@ float Recordset::GetSingle(std::string_view column) const {
   return ToSingle(ReadNumber(Current(column)));
 }
 
-double Recordset::GetDate(std::string_view column) const { return ReadNumber(Current(column)); }
+double Recordset::GetDate(std::string_view column) const {
+  return Finite(ReadNumber(Current(column)));
+}
 
 std::string Recordset::GetText(std::string_view column) const {
   const int k = ColumnIndex(column);
@@ -282,7 +284,8 @@ std::string Recordset::GetText(std::string_view column) const {
   if (v.IsText()) return v.Text();
   if (v.IsInteger()) return NumTextPlain(v.Integer());
   if (m_columns[static_cast<std::size_t>(k)].type == FieldType::Single) {
-    return NumTextPlain(static_cast<float>(v.Real()));
+    // A value read from the file that no 32-bit float holds is "Overflow".
+    return NumTextPlain(ToSingle(v.Real()));
   }
   return NumTextPlain(v.Real());
 }

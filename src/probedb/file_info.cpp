@@ -1,16 +1,20 @@
 #include "probedb/file_info.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 
 #include "common/checked.h"
 #include "common/error.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
 #include "probedb/probe_fields.h"
+#include "probedb/transaction.h"
 
 namespace orvane {
 
@@ -185,6 +189,9 @@ void FileInfoMakeNewTable(int16_t kind, std::string& path) {
     const bool exclusive = ChooseExclusive(k);
     FileInfoGetMDBFileName(kind, path);
     db::Database file = db::Database::Open(path, exclusive, false);
+    std::optional<TransactionScope> transaction;
+    if (!IsSet(FileInfo().TransactionPendingFlag))
+      transaction.emplace("FileInfoMakeNewTable", path);
     file.CreateTable(kFileTable);
 
     FileInfoState& s = FileInfo();
@@ -218,7 +225,48 @@ void FileInfoMakeNewTable(int16_t kind, std::string& path) {
     rs.Set("Custom2", LeftChars(s.CustomText2, 64));
     rs.Set("Custom3", LeftChars(s.CustomText3, 64));
     rs.Update();
+    if (transaction) transaction->Commit();
   });
+}
+
+void MakeNewDatabaseFile(const std::string& procedure, const std::string& label, int16_t kind,
+                         const std::string& path,
+                         const std::function<void(db::Database&)>& tables) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) RunTimeError("Database " + path + " already exists");
+  const std::string part = path + ".new";
+  const auto removePart = [&] {
+    std::filesystem::remove(part, ec);
+    std::filesystem::remove(part + "-journal", ec);
+  };
+  // Nothing else makes this file: one still there was left half-made.
+  removePart();
+  try {
+    {
+      db::Database database = db::Database::Create(part);
+      TransactionScope transaction(procedure, label);
+      tables(database);
+      if (kind != 0) {
+        std::string file = part;
+        FileInfoMakeNewTable(kind, file);
+      }
+      transaction.Commit();
+      database.Close();
+    }
+    // A link, unlike a rename, refuses a file that appeared at path
+    // meanwhile; a file system without links gets the rename.
+    if (::link(part.c_str(), path.c_str()) == 0) {
+      removePart();
+    } else if (errno == EEXIST) {
+      RunTimeError("Database " + path + " already exists");
+    } else {
+      std::filesystem::rename(part, path, ec);
+      if (ec) RunTimeError("Cannot create " + path + ": " + ec.message());
+    }
+  } catch (...) {
+    removePart();
+    throw;
+  }
 }
 
 void FileInfoSaveData(const std::string& path) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/constants.h"
@@ -105,8 +106,18 @@ void FileInfoLoadData(int16_t kind, std::string& path);
 float FileInfoGetVersion(const std::string& path, const std::string& kindWord);
 
 // Creates the File table in an existing database with one row describing a
-// file of this kind written by this program version.
+// file of this kind written by this program version. The table and its row
+// are written in one transaction: the caller's, when one is pending.
 void FileInfoMakeNewTable(int16_t kind, std::string& path);
+
+// Makes a new database file at path in one transaction: tables creates the
+// kind's tables on the open database, then (kind not 0) the File table and
+// its row are added. The file is written beside path and becomes path only
+// when complete, so a failure, or the program ending half-way, leaves no
+// file at path. A file already at path is refused and left alone. The
+// procedure and label name the transaction's warnings.
+void MakeNewDatabaseFile(const std::string& procedure, const std::string& label, int16_t kind,
+                         const std::string& path, const std::function<void(db::Database&)>& tables);
 
 // Writes the title, user, description and custom texts of the state into
 // the File row of the database at path.

@@ -39,7 +39,8 @@ std::string MotorQuestion(const std::string& file) {
 }
 
 int16_t ConfiguredMotors() {
-  return static_cast<int16_t>(RunState().NumberOfTunableSpecs + Settings().NumberOfStageMotors);
+  return ToInt16(static_cast<double>(RunState().NumberOfTunableSpecs) +
+                 Settings().NumberOfStageMotors);
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ void DataMotor(int16_t mode) {
             g_motorRows = ConfiguredMotors();
             break;
           }
-          g_motorRows = static_cast<int16_t>(database.Count("Motor"));
+          g_motorRows = ToInt16(static_cast<double>(database.Count("Motor")));
         }
         in.MotHiLimit[m] = hi;
         in.MotLoLimit[m] = lo;

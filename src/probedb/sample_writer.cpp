@@ -1,11 +1,21 @@
 #include "probedb/sample_writer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 #include "common/checked.h"
 #include "common/error.h"
+#include "common/log.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
 #include "common/ui.h"
@@ -18,8 +28,6 @@
 #include "probedb/sample_columns.h"
 #include "probedb/sample_list.h"
 #include "probedb/transaction.h"
-#include "startup/program_files.h"
-#include "startup/settings.h"
 
 namespace orvane {
 
@@ -36,11 +44,35 @@ const char* const kIntfElements[MAXINTF] = {"IntfElement1", "IntfElement2", "Int
                                             "IntfElement4"};
 const char* const kIntfStds[MAXINTF] = {"IntfStd1", "IntfStd2", "IntfStd3", "IntfStd4"};
 
-// A text trimmed and cut to the width of its column.
-std::string Fitted(std::string_view table, std::string_view column, const std::string& text) {
+// The columns whose texts were cut while one record was written, each once,
+// as "Names (64 characters)".
+using Shortened = std::vector<std::string>;
+
+// A text trimmed and cut, at a character boundary, to the width of its
+// column; a text that was cut adds its column to shortened.
+std::string Fitted(std::string_view table, std::string_view column, const std::string& text,
+                   Shortened& shortened) {
   const int width = ProbeColumn(table, column).size;
   const std::string trimmed = Trim(text);
-  return width > 0 ? LeftChars(trimmed, static_cast<std::size_t>(width)) : trimmed;
+  if (width <= 0) return trimmed;
+  std::string fitted = LeftChars(trimmed, static_cast<std::size_t>(width));
+  if (fitted.size() < trimmed.size()) {
+    const std::string entry = std::string(column) + " (" + std::to_string(width) + " characters)";
+    if (std::find(shortened.begin(), shortened.end(), entry) == shortened.end()) {
+      shortened.push_back(entry);
+    }
+  }
+  return fitted;
+}
+
+// One log line per record whose texts did not fit their columns.
+void ReportShortened(const SampleRecord& sample, const Shortened& shortened,
+                     const std::string& file) {
+  if (shortened.empty()) return;
+  std::string columns;
+  for (const std::string& entry : shortened) columns += (columns.empty() ? "" : ", ") + entry;
+  IOWriteLog("Warning: texts of sample " + NumTextPlain(sample.Number) + " " + Trim(sample.Name) +
+             " were shortened to the width of their columns in " + file + ": " + columns);
 }
 
 void CheckRecord(int16_t row, const SampleRecord& sample, const std::string& file) {
@@ -63,7 +95,7 @@ void CheckRecord(int16_t row, const SampleRecord& sample, const std::string& fil
       Warn(p, "Element " + sample.Symbol[c] + " in " + name + " is invalid");
     }
     if (c > sample.LastElm) continue;
-    if (sample.Motor[c] < 1 && Settings().NumberOfFixedSpecs < 1) {
+    if (sample.Motor[c] < 1 && RunState().NumberOfFixedSpecs < 1) {
       Warn(p, "Motor " + NumText(sample.Motor[c]) + " in " + name + " is invalid");
     }
     if (sample.Order[c] < 1) {
@@ -86,14 +118,14 @@ void AdjustRecord(SampleRecord& sample) {
   if (sample.Datarows == 0) {
     sample.IntegratedIntensitiesUseFlag = kFalse;
     for (int c = 1; c <= sample.LastElm; ++c) {
-      if (sample.IntegratedIntensitiesUseIntegratedFlag[c] == kTrue) {
+      if (IsSet(sample.IntegratedIntensitiesUseIntegratedFlag[c])) {
         sample.IntegratedIntensitiesUseFlag = kTrue;
       }
     }
   }
 }
 
-void WriteHeader(db::Recordset& rs, int16_t row, const SampleRecord& sample) {
+void WriteHeader(db::Recordset& rs, int16_t row, const SampleRecord& sample, Shortened& shortened) {
   rs.AddNew();
   rs.Set("RowOrder", row);
   for (const HeaderColumn& col : SampleHeaderColumns()) {
@@ -104,7 +136,8 @@ void WriteHeader(db::Recordset& rs, int16_t row, const SampleRecord& sample) {
           if constexpr (std::is_same_v<T, std::string>) {
             // The set-up file name is stored as the record holds it.
             const bool asHeld = SameText(col.name, "FileSetupNames");
-            rs.Set(col.name, asHeld ? sample.*member : Fitted("Sample", col.name, sample.*member));
+            rs.Set(col.name,
+                   asHeld ? sample.*member : Fitted("Sample", col.name, sample.*member, shortened));
           } else {
             rs.Set(col.name, sample.*member);
           }
@@ -120,12 +153,13 @@ void WriteHeader(db::Recordset& rs, int16_t row, const SampleRecord& sample) {
   rs.Update();
 }
 
-void WriteChannel(db::Recordset& rs, int16_t row, int16_t c, const SampleRecord& sample) {
+void WriteChannel(db::Recordset& rs, int16_t row, int16_t c, const SampleRecord& sample,
+                  Shortened& shortened) {
   rs.AddNew();
   rs.Set("ElementToRow", row);
   rs.Set("ElementOrder", c);
-  rs.Set("Symbol", Fitted("Element", "Symbol", sample.Symbol[c]));
-  rs.Set("Xray", Fitted("Element", "Xray", sample.Xray[c]));
+  rs.Set("Symbol", Fitted("Element", "Symbol", sample.Symbol[c], shortened));
+  rs.Set("Xray", Fitted("Element", "Xray", sample.Xray[c], shortened));
   for (const ChannelColumn& col : ElementChannelColumns()) {
     if (!Passes(col.gate)) continue;
     std::visit(
@@ -133,7 +167,7 @@ void WriteChannel(db::Recordset& rs, int16_t row, int16_t c, const SampleRecord&
           const auto& v = (sample.*member)[c];
           using T = std::remove_cvref_t<decltype(v)>;
           if constexpr (std::is_same_v<T, std::string>) {
-            rs.Set(col.name, Fitted("Element", col.name, v));
+            rs.Set(col.name, Fitted("Element", col.name, v, shortened));
           } else {
             rs.Set(col.name, v);
           }
@@ -146,7 +180,8 @@ void WriteChannel(db::Recordset& rs, int16_t row, int16_t c, const SampleRecord&
     if (col.slope) rs.Set(col.name, (sample.*col.slope)(col.entry, c));
   }
   for (int k = 1; k <= MAXINTF; ++k) {
-    rs.Set(kIntfElements[k - 1], Fitted("Element", kIntfElements[k - 1], sample.IntfElement(k, c)));
+    rs.Set(kIntfElements[k - 1],
+           Fitted("Element", kIntfElements[k - 1], sample.IntfElement(k, c), shortened));
     rs.Set(kIntfStds[k - 1], sample.IntfStd(k, c));
   }
   if (VersionAbove(kChargeVersion)) rs.Set("AtomicCharge", sample.AtomicCharge[c]);
@@ -258,6 +293,48 @@ void DeleteRow(db::Database& database, int16_t row) {
   if (VersionAbove(kScanVersion)) database.Delete("Inte", {db::Eq("InteToRow", row)});
 }
 
+// Keeps two compactions of one run apart: an advisory lock on a file beside
+// the run. The system drops the lock when its holder ends, however it ends,
+// so a lock file left behind by a killed compaction blocks nothing.
+class CompactionLock {
+ public:
+  explicit CompactionLock(std::string path) : m_path(std::move(path)) {
+    for (;;) {
+      m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (m_fd < 0) Fail("DataCompact", "Cannot create " + m_path + ": " + std::strerror(errno));
+      if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        if (error == EWOULDBLOCK) return;
+        Fail("DataCompact", "Cannot lock " + m_path + ": " + std::strerror(error));
+      }
+      // The holder before us removes the file when it is done; a lock taken
+      // on the removed file would not keep out one taken on its successor.
+      struct stat held = {};
+      struct stat named = {};
+      if (::fstat(m_fd, &held) == 0 && ::stat(m_path.c_str(), &named) == 0 &&
+          held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        return;
+      }
+      ::close(m_fd);
+    }
+  }
+  CompactionLock(const CompactionLock&) = delete;
+  CompactionLock& operator=(const CompactionLock&) = delete;
+  ~CompactionLock() {
+    if (m_fd < 0) return;
+    ::unlink(m_path.c_str());
+    ::close(m_fd);
+  }
+
+  bool Held() const { return m_fd >= 0; }
+
+ private:
+  std::string m_path;
+  int m_fd = -1;
+};
+
 bool RowExists(db::Database& database, int16_t row) {
   db::Recordset rs = database.OpenTable("Sample");
   rs.SetIndex("Sample Rows");
@@ -282,13 +359,14 @@ void DataReplaceAddSample(int16_t mode, int16_t row, SampleRecord& sample) {
       Warn(p, "Sample row number " + NumText(row) + " already exists in " + file);
     }
     AdjustRecord(sample);
+    Shortened shortened;
     {
       db::Recordset rs = database.OpenTable("Sample");
-      WriteHeader(rs, row, sample);
+      WriteHeader(rs, row, sample, shortened);
     }
     {
       db::Recordset rs = database.OpenTable("Element");
-      for (int16_t c = 1; c <= sample.LastChan; ++c) WriteChannel(rs, row, c, sample);
+      for (int16_t c = 1; c <= sample.LastChan; ++c) WriteChannel(rs, row, c, sample, shortened);
     }
     WriteLines(database, row, sample);
     WriteCounts(database, row, sample);
@@ -299,6 +377,7 @@ void DataReplaceAddSample(int16_t mode, int16_t row, SampleRecord& sample) {
     if (VersionAbove(kScanVersion) && sample.Type != 3) WriteScans(database, row, sample);
     transaction.Commit();
     database.Close();
+    ReportShortened(sample, shortened, file);
   });
 }
 
@@ -337,7 +416,7 @@ void DataChangeStatus(int16_t mode, int16_t value) {
     }
     SampleListState& list = SampleList();
     list.SampleNoGoodData[sampleRow] = kTrue;
-    if (database.Count("Line", {db::Eq("LineToRow", sampleRow), db::Eq("Status", kTrue)}) > 0) {
+    if (database.Count("Line", {db::Eq("LineToRow", sampleRow), db::Ne("Status", 0)}) > 0) {
       list.SampleNoGoodData[sampleRow] = kFalse;
     }
     database.Close();
@@ -398,21 +477,30 @@ void DataCompact() {
   Trap("DataCompact", [&] {
     const char* p = "DataCompact";
     const std::string file = ProbeFileOrWarn(p);
-    const std::string scratch = Files().ProgramPath + "TEMP.MDB";
-    std::error_code ec;
-    if (std::filesystem::exists(scratch, ec)) {
-      UI().MsgBox(p, "Cannot compact probe database because TEMP.MDB already exists",
+    // The copy is made beside the run, so that it replaces the run in one
+    // rename on one file system.
+    const std::string scratch = file + ".compacting";
+    CompactionLock lock(file + ".compact-lock");
+    if (!lock.Held()) {
+      UI().MsgBox(p,
+                  "Cannot compact probe database " + file +
+                      " because another compaction of it is in progress",
                   MsgKind::Information);
       return;
     }
-    if (file.substr(0, 1) != scratch.substr(0, 1)) {
-      Warn(p, "Cannot compact files on different drives");
+    // Under the lock a copy still present can only be left by a compaction
+    // that was interrupted; the run itself was never changed by it.
+    std::error_code ec;
+    if (std::filesystem::exists(scratch, ec)) {
+      if (!std::filesystem::remove(scratch, ec) || ec) {
+        Fail(p,
+             "Cannot remove " + scratch + ", left by an interrupted compaction: " + ec.message());
+      }
+      IOWriteLog("The temporary file " + scratch + " left by an interrupted compaction of " + file +
+                 " was removed");
     }
-    db::Database::Compact(file, scratch);
-    // The rename replaces the original in one step, so the file is never
-    // missing: a failure leaves either the original or the compacted copy.
-    std::filesystem::rename(scratch, file, ec);
-    if (ec) Fail(p, "Cannot replace " + file + " by its compacted copy " + scratch + ": " + ec.message());
+    std::filesystem::remove(scratch + "-journal", ec);
+    db::Database::CompactInPlace(file, scratch);
     UI().MsgBox(p, "Probe database file " + file + " has been compacted", MsgKind::Information);
   });
 }

@@ -190,15 +190,13 @@ std::span<const db::TableDef> StandardSchema() { return kStandardTables; }
 
 void StandardOpenNewFile(const std::string& path) {
   Trap("StandardOpenNewFile", [&] {
-    {
-      db::Database database = db::Database::Create(path);
-      TransactionScope transaction("StandardOpenNewFile", path);
-      for (const db::TableDef& table : kStandardTables) database.CreateTable(table);
-      transaction.Commit();
-      database.Close();
-    }
-    std::string file = path;
-    FileInfoMakeNewTable(static_cast<int16_t>(DatabaseFileType::Standard), file);
+    MakeNewDatabaseFile("StandardOpenNewFile", path,
+                        static_cast<int16_t>(DatabaseFileType::Standard), path,
+                        [](db::Database& database) {
+                          for (const db::TableDef& table : kStandardTables) {
+                            database.CreateTable(table);
+                          }
+                        });
   });
 }
 

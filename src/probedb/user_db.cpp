@@ -1,6 +1,6 @@
 #include "probedb/user_db.h"
 
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 
 #include "common/error.h"
@@ -35,20 +35,37 @@ constexpr db::TableDef kUserTable = {"User", kUserColumns, kUserIndexes};
 // A name shorter than this matches too many users to be looked up.
 constexpr std::size_t kShortestName = 3;
 
-// The day number (days since 1899-12-30) of "YYYY-MM-DD hh:mm:ss"; 0 for
-// an empty or unreadable text.
+// The day number (days since 1899-12-30) of "YYYY-MM-DD hh:mm:ss" (the
+// time may be missing); 0 for an empty or unreadable text, or a date outside
+// the years 100 to 9999.
 double DayNumberOf(const std::string& text) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) < 3) return 0;
+  int field[6] = {0, 0, 0, 0, 0, 0};
+  constexpr int kLow[6] = {100, 1, 1, 0, 0, 0};
+  constexpr int kHigh[6] = {9999, 12, 31, 23, 59, 59};
+  const char* at = text.c_str();
+  const char* const end = at + text.size();
+  int read = 0;
+  for (; read < 6 && at < end; ++read) {
+    if (read > 0) {
+      if (*at != (read < 3 ? '-' : read == 3 ? ' ' : ':')) break;
+      ++at;
+    }
+    const auto [next, ec] = std::from_chars(at, end, field[read]);
+    if (ec != std::errc() || field[read] < kLow[read] || field[read] > kHigh[read]) return 0;
+    at = next;
+  }
+  if (read < 3) return 0;
+  const int y = field[0], mo = field[1], d = field[2];
   // Days from the civil date (proleptic Gregorian calendar).
   const int yy = y - (mo <= 2 ? 1 : 0);
-  const int era = (yy >= 0 ? yy : yy - 399) / 400;
+  const int era = yy / 400;
   const int yoe = yy - era * 400;
   const int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   const long days = static_cast<long>(era) * 146097 + doe - 719468;  // since 1970-01-01
   constexpr long kEpochTo1970 = 25569;                               // 1899-12-30 to 1970-01-01
-  return static_cast<double>(days + kEpochTo1970) + (h * 3600 + mi * 60 + s) / 86400.0;
+  return static_cast<double>(days + kEpochTo1970) +
+         (field[3] * 3600 + field[4] * 60 + field[5]) / 86400.0;
 }
 
 const std::string& UserFile(const char* procedure) {
@@ -70,18 +87,13 @@ const db::TableDef& UserTableDef() { return kUserTable; }
 void UserOpenNewFile(const std::string& path) {
   Trap("UserOpenNewFile", [&] {
     if (path.empty()) Warn("UserOpenNewFile", "The user database file name is blank");
+    // An existing file holds the records of its users: it is never replaced.
     if (std::filesystem::exists(path)) {
-      std::filesystem::remove(path);
-    } else {
-      UI().MsgBox("UserOpenNewFile", "Creating a new User database: " + path, MsgKind::Information);
+      Warn("UserOpenNewFile", "The user database " + path + " already exists");
     }
-    {
-      db::Database database = db::Database::Create(path);
-      database.CreateTable(kUserTable);
-      database.Close();
-    }
-    std::string file = path;
-    FileInfoMakeNewTable(static_cast<int16_t>(DatabaseFileType::User), file);
+    UI().MsgBox("UserOpenNewFile", "Creating a new User database: " + path, MsgKind::Information);
+    MakeNewDatabaseFile("UserOpenNewFile", path, static_cast<int16_t>(DatabaseFileType::User), path,
+                        [](db::Database& database) { database.CreateTable(kUserTable); });
     Files().UserDatabaseFileName = path;
   });
 }

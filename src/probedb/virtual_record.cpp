@@ -1,5 +1,6 @@
 #include "probedb/virtual_record.h"
 
+#include "common/checked.h"
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/misc_format.h"
@@ -11,7 +12,6 @@
 #include "probedb/run_options.h"
 #include "probedb/transaction.h"
 #include "startup/instrument.h"
-#include "startup/settings.h"
 
 namespace orvane {
 
@@ -108,19 +108,19 @@ void DataVirtualLoad(std::vector<std::string>& list) {
     list.clear();
     for (; !rs.Eof(); rs.MoveNext()) {
       const int16_t motor = r.Integer("VirMotor");
-      const int16_t spec = static_cast<int16_t>(Settings().NumberOfFixedSpecs + motor);
+      const int16_t spec = ToInt16(static_cast<double>(RunState().NumberOfFixedSpecs) + motor);
       list.push_back(t.ElementSymbolsDisplay[r.Integer("VirElement")] + " " +
-                      t.XraySymbols[r.Integer("VirXray")] + " " + NumTextPlain(motor) + " " +
-                      ins.ScalCrystalNames(r.Integer("VirCrystal"), spec) + " " +
-                      NumTextPlain(r.Integer("VirStandard")) + " " +
-                      NumTextPlain(r.Single("VirKilovolts")) + "   Fit1: " +
-                      DisplaySymbol(r.Integer("VirFitElement1")) + " " +
-                      NumTextPlain(r.Integer("VirFitStandard1")) + " " +
-                      MiscAutoFormat(r.Single("VirFitIntensity1")) + "   Fit2: " +
-                      DisplaySymbol(r.Integer("VirFitElement2")) + " " +
-                      NumTextPlain(r.Integer("VirFitStandard2")) + " " +
-                      MiscAutoFormat(r.Single("VirFitIntensity2")) + "   Int: " +
-                      MiscAutoFormat(r.Single("VirIntensity")) + " cps/nA");
+                     t.XraySymbols[r.Integer("VirXray")] + " " + NumTextPlain(motor) + " " +
+                     ins.ScalCrystalNames(r.Integer("VirCrystal"), spec) + " " +
+                     NumTextPlain(r.Integer("VirStandard")) + " " +
+                     NumTextPlain(r.Single("VirKilovolts")) +
+                     "   Fit1: " + DisplaySymbol(r.Integer("VirFitElement1")) + " " +
+                     NumTextPlain(r.Integer("VirFitStandard1")) + " " +
+                     MiscAutoFormat(r.Single("VirFitIntensity1")) +
+                     "   Fit2: " + DisplaySymbol(r.Integer("VirFitElement2")) + " " +
+                     NumTextPlain(r.Integer("VirFitStandard2")) + " " +
+                     MiscAutoFormat(r.Single("VirFitIntensity2")) +
+                     "   Int: " + MiscAutoFormat(r.Single("VirIntensity")) + " cps/nA");
     }
     database.Close();
   });

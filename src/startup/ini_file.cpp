@@ -109,13 +109,15 @@ int64_t LeadingInteger(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::string IniValueCut(std::string_view value) { return Utf8Left(value, kIniValueMax); }
+
 std::string InitGetINIData(const std::string& file, const std::string& section,
                            const std::string& key, const std::string& defaultValue) {
   const auto ini = IniFile::Load(file);
   if (!ini) Warn("InitGetINIData", "Unable to open file " + file);
   const auto value = ini->Get(section, key);
   if (!value) return defaultValue;
-  return value->substr(0, kIniValueMax);
+  return IniValueCut(*value);
 }
 
 std::vector<std::string> SplitSettingList(const char* procedure, const std::string& text,

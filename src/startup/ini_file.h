@@ -43,6 +43,10 @@ class IniFile {
 // characters with its terminator).
 inline constexpr std::size_t kIniValueMax = 254;
 
+// A value as a string key returns it: at most kIniValueMax bytes, never
+// ending inside a UTF-8 character.
+std::string IniValueCut(std::string_view value);
+
 // The leading-number rule of number settings: blanks are ignored and the
 // numeric prefix of the text is converted (sign, digits, point, exponent);
 // text without a numeric prefix gives 0.

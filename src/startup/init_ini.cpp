@@ -69,12 +69,17 @@ void Store(const IniKey& k, MemberAccess& m, const std::optional<std::string>& r
            const std::string& def, const IniContext& c) {
   switch (k.kind) {
     case IniKind::Text: {
-      const std::string value = raw ? raw->substr(0, kIniValueMax) : def;
+      const std::string value = raw ? IniValueCut(*raw) : def;
+      if (raw && value.size() < raw->size()) {
+        IOWriteLog("Warning: the value of " + std::string(k.key) + " in " + c.settingsPath +
+                   " is longer than " + std::to_string(kIniValueMax) + " bytes; only its first " +
+                   std::to_string(value.size()) + " are used");
+      }
       if (!value.empty()) *m.text = value;
       return;
     }
     case IniKind::Number: {
-      const std::string text = raw ? raw->substr(0, kIniValueMax) : def;
+      const std::string text = raw ? IniValueCut(*raw) : def;
       if (text.empty()) return;
       double value = 0;
       try {
@@ -152,7 +157,7 @@ void ReadKey(const IniKey& k, SettingsState& s, const IniContext& c) {
 // A text key read outside the table (the stage bit-map lists).
 std::string ReadText(const IniContext& c, const char* section, const char* key) {
   const auto raw = c.ini.Get(section, key);
-  return raw ? raw->substr(0, kIniValueMax) : "";
+  return raw ? IniValueCut(*raw) : "";
 }
 
 // The services below the settings reader keep their own copy of the values

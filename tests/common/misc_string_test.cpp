@@ -18,6 +18,30 @@ TEST(Trim, RemovesBlanksOnlyAtBothEnds) {
   EXPECT_EQ(RTrim("  x  "), "  x");
 }
 
+TEST(Utf8Left, NeverEndsInsideACharacter) {
+  // "é" is two bytes (c3 a9), "€" three (e2 82 ac), "𝄞" four (f0 9d 84 9e).
+  struct Case {
+    const char* text;
+    std::size_t maxBytes;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"abc", 5, "abc"},
+      {"abc", 3, "abc"},
+      {"abc", 2, "ab"},
+      {"a\xc3\xa9", 2, "a"},  // the second byte of é would be cut off
+      {"a\xc3\xa9", 3, "a\xc3\xa9"},
+      {"\xe2\x82\xac\xe2\x82\xac", 5, "\xe2\x82\xac"},
+      {"\xe2\x82\xac\xe2\x82\xac", 4, "\xe2\x82\xac"},
+      {"x\xf0\x9d\x84\x9ey", 4, "x"},
+      {"x\xf0\x9d\x84\x9ey", 5, "x\xf0\x9d\x84\x9e"},
+      {"\xc3\xa9", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8Left(c.text, c.maxBytes), c.left) << c.text << " " << c.maxBytes;
+  }
+}
+
 TEST(LetterCase, FoldsAsciiLettersAndLeavesEveryOtherByte) {
   EXPECT_EQ(UCase("ka La 1.5e+2"), "KA LA 1.5E+2");
   EXPECT_EQ(LCase("TAP PET LiF"), "tap pet lif");

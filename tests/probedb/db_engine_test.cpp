@@ -1,13 +1,19 @@
 #include "probedb/db_engine.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 
 #include "common/error.h"
+#include "common/log.h"
 #include "temp_folder.h"
 
 namespace orvane {
@@ -446,6 +452,113 @@ TEST_F(DatabaseEngine, CreateRefusesAnExistingFileAndLeavesItAlone) {
   const std::string before = FileBytes(path);
   EXPECT_EQ(ErrorText([&] { Database::Create(path); }), "Database " + path + " already exists");
   EXPECT_EQ(FileBytes(path), before);
+}
+
+// A child process begins a write big enough to reach the file before its
+// commit and is ended before it commits, as by a crash: the file is changed
+// and its journal beside it holds the pages to put back.
+void InterruptedWrite(const std::string& path) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    // A cache of a few pages spills the change into the file early.
+    sqlite3_exec(h, "PRAGMA cache_size = 2; BEGIN;", nullptr, nullptr, nullptr);
+    sqlite3_exec(h,
+                 "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 301) "
+                 "INSERT INTO Item (Number, Name) SELECT i, hex(randomblob(200)) FROM n",
+                 nullptr, nullptr, nullptr);
+    _exit(0);  // no commit, no rollback, no close
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+TEST_F(DatabaseEngine, EveryOpenRollsBackAWriteCutOffBeforeItsCommit) {
+  for (const bool readOnly : {true, false}) {
+    for (const bool exclusive : {true, false}) {
+      const std::string file = folder.Path("cut.MDB");
+      std::filesystem::remove(file);
+      {
+        Database d = Database::Create(file);
+        d.CreateTable(kItem);
+        Add(d, 1, "one");
+      }
+      InterruptedWrite(file);
+      ASSERT_TRUE(std::filesystem::exists(file + "-journal"));
+      Log().LogBuffer.clear();
+      Database d = Database::Open(file, exclusive, readOnly);
+      EXPECT_EQ(d.Count("Item"), 1) << readOnly << exclusive;
+      EXPECT_EQ(d.OpenTable("Item").GetText("Name"), "one");
+      EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+      EXPECT_NE(Log().LogBuffer.find("An interrupted write to " + file +
+                                     " was undone: the database is opened as of its last "
+                                     "completed write"),
+                std::string::npos)
+          << Log().LogBuffer;
+      d.Close();
+      // A clean file opens without a word.
+      Log().LogBuffer.clear();
+      Database::Open(file, exclusive, readOnly).Close();
+      EXPECT_EQ(Log().LogBuffer, "");
+    }
+  }
+}
+
+TEST_F(DatabaseEngine, ValuesInTheFileThatDoNotFitTheirTypeAreOverflows) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h,
+                         "CREATE TABLE Wide (Name VARCHAR(99999999999999999999));"
+                         "INSERT INTO Item (Number, Ratio, Taken) VALUES (1, 1e300, 9e999)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);  // 9e999 is stored as infinity
+  sqlite3_close(h);
+  Database d = Database::Open(path, false, true);
+  EXPECT_EQ(ErrorText([&] { d.Columns("Wide"); }), "Overflow");
+  Recordset rs = d.OpenTable("Item");
+  EXPECT_EQ(ErrorText([&] { rs.GetSingle("Ratio"); }), "Overflow");
+  EXPECT_EQ(ErrorText([&] { rs.GetText("Ratio"); }), "Overflow");
+  EXPECT_EQ(ErrorText([&] { rs.GetLong("Ratio"); }), "Overflow");
+  EXPECT_EQ(ErrorText([&] { rs.GetDate("Taken"); }), "Overflow");
+  EXPECT_EQ(ErrorText([&] { db::DayNumberText(1e300); }), "Overflow");
+  EXPECT_EQ(ErrorText([&] { db::DayNumberText(std::nan("")); }), "Overflow");
+}
+
+TEST_F(DatabaseEngine, CompactInPlaceReplacesTheFileOnlyByACompleteCopy) {
+  {
+    // Rows that fill a few hundred pages, all but one then deleted.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 2000) INSERT INTO Item (Number, Name) "
+                           "SELECT i, hex(randomblob(100)) FROM n; "
+                           "DELETE FROM Item WHERE Number > 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+  }
+  const auto size = std::filesystem::file_size(path);
+  // A copy that cannot be written (its folder is missing): the file stays.
+  const std::string bytes = FileBytes(path);
+  const std::string nowhere = folder.Path("missing/copy");
+  EXPECT_NE(ErrorText([&] { Database::CompactInPlace(path, nowhere); }), "(no error)");
+  EXPECT_TRUE(FileBytes(path) == bytes);
+  // A copy already there is refused.
+  const std::string scratch = path + ".compacting";
+  std::ofstream(scratch) << "x";
+  EXPECT_EQ(ErrorText([&] { Database::CompactInPlace(path, scratch); }),
+            "Database " + scratch + " already exists");
+  EXPECT_TRUE(FileBytes(path) == bytes);
+  std::filesystem::remove(scratch);
+
+  Database::CompactInPlace(path, scratch);
+  EXPECT_FALSE(std::filesystem::exists(scratch));
+  EXPECT_LT(std::filesystem::file_size(path), size);
+  Database c = Database::Open(path, false, true);
+  EXPECT_EQ(c.Count("Item"), 1);
 }
 
 TEST_F(DatabaseEngine, CompactWritesACopyWithEveryRow) {

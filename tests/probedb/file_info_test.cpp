@@ -1,8 +1,12 @@
 #include "probedb/file_info.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <limits>
 
 #include "common/error.h"
 #include "recording_ui.h"
@@ -284,6 +288,87 @@ TEST_F(FileInformation, ANewProbeFileTableKeepsTheCurrentTitle) {
   EXPECT_EQ(FileInfo().Title, "Olivine standards");
   Database d = Database::Open(path, false, true);
   EXPECT_EQ(d.OpenTable("File").GetText("Description"), "Session 3");
+}
+
+// Writes a value into the engine's catalogue entry of the File table, as a
+// damaged or hostile file would hold it.
+void SetCatalogue(const std::string& path, const char* column, double value) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = std::string("UPDATE orvane_catalog SET ") + column +
+                          " = ? WHERE kind = 'table' AND name = 'File'";
+  ASSERT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+  sqlite3_bind_double(st, 1, value);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+}
+
+TEST_F(FileInformation, CatalogueDatesOutsideTheDateRangeAreOverflowErrors) {
+  struct Case {
+    const char* column;
+    double day;
+    const char* text;  // the date read, or "" for the error
+  };
+  const Case cases[] = {
+      {"created", 1e300, ""},
+      {"updated", std::numeric_limits<double>::infinity(), ""},
+      {"created", -std::numeric_limits<double>::infinity(), ""},
+      {"created", -1e7, ""},
+      {"updated", 2958466.0, ""},  // the day after 9999-12-31
+      {"created", 2958465.5, "9999-12-31 12:00:00"},
+      {"created", -657434.0, "0100-01-01 00:00:00"},
+      {"updated", 46000.25, "2025-12-09 06:00:00"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Make("run.MDB", {"PROBE", 6.09f});
+    SetCatalogue(path, c.column, c.day);
+    std::string p = path;
+    const Raised r = Catch([&] { FileInfoLoadData(kProbe, p); });
+    if (*c.text == '\0') {
+      EXPECT_EQ(r.procedure, "FileInfoLoadData") << c.day;
+      EXPECT_EQ(r.text, "Overflow") << c.day;
+    } else {
+      EXPECT_EQ(r.text, "(no error)") << c.day;
+      const std::string& read = std::string(c.column) == "created" ? FileInfo().FileDateCreated
+                                                                   : FileInfo().FileLastUpdated;
+      EXPECT_EQ(read, c.text);
+    }
+    std::filesystem::remove(path);
+  }
+}
+
+TEST_F(FileInformation, ANewFileIsMadeWholeOrNotAtAll) {
+  const std::string path = folder.Path("STANDARD.MDB");
+  static constexpr db::ColumnDef kColumns[] = {{"Numbers", db::FieldType::Integer}};
+  constexpr db::TableDef kTable = {"Standard", kColumns};
+  // A failure after the first table: no file at the path, none beside it.
+  std::ofstream(path + ".new") << "left by a failed attempt";
+  const Raised r = Catch([&] {
+    MakeNewDatabaseFile("StandardOpenNewFile", path, kStandard, path, [&](Database& d) {
+      d.CreateTable(kTable);
+      d.CreateTable(kTable);  // a table that already exists
+    });
+  });
+  EXPECT_EQ(r.text, "Table Standard already exists in database " + path + ".new");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  EXPECT_EQ(FileInfo().TransactionPendingFlag, 0);
+
+  MakeNewDatabaseFile("StandardOpenNewFile", path, kStandard, path,
+                      [&](Database& d) { d.CreateTable(kTable); });
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  EXPECT_EQ(FileInfoGetVersion(path, "STANDARD"), 6.09f);
+  Database d = Database::Open(path, false, true);
+  EXPECT_EQ(d.TableNames(), (std::vector<std::string>{"Standard", "File"}));
+  d.Close();
+  // A file already there is refused and kept.
+  const Raised again = Catch(
+      [&] { MakeNewDatabaseFile("StandardOpenNewFile", path, kStandard, path, [](Database&) {}); });
+  EXPECT_EQ(again.text, "Database " + path + " already exists");
+  EXPECT_EQ(FileInfoGetVersion(path, "STANDARD"), 6.09f);
+  EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(FileInformation, SavingWritesTheTextsAndCustomTextsFromVersion205On) {

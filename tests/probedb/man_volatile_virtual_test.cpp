@@ -37,9 +37,8 @@ class RunStorage : public ProbeDbTest {
     return s;
   }
   static Row MANRow(int16_t standard, int16_t order, int16_t absFlag) {
-    return {{"MANSymbol", "Fe"},         {"MANXray", "ka"},
-            {"MANMotor", 2},             {"MANCrystal", "LIF"},
-            {"MANStdAssign", standard},  {"MANLinearFitOrder", order},
+    return {{"MANSymbol", "Fe"},       {"MANXray", "ka"},          {"MANMotor", 2},
+            {"MANCrystal", "LIF"},     {"MANStdAssign", standard}, {"MANLinearFitOrder", order},
             {"MANAbsCorFlag", absFlag}};
   }
   std::vector<std::pair<std::string, Row>> extraRows;
@@ -48,8 +47,8 @@ class RunStorage : public ProbeDbTest {
 
 TEST_F(RunStorage, ChannelWithSeventeenMANRowsGetsTheFirstSixteen) {
   for (int16_t k = 1; k <= 17; ++k) {
-    extraRows.push_back({"MAN", MANRow(static_cast<int16_t>(100 + k), k == 16 ? 2 : 1,
-                                       k == 16 ? kTrue : kFalse)});
+    extraRows.push_back(
+        {"MAN", MANRow(static_cast<int16_t>(100 + k), k == 16 ? 2 : 1, k == 16 ? kTrue : kFalse)});
   }
   Open(6.09f);
   SampleRecord s = FeChannel();
@@ -74,8 +73,12 @@ TEST_F(RunStorage, ChannelWithoutMANRowsReadsZeroSlots) {
 TEST_F(RunStorage, WritingMANReplacesTheKeysRowsAndKeepsChannelsWithoutStandards) {
   extraRows.push_back({"MAN", MANRow(101, 1, 0)});
   extraRows.push_back({"MAN", MANRow(102, 1, 0)});
-  extraRows.push_back({"MAN", {{"MANSymbol", "Si"}, {"MANXray", "ka"}, {"MANMotor", 1},
-                               {"MANCrystal", "TAP"}, {"MANStdAssign", 106}}});
+  extraRows.push_back({"MAN",
+                       {{"MANSymbol", "Si"},
+                        {"MANXray", "ka"},
+                        {"MANMotor", 1},
+                        {"MANCrystal", "TAP"},
+                        {"MANStdAssign", 106}}});
   Open(6.09f);
   SampleRecord s = FeChannel();
   s.LastElm = s.LastChan = 2;
@@ -138,15 +141,27 @@ TEST_F(RunStorage, ClearingMANAsksFirstAndDefaultsToNo) {
 }
 
 TEST_F(RunStorage, VolatilePointsComeInOrderAndNoneIsAWarning) {
-  extraRows.push_back({"Volatile", {{"VolatileToRow", 3}, {"VolatileLineOrder", 1},
-                                    {"VolatileElementOrder", 2}, {"VolatileOrder", 3},
-                                    {"VolatileOnCount", 900.0f}, {"VolatileDateTime", 3.0}}});
-  extraRows.push_back({"Volatile", {{"VolatileToRow", 3}, {"VolatileLineOrder", 1},
-                                    {"VolatileElementOrder", 2}, {"VolatileOrder", 1},
-                                    {"VolatileOnCount", 1000.0f}, {"VolatileDateTime", 1.0}}});
-  extraRows.push_back({"Volatile", {{"VolatileToRow", 3}, {"VolatileLineOrder", 1},
-                                    {"VolatileElementOrder", 2}, {"VolatileOrder", 2},
-                                    {"VolatileOnCount", 950.0f}, {"VolatileDateTime", 2.0}}});
+  extraRows.push_back({"Volatile",
+                       {{"VolatileToRow", 3},
+                        {"VolatileLineOrder", 1},
+                        {"VolatileElementOrder", 2},
+                        {"VolatileOrder", 3},
+                        {"VolatileOnCount", 900.0f},
+                        {"VolatileDateTime", 3.0}}});
+  extraRows.push_back({"Volatile",
+                       {{"VolatileToRow", 3},
+                        {"VolatileLineOrder", 1},
+                        {"VolatileElementOrder", 2},
+                        {"VolatileOrder", 1},
+                        {"VolatileOnCount", 1000.0f},
+                        {"VolatileDateTime", 1.0}}});
+  extraRows.push_back({"Volatile",
+                       {{"VolatileToRow", 3},
+                        {"VolatileLineOrder", 1},
+                        {"VolatileElementOrder", 2},
+                        {"VolatileOrder", 2},
+                        {"VolatileOnCount", 950.0f},
+                        {"VolatileDateTime", 2.0}}});
   Open(6.09f);
   Dynamic<double> dates, counts;
   int16_t n = 0;
@@ -265,6 +280,21 @@ TEST_F(RunStorage, VirtualIntensitiesAreFoundByKeyAndStandard) {
   DataVirtualDelete(FeVirtual(1));
   DataVirtualLoad(lines);
   EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(RunStorage, TheVirtualListNamesTheCrystalOfTheRunsSpectrometer) {
+  Open(6.09f);
+  DataVirtualSave(FeVirtual(106));
+  // The run was acquired with one fixed spectrometer, this installation has
+  // none: tunable spectrometer 2 of the run is spectrometer 3.
+  RunState().NumberOfFixedSpecs = 1;
+  Settings().NumberOfFixedSpecs = 0;
+  Instrument().ScalCrystalNames(1, 2) = "LIF";
+  Instrument().ScalCrystalNames(1, 3) = "PET";
+  std::vector<std::string> lines;
+  DataVirtualLoad(lines);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 15), "Fe ka 2 PET 106") << lines[0];
 }
 
 TEST_F(RunStorage, OldFilesHaveNoVirtualTable) {

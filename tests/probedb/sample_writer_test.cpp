@@ -1,10 +1,15 @@
 #include "probedb/sample_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "common/log.h"
 #include "expect_error.h"
 #include "fixture_run.h"
 #include "probedb/data_man.h"
@@ -30,7 +35,7 @@ struct WriteCase {
   bool combined;       // combined conditions with two set-ups
   bool scans;          // integrated-intensity scans on the first channel
   bool eds;            // EDS weight percents
-  int16_t offPeak;     // off-peak correction types (0..7) of the two channels: offPeak and offPeak + 5
+  int16_t offPeak;  // off-peak correction types (0..7) of the two channels: offPeak and offPeak + 5
 };
 
 const WriteCase kCases[] = {
@@ -243,7 +248,8 @@ void ExpectStoredValuesEqual(const SampleRecord& a, const SampleRecord& b, const
       EXPECT_EQ(b.LoCountTime(l, c), a.LoCountTime(l, c)) << what;
       EXPECT_EQ(b.UnknownCountFactor(l, c), a.UnknownCountFactor(l, c)) << what;
       EXPECT_EQ(b.UnknownMaxCount(l, c), a.UnknownMaxCount(l, c)) << what;
-      EXPECT_FLOAT_EQ(b.OnBeamCountsArray(l, c), VersionAbove(5.01f) ? a.OnBeamCountsArray(l, c) : 0)
+      EXPECT_FLOAT_EQ(b.OnBeamCountsArray(l, c),
+                      VersionAbove(5.01f) ? a.OnBeamCountsArray(l, c) : 0)
           << what;
     }
   }
@@ -430,8 +436,8 @@ TEST_F(SampleWriter, InvalidRecordsAreRefusedBeforeTheFileIsOpened) {
               "Element    in " + s.Name + " is invalid", w);
   bad = s;
   bad.Order[2] = 0;
-  ExpectError([&] { DataReplaceAddSample(2, 1, bad); }, t,
-              "Order  0 in " + s.Name + " is invalid", w);
+  ExpectError([&] { DataReplaceAddSample(2, 1, bad); }, t, "Order  0 in " + s.Name + " is invalid",
+              w);
   bad = s;
   bad.Type = 4;
   ExpectError([&] { DataReplaceAddSample(2, 1, bad); }, t,
@@ -491,10 +497,10 @@ TEST_F(SampleWriter, ChangeStatusMarksLinesAndUpdatesTheGoodDataFlag) {
   DataChangeStatus(3, 1);
   EXPECT_EQ(Read(1).GoodDatarows, 0);
   EXPECT_EQ(SampleList().SampleNoGoodData[1], kTrue);
-  ExpectError([&] { DataChangeStatus(1, 12); }, "DataChangeStatus",
-              " Line 12 not found in " + path, MsgKind::Warning);
-  ExpectError([&] { DataChangeStatus(3, 4); }, "DataChangeStatus",
-              " Sample 4 not found in " + path, MsgKind::Warning);
+  ExpectError([&] { DataChangeStatus(1, 12); }, "DataChangeStatus", " Line 12 not found in " + path,
+              MsgKind::Warning);
+  ExpectError([&] { DataChangeStatus(3, 4); }, "DataChangeStatus", " Sample 4 not found in " + path,
+              MsgKind::Warning);
 }
 
 TEST_F(SampleWriter, DigitizedPointsAreStoredOnceAndReadBackInOrder) {
@@ -551,22 +557,141 @@ TEST_F(SampleWriter, ADigitizedPointOutsideTheCountIsRefusedAndTheArraysKept) {
   EXPECT_EQ(xs[1], 42.0f);
 }
 
-TEST_F(SampleWriter, CompactionKeepsTheRowsAndRefusesWhileTEMPExists) {
+// The files in the run's folder, by name.
+std::vector<std::string> FolderFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SampleWriter, CompactionKeepsTheRowsAndLeavesNothingBesideTheRun) {
   NewRun(6.09f);
   SampleRecord s = MakeRecord(kCases[2], 7, 1);
   DataReplaceAddSample(2, 1, s);
   const RunDump before = DumpRun(path);
+  // A TEMP.MDB in the program folder is no business of the compaction.
+  std::ofstream(Files().ProgramPath + "TEMP.MDB") << "someone else's";
   DataCompact();
   EXPECT_EQ(DumpRun(path), before);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, "Probe database file " + path + " has been compacted");
-  EXPECT_FALSE(std::filesystem::exists(Files().ProgramPath + "TEMP.MDB"));
+  EXPECT_EQ(ui.boxes[0].kind, MsgKind::Information);
+  EXPECT_EQ(FolderFiles(folder.Folder()), (std::vector<std::string>{"TEMP.MDB", "run.MDB"}));
+  OpenRun(path);  // still a probe database of the program
+  EXPECT_EQ(Read(1).Name, "Olivine 7");
+}
 
-  std::ofstream(Files().ProgramPath + "TEMP.MDB") << "left over";
-  DataCompact();  // an information box, no error
-  EXPECT_EQ(ui.boxes.back().text, "Cannot compact probe database because TEMP.MDB already exists");
-  EXPECT_EQ(ui.boxes.back().kind, MsgKind::Information);
+TEST_F(SampleWriter, CompactionRemovesTheCopyAndLockLeftByAnInterruptedOne) {
+  NewRun(6.09f);
+  SampleRecord s = MakeRecord(kCases[0], 7, 1);
+  DataReplaceAddSample(2, 1, s);
+  const RunDump before = DumpRun(path);
+  std::ofstream(path + ".compacting") << "half a copy";
+  std::ofstream(path + ".compact-lock");  // its holder was killed: nobody holds the lock
+  Log().LogBuffer.clear();
+  DataCompact();
   EXPECT_EQ(DumpRun(path), before);
+  EXPECT_EQ(ui.boxes.back().text, "Probe database file " + path + " has been compacted");
+  EXPECT_NE(Log().LogBuffer.find("The temporary file " + path +
+                                 ".compacting left by an interrupted compaction of " + path +
+                                 " was removed"),
+            std::string::npos)
+      << Log().LogBuffer;
+  EXPECT_EQ(FolderFiles(folder.Folder()), (std::vector<std::string>{"run.MDB"}));
+}
+
+TEST_F(SampleWriter, ASecondCompactionIsRefusedWhileTheFirstHoldsTheLock) {
+  NewRun(6.09f);
+  SampleRecord s = MakeRecord(kCases[0], 7, 1);
+  DataReplaceAddSample(2, 1, s);
+  const std::string bytes = FileBytes(path);
+  {
+    // The lock as a running compaction holds it.
+    const int fd = ::open((path + ".compact-lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    DataCompact();  // an information box, no error
+    ::close(fd);
+  }
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Cannot compact probe database " + path +
+                                  " because another compaction of it is in progress");
+  EXPECT_EQ(ui.boxes[0].kind, MsgKind::Information);
+  EXPECT_TRUE(FileBytes(path) == bytes) << "the run was changed";
+  DataCompact();
+  EXPECT_EQ(ui.boxes.back().text, "Probe database file " + path + " has been compacted");
+}
+
+TEST_F(SampleWriter, TextsCutToTheirColumnsAreCutAtACharacterAndReportedOnce) {
+  NewRun(6.09f);
+  SampleRecord s = MakeRecord(kCases[0], 7, 1);
+  // 63 letters, then two-byte letters: the 64th character is the first
+  // "é", whose second byte is the 65th byte.
+  s.Name = std::string(63, 'n') + "\xc3\xa9\xc3\xa9\xc3\xa9";
+  s.Description = std::string(256, 'd');
+  s.Crystal[1] = "TAP-multilayer";
+  s.Crystal[2] = "LIF-multilayer";
+  Log().LogBuffer.clear();
+  DataReplaceAddSample(2, 1, s);
+  const SampleRecord read = Read(1);
+  EXPECT_EQ(read.Name, std::string(63, 'n') + "\xc3\xa9");
+  EXPECT_EQ(read.Description, std::string(255, 'd'));
+  const std::string& log = Log().LogBuffer;
+  const std::string line =
+      "Warning: texts of sample 7 " + s.Name + " were shortened to the width of their columns in " +
+      path + ": Names (64 characters), Descriptions (255 characters), Crystal (12 characters)";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find("Warning: texts", log.find(line) + 1), std::string::npos) << log;
+
+  // Texts that fit are written without a word.
+  Log().LogBuffer.clear();
+  SampleRecord fits = MakeRecord(kCases[0], 8, 11);
+  DataReplaceAddSample(2, 2, fits);
+  EXPECT_EQ(Log().LogBuffer.find("shortened"), std::string::npos) << Log().LogBuffer;
+}
+
+TEST_F(SampleWriter, AnyNonZeroFlagIsSet) {
+  NewRun(6.09f);
+  // Line 5 good with a stored 1 rather than True, line 6 deleted.
+  SampleRecord s = MakeRecord(kCases[0], 7, 5);
+  s.LineStatus[1] = 1;
+  DataReplaceAddSample(2, 1, s);
+  DataGetMDBIndex(path);
+  DataChangeStatus(1, 6);  // line 5 keeps its status 1
+  EXPECT_EQ(SampleList().SampleNoGoodData[1], kFalse);
+  EXPECT_EQ(DataVolatileCheckAssignedData(1), kTrue);
+  // The record adjustment of a record without lines.
+  SampleRecord empty = MakeRecord(kCases[0], 8, 1);
+  empty.Datarows = 0;
+  empty.GoodDatarows = 0;
+  empty.IntegratedIntensitiesUseIntegratedFlag[2] = 1;
+  DataReplaceAddSample(2, 2, empty);
+  EXPECT_EQ(empty.IntegratedIntensitiesUseFlag, kTrue);
+}
+
+TEST_F(SampleWriter, TheMotorCheckCountsTheRunsFixedSpectrometers) {
+  struct Case {
+    int16_t settingsFixed, runFixed;
+    bool refused;
+  };
+  const Case cases[] = {{0, 0, true}, {2, 0, true}, {0, 2, false}, {2, 2, false}};
+  NewRun(6.09f);
+  int16_t row = 0;
+  for (const Case& c : cases) {
+    Settings().NumberOfFixedSpecs = c.settingsFixed;
+    RunState().NumberOfFixedSpecs = c.runFixed;
+    SampleRecord s = MakeRecord(kCases[0], 7, static_cast<int16_t>(10 * ++row));
+    s.Motor[1] = 0;
+    if (c.refused) {
+      ExpectError([&] { DataReplaceAddSample(2, row, s); }, "DataReplaceAddSample",
+                  "Motor  0 in " + s.Name + " is invalid", MsgKind::Warning);
+    } else {
+      EXPECT_NO_THROW(DataReplaceAddSample(2, row, s)) << c.settingsFixed << " " << c.runFixed;
+    }
+  }
 }
 
 }  // namespace

@@ -76,6 +76,14 @@ TEST_F(UserDatabase, RefusesABlankName) {
               "The user database file name is blank", MsgKind::Warning);
 }
 
+TEST_F(UserDatabase, CreatingRefusesAnExistingFileAndKeepsItsRecords) {
+  Save("abcdef", "Run 1", "");
+  ExpectError([&] { UserOpenNewFile(path); }, "UserOpenNewFile",
+              "The user database " + path + " already exists", MsgKind::Warning);
+  db::Database d = db::Database::Open(path, false, true);
+  EXPECT_EQ(d.Count("User"), 1);
+}
+
 TEST_F(UserDatabase, AnExistingFileIsLoadedAsAUserDatabase) {
   UserOpenNewFile(path);
   Files().UserDatabaseFileName = "";

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "common/log.h"
 #include "startup/ini_file.h"
 #include "startup_fixture.h"
 
@@ -389,6 +390,24 @@ TEST_F(InitINITest, StandardPositionKeysFillTheirOwnEntries) {
   EXPECT_EQ(Settings().StandardPositions[1], "a");
   EXPECT_EQ(Settings().StandardPositions[2], "");
   EXPECT_EQ(Settings().StandardPositions[99], "z");
+}
+
+TEST_F(InitINITest, LongTextsAreCutBeforeACharacterThatWouldNotFitWhole) {
+  // 253 letters and two "é" (2 bytes each): 254 bytes end in the middle of
+  // the first "é", which is left out whole.
+  const std::string value = std::string(253, 'p') + "\xc3\xa9\xc3\xa9";
+  Log().LogBuffer.clear();
+  Read({{"Standards", "STDPOS1=" + value}, {"Standards", "STDPOS2=" + std::string(254, 'q')}});
+  EXPECT_EQ(Settings().StandardPositions[1], std::string(253, 'p'));
+  EXPECT_EQ(Settings().StandardPositions[2], std::string(254, 'q'));
+  const std::string& log = Log().LogBuffer;
+  EXPECT_NE(log.find("Warning: the value of STDPOS1 in " + Ini() +
+                     " is longer than 254 bytes; only its first 253 are used"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("STDPOS2"), std::string::npos) << log;  // it fits
+  WriteFile("OTHER.INI", "[Paths]\r\nViewer = " + value + "\r\n");
+  EXPECT_EQ(InitGetINIData(PathOf("OTHER.INI"), "Paths", "Viewer", ""), std::string(253, 'p'));
 }
 
 TEST_F(InitINITest, AnyKeyOfAnyFileCanBeReadWithItsDefault) {
