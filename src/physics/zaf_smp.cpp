@@ -65,6 +65,95 @@ CalculatedChannels FindCalculated(const SampleRecord& sample) {
   return c;
 }
 
+// Where the calculated elements are filled in: the starting composition
+// from the k-ratios, or a pass of the iteration.
+enum class CalculatedStep { Start, Pass };
+
+// Fills the calculated elements of composition c (entries 1..ElementCount,
+// and the appended oxygen in oxide mode) from its measured and specified
+// entries, whose sum is total, and returns the new total. Their values are
+// also the k-ratios the next pass keeps. In order:
+//  - oxide mode: the oxygen that the cations carry and a stoichiometric
+//    element, oxygen / A(O) x ratio x A(el). At the start the element
+//    follows the oxygen of the measured elements and adds its own; in a
+//    pass it follows the previous pass's oxygen (0 before the first), the
+//    oxygen is then summed over all cations and, with the halogen option,
+//    lowered by the oxygen equivalent of the halogens;
+//  - a relative element, other / A(other) x ratio x A(el) (with its oxygen);
+//  - a difference element: what lacks to 1 (with its oxygen), only when the
+//    total is below 1.
+// r is the channel the relative element follows.
+double FillCalculated(ZAFEngine& engine, const SampleRecord& sample, int16_t r, CalculatedStep step,
+                      Array1<float, MAXCHAN1>& c, double total) {
+  ZAFRecord& zaf = engine.ZAFState;
+  const int ec = zaf.ElementCount;
+  const int m = zaf.MatrixElementCount;
+  const bool oxide = zaf.XrayIndexes[m] == kLineOxygen;
+  const auto hasCode = [&](int j, int16_t code) { return zaf.XrayIndexes[j] == code; };
+  const auto cationOxygen = [&] {
+    double oxygen = 0;
+    for (int j = 1; j <= ec; ++j) oxygen += static_cast<double>(c[j]) * zaf.OxideFactors[j];
+    return oxygen;
+  };
+  // The element's value and its oxygen (in oxide mode) join the total.
+  const auto addWithOxygen = [&](int j) {
+    if (!oxide) {
+      total += c[j];
+      return;
+    }
+    c[m] = ToSingle(c[m] + static_cast<double>(c[j]) * zaf.OxideFactors[j]);
+    total += static_cast<double>(c[j]) * (1.0 + zaf.OxideFactors[j]);
+  };
+
+  if (oxide) {
+    const double aO = zaf.AtomicWeights[m];
+    const double ratio = sample.StoichiometryRatio;
+    const auto stoichiometric = [&](int j) {
+      c[j] = ToSingle(Div(c[m], aO) * ratio * zaf.AtomicWeights[j]);
+      zaf.KRatios[j] = c[j];
+    };
+    if (step == CalculatedStep::Start) {
+      c[m] = ToSingle(cationOxygen());
+      total += c[m];
+      for (int j = 1; j <= ec; ++j) {
+        if (!hasCode(j, kLineStoichiometric)) continue;
+        stoichiometric(j);
+        addWithOxygen(j);
+      }
+    } else {
+      for (int j = 1; j <= ec; ++j) {
+        if (!hasCode(j, kLineStoichiometric)) continue;
+        stoichiometric(j);
+        total += c[j];
+      }
+      double oxygen = cationOxygen();
+      if (IsSet(engine.Run.UseOxygenFromHalogensCorrection))
+        oxygen -=
+            ConvertHalogensToOxygen(zaf.ElementCount, sample.Symbol, View1<const float>(&c[1], ec));
+      c[m] = ToSingle(oxygen);
+      total += c[m];
+    }
+  }
+  for (int j = 1; j <= ec; ++j) {
+    if (!hasCode(j, kLineRelative)) continue;
+    c[j] = ToSingle(Div(c[r], zaf.AtomicWeights[r]) * sample.RelativeRatio * zaf.AtomicWeights[j]);
+    addWithOxygen(j);
+    zaf.KRatios[j] = c[j];
+  }
+  for (int j = 1; j <= ec; ++j) {
+    if (!hasCode(j, kLineNone) || !(total < 1.0)) continue;
+    double rest = 1.0 - total;
+    if (oxide) {
+      rest = Div(rest, 1.0 + zaf.OxideFactors[j]);
+      c[m] = ToSingle(c[m] + rest * zaf.OxideFactors[j]);
+    }
+    c[j] = ToSingle(rest);
+    zaf.KRatios[j] = c[j];
+    total = 1.0;
+  }
+  return total;
+}
+
 void LogEntryRows(ZAFLogSink& log, const AnalysisRecord& analysis, const SampleRecord& sample,
                   View1<const float> unkcnts) {
   ChannelRows rows;
@@ -183,20 +272,14 @@ void ZAFSmp(ZAFEngine& engine, int16_t row, View1<const float> unkcnts, Flag& ze
       zaf.KRatios[chan] = 0;
     }
 
-    const auto hasCode = [&](int j, int16_t code) { return zaf.XrayIndexes[j] == code; };
     bool anyRelative = false;
-    for (int j = 1; j <= ec; ++j) anyRelative = anyRelative || hasCode(j, kLineRelative);
-    int16_t r = IPOS1(sample.LastChan, sample.RelativeToElement, sample.Symbol);
+    for (int j = 1; j <= ec; ++j) anyRelative = anyRelative || zaf.XrayIndexes[j] == kLineRelative;
+    const int16_t r = IPOS1(sample.LastChan, sample.RelativeToElement, sample.Symbol);
     // The relative element is computed from the element it follows; without
     // that element there is nothing to follow.
     if (anyRelative && r == 0)
       Warn("ZAFSmp",
            "Relative to element " + sample.RelativeToElement + " is not an element of the sample");
-
-    const bool oxide = zaf.XrayIndexes[m] == kLineOxygen;
-    const double aO = zaf.AtomicWeights[m];
-    const double stoich = sample.StoichiometryRatio;
-    const double relRatio = sample.RelativeRatio;
 
     // The starting composition from the k-ratios.
     double total = 0;
@@ -204,42 +287,7 @@ void ZAFSmp(ZAFEngine& engine, int16_t row, View1<const float> unkcnts, Flag& ze
       if (zaf.KRatios[j] < 0) zaf.KRatios[j] = 0;
       total += zaf.KRatios[j];
     }
-    if (oxide) {
-      double oxygen = 0;
-      for (int j = 1; j <= ec; ++j)
-        oxygen += static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j];
-      zaf.KRatios[m] = ToSingle(oxygen);
-      total += zaf.KRatios[m];
-      for (int j = 1; j <= ec; ++j) {
-        if (!hasCode(j, kLineStoichiometric)) continue;
-        zaf.KRatios[j] = ToSingle(Div(zaf.KRatios[m], aO) * stoich * zaf.AtomicWeights[j]);
-        zaf.KRatios[m] =
-            ToSingle(zaf.KRatios[m] + static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j]);
-        total += static_cast<double>(zaf.KRatios[j]) * (1.0 + zaf.OxideFactors[j]);
-      }
-    }
-    for (int j = 1; j <= ec; ++j) {
-      if (!hasCode(j, kLineRelative)) continue;
-      zaf.KRatios[j] =
-          ToSingle(Div(zaf.KRatios[r], zaf.AtomicWeights[r]) * relRatio * zaf.AtomicWeights[j]);
-      if (oxide) {
-        zaf.KRatios[m] =
-            ToSingle(zaf.KRatios[m] + static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j]);
-        total += static_cast<double>(zaf.KRatios[j]) * (1.0 + zaf.OxideFactors[j]);
-      } else {
-        total += zaf.KRatios[j];
-      }
-    }
-    for (int j = 1; j <= m; ++j) {
-      if (!hasCode(j, kLineNone) || !(total < 1.0)) continue;
-      double rest = 1.0 - total;
-      if (oxide) {
-        rest = Div(rest, 1.0 + zaf.OxideFactors[j]);
-        zaf.KRatios[m] = ToSingle(zaf.KRatios[m] + rest * zaf.OxideFactors[j]);
-      }
-      zaf.KRatios[j] = ToSingle(rest);
-      total = 1.0;
-    }
+    total = FillCalculated(engine, sample, r, CalculatedStep::Start, zaf.KRatios, total);
     zaf.Total = ToSingle(total);
     const auto insufficient = [&] {
       ZAFNote(log, [&] {
@@ -272,44 +320,7 @@ void ZAFSmp(ZAFEngine& engine, int16_t row, View1<const float> unkcnts, Flag& ze
         }
         total += next[j];
       }
-      if (oxide) {
-        // next(m) still holds the previous pass's oxygen here.
-        for (int j = 1; j <= ec; ++j) {
-          if (!hasCode(j, kLineStoichiometric)) continue;
-          next[j] = ToSingle(Div(next[m], aO) * stoich * zaf.AtomicWeights[j]);
-          total += next[j];
-          zaf.KRatios[j] = next[j];
-        }
-        double oxygen = 0;
-        for (int j = 1; j <= ec; ++j) oxygen += static_cast<double>(next[j]) * zaf.OxideFactors[j];
-        if (IsSet(engine.Run.UseOxygenFromHalogensCorrection))
-          oxygen -= ConvertHalogensToOxygen(zaf.ElementCount, sample.Symbol,
-                                            View1<const float>(&next[1], ec));
-        next[m] = ToSingle(oxygen);
-        total += next[m];
-      }
-      for (int j = 1; j <= ec; ++j) {
-        if (!hasCode(j, kLineRelative)) continue;
-        next[j] = ToSingle(Div(next[r], zaf.AtomicWeights[r]) * relRatio * zaf.AtomicWeights[j]);
-        if (oxide) {
-          next[m] = ToSingle(next[m] + static_cast<double>(next[j]) * zaf.OxideFactors[j]);
-          total += static_cast<double>(next[j]) * (1.0 + zaf.OxideFactors[j]);
-        } else {
-          total += next[j];
-        }
-        zaf.KRatios[j] = next[j];
-      }
-      for (int j = 1; j <= ec; ++j) {
-        if (!hasCode(j, kLineNone) || !(total < 1.0)) continue;
-        double rest = 1.0 - total;
-        if (oxide) {
-          rest = Div(rest, 1.0 + zaf.OxideFactors[j]);
-          next[m] = ToSingle(next[m] + rest * zaf.OxideFactors[j]);
-        }
-        next[j] = ToSingle(rest);
-        zaf.KRatios[j] = next[j];
-        total = 1.0;
-      }
+      total = FillCalculated(engine, sample, r, CalculatedStep::Pass, next, total);
       zaf.Total = ToSingle(total);
       if (zaf.Total < kMinimumTotal) return insufficient();
 
