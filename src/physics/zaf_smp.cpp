@@ -76,7 +76,8 @@ enum class CalculatedStep { Start, Pass };
 //  - oxide mode: the oxygen that the cations carry and a stoichiometric
 //    element, oxygen / A(O) x ratio x A(el). At the start the element
 //    follows the oxygen of the measured elements and adds its own; in a
-//    pass it follows the previous pass's oxygen (0 before the first), the
+//    pass it follows the previous pass's oxygen, on the line's own scale
+//    and not normalised (the caller leaves it in c; 0 before the first), the
 //    oxygen is then summed over all cations and, with the halogen option,
 //    lowered by the oxygen equivalent of the halogens;
 //  - a relative element, other / A(other) x ratio x A(el) (with its oxygen);
@@ -300,6 +301,8 @@ void ZAFSmp(ZAFEngine& engine, int16_t row, View1<const float> unkcnts, Flag& ze
     for (int j = 1; j <= m; ++j) zaf.Concentrations[j] = DivF(zaf.KRatios[j], zaf.Total);
     Array1<float, MAXCHAN1> next;  // the new composition of a pass
     Array1<float, MAXCHAN1> change;
+    const bool oxide = zaf.XrayIndexes[m] == kLineOxygen;
+    float previousOxygen = 0;  // before the first pass there is none
     zaf.Iterations = 1;
     zaf.Number = sample.LineNumber[row];
 
@@ -320,7 +323,11 @@ void ZAFSmp(ZAFEngine& engine, int16_t row, View1<const float> unkcnts, Flag& ze
         }
         total += next[j];
       }
+      // The stoichiometric element follows the previous pass's oxygen on
+      // the line's own scale, as the measured elements of this pass are.
+      if (oxide) next[m] = previousOxygen;
       total = FillCalculated(engine, sample, r, CalculatedStep::Pass, next, total);
+      if (oxide) previousOxygen = next[m];
       zaf.Total = ToSingle(total);
       if (zaf.Total < kMinimumTotal) return insufficient();
 

@@ -110,6 +110,7 @@ class PassRecorder : public ZAFLogSink {
     if (line.rfind(std::string(11, ' ') + "FluTyp", 0) == 0) {
       passes.push_back(m_engine.ZAFState.Concentrations);
       kratios.push_back(m_engine.ZAFState.KRatios);
+      totals.push_back(m_engine.ZAFState.Total);
     }
   }
   int Count(const std::string& text) const {
@@ -121,6 +122,7 @@ class PassRecorder : public ZAFLogSink {
   std::vector<std::string> lines;
   std::vector<Array1<float, MAXCHAN1>> passes;
   std::vector<Array1<float, MAXCHAN1>> kratios;
+  std::vector<float> totals;  // the total the composition was normalised by
 
  private:
   const ZAFEngine& m_engine;
@@ -147,7 +149,7 @@ TEST_F(ZAFSmpCalculated, AStoichiometricElementFollowsThePreviousPasssOxygen) {
 
   // The first pass has no previous oxygen: it gives no carbon, and its
   // oxygen is the calcium's alone. Each later pass's carbon is 1/3 of the
-  // atoms of the oxygen of the pass before.
+  // atoms of the oxygen of the pass before, on that pass's own scale.
   const int m = engine.ZAFState.MatrixElementCount;
   ASSERT_GE(recorder.passes.size(), 3u);
   ASSERT_EQ(static_cast<int>(recorder.passes.size()), static_cast<int>(analysis.ZAFIter));
@@ -156,9 +158,28 @@ TEST_F(ZAFSmpCalculated, AStoichiometricElementFollowsThePreviousPasssOxygen) {
   EXPECT_NEAR(recorder.passes[1][m], recorder.passes[1][1] * OxideFactor(s, 1), 1e-6);
   EXPECT_EQ(recorder.kratios[1][2], 0.0f);
   for (size_t p = 2; p < recorder.passes.size(); ++p) {
-    const double oxygenBefore = recorder.passes[p - 1][m];
+    const double oxygenBefore =
+        static_cast<double>(recorder.passes[p - 1][m]) * recorder.totals[p - 1];
     const double expected = oxygenBefore / kAtomicWeight.at("O") / 3.0 * kAtomicWeight.at("C");
     EXPECT_NEAR(recorder.kratios[p][2], expected, 1e-4 * expected) << "pass " << p;
+  }
+}
+
+TEST_F(ZAFSmpCalculated, AStoichiometricElementKeepsItsRatioToOxygenWhateverTheLinesTotal) {
+  // Calcite's carbon is one atom for three oxygens also on a line whose
+  // calcium k-ratio is low or high (a total of about 91 % or 102 %).
+  for (const float k : {0.345f, 0.3793f, 0.39f}) {
+    SCOPED_TRACE(k);
+    SampleRecord s = Sample({{"Ca", "ka", 40.0f}, {"C", "", 12.0f}}, 15, true);
+    s.StoichiometryElementFlag = kTrue;
+    s.StoichiometryElement = "C";
+    s.StoichiometryRatio = 1.0f / 3.0f;
+    Iterate(s, {k});
+    const double carbonAtoms = Atoms(s, 2);
+    EXPECT_NEAR(carbonAtoms, analysis.CalculatedOxygen / kAtomicWeight.at("O") / 3.0,
+                2e-3 * carbonAtoms);
+    // and calcium keeps its own oxide: CaO with CO2 gives CaCO3
+    EXPECT_NEAR(analysis.CalculatedOxygen, CationOxygen(s), 0.01);
   }
 }
 
@@ -179,18 +200,17 @@ TEST_F(ZAFSmpCalculated, TheHalogenCorrectionLowersTheOxygenByTheHalogensOxygenE
 }
 
 TEST_F(ZAFSmpCalculated, ALineThatNeverConvergesStopsAfter101PassesWithAWarning) {
-  // Gold by stoichiometry at ten atoms per oxygen, carrying no oxygen of
-  // its own: the more gold a pass gives, the less oxygen the next pass
-  // follows, and the composition swings between two states that close by
-  // too little to converge.
-  SampleRecord s = Sample({{"C", "ka", 10.0f}, {"Au", "", 90.0f}}, 15, true);
-  s.NumOxd[2] = 0;
+  // Silicon by stoichiometry at 0.51 atoms per oxygen while each silicon
+  // brings two oxygens of its own (SiO2): every pass needs 1.02 times the
+  // silicon of the one before, so the composition drifts towards silica
+  // by about 2 % a pass and never settles.
+  SampleRecord s = Sample({{"Mg", "ka", 30.0f}, {"Si", "", 10.0f}}, 15, true);
   s.StoichiometryElementFlag = kTrue;
-  s.StoichiometryElement = "Au";
-  s.StoichiometryRatio = 10.0f;
+  s.StoichiometryElement = "Si";
+  s.StoichiometryRatio = 0.51f;
   PassRecorder recorder(engine);
   engine.Sink = &recorder;
-  Iterate(s, {0.05f});
+  Iterate(s, {0.3f});
   EXPECT_EQ(analysis.ZAFIter, 101.0f);
   EXPECT_EQ(recorder.passes.size(), 101u);
   EXPECT_EQ(recorder.Count("WARNING- ZAF not converged on line  1"), 1);
@@ -203,11 +223,11 @@ TEST_F(ZAFSmpCalculated, ALineThatNeverConvergesStopsAfter101PassesWithAWarning)
     moved = moved || std::abs(after100[j] - after99[j]) > after99[j] / 1000.0f;
   EXPECT_TRUE(moved);
 
-  // One gold atom per oxygen converges.
+  // A quarter of a silicon per oxygen has a solution: it converges.
   PassRecorder converging(engine);
   engine.Sink = &converging;
-  s.StoichiometryRatio = 1.0f;
-  Iterate(s, {0.05f});
+  s.StoichiometryRatio = 0.25f;
+  Iterate(s, {0.3f});
   engine.Sink = &ProgramLogSink();
   EXPECT_LT(analysis.ZAFIter, 101.0f);
   EXPECT_EQ(static_cast<int>(converging.passes.size()), static_cast<int>(analysis.ZAFIter));
