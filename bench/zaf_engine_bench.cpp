@@ -148,6 +148,10 @@ void BM_Pap826(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   state.counters["rows"] = static_cast<double>(rows.size());
+  // Seconds per k-ratio evaluation.
+  state.counters["per_row"] = benchmark::Counter(
+      static_cast<double>(rows.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetLabel("826 binaries, preset " + std::to_string(preset));
 }
 
