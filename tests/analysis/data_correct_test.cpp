@@ -292,5 +292,32 @@ TEST_F(Correction, IntegratedScansAreCorrectedPointByPoint) {
   ExpectRel(30.0 * Drift(Live(100), 19.5), s.BgdData(1, 1), 2e-6, "background area");
 }
 
+TEST_F(Correction, ScansAreUsedOnlyWhereTheRecordHoldsThem) {
+  // Flagged integrated, but no scans were loaded into the record.
+  SampleRecord none = MakeSample(1, 1, 10000.0f, 100.0f, 100.0f);
+  none.IntegratedIntensitiesUseFlag = kTrue;
+  none.IntegratedIntensitiesUseIntegratedFlag[1] = kTrue;
+  none.DeadTime[1] = 2e-6f;
+  DataCorrectData(0, none);
+  EXPECT_EQ(none.OnCount(1, 1), 0.0f) << "no scan, no area";
+  ExpectRel(Drift(Live(10000), 20), none.PeakOnCount(1, 1), 2e-6, "on-peak rate kept");
+
+  // A scan that claims more points than it holds is not read past its end.
+  SampleRecord short_ = MakeSample(1, 1, 10000.0f, 100.0f, 100.0f);
+  AddScan(short_, 1, {{95, 100}, {105, 100}});
+  short_.InteNumberofPoints(1, 1) = 5;
+  DataCorrectData(0, short_);
+  EXPECT_EQ(short_.OnCount(1, 1), 0.0f);
+  EXPECT_EQ(short_.InteIntensities(1, 1)[1], 100.0f) << "not corrected";
+}
+
+TEST_F(Correction, AFullRecordKeepsItsBeamInTheLastSlot) {
+  SampleRecord s = MakeSample(MAXROW, MAXCHAN, 1000.0f, 100.0f, 100.0f);
+  DataCorrectData(0, s);
+  EXPECT_EQ(s.CorData(MAXROW, MAXCHAN1), 20.0f);
+  EXPECT_EQ(s.BgdData(MAXROW, MAXCHAN1), 20.0f);
+  EXPECT_FLOAT_EQ(s.CorData(MAXROW, MAXCHAN), 900.0f);
+}
+
 }  // namespace
 }  // namespace orvane::test
