@@ -1,4 +1,4 @@
-// Statistics of known series: the Part's three-line example and the
+// Statistics of known series: three lines of 100, 110 and 120, and the
 // classic eight-value series 2, 4, 4, 4, 5, 5, 7, 9 (mean 5, sum of squared
 // deviations 32, so the sample deviation is sqrt(32 / 7) = 2.138090).
 #include "analysis/math_average.h"
