@@ -13,6 +13,11 @@
 // atomic number; the beam current drifts down slowly over the day; counts
 // lose the counter's dead time and carry counting noise from a fixed seed,
 // so every build writes the same run.
+//
+// With --rates <file> it also writes the true rates it put in, at the
+// nominal beam and before dead time, drift and noise: for every line and
+// channel the net peak rate and the off-peak background under the peak,
+// for checking the corrections against.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -170,7 +175,7 @@ long Observed(Counting& noise, double trueRate, double t) {
   return noise.Poisson(trueRate / (1.0 + kDeadTime * trueRate) * t);
 }
 
-std::string Describe(const std::string& program) {
+std::string Describe(const std::string& program, std::ostream& rates) {
   MakeRunLoadProgramFolder(program);
   StandardDb().StandardDataFile = program + kStandardDatabaseName;
   ZAFEngine engine;
@@ -186,6 +191,9 @@ std::string Describe(const std::string& program) {
       << " degrees take-off on five spectrometers, written by orvane_demo_run (seed " << kSeed
       << ")\n";
   out << "run 1 " << kNominalBeam << "\n";
+  rates << "# True rates of the demo run at the nominal beam of " << kNominalBeam
+        << " nA, before dead time, drift and counting noise:\n"
+        << "# standard set line channel element xray peak-cps background-cps\n";
   int lineNumber = 0;
   for (int set = 1; set <= kSets; ++set) {
     double minutes = 9 * 60.0 + 180.0 * (set - 1);
@@ -231,6 +239,11 @@ std::string Describe(const std::string& program) {
           const double bgd = ch.backgroundPerNanoamp * st.meanZ / 10.0 * beam;
           const double hi = 0.9 * bgd, lo = 1.1 * bgd;
           const double peak = kratios[i] * ch.purePerNanoamp * beam;
+          char truth[160];
+          std::snprintf(truth, sizeof truth, "%d %d %d %zu %s %s %.9g %.9g\n", st.number, set, p,
+                        i + 1, ch.symbol, ch.xray, peak * kNominalBeam / beam,
+                        bgd * kNominalBeam / beam);
+          rates << truth;
           out << " " << Observed(noise, peak + 0.5 * (hi + lo), kOnTime) << " " << kOnTime << " "
               << Observed(noise, hi, kOffTime) << " " << kOffTime << " "
               << Observed(noise, lo, kOffTime) << " " << kOffTime;
@@ -247,22 +260,30 @@ std::string Describe(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program, outPath;
+  std::string program, outPath, ratesPath;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     if (key == "--program") program = argv[i + 1];
     if (key == "--out") outPath = argv[i + 1];
+    if (key == "--rates") ratesPath = argv[i + 1];
   }
   if (program.empty() || outPath.empty()) {
-    std::fprintf(stderr, "usage: orvane_demo_run --program <folder> --out <description>\n");
+    std::fprintf(
+        stderr, "usage: orvane_demo_run --program <folder> --out <description> [--rates <file>]\n");
     return 2;
   }
   if (!program.ends_with("/")) program += "/";
   try {
-    const std::string text = Describe(program);
+    std::ostringstream rates;
+    const std::string text = Describe(program, rates);
     std::ofstream out(outPath, std::ios::binary);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + outPath);
+    if (!ratesPath.empty()) {
+      std::ofstream truth(ratesPath, std::ios::binary);
+      truth << rates.str();
+      if (!truth) throw std::runtime_error("cannot write " + ratesPath);
+    }
     return 0;
   } catch (const OrvaneError& e) {
     std::fprintf(stderr, "%s: %s\n", e.Procedure().c_str(), e.Text().c_str());
