@@ -40,7 +40,7 @@ class UserInterface {
   virtual void MsgBox(const std::string& title, const std::string& text, MsgKind kind) = 0;
   // A question; returns the button pressed.
   virtual Answer Ask(const std::string& title, const std::string& text, Buttons buttons,
-                     MsgKind kind = MsgKind::Warning) = 0;
+                     MsgKind kind = MsgKind::Question) = 0;
 
   // Progress windows: show with a caption, change the text, hide.
   virtual void ProgressShow(ProgressWindow window, const std::string& text) = 0;

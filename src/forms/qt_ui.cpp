@@ -99,6 +99,8 @@ QMessageBox::Icon IconOf(MsgKind kind) {
       return QMessageBox::Critical;
     case MsgKind::Warning:
       return QMessageBox::Warning;
+    case MsgKind::Question:
+      return QMessageBox::Question;
     case MsgKind::Information:
     case MsgKind::Silent:
       return QMessageBox::Information;
@@ -175,13 +177,11 @@ Answer QtUI::Ask(const std::string& title, const std::string& text, Buttons butt
   return AskWithDefault(title, text, buttons, kind, FirstAnswer(buttons));
 }
 
-// Questions carry the question icon unless they warn of an error.
+// A question carries the icon of its kind: the question mark, or the
+// warning or error sign where the question warns.
 Answer QtUI::AskWithDefault(const std::string& title, const std::string& text, Buttons buttons,
                             MsgKind kind, Answer defaultButton) {
-  const QMessageBox::Icon icon = kind == MsgKind::Error     ? QMessageBox::Critical
-                                 : kind == MsgKind::Warning ? QMessageBox::Warning
-                                                            : QMessageBox::Question;
-  QMessageBox box(icon, Q(title), Q(text), ButtonsOf(buttons), DialogParent());
+  QMessageBox box(IconOf(kind), Q(title), Q(text), ButtonsOf(buttons), DialogParent());
   box.setDefaultButton(ButtonOf(defaultButton));
   return AnswerOf(box.exec());
 }
