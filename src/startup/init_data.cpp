@@ -1,6 +1,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "common/element_tables.h"
 #include "common/error.h"
@@ -134,33 +135,50 @@ void InitData() {
 
 namespace {
 
+// The program folder's data files come from the build, which writes them
+// into the "program" folder of the build folder.
+void WriteFatal(std::ostream& out, const OrvaneError& e) {
+  std::string folder = Files().ProgramPath;
+  if (!folder.empty() && folder.back() == '/') folder.pop_back();
+  const std::string build = std::filesystem::path(folder).parent_path().string();
+  out << Files().ExecutableName << ": start-up failed: " << e.Procedure() << ": " << e.Text()
+      << "\n"
+      << "The program folder " << folder << " is incomplete or damaged; rebuild it (cmake --build "
+      << build << ", or scripts/run) and start again.\n";
+  out.flush();
+}
+
 // Runs steps of the start-up; a failure is shown and whatever the log holds
 // reaches the window and the disk log before the caller ends the program.
 template <class Steps>
-bool ShowingFailure(Steps&& steps) {
+bool ShowingFailure(Steps&& steps, std::ostream* fatal = nullptr) {
+  auto failed = [fatal](const OrvaneError& e) {
+    ShowError(e);
+    IOLogFlush();
+    if (fatal) WriteFatal(*fatal, e);
+    return false;
+  };
   try {
     steps();
     return true;
   } catch (const OrvaneError& e) {
-    ShowError(e);
-    IOLogFlush();
-    return false;
+    return failed(e);
   } catch (const std::exception& e) {
     // A failure of the library itself (memory, the file system).
-    ShowError(OrvaneError("InitData", e.what()));
-    IOLogFlush();
-    return false;
+    return failed(OrvaneError("InitData", e.what()));
   }
 }
 
 }  // namespace
 
-bool StartUpProgram(const std::string& executablePath) {
-  return ShowingFailure([&] {
-    InitFiles(executablePath);
-    InitINI();
-    InitData();
-  });
+bool StartUpProgram(const std::string& executablePath, std::ostream* fatal) {
+  return ShowingFailure(
+      [&] {
+        InitFiles(executablePath);
+        InitINI();
+        InitData();
+      },
+      fatal);
 }
 
 bool RestartAfterClose() {

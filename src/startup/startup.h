@@ -5,6 +5,7 @@
 // failure there abandons the close with the previous settings in force.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "common/constants.h"
@@ -47,8 +48,10 @@ void InitData();
 
 // The first start: InitFiles, InitINI and InitData. A failure is shown, the
 // log buffer is flushed to the window and the disk log, and false tells the
-// caller to end the program.
-bool StartUpProgram(const std::string& executablePath);
+// caller to end the program. When fatal is given, a failure is also written
+// to it as one line with the hint to rebuild the program folder, so that a
+// start from a terminal says why the program ended.
+bool StartUpProgram(const std::string& executablePath, std::ostream* fatal = nullptr);
 
 // After a probe database is closed: InitINI and InitData again. A failure is
 // shown and false returned; a failed InitINI leaves the settings as they

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "common/service_settings.h"
 #include "config_fixture.h"
 
@@ -120,6 +122,26 @@ TEST_F(FreshProgramFolder, AMissingDataFileStopsTheStartUpNamingIt) {
   EXPECT_EQ(ui.boxes[0].text, "The " + PathOf("EMPPHA.DAT") + " file was not found");
 }
 
+TEST_F(FreshProgramFolder, AFatalErrorIsAlsoWrittenToTheGivenStreamWithTheRebuildHint) {
+  test::fs::remove(PathOf("XLINE.DAT"));
+  std::ostringstream fatal;
+  EXPECT_FALSE(StartUpProgram(PathOf("orvane"), &fatal));
+  ASSERT_EQ(ui.boxes.size(), 1u);  // the box is shown as well
+  std::string folder = ProgramPath();
+  folder.pop_back();
+  EXPECT_EQ(fatal.str(), "orvane: start-up failed: InitCheckFiles: The " + PathOf("XLINE.DAT") +
+                             " file was not found\nThe program folder " + folder +
+                             " is incomplete or damaged; rebuild it (cmake --build " +
+                             dir.parent_path().string() + ", or scripts/run) and start again.\n");
+
+  // A start that succeeds writes nothing there.
+  WriteFile("XLINE.DAT", "");
+  std::ostringstream quiet;
+  Startup() = StartupState{};
+  EXPECT_TRUE(StartUpProgram(PathOf("orvane"), &quiet));
+  EXPECT_EQ(quiet.str(), "");
+}
+
 TEST_F(FreshProgramFolder, TheFirstRunCopiesTheSampleFilesThatExistAndLogsTheOthers) {
   WriteFile("GRIDMIN.DAT", "grid");
   WriteFile("MODAL.DAT", "modal");
@@ -127,9 +149,16 @@ TEST_F(FreshProgramFolder, TheFirstRunCopiesTheSampleFilesThatExistAndLogsTheOth
   EXPECT_EQ(ReadFile("UserData/GRIDMIN.DAT"), "grid");
   EXPECT_EQ(ReadFile("UserData/MODAL.DAT"), "modal");
   EXPECT_FALSE(Exists("UserData/JEOLOX.MDB"));  // optional and absent: silent
+  // The missing ones are named together in one line, in the order they
+  // are copied; the optional ones are not among them.
   const std::string log = LogText();
-  EXPECT_NE(log.find("Warning- Sample file " + PathOf("SRM.DAT") + " was not found"),
-            std::string::npos);
+  EXPECT_NE(log.find("Warning- Sample files not found in " + ProgramPath() + " and not copied to " +
+                     PathOf("UserData") +
+                     ": BRIMSEL.DAT, NISTBIN.DAT, POUCHOU.DAT, AUAGCU2.DAT, NISTBINA20.DAT, "
+                     "NISTBINZ10.DAT, POUCHOUA20.DAT, POUCHOUZ10.DAT, DHZ.DAT, SRM.DAT, ORE.DAT\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Warning-"), log.rfind("Warning-"));
   EXPECT_EQ(log.find("JEOLOX.MDB"), std::string::npos);
 
   // Once the folder exists nothing is copied into it again.
