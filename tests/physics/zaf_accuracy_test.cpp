@@ -60,6 +60,10 @@ struct Bound {
   int16_t preset;
   double meanLow, meanHigh, sdMax;
 };
+void PrintTo(const Bound& b, std::ostream* os) {
+  *os << "preset " << b.preset << ": mean " << b.meanLow << " to " << b.meanHigh << ", sd at most "
+      << b.sdMax;
+}
 
 class ZAFAccuracy : public test::EngineFixture, public ::testing::WithParamInterface<Bound> {};
 
