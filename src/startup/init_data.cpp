@@ -103,6 +103,7 @@ void InitData() {
 
     st.MinSpecifiedStdPercent = 0.1f;
     if (g_hooks.resetRunLists) g_hooks.resetRunLists();
+    if (g_hooks.resetMANDrift) g_hooks.resetMANDrift();
 
     InitFormatConstants();
     InitSymbolTables(Tables());

@@ -214,17 +214,44 @@ TEST_F(FreshProgramFolder, AFailedRestartAfterCloseKeepsThePreviousSettings) {
   EXPECT_EQ(Settings().NumberOfStageMotors, 3);
 }
 
-// The run lists are emptied before the configuration files are read, the
-// run options set after them (they take the spectrometer counts).
+// The run lists and the MAN drift arrays are emptied before the
+// configuration files are read, the run options set after them (they take
+// the spectrometer counts).
 TEST_F(FreshProgramFolder, TheHooksOfTheLayersAboveRunInTheirPlace) {
   static std::vector<std::string> calls;
   calls.clear();
   Tables().CrystalListNames.Fill("");
   SetInitDataHooks({[] { calls.push_back("lists " + Tables().CrystalListNames[1]); },
-                    [] { calls.push_back("options " + Tables().CrystalListNames[1]); }});
+                    [] { calls.push_back("options " + Tables().CrystalListNames[1]); },
+                    [] { calls.push_back("MAN drift " + Tables().CrystalListNames[1]); }});
   ASSERT_TRUE(StartUpProgram(PathOf("orvane")));
+  ASSERT_TRUE(RestartAfterClose());
   SetInitDataHooks({});
-  EXPECT_EQ(calls, (std::vector<std::string>{"lists ", "options LIF"}));
+  const std::vector<std::string> once = {"lists ", "MAN drift ", "options LIF"};
+  const std::vector<std::string> closing = {"lists LIF", "MAN drift LIF", "options LIF"};
+  std::vector<std::string> both = once;
+  both.insert(both.end(), closing.begin(), closing.end());
+  EXPECT_EQ(calls, both);
+}
+
+TEST(InitRealTime, ResetsEveryReadingAndTheFourFlagsInTheirPattern) {
+  RealTimeState& r = RealTime();
+  r.RealTimeSpecReadings1.Fill(5);
+  r.RealTimeSpecReadings2.Fill(-3);
+  r.RealTimeSpecFlags.Fill(kFalse);
+  r.RealTimeValues.Fill(7);
+  r.RealTimeFlags.Fill(3);
+  InitRealTime();
+  for (int spec = 1; spec <= MAXSPEC; ++spec) {
+    EXPECT_EQ(r.RealTimeSpecReadings1[spec], 0) << spec;
+    EXPECT_EQ(r.RealTimeSpecReadings2[spec], 0) << spec;
+    EXPECT_EQ(r.RealTimeSpecFlags[spec], kTrue) << spec;
+  }
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(r.RealTimeValues[i], 0) << i;
+  EXPECT_EQ(r.RealTimeFlags[1], kTrue);
+  EXPECT_EQ(r.RealTimeFlags[2], kFalse);
+  EXPECT_EQ(r.RealTimeFlags[3], kTrue);
+  EXPECT_EQ(r.RealTimeFlags[4], kFalse);
 }
 
 }  // namespace
