@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -201,6 +202,39 @@ void FormMAIN::PrintTo(QPagedPaintDevice* device, bool selectionOnly) const {
     doc.reset(m_textLog->document()->clone());
   }
   doc->print(device);
+}
+
+void IOLogFont(FormMAIN& form) {
+  Trap("IOLogFont", [&] {
+    QPlainTextEdit* text = form.TextLog();
+    QFontDialog dialog(LogFormat().font(), &form);
+    dialog.setWindowTitle("Font");
+    // Qt's own dialog: the fonts it lists serve the screen and the printer
+    // alike, and it looks the same on every desktop.
+    dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted) Cancelled("IOLogFont");
+    const QFont chosen = dialog.selectedFont();
+
+    QTextCharFormat format;
+    if (!chosen.family().isEmpty()) format.setFontFamilies({chosen.family()});
+    format.setFontPointSize(chosen.pointSizeF());
+    format.setFontWeight(chosen.weight());
+    format.setFontItalic(chosen.italic());
+    format.setFontUnderline(chosen.underline());
+    format.setFontStrikeOut(chosen.strikeOut());
+    QTextCursor selection = text->textCursor();
+    selection.mergeCharFormat(format);
+    text->mergeCurrentCharFormat(format);
+
+    const QFont applied = text->currentCharFormat().font();
+    ServiceSettings& s = Services();
+    s.LogWindowFontName = applied.family().toStdString();
+    s.LogWindowFontSize = static_cast<int16_t>(applied.pointSize());
+    s.LogWindowFontBold = ToFlag(applied.bold());
+    s.LogWindowFontItalic = ToFlag(applied.italic());
+    s.LogWindowFontUnderline = ToFlag(applied.underline());
+    s.LogWindowFontStrikethru = ToFlag(applied.strikeOut());
+  });
 }
 
 void FormMAIN::closeEvent(QCloseEvent* event) {

@@ -64,4 +64,10 @@ class FormMAIN : public QMainWindow {
   bool m_closed = false;
 };
 
+// The font dialog over the log font: preset from the six log-font settings;
+// after OK the chosen font (its name only when not empty) is applied to the
+// log box's selection and the settings read back from it. Cancel ends it
+// without a message.
+void IOLogFont(FormMAIN& form);
+
 }  // namespace orvane
