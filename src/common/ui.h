@@ -114,6 +114,10 @@ struct StatusState {
 };
 StatusState& Status();
 
+// Set by the Cancel of the selection and empirical-list dialogs, cleared
+// when they load; the callers write the run options back either way.
+Flag& DialogCancelFlag();
+
 // Shows an error the way every event handler does: a box titled with the
 // procedure's name, or nothing for a cancelled dialog.
 void ShowError(const OrvaneError& error);

@@ -63,7 +63,10 @@ FormMAIN::FormMAIN(QWidget* parent) : QMainWindow(parent) {
 
   m_textLog = new QPlainTextEdit(this);
   m_textLog->setObjectName("TextLog");
-  m_textLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A line longer than the window wraps at a blank, so no text is cut at
+  // the window's edge; the log's tables fit the window's width.
+  m_textLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  m_textLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   m_textLog->setFont(LogFormat().font());
   m_textLog->installEventFilter(this);
   setCentralWidget(m_textLog);

@@ -10,7 +10,9 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +75,23 @@ TEST_F(LogWindow, OpensWithItsCaptionMenusAndTimer) {
                            "menuOutputSaveToDiskLog", "menuOutputViewDiskLog"}) {
     EXPECT_TRUE(items.contains(name)) << name;
   }
+}
+
+// A line wider than the window wraps instead of running past its edge; a
+// table row of the log's usual width stays on one line.
+TEST_F(LogWindow, ALongLineWrapsAndATableRowDoesNot) {
+  FormMAIN* form = ui.ShowLogWindow();
+  std::string table = "ELEM: ";
+  for (int c = 0; c < 8; ++c) table += "   .1234";
+  std::string warning = "Warning- Sample files not found in";
+  for (int i = 0; i < 12; ++i) warning += " SAMPLE" + std::to_string(i) + ".DAT,";
+  IOWriteLog(table);
+  IOWriteLog(warning);
+  IODumpLog();
+  QApplication::processEvents();
+  QTextDocument* doc = form->TextLog()->document();
+  EXPECT_EQ(doc->findBlockByNumber(0).layout()->lineCount(), 1);
+  EXPECT_GT(doc->findBlockByNumber(1).layout()->lineCount(), 1);
 }
 
 TEST_F(LogWindow, TimerTickShowsTheWaitingLines) {
