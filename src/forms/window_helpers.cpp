@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -119,6 +120,16 @@ void InstallHelpKey(QWidget* form, int16_t context) {
       ShowError(e);
     }
   });
+}
+
+void SetCaption(QWidget* form, const std::string& control, const std::string& caption) {
+  const QString name = QString::fromStdString(control);
+  const QString text = QString::fromStdString(caption);
+  if (auto* label = form->findChild<QLabel*>(name)) {
+    label->setText(text);
+  } else if (auto* line = form->findChild<QLineEdit*>(name)) {
+    line->setText(text);
+  }
 }
 
 void InstallHelpContext(QWidget* form, const std::string& key) {

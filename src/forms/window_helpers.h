@@ -52,6 +52,11 @@ void MiscDelay(double seconds, double start);
 // n yields with the busy pointer, ended early the same way by the flag.
 void MiscDelay2(int32_t n);
 
+// Sets the text of the form's label (or any widget with a text) named
+// control; a name the form does not hold is left alone. What library
+// routines that fill "a form's labels" are given.
+void SetCaption(QWidget* form, const std::string& control, const std::string& caption);
+
 // F1 in the window opens the help page of its context (0: the contents).
 void InstallHelpKey(QWidget* form, int16_t context);
 // The same with the context the help-context file gives the window's key;

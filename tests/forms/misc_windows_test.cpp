@@ -15,12 +15,15 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "common/analysis_record.h"
 #include "common/error.h"
+#include "common/misc_format.h"
 #include "common/service_settings.h"
 #include "forms/form_main.h"
 #include "forms/form_msgboxtim.h"
 #include "forms/misc_controls.h"
 #include "forms/window_helpers.h"
+#include "physics/zaf_range.h"
 #include "qt_test_app.h"
 #include "recording_ui.h"
 
@@ -261,6 +264,34 @@ TEST_F(Grid, BlankingEmptiesTheHeadersAndTheFirstRowAndColumnAndSelectsTheFirstC
   ASSERT_EQ(selected.size(), 1);
   EXPECT_EQ(selected[0], grid.item(0, 0));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The composition summary written into a form's six labels by name.
+TEST(SetCaption, CarriesTheSummaryIntoTheFormsLabels) {
+  test::TestApp();
+  Formats() = FormatConstants{};
+  QWidget form;
+  const char* names[] = {"LabelTotal",      "LabelAtomic",      "LabelZbar",
+                         "LabelCalculated", "LabelTotalOxygen", "LabelExcess"};
+  for (const char* name : names) (new QLabel(&form))->setObjectName(name);
+  AnalysisRecord analysis;
+  analysis.TotalWeight = 99.5f;
+  analysis.AtomicWeight = 21.75f;
+  analysis.Zbar = 10.6f;
+  analysis.CalculatedOxygen = 44.0f;
+  analysis.TotalOxygen = 44.5f;
+  analysis.ExcessOxygen = 0.5f;
+  ZAFCalZbarLoadText([&](const std::string& control,
+                         const std::string& caption) { SetCaption(&form, control, caption); },
+                     analysis);
+  auto text = [&](const char* name) { return form.findChild<QLabel*>(name)->text(); };
+  EXPECT_EQ(text("LabelTotal"), "  99.500");
+  EXPECT_EQ(text("LabelAtomic"), "  21.750");
+  EXPECT_EQ(text("LabelZbar"), "  10.600");
+  EXPECT_EQ(text("LabelCalculated"), "  44.000");
+  EXPECT_EQ(text("LabelTotalOxygen"), "  44.500");
+  EXPECT_EQ(text("LabelExcess"), "    .500");
+  SetCaption(&form, "NoSuchLabel", "x");  // left alone
 }
 
 }  // namespace
