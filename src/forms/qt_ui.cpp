@@ -1,7 +1,6 @@
 #include "forms/qt_ui.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -9,7 +8,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
-#include <QUrl>
 
 #include "common/log.h"
 #include "forms/form_main.h"
@@ -322,9 +320,13 @@ bool QtUI::StartProgram(const std::string& program, const std::vector<std::strin
   return false;
 }
 
+// The desktop's opener shows the page in the user's web browser. It is
+// started by name, as any program, so that a missing opener says so.
 bool QtUI::OpenInBrowser(const std::string& path, std::string& error) {
-  if (QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)))) return true;
-  error = "the desktop could not open it in a web browser";
+  std::string reason;
+  if (StartProgram(kDesktopOpener, {path}, reason)) return true;
+  error = std::string("the desktop opener ") + kDesktopOpener + " could not be started (" + reason +
+          "); it comes with the xdg-utils package, which scripts/deps.sh installs";
   return false;
 }
 
