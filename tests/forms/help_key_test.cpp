@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "common/service_settings.h"
+#include "forms/form_emp.h"
 #include "forms/form_main.h"
 #include "forms/qt_ui.h"
 #include "qt_test_app.h"
@@ -71,6 +72,23 @@ TEST_F(HelpKey, F1InTheLogWindowOpensTheContentsPageWithTheDesktopOpener) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(log));
   QTest::keyClick(log->TextLog(), Qt::Key_F1);
   EXPECT_EQ(Opened(), (folder / "help" / "index.html").string() + "\n");
+}
+
+// The empirical-list dialog takes the context of the list it edits.
+TEST_F(HelpKey, F1InTheEmpiricalDialogOpensThePageOfItsList) {
+  Write(folder / "ZELVORAHLP.INI", "[Orvane]\nFormMAIN=1\nFormEMPMAC=6\nFormEMPAPF=6\n");
+  Write(folder / "help" / "context-6.html", "<html></html>");
+  Services().ProgramName = "Orvane";
+  EmpDialog() = EmpDialogState{};
+  EmpDialog().HelpContextKey = "FormEMPAPF";
+  QtUI ui;
+  Flag a = kFalse, b = kFalse, c = kFalse, d = kFalse;
+  FormEMP form(EmpSaveFlags{a, b, c, d});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_F1);
+  EXPECT_EQ(Opened(), (folder / "help" / "context-6.html").string() + "\n");
+  EmpDialog() = EmpDialogState{};
 }
 
 TEST_F(HelpKey, AMissingOpenerIsReportedWithThePackageThatBringsIt) {
