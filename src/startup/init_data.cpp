@@ -137,15 +137,19 @@ void InitData() {
 namespace {
 
 // The program folder's data files come from the build, which writes them
-// into the "program" folder of the build folder.
+// into the "program" folder of the build folder; the hint names that build
+// folder when the program runs from one.
 void WriteFatal(std::ostream& out, const OrvaneError& e) {
   std::string folder = Files().ProgramPath;
   if (!folder.empty() && folder.back() == '/') folder.pop_back();
-  const std::string build = std::filesystem::path(folder).parent_path().string();
+  const std::filesystem::path build = std::filesystem::path(folder).parent_path();
+  std::error_code ec;
+  const bool inBuild = std::filesystem::is_regular_file(build / "CMakeCache.txt", ec);
+  const std::string how = "cmake --build " + (inBuild ? build.string() : "<build folder>");
   out << Files().ExecutableName << ": start-up failed: " << e.Procedure() << ": " << e.Text()
       << "\n"
-      << "The program folder " << folder << " is incomplete or damaged; rebuild it (cmake --build "
-      << build << ", or scripts/run) and start again.\n";
+      << "The program folder " << folder << " is incomplete or damaged; rebuild it (" << how
+      << ", or scripts/run) and start again.\n";
   out.flush();
 }
 
@@ -153,10 +157,12 @@ void WriteFatal(std::ostream& out, const OrvaneError& e) {
 // reaches the window and the disk log before the caller ends the program.
 template <class Steps>
 bool ShowingFailure(Steps&& steps, std::ostream* fatal = nullptr) {
+  // The stream first: a start from a terminal says why at once, while the
+  // box waits for its OK.
   auto failed = [fatal](const OrvaneError& e) {
+    if (fatal) WriteFatal(*fatal, e);
     ShowError(e);
     IOLogFlush();
-    if (fatal) WriteFatal(*fatal, e);
     return false;
   };
   try {

@@ -131,8 +131,22 @@ TEST_F(FreshProgramFolder, AFatalErrorIsAlsoWrittenToTheGivenStreamWithTheRebuil
   folder.pop_back();
   EXPECT_EQ(fatal.str(), "orvane: start-up failed: InitCheckFiles: The " + PathOf("XLINE.DAT") +
                              " file was not found\nThe program folder " + folder +
-                             " is incomplete or damaged; rebuild it (cmake --build " +
-                             dir.parent_path().string() + ", or scripts/run) and start again.\n");
+                             " is incomplete or damaged; rebuild it (cmake --build <build "
+                             "folder>, or scripts/run) and start again.\n");
+
+  // A program folder inside a build folder names it.
+  const test::fs::path build = dir / "build";
+  test::fs::create_directories(build / "program");
+  WriteFile("build/CMakeCache.txt", "");
+  for (const auto& entry : test::fs::directory_iterator(dir))
+    if (entry.is_regular_file())
+      test::fs::copy_file(entry.path(), build / "program" / entry.path().filename());
+  std::ostringstream named;
+  Startup() = StartupState{};
+  EXPECT_FALSE(StartUpProgram((build / "program" / "orvane").string(), &named));
+  EXPECT_NE(named.str().find("rebuild it (cmake --build " + build.string() + ", or scripts/run)"),
+            std::string::npos)
+      << named.str();
 
   // A start that succeeds writes nothing there.
   WriteFile("XLINE.DAT", "");
