@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "physics/emp_dialog.h"
 
