@@ -170,15 +170,20 @@ void FormMAIN::Handle(const std::function<void()>& handler) {
   }
 }
 
-void FormMAIN::AppendLog(const std::string& text) {
-  QTextCursor cursor(m_textLog->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                    LogFormat());
-  // The caret follows the end of the log, which keeps the newest text in
-  // view; typed text takes the log font too.
-  m_textLog->setTextCursor(cursor);
+void FormMAIN::IODumpLogFont() {
+  QTextCursor end(m_textLog->document());
+  end.movePosition(QTextCursor::End);
+  m_textLog->setTextCursor(end);
   m_textLog->setCurrentCharFormat(LogFormat());
+}
+
+void FormMAIN::AppendLog(const std::string& text) {
+  // The caret follows the end of the log, which keeps the newest text in
+  // view; the block and what is typed after it take the log font.
+  IODumpLogFont();
+  m_textLog->textCursor().insertText(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), LogFormat());
+  IODumpLogFont();
 }
 
 std::size_t FormMAIN::LogLength() const {

@@ -24,6 +24,9 @@ class FormMAIN : public QMainWindow {
 
   // Appends a flushed block at the end of the text in the log font.
   void AppendLog(const std::string& text);
+  // Puts the caret at the end of the text with nothing selected and gives
+  // it the font of the six log-font settings.
+  void IODumpLogFont();
   std::size_t LogLength() const;
   void DeleteFront(std::size_t count);
   bool HasSelection() const;

@@ -94,6 +94,23 @@ TEST_F(LogWindow, ALongLineWrapsAndATableRowDoesNot) {
   EXPECT_GT(doc->findBlockByNumber(1).layout()->lineCount(), 1);
 }
 
+TEST_F(LogWindow, DumpLogFontPutsTheCaretAtTheEndInTheLogFont) {
+  FormMAIN* form = ui.ShowLogWindow();
+  form->AppendLog("first\nsecond\n");
+  QTextCursor some = form->TextLog()->textCursor();
+  some.setPosition(1);
+  some.setPosition(4, QTextCursor::KeepAnchor);
+  form->TextLog()->setTextCursor(some);
+  Services().LogWindowFontSize = 14;
+  Services().LogWindowFontItalic = kTrue;
+  form->IODumpLogFont();
+  const QTextCursor caret = form->TextLog()->textCursor();
+  EXPECT_FALSE(caret.hasSelection());
+  EXPECT_EQ(caret.position(), static_cast<int>(form->LogLength()));
+  EXPECT_EQ(form->TextLog()->currentCharFormat().font().pointSize(), 14);
+  EXPECT_TRUE(form->TextLog()->currentCharFormat().font().italic());
+}
+
 TEST_F(LogWindow, TimerTickShowsTheWaitingLines) {
   ui.ShowLogWindow();
   IOWriteLog("first line");
