@@ -1,7 +1,12 @@
-# Debian packages the build needs; sourced by scripts/run and scripts/test.
+# Debian packages the build needs, and the programs Orvane starts; sourced by
+# scripts/run and scripts/test.
+#  - libxkbcommon-dev: Qt's configuration looks for XKB (keyboard handling
+#    of the windows) and reports it missing without it;
+#  - xdg-utils: xdg-open, the desktop opener that shows the help pages in
+#    the browser and is the default file viewer of the disk log.
 ORVANE_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
   libbenchmark-dev libsqlite3-dev qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6
-  libgl-dev python3 python3-xraydb libxrl-dev"
+  libgl-dev libxkbcommon-dev python3 python3-xraydb libxrl-dev xdg-utils"
 
 orvane_install_deps() {
   local missing=""

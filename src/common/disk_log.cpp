@@ -93,7 +93,7 @@ void IOOpenOUTFile() {
           "IOOpenOUTFile",
           "Output File: \n" + path +
               "\n already exists, are you sure you want to overwrite it (click No to append)?",
-          Buttons::YesNoCancel, MsgKind::Information, Answer::No);
+          Buttons::YesNoCancel, MsgKind::Question, Answer::No);
       if (answer == Answer::Cancel) Cancelled("IOOpenOUTFile");
       CloseHandle();
       replace = answer == Answer::Yes;

@@ -15,6 +15,7 @@ enum class MsgKind {
   Error,        // a failure: critical icon
   Warning,      // a validation refusal: exclamation icon
   Information,  // a note that stops nothing
+  Question,     // a question to the user: question-mark icon
   Silent        // a cancelled dialog: the operation ends and nothing is shown
 };
 

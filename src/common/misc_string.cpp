@@ -95,7 +95,7 @@ int16_t MiscReplaceStringA(std::string& text, std::string_view find, std::string
 
 void MiscParseStringToString(std::string& text, std::string& token) {
   text = Trim(text);
-  if (text.empty()) Fail("MiscParseStringToString", "Empty string");
+  if (text.empty()) Warn("MiscParseStringToString", "Empty string");
   const auto blank = text.find(' ');
   std::string first = text.substr(0, blank);
   text = blank == std::string::npos ? std::string() : text.substr(blank);

@@ -79,6 +79,11 @@ UserInterface* SetUI(UserInterface* ui) {
 
 StatusState& Status() { return g_status; }
 
+Flag& DialogCancelFlag() {
+  static Flag flag = kFalse;
+  return flag;
+}
+
 void ShowError(const OrvaneError& error) {
   if (error.Kind() == MsgKind::Silent) return;
   UI().MsgBox(error.Procedure(), error.Text(), error.Kind());

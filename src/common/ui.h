@@ -40,7 +40,7 @@ class UserInterface {
   virtual void MsgBox(const std::string& title, const std::string& text, MsgKind kind) = 0;
   // A question; returns the button pressed.
   virtual Answer Ask(const std::string& title, const std::string& text, Buttons buttons,
-                     MsgKind kind = MsgKind::Warning) = 0;
+                     MsgKind kind = MsgKind::Question) = 0;
 
   // Progress windows: show with a caption, change the text, hide.
   virtual void ProgressShow(ProgressWindow window, const std::string& text) = 0;
@@ -113,6 +113,10 @@ struct StatusState {
   Flag StatusAnalCancelFlag = kFalse;  // loading and analysing standards
 };
 StatusState& Status();
+
+// Set by the Cancel of the selection and empirical-list dialogs, cleared
+// when they load; the callers write the run options back either way.
+Flag& DialogCancelFlag();
 
 // Shows an error the way every event handler does: a box titled with the
 // procedure's name, or nothing for a cancelled dialog.

@@ -50,13 +50,7 @@ FormABOUT::FormABOUT(QWidget* parent) : QDialog(parent) {
 
   // Load: centred, the program's icon, its help context.
   MiscLoadIcon(this);
-  int16_t context = 1;
-  try {
-    context = IOGetHelpContextID("FormABOUT");
-  } catch (const OrvaneError& e) {
-    ShowError(e);
-  }
-  InstallHelpKey(this, context);
+  InstallHelpContext(this, "FormABOUT");
 
   m_image = new QLabel(this);
   m_image->setObjectName("Image1");

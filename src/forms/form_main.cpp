@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -62,7 +63,10 @@ FormMAIN::FormMAIN(QWidget* parent) : QMainWindow(parent) {
 
   m_textLog = new QPlainTextEdit(this);
   m_textLog->setObjectName("TextLog");
-  m_textLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A line longer than the window wraps at a blank, so no text is cut at
+  // the window's edge; the log's tables fit the window's width.
+  m_textLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  m_textLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   m_textLog->setFont(LogFormat().font());
   m_textLog->installEventFilter(this);
   setCentralWidget(m_textLog);
@@ -166,15 +170,20 @@ void FormMAIN::Handle(const std::function<void()>& handler) {
   }
 }
 
-void FormMAIN::AppendLog(const std::string& text) {
-  QTextCursor cursor(m_textLog->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                    LogFormat());
-  // The caret follows the end of the log, which keeps the newest text in
-  // view; typed text takes the log font too.
-  m_textLog->setTextCursor(cursor);
+void FormMAIN::IODumpLogFont() {
+  QTextCursor end(m_textLog->document());
+  end.movePosition(QTextCursor::End);
+  m_textLog->setTextCursor(end);
   m_textLog->setCurrentCharFormat(LogFormat());
+}
+
+void FormMAIN::AppendLog(const std::string& text) {
+  // The caret follows the end of the log, which keeps the newest text in
+  // view; the block and what is typed after it take the log font.
+  IODumpLogFont();
+  m_textLog->textCursor().insertText(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), LogFormat());
+  IODumpLogFont();
 }
 
 std::size_t FormMAIN::LogLength() const {
@@ -201,6 +210,39 @@ void FormMAIN::PrintTo(QPagedPaintDevice* device, bool selectionOnly) const {
     doc.reset(m_textLog->document()->clone());
   }
   doc->print(device);
+}
+
+void IOLogFont(FormMAIN& form) {
+  Trap("IOLogFont", [&] {
+    QPlainTextEdit* text = form.TextLog();
+    QFontDialog dialog(LogFormat().font(), &form);
+    dialog.setWindowTitle("Font");
+    // Qt's own dialog: the fonts it lists serve the screen and the printer
+    // alike, and it looks the same on every desktop.
+    dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted) Cancelled("IOLogFont");
+    const QFont chosen = dialog.selectedFont();
+
+    QTextCharFormat format;
+    if (!chosen.family().isEmpty()) format.setFontFamilies({chosen.family()});
+    format.setFontPointSize(chosen.pointSizeF());
+    format.setFontWeight(chosen.weight());
+    format.setFontItalic(chosen.italic());
+    format.setFontUnderline(chosen.underline());
+    format.setFontStrikeOut(chosen.strikeOut());
+    QTextCursor selection = text->textCursor();
+    selection.mergeCharFormat(format);
+    text->mergeCurrentCharFormat(format);
+
+    const QFont applied = text->currentCharFormat().font();
+    ServiceSettings& s = Services();
+    s.LogWindowFontName = applied.family().toStdString();
+    s.LogWindowFontSize = static_cast<int16_t>(applied.pointSize());
+    s.LogWindowFontBold = ToFlag(applied.bold());
+    s.LogWindowFontItalic = ToFlag(applied.italic());
+    s.LogWindowFontUnderline = ToFlag(applied.underline());
+    s.LogWindowFontStrikethru = ToFlag(applied.strikeOut());
+  });
 }
 
 void FormMAIN::closeEvent(QCloseEvent* event) {

@@ -24,6 +24,9 @@ class FormMAIN : public QMainWindow {
 
   // Appends a flushed block at the end of the text in the log font.
   void AppendLog(const std::string& text);
+  // Puts the caret at the end of the text with nothing selected and gives
+  // it the font of the six log-font settings.
+  void IODumpLogFont();
   std::size_t LogLength() const;
   void DeleteFront(std::size_t count);
   bool HasSelection() const;
@@ -63,5 +66,11 @@ class FormMAIN : public QMainWindow {
   QAction* m_viewDiskLog = nullptr;
   bool m_closed = false;
 };
+
+// The font dialog over the log font: preset from the six log-font settings;
+// after OK the chosen font (its name only when not empty) is applied to the
+// log box's selection and the settings read back from it. Cancel ends it
+// without a message.
+void IOLogFont(FormMAIN& form);
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 // Orvane: checks a run's calibration against its standards.
 #include <QApplication>
+#include <iostream>
 
 #include "common/log.h"
 #include "forms/form_main.h"
@@ -19,7 +20,10 @@ int main(int argc, char** argv) {
   // its first activation; until it exists the program starts here.
   orvane::ProbeDbConnectStartUp();
   orvane::FormMAIN* log = ui.ShowLogWindow();
-  if (!orvane::StartUpProgram(QCoreApplication::applicationFilePath().toStdString())) return 1;
+  // A fatal start-up error is shown in its box and also written to standard
+  // error, where a start from a terminal sees it after the window is gone.
+  if (!orvane::StartUpProgram(QCoreApplication::applicationFilePath().toStdString(), &std::cerr))
+    return 1;
   log->ApplySettings();
   log->SyncMenuChecks();
   orvane::IODumpLog();

@@ -1,7 +1,6 @@
 #include "forms/qt_ui.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -9,7 +8,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
-#include <QUrl>
 
 #include "common/log.h"
 #include "forms/form_main.h"
@@ -99,6 +97,8 @@ QMessageBox::Icon IconOf(MsgKind kind) {
       return QMessageBox::Critical;
     case MsgKind::Warning:
       return QMessageBox::Warning;
+    case MsgKind::Question:
+      return QMessageBox::Question;
     case MsgKind::Information:
     case MsgKind::Silent:
       return QMessageBox::Information;
@@ -175,13 +175,11 @@ Answer QtUI::Ask(const std::string& title, const std::string& text, Buttons butt
   return AskWithDefault(title, text, buttons, kind, FirstAnswer(buttons));
 }
 
-// Questions carry the question icon unless they warn of an error.
+// A question carries the icon of its kind: the question mark, or the
+// warning or error sign where the question warns.
 Answer QtUI::AskWithDefault(const std::string& title, const std::string& text, Buttons buttons,
                             MsgKind kind, Answer defaultButton) {
-  const QMessageBox::Icon icon = kind == MsgKind::Error     ? QMessageBox::Critical
-                                 : kind == MsgKind::Warning ? QMessageBox::Warning
-                                                            : QMessageBox::Question;
-  QMessageBox box(icon, Q(title), Q(text), ButtonsOf(buttons), DialogParent());
+  QMessageBox box(IconOf(kind), Q(title), Q(text), ButtonsOf(buttons), DialogParent());
   box.setDefaultButton(ButtonOf(defaultButton));
   return AnswerOf(box.exec());
 }
@@ -322,9 +320,13 @@ bool QtUI::StartProgram(const std::string& program, const std::vector<std::strin
   return false;
 }
 
+// The desktop's opener shows the page in the user's web browser. It is
+// started by name, as any program, so that a missing opener says so.
 bool QtUI::OpenInBrowser(const std::string& path, std::string& error) {
-  if (QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)))) return true;
-  error = "the desktop could not open it in a web browser";
+  std::string reason;
+  if (StartProgram(kDesktopOpener, {path}, reason)) return true;
+  error = std::string("the desktop opener ") + kDesktopOpener + " could not be started (" + reason +
+          "); it comes with the xdg-utils package, which scripts/deps.sh installs";
   return false;
 }
 

@@ -22,6 +22,9 @@ class QWidget;
 
 namespace orvane {
 
+// The program that opens a page in the desktop's web browser.
+inline constexpr const char* kDesktopOpener = "xdg-open";
+
 class QtUI final : public QObject, public UserInterface {
   Q_OBJECT
 

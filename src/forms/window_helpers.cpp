@@ -1,12 +1,16 @@
 #include "forms/window_helpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QThread>
 #include <QWidget>
 
 #include "common/error.h"
@@ -68,6 +72,44 @@ void MiscDoEvents(int16_t n) {
   for (int16_t i = 0; i < n; ++i) UI().Yield();
 }
 
+Flag& DelayCancelFlag() {
+  static Flag flag = kFalse;
+  return flag;
+}
+
+double MiscNowDays() {
+  const QDateTime now = QDateTime::currentDateTime();
+  return static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) +
+         now.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+BusyPointer::BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyPointer::~BusyPointer() { QApplication::restoreOverrideCursor(); }
+
+void MiscDelay(double seconds, double start) {
+  Trap("MiscDelay", [&] {
+    if (seconds <= 0) return;
+    const double end = start + seconds / 86400.0;
+    BusyPointer pointer;
+    while (MiscNowDays() <= end) {
+      UI().Yield();
+      if (IsSet(DelayCancelFlag())) Cancelled("MiscDelay");
+      // The wait gives the processor back between yields.
+      QThread::msleep(2);
+    }
+  });
+}
+
+void MiscDelay2(int32_t n) {
+  Trap("MiscDelay2", [&] {
+    BusyPointer pointer;
+    for (int32_t i = 0; i < n; ++i) {
+      UI().Yield();
+      if (IsSet(DelayCancelFlag())) Cancelled("MiscDelay2");
+    }
+  });
+}
+
 void InstallHelpKey(QWidget* form, int16_t context) {
   auto* key = new QShortcut(QKeySequence::HelpContents, form);
   key->setContext(Qt::WindowShortcut);
@@ -78,6 +120,26 @@ void InstallHelpKey(QWidget* form, int16_t context) {
       ShowError(e);
     }
   });
+}
+
+void SetCaption(QWidget* form, const std::string& control, const std::string& caption) {
+  const QString name = QString::fromStdString(control);
+  const QString text = QString::fromStdString(caption);
+  if (auto* label = form->findChild<QLabel*>(name)) {
+    label->setText(text);
+  } else if (auto* line = form->findChild<QLineEdit*>(name)) {
+    line->setText(text);
+  }
+}
+
+void InstallHelpContext(QWidget* form, const std::string& key) {
+  int16_t context = 1;
+  try {
+    context = IOGetHelpContextID(key);
+  } catch (const OrvaneError& e) {
+    ShowError(e);
+  }
+  InstallHelpKey(form, context);
 }
 
 }  // namespace orvane

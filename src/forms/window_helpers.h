@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <cstdint>
+#include <string>
 
 #include "common/constants.h"
 
@@ -27,7 +28,39 @@ void MiscSelectText(QWidget* control);
 // Lets the event loop run n times.
 void MiscDoEvents(int16_t n);
 
+// The busy (hourglass) pointer while it lives, put back however the scope
+// ends.
+class BusyPointer {
+ public:
+  BusyPointer();
+  ~BusyPointer();
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// Set to stop a running delay; nothing in this program sets it, the family's
+// acquisition programs do.
+Flag& DelayCancelFlag();
+// The local date-time now as a day number (days since 1899-12-30, the time
+// as the fraction of a day).
+double MiscNowDays();
+// Waits with the busy pointer, yielding to the event loop, until the
+// date-time passes start + seconds (start a day number); nothing for
+// seconds of 0 or less. A delay-cancel flag set meanwhile ends the wait as
+// a failure without a message.
+void MiscDelay(double seconds, double start);
+// n yields with the busy pointer, ended early the same way by the flag.
+void MiscDelay2(int32_t n);
+
+// Sets the text of the form's label (or any widget with a text) named
+// control; a name the form does not hold is left alone. What library
+// routines that fill "a form's labels" are given.
+void SetCaption(QWidget* form, const std::string& control, const std::string& caption);
+
 // F1 in the window opens the help page of its context (0: the contents).
 void InstallHelpKey(QWidget* form, int16_t context);
+// The same with the context the help-context file gives the window's key;
+// a failure to read it is shown and the default context used.
+void InstallHelpContext(QWidget* form, const std::string& key);
 
 }  // namespace orvane

@@ -154,8 +154,8 @@ void DataMANClear() {
         "? Clicking Yes here, will remove all MAN assignments from the MAN file table. If MAN "
         "background corrections are to be utilized later, then the MAN standards will have to be "
         "assigned again from the Analytical | MAN Fits menu.";
-    const Answer answer =
-        UI().AskWithDefault("DataMANClear", question, Buttons::YesNo, MsgKind::Warning, Answer::No);
+    const Answer answer = UI().AskWithDefault("DataMANClear", question, Buttons::YesNo,
+                                              MsgKind::Question, Answer::No);
     if (answer != Answer::Yes) return;
     db::Database database = OpenProbeFile(file, false);
     database.Delete("MAN", {db::Ne("MANSymbol", "")});

@@ -104,8 +104,8 @@ void DataMotor(int16_t mode) {
         if (!asked && (hi != in.MotHiLimit[m] || lo != in.MotLoLimit[m] ||
                        units != in.MotUnitsToAngstromMicron[m])) {
           asked = true;
-          const Answer answer = UI().AskWithDefault(
-              "DataMotor", MotorQuestion(file), Buttons::YesNo, MsgKind::Information, Answer::No);
+          const Answer answer = UI().AskWithDefault("DataMotor", MotorQuestion(file),
+                                                    Buttons::YesNo, MsgKind::Question, Answer::No);
           if (answer == Answer::Yes) {
             // The configuration's values stay and replace the file's on
             // the next write.

@@ -55,8 +55,7 @@ void WriteStandards(const std::string& file) {
       "\nDo you want to save these standard numbers so that they will be loaded the next time "
       "the run is opened? Note: if you are using any virtual standard intensities in this run, "
       "you should always click Yes.";
-  const Answer answer =
-      UI().Ask("DataStandard", question, Buttons::YesNoCancel, MsgKind::Information);
+  const Answer answer = UI().Ask("DataStandard", question, Buttons::YesNoCancel, MsgKind::Question);
   if (answer == Answer::Cancel) throw OrvaneError("DataStandard", "", MsgKind::Silent);
 
   db::Database database = OpenProbeFile(file, false);

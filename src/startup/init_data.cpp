@@ -1,6 +1,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "common/element_tables.h"
 #include "common/error.h"
@@ -100,6 +101,7 @@ void InitData() {
 
     st.MinSpecifiedStdPercent = 0.1f;
     if (g_hooks.resetRunLists) g_hooks.resetRunLists();
+    if (g_hooks.resetMANDrift) g_hooks.resetMANDrift();
 
     InitFormatConstants();
     InitSymbolTables(Tables());
@@ -132,33 +134,56 @@ void InitData() {
 
 namespace {
 
+// The program folder's data files come from the build, which writes them
+// into the "program" folder of the build folder; the hint names that build
+// folder when the program runs from one.
+void WriteFatal(std::ostream& out, const OrvaneError& e) {
+  std::string folder = Files().ProgramPath;
+  if (!folder.empty() && folder.back() == '/') folder.pop_back();
+  const std::filesystem::path build = std::filesystem::path(folder).parent_path();
+  std::error_code ec;
+  const bool inBuild = std::filesystem::is_regular_file(build / "CMakeCache.txt", ec);
+  const std::string how = "cmake --build " + (inBuild ? build.string() : "<build folder>");
+  out << Files().ExecutableName << ": start-up failed: " << e.Procedure() << ": " << e.Text()
+      << "\n"
+      << "The program folder " << folder << " is incomplete or damaged; rebuild it (" << how
+      << ", or scripts/run) and start again.\n";
+  out.flush();
+}
+
 // Runs steps of the start-up; a failure is shown and whatever the log holds
 // reaches the window and the disk log before the caller ends the program.
 template <class Steps>
-bool ShowingFailure(Steps&& steps) {
+bool ShowingFailure(Steps&& steps, std::ostream* fatal = nullptr) {
+  // The stream first: a start from a terminal says why at once, while the
+  // box waits for its OK.
+  auto failed = [fatal](const OrvaneError& e) {
+    if (fatal) WriteFatal(*fatal, e);
+    ShowError(e);
+    IOLogFlush();
+    return false;
+  };
   try {
     steps();
     return true;
   } catch (const OrvaneError& e) {
-    ShowError(e);
-    IOLogFlush();
-    return false;
+    return failed(e);
   } catch (const std::exception& e) {
     // A failure of the library itself (memory, the file system).
-    ShowError(OrvaneError("InitData", e.what()));
-    IOLogFlush();
-    return false;
+    return failed(OrvaneError("InitData", e.what()));
   }
 }
 
 }  // namespace
 
-bool StartUpProgram(const std::string& executablePath) {
-  return ShowingFailure([&] {
-    InitFiles(executablePath);
-    InitINI();
-    InitData();
-  });
+bool StartUpProgram(const std::string& executablePath, std::ostream* fatal) {
+  return ShowingFailure(
+      [&] {
+        InitFiles(executablePath);
+        InitINI();
+        InitData();
+      },
+      fatal);
 }
 
 bool RestartAfterClose() {

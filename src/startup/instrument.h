@@ -109,6 +109,13 @@ void WaveCalibrateReadWrite2(FreeFormatReader& in, CalibrationBlock& block);
 // absent. A spectrometer outside 1..F+T is the warning "Invalid scaler
 // number".
 int16_t MiscGetCrystalIndex(int16_t spec, const std::string& crystal);
+// The same over spectrometer spec's detector tables: the position
+// 1..DetSlitPositionCounts(spec) of a slit position name, of a slit size
+// name, of a detector mode name; the warning titled with each routine's own
+// name for a spectrometer outside 1..F+T.
+int16_t MiscGetSlitPositionIndex(int16_t spec, const std::string& position);
+int16_t MiscGetSlitSizeIndex(int16_t spec, const std::string& size);
+int16_t MiscGetDetectorModeIndex(int16_t spec, const std::string& mode);
 // True when position lies within the motor's travel; motor 0 (a fixed
 // spectrometer) is always in bounds. Another motor outside 1..T+G is the
 // warning "Invalid motor number".

@@ -8,18 +8,59 @@
 
 namespace orvane {
 
-int16_t MiscGetCrystalIndex(int16_t spec, const std::string& crystal) {
-  return Trap("MiscGetCrystalIndex", [&]() -> int16_t {
+namespace {
+
+// The position 1..count of name among names(i, spec) on spectrometer spec,
+// the later of two equal names; 0 when absent. A spectrometer the
+// instrument does not have is refused under the caller's name.
+template <class Names>
+int16_t LastNameIndex(const char* procedure, int16_t spec, const std::string& name, Names names,
+                      int count) {
+  return Trap(procedure, [&]() -> int16_t {
     const SettingsState& s = Settings();
     if (spec <= 0 || spec > s.NumberOfFixedSpecs + s.NumberOfTunableSpecs)
-      Warn("MiscGetCrystalIndex", "Invalid scaler number");
-    const InstrumentState& t = Instrument();
+      Warn(procedure, "Invalid scaler number");
     int16_t found = 0;
-    // The later of two equal names wins.
-    for (int c = 1; c <= t.ScalNumberOfCrystals[spec]; ++c)
-      if (SameText(t.ScalCrystalNames(c, spec), crystal)) found = static_cast<int16_t>(c);
+    for (int i = 1; i <= count; ++i)
+      if (SameText(names(i), name)) found = static_cast<int16_t>(i);
     return found;
   });
+}
+
+// The count of a spectrometer's table, or 0 for a number outside the
+// tables (refused above before it is used).
+int CountOf(const SpecInts& counts, int16_t spec) {
+  return spec >= 1 && spec <= MAXSPEC ? counts[spec] : 0;
+}
+
+}  // namespace
+
+int16_t MiscGetCrystalIndex(int16_t spec, const std::string& crystal) {
+  const InstrumentState& t = Instrument();
+  return LastNameIndex(
+      "MiscGetCrystalIndex", spec, crystal, [&](int c) { return t.ScalCrystalNames(c, spec); },
+      CountOf(t.ScalNumberOfCrystals, spec));
+}
+
+int16_t MiscGetSlitPositionIndex(int16_t spec, const std::string& position) {
+  const InstrumentState& t = Instrument();
+  return LastNameIndex(
+      "MiscGetSlitPositionIndex", spec, position,
+      [&](int i) { return t.DetSlitPositions(i, spec); }, CountOf(t.DetSlitPositionCounts, spec));
+}
+
+int16_t MiscGetSlitSizeIndex(int16_t spec, const std::string& size) {
+  const InstrumentState& t = Instrument();
+  return LastNameIndex(
+      "MiscGetSlitSizeIndex", spec, size, [&](int i) { return t.DetSlitSizes(i, spec); },
+      CountOf(t.DetSlitSizeCounts, spec));
+}
+
+int16_t MiscGetDetectorModeIndex(int16_t spec, const std::string& mode) {
+  const InstrumentState& t = Instrument();
+  return LastNameIndex(
+      "MiscGetDetectorModeIndex", spec, mode, [&](int i) { return t.DetDetectorModes(i, spec); },
+      CountOf(t.DetDetectorModeCounts, spec));
 }
 
 Flag MiscMotorInBounds(int16_t motor, float position) {

@@ -90,10 +90,15 @@ void InitFiles(const std::string& executablePath) {
     if (!fs::create_directory(userData, ec) || ec)
       Fail("InitFiles", "Path/File access error: " + userData);
     for (const char* name : kOptionalSampleFiles) CopySample(p + name, userData + "/" + name);
+    // The sample files belong to other programs of the family; the ones
+    // this folder lacks are named together, and the start goes on.
+    std::string missing;
     for (const char* name : kSampleFiles)
       if (!CopySample(p + name, userData + "/" + name))
-        IOWriteLog("Warning- Sample file " + p + name + " was not found and was not copied to " +
-                   userData);
+        missing += (missing.empty() ? "" : ", ") + std::string(name);
+    if (!missing.empty())
+      IOWriteLog("Warning- Sample files not found in " + p + " and not copied to " + userData +
+                 ": " + missing);
   });
 }
 

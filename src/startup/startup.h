@@ -5,9 +5,11 @@
 // failure there abandons the close with the previous settings in force.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "common/constants.h"
+#include "common/one_based.h"
 
 namespace orvane {
 
@@ -29,6 +31,9 @@ StartupState& Startup();
 struct InitDataHooks {
   void (*resetRunLists)() = nullptr;    // sample list, run standards, index, file names
   void (*resetRunOptions)() = nullptr;  // correction selections and run options
+  // The MAN drift arrays of the analysis (counts, date-times and sets of
+  // every MAN standard and channel), emptied with the run lists.
+  void (*resetMANDrift)() = nullptr;
 };
 void SetInitDataHooks(const InitDataHooks& hooks);
 
@@ -42,8 +47,26 @@ void InitData();
 
 // The first start: InitFiles, InitINI and InitData. A failure is shown, the
 // log buffer is flushed to the window and the disk log, and false tells the
-// caller to end the program.
-bool StartUpProgram(const std::string& executablePath);
+// caller to end the program. When fatal is given, a failure is also written
+// to it as one line with the hint to rebuild the program folder, so that a
+// start from a terminal says why the program ended.
+bool StartUpProgram(const std::string& executablePath, std::ostream* fatal = nullptr);
+
+// The real-time readings the family's acquisition programs keep per
+// spectrometer, and four further values and flags. Nothing in this program
+// reads them; InitRealTime resets them.
+struct RealTimeState {
+  Array1<float, MAXSPEC> RealTimeSpecReadings1;
+  Array1<float, MAXSPEC> RealTimeSpecReadings2;
+  Array1<Flag, MAXSPEC> RealTimeSpecFlags;
+  Array1<float, 4> RealTimeValues;
+  Array1<Flag, 4> RealTimeFlags;
+};
+RealTimeState& RealTime();
+
+// Sets both readings of every spectrometer 1..MAXSPEC to 0 and its flag to
+// True, the four values to 0 and the four flags to True, False, True, False.
+void InitRealTime();
 
 // After a probe database is closed: InitINI and InitData again. A failure is
 // shown and false returned; a failed InitINI leaves the settings as they

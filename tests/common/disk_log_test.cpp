@@ -119,6 +119,8 @@ TEST_F(DiskLog, ExistingFileIsReplacedAfterYesAndAppendedAfterNo) {
   }
   ASSERT_EQ(ui.questions.size(), 2u);
   EXPECT_EQ(ui.questions[0].title, "IOOpenOUTFile");
+  EXPECT_EQ(ui.questions[0].kind, MsgKind::Question);
+  EXPECT_EQ(ui.questionButtons[0], Buttons::YesNoCancel);
   EXPECT_EQ(ui.questions[0].text, "Output File: \n" + Path("existing.out") +
                                       "\n already exists, are you sure you want to overwrite it "
                                       "(click No to append)?");

@@ -131,6 +131,7 @@ TEST(MiscParseStringToString, SplitsTheFirstTokenAndUnquotesIt) {
   } catch (const OrvaneError& e) {
     EXPECT_EQ(e.Procedure(), "MiscParseStringToString");
     EXPECT_EQ(e.Text(), "Empty string");
+    EXPECT_EQ(e.Kind(), MsgKind::Warning);
   }
 }
 

@@ -10,7 +10,9 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +75,40 @@ TEST_F(LogWindow, OpensWithItsCaptionMenusAndTimer) {
                            "menuOutputSaveToDiskLog", "menuOutputViewDiskLog"}) {
     EXPECT_TRUE(items.contains(name)) << name;
   }
+}
+
+// A line wider than the window wraps instead of running past its edge; a
+// table row of the log's usual width stays on one line.
+TEST_F(LogWindow, ALongLineWrapsAndATableRowDoesNot) {
+  FormMAIN* form = ui.ShowLogWindow();
+  std::string table = "ELEM: ";
+  for (int c = 0; c < 8; ++c) table += "   .1234";
+  std::string warning = "Warning- Sample files not found in";
+  for (int i = 0; i < 12; ++i) warning += " SAMPLE" + std::to_string(i) + ".DAT,";
+  IOWriteLog(table);
+  IOWriteLog(warning);
+  IODumpLog();
+  QApplication::processEvents();
+  QTextDocument* doc = form->TextLog()->document();
+  EXPECT_EQ(doc->findBlockByNumber(0).layout()->lineCount(), 1);
+  EXPECT_GT(doc->findBlockByNumber(1).layout()->lineCount(), 1);
+}
+
+TEST_F(LogWindow, DumpLogFontPutsTheCaretAtTheEndInTheLogFont) {
+  FormMAIN* form = ui.ShowLogWindow();
+  form->AppendLog("first\nsecond\n");
+  QTextCursor some = form->TextLog()->textCursor();
+  some.setPosition(1);
+  some.setPosition(4, QTextCursor::KeepAnchor);
+  form->TextLog()->setTextCursor(some);
+  Services().LogWindowFontSize = 14;
+  Services().LogWindowFontItalic = kTrue;
+  form->IODumpLogFont();
+  const QTextCursor caret = form->TextLog()->textCursor();
+  EXPECT_FALSE(caret.hasSelection());
+  EXPECT_EQ(caret.position(), static_cast<int>(form->LogLength()));
+  EXPECT_EQ(form->TextLog()->currentCharFormat().font().pointSize(), 14);
+  EXPECT_TRUE(form->TextLog()->currentCharFormat().font().italic());
 }
 
 TEST_F(LogWindow, TimerTickShowsTheWaitingLines) {

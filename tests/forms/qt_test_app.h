@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtGlobal>
 
 namespace orvane::test {
@@ -16,6 +18,18 @@ inline QApplication& TestApp() {
     return new QApplication(argc, argv);
   }();
   return *app;
+}
+
+// Keeps the windows up for ORVANE_LINGER_MS milliseconds (nothing when it
+// is not set), so that a test's window can be looked at on a real display.
+inline void Linger() {
+  const int ms = qEnvironmentVariableIntValue("ORVANE_LINGER_MS");
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
 }
 
 }  // namespace orvane::test

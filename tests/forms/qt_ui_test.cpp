@@ -114,5 +114,37 @@ TEST(QtQuestions, DefaultButtonAndAnswer) {
   EXPECT_EQ(seenDefault, QMessageBox::No);
 }
 
+// The icon a box shows for each kind, for questions and plain boxes alike.
+TEST(QtQuestions, EachKindShowsItsOwnIcon) {
+  test::TestApp();
+  QtUI ui;
+  struct Case {
+    MsgKind kind;
+    QMessageBox::Icon icon;
+  };
+  const Case cases[] = {{MsgKind::Question, QMessageBox::Question},
+                        {MsgKind::Warning, QMessageBox::Warning},
+                        {MsgKind::Error, QMessageBox::Critical},
+                        {MsgKind::Information, QMessageBox::Information}};
+  for (const Case& c : cases) {
+    QMessageBox::Icon seen = QMessageBox::NoIcon;
+    auto readAndClose = [&seen](QMessageBox::StandardButton button) {
+      QTimer::singleShot(0, [&seen, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = box->icon();
+        box->button(button)->click();
+      });
+    };
+    readAndClose(QMessageBox::No);
+    EXPECT_EQ(ui.Ask("T", "q?", Buttons::YesNo, c.kind), Answer::No);
+    EXPECT_EQ(seen, c.icon) << "question of kind " << static_cast<int>(c.kind);
+    seen = QMessageBox::NoIcon;
+    readAndClose(QMessageBox::Ok);
+    ui.MsgBox("T", "note", c.kind);
+    EXPECT_EQ(seen, c.icon) << "box of kind " << static_cast<int>(c.kind);
+  }
+}
+
 }  // namespace
 }  // namespace orvane

@@ -85,6 +85,10 @@ struct Bound {
   double meanLow, meanHigh, sdMax;
   bool empirical = false;
 };
+void PrintTo(const Bound& b, std::ostream* os) {
+  *os << "preset " << b.preset << ": mean " << b.meanLow << " to " << b.meanHigh << ", sd at most "
+      << b.sdMax;
+}
 
 class ZAFAccuracy : public test::EngineFixture, public ::testing::WithParamInterface<Bound> {};
 

@@ -3,6 +3,7 @@
 // emitter, its line and the beam energy.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ struct ModelCase {
   std::string name;
   ZAFSelections models;
 };
+// The selections in force, as a failure report names the case.
+void PrintTo(const ModelCase& c, std::ostream* os) {
+  const ZAFSelections& m = c.models;
+  *os << c.name << " (IMIP " << m.IMIP << ", IBSC " << m.IBSC << ", IPHI " << m.IPHI << ", IZED "
+      << m.IZED << ", IBKS " << m.IBKS << ", IABS " << m.IABS << ", IFLU " << m.IFLU << ", IELC "
+      << m.IELC << ")";
+}
 
 // One case per model of every family, the other selections at the default
 // preset (adjusted where a model needs a partner: phi(0) equations are used

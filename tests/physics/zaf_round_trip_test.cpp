@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct RoundTripCase {
   int16_t preset;
   int composition;
 };
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  *os << "preset " << c.preset << ", composition " << c.composition;
+}
 
 std::vector<RoundTripCase> AllCases() {
   std::vector<RoundTripCase> cases;

@@ -131,6 +131,8 @@ TEST_F(RunStorage, ClearingMANAsksFirstAndDefaultsToNo) {
   ui.answers = {Answer::No};
   DataMANClear();
   EXPECT_EQ(ui.defaultButtons.at(0), Answer::No);
+  EXPECT_EQ(ui.questions.at(0).kind, MsgKind::Question);
+  EXPECT_EQ(ui.questionButtons.at(0), Buttons::YesNo);
   db::Database database = db::Database::Open(path, false, true);
   EXPECT_EQ(database.Count("MAN"), 1);
   database.Close();

@@ -75,6 +75,8 @@ TEST_F(InstrumentTables, DifferingMotorsAskWhetherToKeepTheConfiguration) {
   DataMotor(1);
   ASSERT_EQ(ui.questions.size(), 1u);
   EXPECT_EQ(ui.questions[0].title, "DataMotor");
+  EXPECT_EQ(ui.questions[0].kind, MsgKind::Question);
+  EXPECT_EQ(ui.questionButtons[0], Buttons::YesNo);
   EXPECT_EQ(ui.defaultButtons.back(), Answer::No);
   EXPECT_FLOAT_EQ(Instrument().MotHiLimit[1], 90000.0f);  // No: the file's values
 

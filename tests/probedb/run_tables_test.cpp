@@ -269,6 +269,8 @@ TEST_F(RunStandards, WritingAsksAboutTheStandardsNotYetAcquired) {
   }
   ASSERT_EQ(ui.questions.size(), 1u);
   EXPECT_EQ(ui.questions[0].title, "DataStandard");
+  EXPECT_EQ(ui.questions[0].kind, MsgKind::Question);
+  EXPECT_EQ(ui.questionButtons[0], Buttons::YesNoCancel);
   EXPECT_EQ(ui.questions[0].text,
             "The following standards have not yet been acquired:\n 106 Fe2O3\n\nDo you want to "
             "save these standard numbers so that they will be loaded the next time the run is "

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "config_fixture.h"
+#include "readable_name.h"
 #include "startup/startup.h"
 
 namespace orvane {
@@ -258,7 +259,13 @@ const BrokenCase kBrokenCases[] = {
      "Detector default index out of range in {D} on line  66"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenFiles, ::testing::ValuesIn(kBrokenCases));
+// CRYSTALS_DAT_line_2_item_2_1_0001: the file and its changes.
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenFiles, ::testing::ValuesIn(kBrokenCases),
+                         test::NameBy([](const BrokenCase& c) {
+                           std::ostringstream text;
+                           PrintTo(c, &text);
+                           return text.str();
+                         }));
 
 class ConfigTables : public test::ShippedProgramFolder {};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "readable_name.h"
 
 namespace orvane {
 namespace {
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A quote that is never closed ends at the line end.
         StringCase{"\"open\nnext", {"open", "next"}},
         // Blank lines and trailing blanks are no items.
-        StringCase{"\n\n  a  \n \t \n", {"a"}}));
+        StringCase{"\n\n  a  \n \t \n", {"a"}}),
+    test::NameBy([](const StringCase& c) { return std::string(c.text); }));
 
 TEST(FreeFormatReader, ReadsNumbersOfEachTypeMixedWithStrings) {
   FreeFormatReader reader("8 \"O\" \"O\" \"ka\" \"LDE1\" 15.999 1 0\n-.5,1.5E-3 , 2.0 70000",
@@ -127,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"int16", "-32769", 7, "Overflow in /prog/X.DAT on line  7"},
         ErrorCase{"int32", "2147483648", 7, "Overflow in /prog/X.DAT on line  7"},
         ErrorCase{"single", "3.5E+38", 9, "Overflow in /prog/X.DAT on line  9"},
-        ErrorCase{"double", "1E+400", 9, "Overflow in /prog/X.DAT on line  9"}));
+        ErrorCase{"double", "1E+400", 9, "Overflow in /prog/X.DAT on line  9"}),
+    test::NameBy([](const ErrorCase& c) {
+      return std::string(c.what) + " " + c.text + " line " + std::to_string(c.line);
+    }));
 
 TEST(FreeFormatReader, SixteenBitLimitsThemselvesAreAccepted) {
   FreeFormatReader reader("32767 -32768", "/p/T.DAT");

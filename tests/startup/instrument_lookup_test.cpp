@@ -39,6 +39,68 @@ TEST_F(InstrumentLookup, RefusesASpectrometerNumberOutsideTheInstrument) {
   }
 }
 
+// The detector tables as DETECTORS.DAT fills them: spectrometer 2 with
+// three slit positions (one name twice), two slit sizes and two modes;
+// names beyond a table's count are not looked at.
+class DetectorLookup : public InstrumentLookup {
+ protected:
+  void SetUp() override {
+    InstrumentLookup::SetUp();
+    InstrumentState& t = Instrument();
+    t.DetSlitPositionCounts[2] = 3;
+    t.DetSlitPositions(1, 2) = "Front";
+    t.DetSlitPositions(2, 2) = "Rear";
+    t.DetSlitPositions(3, 2) = "FRONT";
+    t.DetSlitPositions(4, 2) = "Side";  // past the count
+    t.DetSlitSizeCounts[2] = 2;
+    t.DetSlitSizes(1, 2) = "100um";
+    t.DetSlitSizes(2, 2) = "300um";
+    t.DetDetectorModeCounts[2] = 2;
+    t.DetDetectorModes(1, 2) = "Integral";
+    t.DetDetectorModes(2, 2) = "Differential";
+  }
+};
+
+using DetectorIndexFn = int16_t (*)(int16_t, const std::string&);
+struct DetectorCase {
+  const char* routine;
+  DetectorIndexFn lookup;
+  int16_t spec;
+  const char* name;
+  int16_t expected;
+};
+
+TEST_F(DetectorLookup, FindsTheLastMatchingNameOfEachDetectorTable) {
+  const DetectorCase cases[] = {
+      {"MiscGetSlitPositionIndex", MiscGetSlitPositionIndex, 2, " front ", 3},  // the later one
+      {"MiscGetSlitPositionIndex", MiscGetSlitPositionIndex, 2, "rear", 2},
+      {"MiscGetSlitPositionIndex", MiscGetSlitPositionIndex, 2, "Side", 0},   // past the count
+      {"MiscGetSlitPositionIndex", MiscGetSlitPositionIndex, 1, "Front", 0},  // other spectrometer
+      {"MiscGetSlitSizeIndex", MiscGetSlitSizeIndex, 2, "300UM", 2},
+      {"MiscGetSlitSizeIndex", MiscGetSlitSizeIndex, 2, "200um", 0},
+      {"MiscGetDetectorModeIndex", MiscGetDetectorModeIndex, 2, "integral", 1},
+      {"MiscGetDetectorModeIndex", MiscGetDetectorModeIndex, 2, "Differential", 2},
+      {"MiscGetDetectorModeIndex", MiscGetDetectorModeIndex, 5, "Integral", 0},
+  };
+  for (const DetectorCase& c : cases)
+    EXPECT_EQ(c.lookup(c.spec, c.name), c.expected) << c.routine << " " << c.spec << " " << c.name;
+}
+
+TEST_F(DetectorLookup, RefuseASpectrometerTheInstrumentDoesNotHaveUnderTheirOwnNames) {
+  const std::pair<const char*, DetectorIndexFn> routines[] = {
+      {"MiscGetSlitPositionIndex", MiscGetSlitPositionIndex},
+      {"MiscGetSlitSizeIndex", MiscGetSlitSizeIndex},
+      {"MiscGetDetectorModeIndex", MiscGetDetectorModeIndex}};
+  for (const auto& [name, lookup] : routines) {
+    for (int16_t spec : {0, 6, 10, -1}) {
+      const auto raised = RaisedBy([&] { lookup(spec, "Front"); });
+      EXPECT_EQ(raised.title, name) << spec;
+      EXPECT_EQ(raised.text, "Invalid scaler number") << name << " " << spec;
+      EXPECT_EQ(raised.kind, MsgKind::Warning);
+    }
+  }
+}
+
 TEST_F(InstrumentLookup, TestsAPositionAgainstTheMotorsTravelLimitsInclusive) {
   EXPECT_EQ(MiscMotorInBounds(1, 17000), kTrue);
   EXPECT_EQ(MiscMotorInBounds(1, 90000), kTrue);

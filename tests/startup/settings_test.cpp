@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "startup/ini_file.h"
+#include "readable_name.h"
 #include "startup_fixture.h"
 
 namespace orvane {
@@ -117,6 +118,10 @@ struct RangeCase {
   const char* line;
   const char* message;  // "" when accepted
 };
+
+// "Section_Key_value": General_KiloVolts_0_99.
+const auto RangeName =
+    test::NameBy([](const RangeCase& c) { return std::string(c.section) + " " + c.line; });
 void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.line; }
 
 class InitINIRanges : public InitINITest, public ::testing::WithParamInterface<RangeCase> {};
@@ -170,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Standard Points To Acquire is out of range in "},
         // The parity letter is compared exactly.
         RangeCase{"Serial", "Parity=n", "Serial Parity out of range in "},
-        RangeCase{"Serial", "Parity=E", ""}));
+        RangeCase{"Serial", "Parity=E", ""}),
+    RangeName);
 
 TEST_F(InitINITest, ARefusedValueIsReplacedByItsDefault) {
   Read({{"General", "KiloVolts="}, {"Serial", "Parity=n"}, {"Software", "MaxMenuFileArray=13"}});
@@ -221,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Faraday Cup R (rotation) Stage Position out of range in "},
         // Without a HandShaking key the default 1 applies, which TRACOR refuses.
         RangeCase{"Hardware", "InterfaceType=4",
-                  "TRACOR interface requires no serial port handshaking in "}));
+                  "TRACOR interface requires no serial port handshaking in "}),
+    RangeName);
 
 // Keys read or tested only under a condition on an earlier key.
 TEST_F(InitINITest, ConditionalKeysAreCheckedOnlyWhenTheirConditionHolds) {

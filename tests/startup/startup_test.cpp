@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "common/service_settings.h"
 #include "config_fixture.h"
 
@@ -120,6 +122,40 @@ TEST_F(FreshProgramFolder, AMissingDataFileStopsTheStartUpNamingIt) {
   EXPECT_EQ(ui.boxes[0].text, "The " + PathOf("EMPPHA.DAT") + " file was not found");
 }
 
+TEST_F(FreshProgramFolder, AFatalErrorIsAlsoWrittenToTheGivenStreamWithTheRebuildHint) {
+  test::fs::remove(PathOf("XLINE.DAT"));
+  std::ostringstream fatal;
+  EXPECT_FALSE(StartUpProgram(PathOf("orvane"), &fatal));
+  ASSERT_EQ(ui.boxes.size(), 1u);  // the box is shown as well
+  std::string folder = ProgramPath();
+  folder.pop_back();
+  EXPECT_EQ(fatal.str(), "orvane: start-up failed: InitCheckFiles: The " + PathOf("XLINE.DAT") +
+                             " file was not found\nThe program folder " + folder +
+                             " is incomplete or damaged; rebuild it (cmake --build <build "
+                             "folder>, or scripts/run) and start again.\n");
+
+  // A program folder inside a build folder names it.
+  const test::fs::path build = dir / "build";
+  test::fs::create_directories(build / "program");
+  WriteFile("build/CMakeCache.txt", "");
+  for (const auto& entry : test::fs::directory_iterator(dir))
+    if (entry.is_regular_file())
+      test::fs::copy_file(entry.path(), build / "program" / entry.path().filename());
+  std::ostringstream named;
+  Startup() = StartupState{};
+  EXPECT_FALSE(StartUpProgram((build / "program" / "orvane").string(), &named));
+  EXPECT_NE(named.str().find("rebuild it (cmake --build " + build.string() + ", or scripts/run)"),
+            std::string::npos)
+      << named.str();
+
+  // A start that succeeds writes nothing there.
+  WriteFile("XLINE.DAT", "");
+  std::ostringstream quiet;
+  Startup() = StartupState{};
+  EXPECT_TRUE(StartUpProgram(PathOf("orvane"), &quiet));
+  EXPECT_EQ(quiet.str(), "");
+}
+
 TEST_F(FreshProgramFolder, TheFirstRunCopiesTheSampleFilesThatExistAndLogsTheOthers) {
   WriteFile("GRIDMIN.DAT", "grid");
   WriteFile("MODAL.DAT", "modal");
@@ -127,9 +163,16 @@ TEST_F(FreshProgramFolder, TheFirstRunCopiesTheSampleFilesThatExistAndLogsTheOth
   EXPECT_EQ(ReadFile("UserData/GRIDMIN.DAT"), "grid");
   EXPECT_EQ(ReadFile("UserData/MODAL.DAT"), "modal");
   EXPECT_FALSE(Exists("UserData/JEOLOX.MDB"));  // optional and absent: silent
+  // The missing ones are named together in one line, in the order they
+  // are copied; the optional ones are not among them.
   const std::string log = LogText();
-  EXPECT_NE(log.find("Warning- Sample file " + PathOf("SRM.DAT") + " was not found"),
-            std::string::npos);
+  EXPECT_NE(log.find("Warning- Sample files not found in " + ProgramPath() + " and not copied to " +
+                     PathOf("UserData") +
+                     ": BRIMSEL.DAT, NISTBIN.DAT, POUCHOU.DAT, AUAGCU2.DAT, NISTBINA20.DAT, "
+                     "NISTBINZ10.DAT, POUCHOUA20.DAT, POUCHOUZ10.DAT, DHZ.DAT, SRM.DAT, ORE.DAT\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Warning-"), log.rfind("Warning-"));
   EXPECT_EQ(log.find("JEOLOX.MDB"), std::string::npos);
 
   // Once the folder exists nothing is copied into it again.
@@ -185,17 +228,44 @@ TEST_F(FreshProgramFolder, AFailedRestartAfterCloseKeepsThePreviousSettings) {
   EXPECT_EQ(Settings().NumberOfStageMotors, 3);
 }
 
-// The run lists are emptied before the configuration files are read, the
-// run options set after them (they take the spectrometer counts).
+// The run lists and the MAN drift arrays are emptied before the
+// configuration files are read, the run options set after them (they take
+// the spectrometer counts).
 TEST_F(FreshProgramFolder, TheHooksOfTheLayersAboveRunInTheirPlace) {
   static std::vector<std::string> calls;
   calls.clear();
   Tables().CrystalListNames.Fill("");
   SetInitDataHooks({[] { calls.push_back("lists " + Tables().CrystalListNames[1]); },
-                    [] { calls.push_back("options " + Tables().CrystalListNames[1]); }});
+                    [] { calls.push_back("options " + Tables().CrystalListNames[1]); },
+                    [] { calls.push_back("MAN drift " + Tables().CrystalListNames[1]); }});
   ASSERT_TRUE(StartUpProgram(PathOf("orvane")));
+  ASSERT_TRUE(RestartAfterClose());
   SetInitDataHooks({});
-  EXPECT_EQ(calls, (std::vector<std::string>{"lists ", "options LIF"}));
+  const std::vector<std::string> once = {"lists ", "MAN drift ", "options LIF"};
+  const std::vector<std::string> closing = {"lists LIF", "MAN drift LIF", "options LIF"};
+  std::vector<std::string> both = once;
+  both.insert(both.end(), closing.begin(), closing.end());
+  EXPECT_EQ(calls, both);
+}
+
+TEST(InitRealTime, ResetsEveryReadingAndTheFourFlagsInTheirPattern) {
+  RealTimeState& r = RealTime();
+  r.RealTimeSpecReadings1.Fill(5);
+  r.RealTimeSpecReadings2.Fill(-3);
+  r.RealTimeSpecFlags.Fill(kFalse);
+  r.RealTimeValues.Fill(7);
+  r.RealTimeFlags.Fill(3);
+  InitRealTime();
+  for (int spec = 1; spec <= MAXSPEC; ++spec) {
+    EXPECT_EQ(r.RealTimeSpecReadings1[spec], 0) << spec;
+    EXPECT_EQ(r.RealTimeSpecReadings2[spec], 0) << spec;
+    EXPECT_EQ(r.RealTimeSpecFlags[spec], kTrue) << spec;
+  }
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(r.RealTimeValues[i], 0) << i;
+  EXPECT_EQ(r.RealTimeFlags[1], kTrue);
+  EXPECT_EQ(r.RealTimeFlags[2], kFalse);
+  EXPECT_EQ(r.RealTimeFlags[3], kTrue);
+  EXPECT_EQ(r.RealTimeFlags[4], kFalse);
 }
 
 }  // namespace

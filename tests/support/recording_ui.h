@@ -28,8 +28,10 @@ class RecordingUI : public UserInterface {
   void MsgBox(const std::string& title, const std::string& text, MsgKind kind) override {
     boxes.push_back({title, text, kind});
   }
-  Answer Ask(const std::string& title, const std::string& text, Buttons, MsgKind kind) override {
+  Answer Ask(const std::string& title, const std::string& text, Buttons buttons,
+             MsgKind kind) override {
     questions.push_back({title, text, kind});
+    questionButtons.push_back(buttons);
     if (answers.empty()) return Answer::Cancel;
     Answer a = answers.front();
     answers.pop_front();
@@ -80,7 +82,8 @@ class RecordingUI : public UserInterface {
   }
 
   std::vector<RecordedBox> boxes;
-  std::vector<RecordedBox> questions;
+  std::vector<RecordedBox> questions;            // kind: the icon the question carries
+  std::vector<Buttons> questionButtons;          // the buttons of each question
   std::deque<Answer> answers;                    // scripted answers, in order
   std::deque<std::optional<std::string>> files;  // scripted dialog results
   std::vector<FileDialogRequest> fileRequests;

@@ -1,0 +1,69 @@
+// The empirical MAC and APF dialog: the values the program folder's
+// EMPMAC.DAT or EMPAPF.DAT offers on the left, the run's list being edited
+// on the right, "Add To Run >>" and "Delete From Run" between them. The
+// caller prepares it with EmpLoad; the dialog binds its controls to
+// EmpDialog() and calls the empirical-list operations from its buttons. OK
+// saves into the run's list, Cancel leaves it as it was.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "physics/emp_dialog.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace orvane {
+
+class FormEMP : public QDialog {
+  Q_OBJECT
+
+ public:
+  // flags: the run options and program flags OK changes.
+  explicit FormEMP(const EmpSaveFlags& flags, QWidget* parent = nullptr);
+
+  QLabel* LabelAvailable() const { return m_labelAvailable; }
+  QListWidget* ListAvailableEmp() const { return m_listAvailable; }
+  QLabel* LabelCurrent() const { return m_labelCurrent; }
+  QListWidget* ListCurrentEmp() const { return m_listCurrent; }
+  QPushButton* Command3() const { return m_add; }
+  QPushButton* Command4() const { return m_delete; }
+  QPushButton* Command2() const { return m_ok; }
+  QPushButton* Command1() const { return m_cancel; }
+  QLabel* LabelReNormalizeFactor() const { return m_labelFactor; }
+  QLineEdit* TextReNormalizeFactor() const { return m_textFactor; }
+  QLabel* LabelReNormalize() const { return m_labelReNormalize; }
+
+ public slots:
+  // Cancel, the Escape key: closes and sets DialogCancelFlag.
+  void reject() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The controls from EmpDialog(), and back.
+  void Show();
+  void Collect();
+  // Runs a button's operation; a refusal is shown and the lists follow the
+  // state it left.
+  bool Run(const std::function<void()>& operation);
+
+  EmpSaveFlags m_flags;
+  QLabel* m_labelAvailable = nullptr;
+  QListWidget* m_listAvailable = nullptr;
+  QLabel* m_labelCurrent = nullptr;
+  QListWidget* m_listCurrent = nullptr;
+  QPushButton* m_add = nullptr;
+  QPushButton* m_delete = nullptr;
+  QPushButton* m_ok = nullptr;
+  QPushButton* m_cancel = nullptr;
+  QLabel* m_labelFactor = nullptr;
+  QLineEdit* m_textFactor = nullptr;
+  QLabel* m_labelReNormalize = nullptr;
+};
+
+}  // namespace orvane
