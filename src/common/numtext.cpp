@@ -15,14 +15,20 @@ namespace {
 // (up to maxDigits) that read back as the same value at its precision.
 template <class T>
 void ShortestDigits(T x, int maxDigits, std::string& digits, int& exponent) {
+  // Each candidate is x correctly rounded to p significant digits, as
+  // "%.*e" writes it, and read back correctly rounded to double.
   char buf[64];
+  std::size_t length = 0;
   for (int p = 1; p <= maxDigits; ++p) {
-    std::snprintf(buf, sizeof buf, "%.*e", p - 1, static_cast<double>(x));
-    const T back = static_cast<T>(std::strtod(buf, nullptr));
-    if (back == x || p == maxDigits) break;
+    const auto written = std::to_chars(buf, buf + sizeof buf, static_cast<double>(x),
+                                       std::chars_format::scientific, p - 1);
+    length = static_cast<std::size_t>(written.ptr - buf);
+    double read = 0;
+    std::from_chars(buf, written.ptr, read, std::chars_format::scientific);
+    if (static_cast<T>(read) == x || p == maxDigits) break;
   }
   // buf is "d.ddde+XX" or "de+XX", possibly with a sign.
-  std::string s(buf);
+  std::string s(buf, length);
   if (!s.empty() && s[0] == '-') s.erase(0, 1);
   const auto e = s.find('e');
   exponent = std::atoi(s.c_str() + e + 1);
