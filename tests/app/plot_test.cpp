@@ -5,7 +5,7 @@
 #include <string>
 
 #include "expect_error.h"
-#include "plot_fixture.h"
+#include "plot_points.h"
 #include "recording_graph.h"
 #include "recording_ui.h"
 

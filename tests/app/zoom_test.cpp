@@ -4,7 +4,7 @@
 
 #include "app/plot.h"
 #include "expect_error.h"
-#include "plot_fixture.h"
+#include "plot_points.h"
 #include "recording_graph.h"
 #include "recording_ui.h"
 
