@@ -159,6 +159,29 @@ TEST_F(GraphPlotTest, ThePointsAreReadBackWithTheirLabels) {
   EXPECT_EQ(graph.PointCount(), 0);
 }
 
+TEST_F(GraphPlotTest, ClearingShowsAnEmptyPlotAndKeepsTheData) {
+  OrvanePlot(graph, Standards(), choices);
+  graph.Clear();
+  EXPECT_EQ(graph.Widget()->graphCount(), 0);
+  EXPECT_EQ(graph.Widget()->itemCount(), 0);
+  EXPECT_EQ(graph.PointCount(), 5);
+  graph.Draw();
+  ASSERT_GE(graph.Widget()->graphCount(), 1);
+  EXPECT_EQ(graph.Widget()->graph(0)->data()->size(), 5);
+}
+
+TEST_F(GraphPlotTest, ARangeGivenUpsideDownShowsItsExtent) {
+  OrvanePlot(graph, Standards(), choices);
+  graph.SetAxisScale(GraphAxis::X, {AxisScaling::Fixed, 40, 10});
+  graph.SetAxisScale(GraphAxis::Y, {AxisScaling::Fixed, 2500, 2500});
+  graph.Draw();
+  EXPECT_EQ(graph.Widget()->xAxis->range().lower, 10);
+  EXPECT_EQ(graph.Widget()->xAxis->range().upper, 40);
+  // A range without extent is opened 10 % either side of its value.
+  EXPECT_DOUBLE_EQ(graph.Widget()->yAxis->range().lower, 2250);
+  EXPECT_DOUBLE_EQ(graph.Widget()->yAxis->range().upper, 2750);
+}
+
 TEST_F(GraphPlotTest, ABoxDrawnTwiceIsGone) {
   OrvanePlot(graph, Standards(), choices);
   graph.DrawBox(100, 80, 50, 40);
