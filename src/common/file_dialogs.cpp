@@ -37,6 +37,10 @@ constexpr FileDialogKind kKinds[] = {
      "Open File To Output Probe Column Condition To"},
     {"CIP", "Zelvora Project Files (*.CIP)|*.CIP|All Files (*.*)|*.*|", "untitled.cip", true, false,
      "Open File To Input Project Data From", "Open File To Save Project Data To"},
+    {"PNG", "PNG Image Files (*.PNG)|*.PNG|All Files (*.*)|*.*|", "untitled.png", true, true,
+     "Open File To Input Graph Image From", "Open File To Save Graph Image To"},
+    {"PDF", "PDF Document Files (*.PDF)|*.PDF|All Files (*.*)|*.*|", "untitled.pdf", true, true,
+     "Open File To Input Graph Document From", "Open File To Save Graph Document To"},
 };
 
 // Files the program reads from its folder (settings, help contexts,

@@ -1,0 +1,36 @@
+// The files the graph is saved to: the graph data file of the plotted
+// points ("Save Data To File") and the drawing as a PNG image or a PDF
+// document.
+//
+// The graph data file is plain text, lines ended by "\r\n":
+//   line 1  seven quoted fields, one blank apart: the probe database's path,
+//           symbol, x-ray line, spectrometer, crystal, take-off and
+//           kilovolts of the condition stored with the plotted points;
+//   line 2  the column heads "Wt%" (right-aligned in 8) and "Cps*ZAF";
+//   then    one line per graph point, weighting points included: x and y,
+//           each right-aligned in 8 and followed by one blank.
+// The points are read back from the graph, so the file holds what the last
+// plot loaded into it.
+//
+// Every file is written through a temporary file in its folder: an old
+// file of the chosen name is replaced only when the new one is complete.
+#pragma once
+
+#include <string>
+
+#include "app/graph.h"
+
+namespace orvane {
+
+// Asks for the file (file kind "DAT") and writes the graph data file. A
+// graph without points is the warning "No graph data to write to disk"
+// titled "OrvaneWriteData"; a new file of the chosen name is then left
+// empty, an old one as it was.
+void OrvaneSaveData(const Graph& graph);
+// The graph data file's text.
+std::string OrvaneWriteData(const Graph& graph);
+
+// Asks for the file (file kind "PNG" or "PDF") and saves the drawing.
+void OrvaneSaveGraph(Graph& graph, GraphImage kind);
+
+}  // namespace orvane

@@ -1,0 +1,93 @@
+// The main window's graph, drawn by QCustomPlot: the points as a scatter
+// with their labels, the fitted curve in blue, the titles and axes. Lines
+// drawn over the plot (the 1:1 line) are kept in data units, so they stay
+// in place through every redraw, resize, print and export until the next
+// Draw; the zoom box is an overlay that a second drawing erases.
+//
+// Printing, the PNG image and the PDF document all come from one drawing
+// of the plot, scaled onto the target from the window's own size, so the
+// page shows what the window shows. Text is sized in pixels of that
+// drawing, which keeps it in proportion on every device.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "app/graph.h"
+
+class QCustomPlot;
+class QCPAbstractItem;
+class QCPItemRect;
+class QCPTextElement;
+class QMouseEvent;
+class QPaintDevice;
+class QPrinter;
+class QRectF;
+
+namespace orvane {
+
+class GraphPlot final : public QWidget, public Graph {
+  Q_OBJECT
+
+ public:
+  explicit GraphPlot(QWidget* parent = nullptr);
+  ~GraphPlot() override;
+
+  // The printer PrinterPage and Print use (not owned); without one,
+  // printing is an error.
+  void SetPrinter(QPrinter* printer) { m_printer = printer; }
+  QCustomPlot* Widget() const { return m_plot; }
+
+  void ResetData() override;
+  void SetPoints(std::vector<GraphPoint> points) override;
+  int32_t PointCount() const override;
+  GraphPoint Point(int32_t i) const override;
+  void SetFit(const GraphFit& fit) override { m_fit = fit; }
+  void SetTitles(const std::string& xTitle, const std::string& yTitle,
+                 const std::string& title) override;
+  void SetAxisScale(GraphAxis axis, const AxisScale& scale) override;
+  void Clear() override;
+  void Draw() override;
+  GraphInfo Info() const override;
+  void DrawLine(double x1, double y1, double x2, double y2) override;
+  void DrawBox(double left, double top, double width, double height) override;
+  void SetMouseEvents(bool on) override { m_mouseEvents = on; }
+  void SetEvents(GraphEvents* events) override { m_events = events; }
+  PrinterRect PrinterPage() override;
+  void Print(const PrintArea& area) override;
+  std::string Export(GraphImage kind) override;
+
+ private:
+  struct Box {
+    double left, top, width, height;
+    QCPItemRect* item;
+  };
+  struct Line {
+    double x1, y1, x2, y2;  // data units
+    QCPAbstractItem* item;
+  };
+
+  // Removes everything drawn and, unless cleared, draws the data again.
+  void Rebuild(bool cleared);
+  void AddFitCurve();
+  void Range(GraphAxis axis, double& lower, double& upper) const;
+  // The size the plot is drawn at for printing and export: the window's.
+  QSize DrawingSize() const;
+  // The drawing of the plot, scaled to fit target on device.
+  void Render(QPaintDevice& device, const QRectF& target);
+  void Mouse(QMouseEvent* event, int16_t press);
+  void Track(QMouseEvent* event);
+
+  QCustomPlot* m_plot = nullptr;
+  QCPTextElement* m_title = nullptr;
+  QPrinter* m_printer = nullptr;
+  GraphEvents* m_events = nullptr;
+  bool m_mouseEvents = false;
+  std::vector<GraphPoint> m_points;
+  GraphFit m_fit;
+  AxisScale m_xScale, m_yScale;
+  std::vector<Line> m_lines;
+  std::vector<Box> m_boxes;
+};
+
+}  // namespace orvane

@@ -1,0 +1,265 @@
+#include "forms/graph_plot.h"
+
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <QImage>
+#include <QPrinter>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/graph_file.h"
+#include "app/plot.h"
+#include "app/zoom.h"
+#include "common/service_settings.h"
+#include "plot_points.h"
+#include "qt_test_app.h"
+#include "recording_ui.h"
+#include "temp_folder.h"
+
+namespace orvane {
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Five Si ka standards: weight percent against intensity times ZAF, the
+// first point of each standard labelled with its number.
+PlotPoints Standards() {
+  return test::MakePoints({{46.74f, 2890.5f, "12"},
+                           {46.74f, 2931.2f, ""},
+                           {28.04f, 1750.3f, "14"},
+                           {21.48f, 1336.8f, "27"},
+                           {33.30f, 2065.1f, "31"}});
+}
+
+// Forwards the graph's events to the main window's handlers.
+struct Window : GraphEvents {
+  explicit Window(Graph& g) : graph(g) {}
+  void GraphPaint() override { OrvaneDisplay11Line(graph, true); }
+  void GraphPress(int16_t status, double x, double y, double dataX, double dataY) override {
+    OrvaneGraphPress(graph, true, status, x, y, dataX, dataY);
+  }
+  void GraphTrack(double x, double y, double dataX, double dataY) override {
+    OrvaneGraphTrack(graph, true, x, y, dataX, dataY);
+  }
+  Graph& graph;
+};
+
+class GraphPlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Plot() = PlotState{};
+    Zoom() = ZoomState{};
+    Services().UserDataDirectory = folder.Folder();
+    graph.resize(480, 480);
+    graph.SetEvents(&window);
+    graph.SetMouseEvents(true);
+    choices.CheckDisplayBestFit = true;
+    choices.CheckDisplay11Line = true;
+  }
+  void TearDown() override {
+    Plot() = PlotState{};
+    Zoom() = ZoomState{};
+    Services() = ServiceSettings{};
+  }
+
+  template <class Item>
+  std::vector<Item*> Items() const {
+    std::vector<Item*> found;
+    for (int i = 0; i < graph.Widget()->itemCount(); ++i) {
+      if (auto* item = qobject_cast<Item*>(graph.Widget()->item(i))) found.push_back(item);
+    }
+    return found;
+  }
+
+  // Pixels of roughly this colour in the image.
+  static int CountColour(const QImage& image, QColor colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - colour.red()) < 60 && std::abs(c.green() - colour.green()) < 60 &&
+            std::abs(c.blue() - colour.blue()) < 60) {
+          ++count;
+        }
+      }
+    }
+    return count;
+  }
+
+  QApplication& app = test::TestApp();  // before any widget
+  test::TempFolder folder;
+  test::RecordingUI ui;
+  GraphPlot graph;
+  Window window{graph};
+  PlotChoices choices;
+};
+
+TEST_F(GraphPlotTest, ThePlotAreaConvertsAsTheWidgetDrawsIt) {
+  OrvanePlot(graph, Standards(), choices);
+  QCustomPlot* plot = graph.Widget();
+  for (double x : {0.0, 21.48, 46.74}) {
+    for (double y : {0.0, 1336.8, 2931.2}) {
+      double devX = 0, devY = 0;
+      XrayPlotConvert(graph, x, y, devX, devY);
+      EXPECT_NEAR(devX, plot->xAxis->coordToPixel(x), 1e-6);
+      EXPECT_NEAR(devY, plot->yAxis->coordToPixel(y), 1e-6);
+    }
+  }
+}
+
+TEST_F(GraphPlotTest, TheOneToOneLineStaysAtTheLargestXAndYThroughRedraws) {
+  OrvanePlot(graph, Standards(), choices);
+  auto lines = Items<QCPItemLine>();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0]->start->coords().x(), 0, 1e-9);
+  EXPECT_NEAR(lines[0]->start->coords().y(), 0, 1e-6);
+  EXPECT_NEAR(lines[0]->end->coords().x(), 46.74, 1e-4);
+  EXPECT_NEAR(lines[0]->end->coords().y(), 2931.2, 1e-3);
+  // A zoom redraws the graph; its paint event puts the line back.
+  CommandZoomZeroZero(graph);
+  lines = Items<QCPItemLine>();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0]->end->coords().x(), 46.74, 1e-4);
+  EXPECT_EQ(graph.Widget()->xAxis->range().lower, 0);
+  EXPECT_EQ(graph.Widget()->yAxis->range().lower, 0);
+}
+
+TEST_F(GraphPlotTest, TheFittedCurveIsTheProgramsOwnLine) {
+  OrvanePlot(graph, Standards(), choices);
+  QCPCurve* curve = nullptr;
+  for (int i = 0; i < graph.Widget()->plottableCount(); ++i) {
+    if (auto* c = qobject_cast<QCPCurve*>(graph.Widget()->plottable(i))) curve = c;
+  }
+  ASSERT_NE(curve, nullptr);
+  ASSERT_EQ(curve->data()->size(), 50);
+  // Two points of the curve give the coefficients of the read-out.
+  const auto first = curve->data()->at(0);
+  const auto last = curve->data()->at(49);
+  const double slope = (last->value - first->value) / (last->key - first->key);
+  const double intercept = first->value - slope * first->key;
+  const std::string& fit = Plot().LabelFit;
+  const auto c1 = std::stod(fit.substr(fit.find("Coefficient(1) = ") + 17));
+  const auto c2 = std::stod(fit.substr(fit.find("Coefficient(2) = ") + 17));
+  EXPECT_NEAR(intercept, c1, 1e-4);
+  EXPECT_NEAR(slope, c2, 1e-4);
+}
+
+TEST_F(GraphPlotTest, ThePointsAreReadBackWithTheirLabels) {
+  OrvanePlot(graph, Standards(), choices);
+  ASSERT_EQ(graph.PointCount(), 5);
+  EXPECT_EQ(graph.Point(3), (GraphPoint{28.04f, 1750.3f, "14", false}));
+  EXPECT_EQ(Items<QCPItemText>().size(), 4u);  // the empty label draws nothing
+  graph.ResetData();
+  EXPECT_EQ(graph.PointCount(), 0);
+}
+
+TEST_F(GraphPlotTest, ClearingShowsAnEmptyPlotAndKeepsTheData) {
+  OrvanePlot(graph, Standards(), choices);
+  graph.Clear();
+  EXPECT_EQ(graph.Widget()->graphCount(), 0);
+  EXPECT_EQ(graph.Widget()->itemCount(), 0);
+  EXPECT_EQ(graph.PointCount(), 5);
+  graph.Draw();
+  ASSERT_GE(graph.Widget()->graphCount(), 1);
+  EXPECT_EQ(graph.Widget()->graph(0)->data()->size(), 5);
+}
+
+TEST_F(GraphPlotTest, ARangeGivenUpsideDownShowsItsExtent) {
+  OrvanePlot(graph, Standards(), choices);
+  graph.SetAxisScale(GraphAxis::X, {AxisScaling::Fixed, 40, 10});
+  graph.SetAxisScale(GraphAxis::Y, {AxisScaling::Fixed, 2500, 2500});
+  graph.Draw();
+  EXPECT_EQ(graph.Widget()->xAxis->range().lower, 10);
+  EXPECT_EQ(graph.Widget()->xAxis->range().upper, 40);
+  // A range without extent is opened 10 % either side of its value.
+  EXPECT_DOUBLE_EQ(graph.Widget()->yAxis->range().lower, 2250);
+  EXPECT_DOUBLE_EQ(graph.Widget()->yAxis->range().upper, 2750);
+}
+
+TEST_F(GraphPlotTest, ABoxDrawnTwiceIsGone) {
+  OrvanePlot(graph, Standards(), choices);
+  graph.DrawBox(100, 80, 50, 40);
+  EXPECT_EQ(Items<QCPItemRect>().size(), 1u);
+  graph.DrawBox(100, 80, 50, 40);
+  EXPECT_TRUE(Items<QCPItemRect>().empty());
+}
+
+TEST_F(GraphPlotTest, DraggingWithTheMouseZoomsToTheBox) {
+  OrvanePlot(graph, Standards(), choices);
+  QCustomPlot* plot = graph.Widget();
+  const QPoint from(static_cast<int>(plot->xAxis->coordToPixel(25)),
+                    static_cast<int>(plot->yAxis->coordToPixel(2500)));
+  const QPoint to(static_cast<int>(plot->xAxis->coordToPixel(40)),
+                  static_cast<int>(plot->yAxis->coordToPixel(1500)));
+  const double x1 = plot->xAxis->pixelToCoord(from.x()), y1 = plot->yAxis->pixelToCoord(from.y());
+  const double x2 = plot->xAxis->pixelToCoord(to.x()), y2 = plot->yAxis->pixelToCoord(to.y());
+  QTest::mousePress(plot, Qt::LeftButton, {}, from);
+  QTest::mouseMove(plot, to);
+  EXPECT_EQ(Items<QCPItemRect>().size(), 1u);
+  EXPECT_NE(Plot().LabelXPos, "");
+  QTest::mouseRelease(plot, Qt::LeftButton, {}, to);
+  EXPECT_TRUE(Items<QCPItemRect>().empty());
+  EXPECT_NEAR(plot->xAxis->range().lower, x1, 1e-6);
+  EXPECT_NEAR(plot->xAxis->range().upper, x2, 1e-6);
+  EXPECT_NEAR(plot->yAxis->range().lower, y2, 1e-6);
+  EXPECT_NEAR(plot->yAxis->range().upper, y1, 1e-6);
+}
+
+TEST_F(GraphPlotTest, WithoutMouseEventsTheGraphTellsNothing) {
+  OrvanePlot(graph, Standards(), choices);
+  graph.SetMouseEvents(false);
+  QTest::mouseMove(graph.Widget(), QPoint(200, 200));
+  EXPECT_EQ(Plot().LabelXPos, "");
+}
+
+TEST_F(GraphPlotTest, ThePngImageShowsPointsFitAndLine) {
+  OrvanePlot(graph, Standards(), choices);
+  const std::string path = folder.Path("plot.PNG");
+  ui.files.push_back(path);
+  OrvaneSaveGraph(graph, GraphImage::Png);
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(path), "PNG"));
+  EXPECT_EQ(image.size(), QSize(960, 960));
+  EXPECT_GT(CountColour(image, QColor(0, 0, 255)), 400);  // the fit
+  EXPECT_GT(CountColour(image, QColor(170, 0, 0)), 400);  // the 1:1 line
+}
+
+TEST_F(GraphPlotTest, PrintingToAPdfPrinterAndSavingAPdfBothMakeADocument) {
+  OrvanePlot(graph, Standards(), choices);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string printed = folder.Path("printed.pdf");
+  printer.setOutputFileName(QString::fromStdString(printed));
+  graph.SetPrinter(&printer);
+  const PrinterRect page = graph.PrinterPage();
+  EXPECT_GT(page.width, 1000);
+  ZoomPrintGraph(graph);
+  EXPECT_EQ(Contents(printed).substr(0, 5), "%PDF-");
+
+  const std::string saved = folder.Path("saved.PDF");
+  ui.files.push_back(saved);
+  OrvaneSaveGraph(graph, GraphImage::Pdf);
+  const std::string pdf = Contents(saved);
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+}
+
+TEST_F(GraphPlotTest, PrintingWithoutAPrinterIsAnError) {
+  OrvanePlot(graph, Standards(), choices);
+  try {
+    ZoomPrintGraph(graph);
+    ADD_FAILURE() << "printed without a printer";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "ZoomPrintGraph");
+    EXPECT_EQ(e.Text(), "No printer is set up");
+  }
+}
+
+}  // namespace
+}  // namespace orvane
