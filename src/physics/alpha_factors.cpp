@@ -30,6 +30,12 @@ AlphaFactorState& AlphaFactors() {
   return state;
 }
 
+AlphaCacheEntry& AlphaFactorState::Entry(const std::string& xray, int emitter, int matrix) {
+  const int16_t line = IPOS1(MAXRAY, xray, Tables().XraySymbols);
+  if (line == 0) RunTimeError(kSubscriptOutOfRange);
+  return AlphaCache[line](emitter, matrix);
+}
+
 namespace {
 
 // The atomic number of a channel's element; a symbol outside the element
@@ -71,13 +77,13 @@ AlphaCacheBasis BasisOf(const ZAFEngine& engine) {
 
 // Whether the binary of channels j and i (j analysed) would replace an
 // entry of the cache that is not current.
-bool PairNeeded(const AlphaFactorState& st, const SampleRecord& sample,
-                const Array1<int16_t, MAXCHAN>& z, int j, int i) {
+bool PairNeeded(AlphaFactorState& st, const SampleRecord& sample, const Array1<int16_t, MAXCHAN>& z,
+                int j, int i) {
   if (z[j] == z[i]) return false;
-  if (!Current(st.AlphaCache(z[j], z[i]), sample.Xray[j], ChannelConditions(sample, j)))
+  if (!Current(st.Entry(sample.Xray[j], z[j], z[i]), sample.Xray[j], ChannelConditions(sample, j)))
     return true;
-  return i <= sample.LastElm &&
-         !Current(st.AlphaCache(z[i], z[j]), sample.Xray[i], ChannelConditions(sample, i));
+  return i <= sample.LastElm && !Current(st.Entry(sample.Xray[i], z[i], z[j]), sample.Xray[i],
+                                         ChannelConditions(sample, i));
 }
 
 // Hides the progress window on every way out of the calculation.
@@ -113,8 +119,7 @@ void AFactorInitFactors(const ZAFEngine* engine) {
     AlphaFactorState& st = AlphaFactors();
     st.AlphaCacheKiloVolts = 0;
     st.AlphaCacheTakeOff = 0;
-    for (int e = 1; e <= MAXELM; ++e)
-      for (int m = 1; m <= MAXELM; ++m) st.AlphaCache(e, m) = AlphaCacheEntry{};
+    for (auto& line : st.AlphaCache) line.Fill(AlphaCacheEntry{});
     st.Basis = engine ? BasisOf(*engine) : AlphaCacheBasis{};
     Startup().UpdateAlphaFactorsFlag = kFalse;
   });
@@ -175,13 +180,13 @@ void AFactorLoadFactors(ZAFEngine& engine, const SampleRecord& sample) {
     // asked for) are computed one by one.
     for (int16_t j = 1; j <= sample.LastElm; ++j)
       for (int16_t i = 1; i <= sample.LastChan; ++i)
-        if (z[j] != z[i] &&
-            !Current(st.AlphaCache(z[j], z[i]), sample.Xray[j], ChannelConditions(sample, j)))
+        if (z[j] != z[i] && !Current(st.Entry(sample.Xray[j], z[j], z[i]), sample.Xray[j],
+                                     ChannelConditions(sample, j)))
           AFactorCalculateFactor(engine, j, i, sample);
 
     for (int j = 1; j <= sample.LastElm; ++j)
       for (int i = 1; i <= sample.LastChan; ++i) {
-        const AlphaCacheEntry& e = st.AlphaCache(z[j], z[i]);
+        const AlphaCacheEntry& e = st.Entry(sample.Xray[j], z[j], z[i]);
         st.ChannelAlpha1(j, i) = e.Alpha1;
         st.ChannelAlpha2(j, i) = e.Alpha2;
         st.ChannelAlpha3(j, i) = e.Alpha3;
@@ -330,7 +335,8 @@ void AFactorCalculateFitFactors(ZAFEngine& engine, const AlphaBinary& binary) {
       entry.Xray = binary.xrays[k];
       entry.KiloVolts = binary.kilovolts[k];
       entry.TakeOff = binary.takeoffs[k];
-      AlphaCacheEntry& slot = st.AlphaCache(binary.atomicNumbers[k], binary.atomicNumbers[other]);
+      AlphaCacheEntry& slot =
+          st.Entry(binary.xrays[k], binary.atomicNumbers[k], binary.atomicNumbers[other]);
       if (kept < 2) {
         // Nothing to fit: the neutral coefficients, known for these
         // conditions so that they are not calculated again.

@@ -20,7 +20,7 @@
 // linear fit's value at a fraction of 0.5), a line or a second-order
 // polynomial, by the run's CorrectionFlag.
 //
-// The fitted coefficients are cached by atomic numbers. Each cache entry
+// The fitted coefficients are cached by line and atomic numbers. Each entry
 // remembers the emitter's line, the beam energy and the take-off it was
 // computed for, and is computed again only when one of them changes. The
 // coefficients of a sample in hand are copied into the channel tables
@@ -92,8 +92,13 @@ struct AlphaCacheBasis {
 };
 
 struct AlphaFactorState {
-  // (emitter atomic number, matrix atomic number).
-  Matrix1<AlphaCacheEntry, MAXELM, MAXELM> AlphaCache;
+  // By emitter line (1..MAXRAY), then (emitter atomic number, matrix
+  // atomic number): an element measured on two lines has the alphas of
+  // each.
+  Array1<Matrix1<AlphaCacheEntry, MAXELM, MAXELM>, MAXRAY> AlphaCache;
+  // The entry of the emitter's line xray ("ka" .. "mb"); another text is
+  // "Subscript out of range".
+  AlphaCacheEntry& Entry(const std::string& xray, int emitter, int matrix);
   // The conditions of the last complete calculation of a sample's binaries;
   // 0 after a reset.
   float AlphaCacheKiloVolts = 0;
