@@ -188,7 +188,9 @@ void AFactorStd(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
                 const SampleRecord& sample, SampleRecord& stdsample);
 
 // Iterates data line `line` of the sample from its intensities to its
-// composition in WtPercents, with the summary values of ZAFCalZbar. bad
+// composition in WtPercents, with the summary values of ZAFCalZbar. The
+// sample's OxygenChannel must be set (ZAFGetOxygenChannel) and its channel
+// alphas loaded by AFactorLoadFactors after its standards'. bad
 // becomes True, with a log line and no error, for a bad unknown beta or an
 // insufficient total.
 void AFactorSmp(ZAFEngine& engine, int16_t line, float excessOxygen, View1<const float> intensities,

@@ -3,6 +3,7 @@
 // every refusal of the alpha-factor operations with its message.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -355,6 +356,39 @@ TEST_F(AlphaCacheTest, TheIterationRefusesBadStandardsAndDropsBadLines) {
   AFactorSmp(engine, 1, 0, View1<const float>(none), bad, a, s);
   EXPECT_EQ(bad, kTrue);
   EXPECT_TRUE(sink.Has("WARNING in AFactorSmp- Insufficient total on line  12"));
+}
+
+TEST_F(AlphaCacheTest, ALineThatDoesNotConvergeIn30PassesKeepsItsLastComposition) {
+  SampleRecord s = SampleAt(kFeNi, 20, 40);
+  const Array1<float, MAXCHAN> k = EngineKRatios(s);
+  ASSERT_EQ(Analyse(s, k), kFalse);
+  // Alphas of 10 each way make every pass overshoot the last.
+  AlphaFactors().ChannelAlpha1(1, 2) = AlphaFactors().ChannelAlpha1(2, 1) = 10;
+  InitLine(analysis);
+  analysis.WtPercents[1] = analysis.WtPercents[2] = 0;
+  sink.lines.clear();
+  Flag bad = kFalse;
+  AFactorSmp(engine, 1, 0, View1<const float>(k), bad, analysis, s);
+  EXPECT_EQ(bad, kFalse);
+  EXPECT_EQ(analysis.ZAFIter, 30);
+  EXPECT_TRUE(sink.Has("WARNING in AFactorSmp- Convergence failed on line  1"));
+  EXPECT_TRUE(std::isfinite(analysis.WtPercents[1]) && analysis.WtPercents[1] > 0);
+}
+
+TEST_F(AlphaCacheTest, DebugModeListsTheFitsTheStandardAndTheIteration) {
+  sink.debug = true;
+  SampleRecord s = SampleAt(kFeNi, 20, 40);
+  Analyse(s, EngineKRatios(s));
+  for (const char* line :
+       {"                  CONSTANT", "Xray Matrix  Alpha1  Alpha2  Alpha3 %MaxDev",
+        "Entering AFactorSmp...", "Standard Z-bar:  0"})
+    EXPECT_TRUE(sink.Has(line)) << line;
+  EXPECT_EQ(sink.Count("P=1, Pt#1, C=.99, K=.99"), 1);
+  EXPECT_EQ(sink.Count("P=5, Pt#5, C=.01, K="), 1);
+  EXPECT_EQ(sink.Count("Fe ka  Ni     ."), 1) << "the constant of Fe in Ni";
+  EXPECT_EQ(sink.Count("ELEM:       "), 2) << "one listing per pure standard";
+  EXPECT_EQ(sink.Count("BETA:   1.0000"), 2);
+  EXPECT_EQ(sink.Count("ALPITER "), 1);
 }
 
 }  // namespace
