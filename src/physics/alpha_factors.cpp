@@ -72,6 +72,7 @@ AlphaCacheBasis BasisOf(const ZAFEngine& engine) {
   b.UseMACFlag = engine.Run.UseMACFlag;
   if (IsSet(b.UseMACFlag)) b.EmpMACs = engine.Run.EmpMACs;
   b.CorrectionFlag = engine.Run.CorrectionFlag;
+  b.EmpiricalAlphaFlag = engine.Run.EmpiricalAlphaFlag == 2 ? 2 : 0;
   return b;
 }
 

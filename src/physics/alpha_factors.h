@@ -80,13 +80,15 @@ struct EmpiricalAlphaRecord {
 };
 
 // What the cached coefficients depend on besides the binary and its
-// conditions: the models, the coefficient table and the fit.
+// conditions: the models, the coefficient table and the fit; and whether
+// the empirical alphas were read.
 struct AlphaCacheBasis {
   ZAFSelections Models;
   int16_t MACTypeFlag = 0;
   Flag UseMACFlag = kFalse;
   EmpList EmpMACs;
   int16_t CorrectionFlag = 0;
+  int16_t EmpiricalAlphaFlag = 0;  // 2: EMPFAC.DAT read at the reset
 
   bool operator==(const AlphaCacheBasis&) const = default;
 };

@@ -232,6 +232,15 @@ TEST_F(EmpiricalAlphaTest, TheFitTypeDecidesWhichAlphasARecordGives) {
   Write(
       "40 20 1 Fe, ka, Ni, 1.1 .2 .3 \"c\"\n40 20 2 Fe, ka, Ni, 1.2 .2 .3 \"l\"\n"
       "40 20 3 Fe, ka, Ni, 1.3 .2 .3 \"p\"\n");
+  // Choosing the empirical alphas reads the file without a reset.
+  engine.Run.EmpiricalAlphaFlag = 1;
+  Load(s);
+  EXPECT_NE(AlphaFactors().ChannelAlpha1(1, 2), 1.1f);
+  Startup().UpdateAlphaFactorsFlag = kFalse;
+  engine.Run.EmpiricalAlphaFlag = 2;
+  Load(s);
+  EXPECT_EQ(AlphaFactors().ChannelAlpha1(1, 2), 1.1f);
+
   const float expected[][3] = {{1.1f, 0, 0}, {1.2f, .2f, 0}, {1.3f, .2f, .3f}};
   for (int16_t method = 1; method <= 3; ++method) {
     engine.Run.CorrectionFlag = method;

@@ -35,7 +35,7 @@ const Mixture kBinaries[] = {
     {"MgInSpecifiedO", {{"Mg", "ka", 50}, {"O", "", 50}}, 15},
 };
 
-class AlphaFactorsTest : public test::AlphaFixture {};
+void PrintTo(const Mixture& m, std::ostream* os) { *os << m.name; }
 
 // A case's name: the mixture and the method.
 struct MixtureAndMethod {
@@ -142,6 +142,8 @@ const Ternary kTernaries[] = {
      true,
      0.02},
 };
+
+void PrintTo(const Ternary& t, std::ostream* os) { *os << t.name; }
 
 class AlphaTernaryTest : public test::AlphaFixture,
                          public ::testing::WithParamInterface<std::tuple<Ternary, int>> {};
