@@ -217,7 +217,7 @@ void AFactorCalculateFactor(ZAFEngine& engine, int16_t j, int16_t i, const Sampl
     ZAFNote(engine.Log(),
             [&] { return "Number of alpha-factor binaries to be calculated = " + NumText(count); });
 
-    {
+    if (!pairs.empty()) {
       ProgressGuard window("");
       UI().Yield();
       const std::string& five = Formats().FmtText5;

@@ -147,8 +147,9 @@ void AFactorReadEmpirical(ZAFLogSink& sink = ProgramLogSink());
 
 // Emitter channel j in matrix channel i: the binary of the two (both
 // directions when both are analysed). For (0, 0) every binary of the sample
-// whose cache entries are not current, under the progress window; only a
-// complete calculation records the sample's conditions.
+// whose cache entries are not current, under the progress window (none
+// when there is nothing to calculate); only a complete calculation records
+// the sample's conditions.
 void AFactorCalculateFactor(ZAFEngine& engine, int16_t j, int16_t i, const SampleRecord& sample);
 
 // Builds the binary work sample of channels j and i, computes its k-ratios

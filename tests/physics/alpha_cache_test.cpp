@@ -52,7 +52,11 @@ TEST_F(AlphaCacheTest, ABinaryIsCalculatedAgainOnlyWhenItsKilovoltsOrTakeOffChan
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
+    const int windows = ui.progressHidden;
     EXPECT_EQ(Load(SampleAt(*step.channels, step.e0, step.toa)), step.binaries);
+    // The progress window comes up only for binaries to calculate under
+    // new conditions.
+    EXPECT_LE(ui.progressHidden - windows, step.binaries);
   }
 }
 

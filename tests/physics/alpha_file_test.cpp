@@ -241,5 +241,19 @@ TEST_F(AlphaFileTest, AMalformedFileIsRefusedWithItsLineAndChangesNothing) {
               "File not found: " + path, MsgKind::Error);
 }
 
+TEST_F(AlphaFileTest, AFailedWriteNamesTheFileAndLeavesAnEarlierOne) {
+  const std::string missing = (folder / "gone" / "RUN.AFA").string();
+  ExpectError([&] { AFactorAFASaveFactors(missing, run, analysis, sample); },
+              "AFactorAFASaveFactors",
+              "Unable to create a temporary file for " + missing + " (No such file or directory)",
+              MsgKind::Error);
+
+  AFactorAFASaveFactors(path, run, analysis, sample);
+  const std::vector<std::string> before = Lines();
+  sample.LastChan = 50;  // beyond the channels: the write fails before the file is replaced
+  EXPECT_THROW(AFactorAFASaveFactors(path, run, analysis, sample), OrvaneError);
+  EXPECT_EQ(Lines(), before);
+}
+
 }  // namespace
 }  // namespace orvane
