@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "../tests/support/recording_ui.h"
+#include "../tests/support/steel_sample.h"
 #include "common/analysis_record.h"
-#include "common/element_tables.h"
-#include "common/misc_search.h"
 #include "common/sample_record.h"
 #include "physics/alpha_factors.h"
-#include "physics/element_data.h"
 #include "physics/empirical.h"
 #include "physics/zaf_engine.h"
 #include "physics/zaf_kratio.h"
@@ -22,28 +20,7 @@
 namespace {
 
 using namespace orvane;
-
-// A steel of n analysed elements (2 to 6) at 20 kV, equal parts.
-SampleRecord Steel(int n) {
-  static const char* symbols[] = {"Fe", "Ni", "Cr", "Mn", "Mo", "Si"};
-  static const char* lines[] = {"ka", "ka", "ka", "ka", "la", "ka"};
-  SampleRecord s;
-  InitSample(s);
-  s.Type = 2;
-  s.OxideOrElemental = 2;
-  s.KiloVolts = 20;
-  s.TakeOff = 40;
-  for (int c = 1; c <= n; ++c) {
-    s.Symbol[c] = symbols[c - 1];
-    s.Xray[c] = lines[c - 1];
-    s.ElmPercent[c] = 100.0f / static_cast<float>(n);
-    s.StdAssign[c] = static_cast<int16_t>(c);
-  }
-  s.LastElm = s.LastChan = static_cast<int16_t>(n);
-  s.LineNumber[1] = 1;
-  ElementGetData(s);
-  return s;
-}
+using test::Steel;
 
 ZAFEngine& Engine(int16_t preset) {
   static ZAFEngine engine;
