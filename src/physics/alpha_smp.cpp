@@ -248,11 +248,13 @@ void AFactorSmp(ZAFEngine& engine, int16_t line, float excessOxygen, View1<const
       for (int c = sample.LastElm + 1; c <= n; ++c)
         conc[c] = fixed(c) ? analysis.WtPercents[c] : 0.0f;
 
-      // The cations' oxygen, from the last composition.
+      // The cations' oxygen, from the last composition; the relative and
+      // difference elements add theirs when they are calculated below.
       o = 0;
       if (oxide) {
         if (oxygen > 0) conc[oxygen] = excessOxygen;
-        for (int c = 1; c <= n; ++c) o += oxideExcess(analysis.WtPercents[c], c);
+        for (int c = 1; c <= n; ++c)
+          if (c != relative && c != difference) o += oxideExcess(analysis.WtPercents[c], c);
         if (IsSet(engine.Run.UseOxygenFromHalogensCorrection))
           o -= ConvertHalogensToOxygen(static_cast<int16_t>(n), sample.Symbol,
                                        View1<const float>(&conc[1], n));

@@ -176,3 +176,82 @@ INSTANTIATE_TEST_SUITE_P(EveryFit, AlphaTernaryTest,
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+using test::Channel;
+
+class AlphaCalculatedTest : public test::AlphaFixture {
+ protected:
+  // Analyses the sample on the engine's k-ratios of its analysed channels.
+  void Run(SampleRecord& s) { ASSERT_EQ(Analyse(s, EngineKRatios(s)), kFalse); }
+  float Wt(int c) const { return analysis.WtPercents[c]; }
+};
+
+// Oxygen per unit mass of element in MgO, SiO2, FeO and Al2O3, and the
+// oxygen that fluorine replaces, from the atomic weights of ELEMENTS.DAT.
+constexpr double kOInMgO = 15.999 / 24.305;
+constexpr double kOInSiO2 = 2 * 15.999 / 28.085;
+constexpr double kOInFeO = 15.999 / 55.845;
+constexpr double kOInAl2O3 = 3 * 15.999 / (2 * 26.982);
+constexpr double kOForF = 15.999 / (2 * 18.998);
+
+TEST_F(AlphaCalculatedTest, ADifferenceElementMakesTheTotalUpTo100) {
+  SampleRecord s = SampleAt({{"Fe", "ka", 40}, {"Ni", "ka", 40}, {"Cr", "", 20}}, 20, 40);
+  s.DifferenceElementFlag = kTrue;
+  s.DifferenceElement = "cr";
+  Run(s);
+  EXPECT_NEAR(Wt(1), 40, 0.8);
+  EXPECT_NEAR(Wt(3), 100 - Wt(1) - Wt(2), 1e-3);
+  EXPECT_NEAR(analysis.TotalWeight, 100, 1e-3);
+}
+
+TEST_F(AlphaCalculatedTest, ADifferenceElementInOxideModeIsAnOxide) {
+  SampleRecord s =
+      SampleAt({{"Mg", "ka", 20}, {"Si", "ka", 20}, {"Al", "", 10}, {"O", "", 50}}, 15, 40, true);
+  s.DifferenceElementFlag = kTrue;
+  s.DifferenceElement = "Al";
+  Run(s);
+  const double oxides = Wt(1) * (1 + kOInMgO) + Wt(2) * (1 + kOInSiO2) + Wt(3) * (1 + kOInAl2O3);
+  EXPECT_NEAR(oxides, 100, 0.05);
+  EXPECT_NEAR(Wt(4), Wt(1) * kOInMgO + Wt(2) * kOInSiO2 + Wt(3) * kOInAl2O3, 0.05);
+}
+
+TEST_F(AlphaCalculatedTest, ARelativeElementFollowsItsPartnerByAtoms) {
+  // Forsterite, Mg2SiO4: half a silicon atom per magnesium.
+  SampleRecord s =
+      SampleAt({{"Mg", "ka", 34.55f}, {"Si", "", 19.96f}, {"O", "", 45.49f}}, 15, 40, true);
+  s.RelativeElementFlag = kTrue;
+  s.RelativeElement = "Si";
+  s.RelativeToElement = "Mg";
+  s.RelativeRatio = 0.5f;
+  Run(s);
+  EXPECT_NEAR(Wt(1), 34.55, 0.7);
+  EXPECT_NEAR(Wt(2), Wt(1) / 24.305 * 28.085 * 0.5, 1e-3);
+  EXPECT_NEAR(Wt(3), Wt(1) * kOInMgO + Wt(2) * kOInSiO2, 0.02);
+}
+
+TEST_F(AlphaCalculatedTest, AStoichiometricElementFollowsTheOxygen) {
+  // One iron atom per 20 oxygen atoms.
+  SampleRecord s =
+      SampleAt({{"Mg", "ka", 30}, {"Si", "ka", 20}, {"Fe", "", 5}, {"O", "", 45}}, 15, 40, true);
+  s.StoichiometryElementFlag = kTrue;
+  s.StoichiometryElement = "Fe";
+  s.StoichiometryRatio = 0.05f;
+  Run(s);
+  EXPECT_NEAR(Wt(3), Wt(4) / 15.999 * 0.05 * 55.845, 0.01);
+  EXPECT_NEAR(Wt(4), Wt(1) * kOInMgO + Wt(2) * kOInSiO2 + Wt(3) * kOInFeO, 0.02);
+}
+
+TEST_F(AlphaCalculatedTest, FluorineTakesTheOxygenItReplacesUnderTheHalogenCorrection) {
+  SampleRecord s =
+      SampleAt({{"Mg", "ka", 30}, {"Si", "ka", 20}, {"F", "", 4}, {"O", "", 46}}, 15, 40, true);
+  engine.Run.UseOxygenFromHalogensCorrection = kTrue;
+  Run(s);
+  EXPECT_EQ(Wt(3), 4);
+  EXPECT_NEAR(Wt(4), Wt(1) * kOInMgO + Wt(2) * kOInSiO2 - 4 * kOForF, 0.02);
+}
+
+}  // namespace
+}  // namespace orvane
