@@ -1,5 +1,6 @@
 #include "common/sample_record.h"
 
+#include "common/checked.h"
 #include "common/error.h"
 
 namespace orvane {
@@ -202,6 +203,110 @@ void InitElement(int16_t chan, SampleRecord& sample) {
     s.DisplaySymbols[c].clear();
     s.OxideFormulas[c].clear();
   });
+}
+
+namespace {
+
+// Column src of a per-line array into column dst, over the lines both
+// records hold; a column either record lacks is left alone.
+template <class T>
+void CopyColumn(const Dynamic2<T>& from, int src, Dynamic2<T>& to, int dst) {
+  if (src > from.Cols() || dst > to.Cols()) return;
+  const int rows = from.Rows() < to.Rows() ? from.Rows() : to.Rows();
+  for (int line = 1; line <= rows; ++line) to(line, dst) = from(line, src);
+}
+
+}  // namespace
+
+void SampleCopyChannel(const SampleRecord& from, int src, SampleRecord& to, int dst) {
+  if (src < 1 || src > MAXCHAN || dst < 1 || dst > MAXCHAN) RunTimeError(kSubscriptOutOfRange);
+  const SampleRecord& f = from;
+  SampleRecord& t = to;
+  t.TakeOffArray[dst] = f.TakeOffArray[src];
+  t.KiloVoltsArray[dst] = f.KiloVoltsArray[src];
+  t.BeamCurrentArray[dst] = f.BeamCurrentArray[src];
+  t.BeamSizeArray[dst] = f.BeamSizeArray[src];
+  t.ColumnConditionMethodArray[dst] = f.ColumnConditionMethodArray[src];
+  t.ColumnConditionStringArray[dst] = f.ColumnConditionStringArray[src];
+  t.EDSWeightPercentsElementFlag[dst] = f.EDSWeightPercentsElementFlag[src];
+  t.Symbol[dst] = f.Symbol[src];
+  t.Xray[dst] = f.Xray[src];
+  t.NumCat[dst] = f.NumCat[src];
+  t.NumOxd[dst] = f.NumOxd[src];
+  t.ElmPercent[dst] = f.ElmPercent[src];
+  t.ElmOffPeakCorrectionType[dst] = f.ElmOffPeakCorrectionType[src];
+  t.Motor[dst] = f.Motor[src];
+  t.Order[dst] = f.Order[src];
+  t.Crystal[dst] = f.Crystal[src];
+  t.Crystal2d[dst] = f.Crystal2d[src];
+  t.CrystalK[dst] = f.CrystalK[src];
+  t.OnPeak[dst] = f.OnPeak[src];
+  t.HiPeak[dst] = f.HiPeak[src];
+  t.LoPeak[dst] = f.LoPeak[src];
+  t.StdAssign[dst] = f.StdAssign[src];
+  t.StdAssignsFlag[dst] = f.StdAssignsFlag[src];
+  t.BackgroundType[dst] = f.BackgroundType[src];
+  t.DisableQuantFlag[dst] = f.DisableQuantFlag[src];
+  t.DisableAcqFlag[dst] = f.DisableAcqFlag[src];
+  t.BaseLine[dst] = f.BaseLine[src];
+  t.Window[dst] = f.Window[src];
+  t.Gain[dst] = f.Gain[src];
+  t.Bias[dst] = f.Bias[src];
+  t.InteDiffMode[dst] = f.InteDiffMode[src];
+  t.DeadTime[dst] = f.DeadTime[src];
+  t.DetectorSlitSize[dst] = f.DetectorSlitSize[src];
+  t.DetectorSlitPosition[dst] = f.DetectorSlitPosition[src];
+  t.DetectorMode[dst] = f.DetectorMode[src];
+  t.VolatileCorrectionUnks[dst] = f.VolatileCorrectionUnks[src];
+  t.SpecifiedAreaPeakFactor[dst] = f.SpecifiedAreaPeakFactor[src];
+  t.LastCountFactor[dst] = f.LastCountFactor[src];
+  t.LastMaxCount[dst] = f.LastMaxCount[src];
+  t.LastOnCountTime[dst] = f.LastOnCountTime[src];
+  t.LastHiCountTime[dst] = f.LastHiCountTime[src];
+  t.LastLoCountTime[dst] = f.LastLoCountTime[src];
+  t.LastWaveCountTime[dst] = f.LastWaveCountTime[src];
+  t.LastPeakCountTime[dst] = f.LastPeakCountTime[src];
+  t.LastQuickCountTime[dst] = f.LastQuickCountTime[src];
+  t.OnPeakOffsets[dst] = f.OnPeakOffsets[src];
+  t.XrayEnergies[dst] = f.XrayEnergies[src];
+  t.AtomicWeights[dst] = f.AtomicWeights[src];
+  t.AtomicNumbers[dst] = f.AtomicNumbers[src];
+  t.XrayIndexes[dst] = f.XrayIndexes[src];
+  t.OxideFormulas[dst] = f.OxideFormulas[src];
+  t.DisplaySymbols[dst] = f.DisplaySymbols[src];
+  t.AtomicCharge[dst] = f.AtomicCharge[src];
+  t.MANLinearFitOrder[dst] = f.MANLinearFitOrder[src];
+  t.MANAbsCorFlag[dst] = f.MANAbsCorFlag[src];
+  t.VolatileSlopes[dst] = f.VolatileSlopes[src];
+  t.VolatileDeviations[dst] = f.VolatileDeviations[src];
+  t.BackgroundExponentialBase[dst] = f.BackgroundExponentialBase[src];
+  t.IntegratedIntensitiesUseIntegratedFlag[dst] = f.IntegratedIntensitiesUseIntegratedFlag[src];
+  t.IntegratedIntensitiesInitialStepSize[dst] = f.IntegratedIntensitiesInitialStepSize[src];
+  t.IntegratedIntensitiesMinimumStepSize[dst] = f.IntegratedIntensitiesMinimumStepSize[src];
+  for (int k = 1; k <= MAXINTF; ++k) t.IntfElement(k, dst) = f.IntfElement(k, src);
+  for (int k = 1; k <= MAXINTF; ++k) t.IntfStd(k, dst) = f.IntfStd(k, src);
+  for (int k = 1; k <= MAXMAN; ++k) t.MANStdAssign(k, dst) = f.MANStdAssign(k, src);
+  for (int k = 1; k <= 2; ++k)
+    t.BackgroundSlopeCoefficients(k, dst) = f.BackgroundSlopeCoefficients(k, src);
+  for (int k = 1; k <= 3; ++k)
+    t.BackgroundPolynomialCoefficients(k, dst) = f.BackgroundPolynomialCoefficients(k, src);
+  for (int k = 1; k <= MAXROW; ++k) t.OnBeamCountsArray(k, dst) = f.OnBeamCountsArray(k, src);
+  for (int k = 1; k <= MAXROW; ++k) t.UnknownCountFactor(k, dst) = f.UnknownCountFactor(k, src);
+  for (int k = 1; k <= MAXROW; ++k) t.UnknownMaxCount(k, dst) = f.UnknownMaxCount(k, src);
+  CopyColumn(f.WeightPercent, src, t.WeightPercent, dst);
+  CopyColumn(f.OnCount, src, t.OnCount, dst);
+  CopyColumn(f.HiCount, src, t.HiCount, dst);
+  CopyColumn(f.LoCount, src, t.LoCount, dst);
+  CopyColumn(f.OnCountTime, src, t.OnCountTime, dst);
+  CopyColumn(f.HiCountTime, src, t.HiCountTime, dst);
+  CopyColumn(f.LoCountTime, src, t.LoCountTime, dst);
+  CopyColumn(f.CorData, src, t.CorData, dst);
+  CopyColumn(f.BgdData, src, t.BgdData, dst);
+  CopyColumn(f.InteNumberofPoints, src, t.InteNumberofPoints, dst);
+  CopyColumn(f.IntePositions, src, t.IntePositions, dst);
+  CopyColumn(f.InteIntensities, src, t.InteIntensities, dst);
+  CopyColumn(f.InteCountTimes, src, t.InteCountTimes, dst);
+  CopyColumn(f.PeakOnCount, src, t.PeakOnCount, dst);
 }
 
 }  // namespace orvane

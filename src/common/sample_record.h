@@ -236,4 +236,9 @@ void InitSample(SampleRecord& sample);
 // channel number is the warning "Invalid channel number" and changes nothing.
 void InitElement(int16_t chan, SampleRecord& sample);
 
+// Channel dst of `to` := channel src of `from`: every per-channel member,
+// its column of the per-line arrays included (as far as both records hold
+// the column). A channel outside 1..MAXCHAN is "Subscript out of range".
+void SampleCopyChannel(const SampleRecord& from, int src, SampleRecord& to, int dst);
+
 }  // namespace orvane

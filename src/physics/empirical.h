@@ -31,6 +31,8 @@ struct EmpList {
 
   void Clear();
   void ClearSlot(int slot);
+
+  bool operator==(const EmpList&) const = default;
 };
 
 struct EmpState {

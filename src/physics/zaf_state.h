@@ -147,6 +147,8 @@ struct ZAFSelections {
   int16_t IABS = 9;  // absorption correction
   int16_t IFLU = 1;  // characteristic fluorescence
   int16_t IELC = 0;  // 1: backscatter averaged with electron fractions
+
+  bool operator==(const ZAFSelections&) const = default;
 };
 
 // One mass absorption coefficient for emitter i's line `line` in matrix
@@ -162,6 +164,11 @@ struct ZAFRunOptions {
   // Remove the oxygen equivalent of F, Cl, Br and I from the oxygen that the
   // cations carry.
   Flag UseOxygenFromHalogensCorrection = kFalse;
+  // 0 (or 5) ZAF or phi(rho-z), 1 to 3 constant, linear or polynomial alpha
+  // factors, 4 calibration curve: the fit the alpha factors are given.
+  int16_t CorrectionFlag = 0;
+  // 2: the empirical alpha factors of EMPFAC.DAT replace computed ones.
+  int16_t EmpiricalAlphaFlag = 1;
   // The run's empirical lists: EmpMACs replace table coefficients under
   // UseMACFlag; both are listed by the MAC and APF reports.
   EmpList EmpMACs;

@@ -26,6 +26,8 @@ void ZAFLoadRunSelections(ZAFEngine& engine) {
   r.MACTypeFlag = run.MACTypeFlag;
   r.UseMACFlag = run.UseMACFlag;
   r.UseOxygenFromHalogensCorrection = run.UseOxygenFromHalogensCorrection;
+  r.CorrectionFlag = run.CorrectionFlag;
+  r.EmpiricalAlphaFlag = run.EmpiricalAlphaFlag;
   r.EmpMACs = Emp().EmpMACs;
   r.EmpAPFs = Emp().EmpAPFs;
 }
