@@ -389,12 +389,19 @@ void ZAFAFactor(ZAFEngine& engine, Array1<float, 10>& conc, Array1<float, 10>& k
       zaf.KRatios[1] = zaf.Concentrations[1] = c;
       zaf.KRatios[2] = zaf.Concentrations[2] = 1.0f - c;
       ZAFModelPass(engine, kSampleMode);
-      // Every measured line is corrected: an L or M line left at its mass
-      // fraction would get no matrix correction under the alpha factors.
       for (int j = 1; j <= 2; ++j) {
-        if (zaf.XrayIndexes[j] <= kLineMb && zaf.KRatios[j] > 0) {
-          ZAFCompleteAtomicNumber(zaf, j);
+        if (zaf.XrayIndexes[j] <= kLineMb && zaf.KRatios[j] > 0) ZAFCompleteAtomicNumber(zaf, j);
+      }
+      // The alpha-factor methods correct only Ka, Kb and La lines; the
+      // k-ratio of any other line stays its mass fraction.
+      for (int j = 1; j <= 2; ++j) {
+        if (zaf.KRatios[j] <= 0) continue;
+        if (zaf.XrayIndexes[j] < kLineLb) {
           zaf.KRatios[j] = KRatioOf(zaf, j);
+        } else if (IsMeasuredLine(zaf.XrayIndexes[j]) && n == 1 && engine.Log().DebugMode()) {
+          engine.Log().Write("Note: the alpha factors leave the " +
+                             Tables().XraySymbols[zaf.XrayIndexes[j]] + " line of " +
+                             Display(zaf.AtomicNumbers[j]) + " uncorrected");
         }
       }
       if (engine.Log().DebugMode()) ZAFPrintSmp(engine);

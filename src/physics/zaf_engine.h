@@ -78,8 +78,9 @@ void ZAFStd(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
 
 // The k-ratios of the two-element work sample just set up by ZAFSetZAF at
 // first-element mass fractions 0.99, 0.9, 0.5, 0.1 and 0.01: element 1 at
-// positions 2n - 1, element 2 at 2n; conc in weight percent. The k-ratio
-// of an element without a measured line is its mass fraction.
+// positions 2n - 1, element 2 at 2n; conc in weight percent. Only Ka, Kb
+// and La lines are corrected; the k-ratio of another line is its mass
+// fraction (noted in the debug listing).
 void ZAFAFactor(ZAFEngine& engine, Array1<float, 10>& conc, Array1<float, 10>& krat,
                 Array1<std::string, 10>& elsyms, Array1<std::string, 10>& xrsyms,
                 Array1<int16_t, 10>& z, const SampleRecord& sample);

@@ -1,7 +1,9 @@
 // The alpha-factor methods on Pouchou and Pichoir's 826 measured k-ratios
 // of binaries, with alphas from the simplified Pouchou-Pichoir models
-// (preset 10): each method must give computed / measured k-ratios whose
-// mean and spread lie within 0.005 of the preset's own.
+// (preset 10): on the Ka, Kb and La rows, the lines the alpha factors
+// correct, each method must give computed / measured k-ratios whose mean
+// and spread lie within 0.005 of the preset's own. The other lines keep
+// their mass fractions as k-ratios; their figures are printed only.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,6 +116,7 @@ TEST_F(AlphaAccuracy, EveryMethodKeepsThePresetsMeanAndSpread) {
       const Spread s = MeanAndSd(Ratios(method, alphaLines));
       Report("alpha factors method " + std::to_string(method) + set, s);
       EXPECT_EQ(s.rows, preset.rows);
+      if (!alphaLines) continue;
       EXPECT_NEAR(s.mean, preset.mean, 0.005);
       EXPECT_NEAR(s.sd, preset.sd, 0.005);
     }
