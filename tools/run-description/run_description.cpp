@@ -473,12 +473,12 @@ void MakeRunLoadProgramFolder(const std::string& program) {
       settings.NumberOfStageMotors = count("NumberOfStageMotors");
     });
     // The spectrometer table checks its distances against the motor limits.
-    for (auto [name, reader] :
+    for (const auto& step :
          {std::pair{"MOTORS.DAT", &InitMotors}, std::pair{"SCALERS.DAT", &InitScalers}}) {
-      const std::string file = program + name;
+      const std::string file = program + step.first;
       FromFile(file, [&] {
         FreeFormatReader in = FreeFormatReader::Open(file);
-        reader(in);
+        step.second(in);
       });
     }
     // Every standard the run names must be in the standard database.
