@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/checked.h"
 #include "probedb/db_internal.h"
 
 namespace orvane::db {
@@ -206,6 +207,9 @@ std::vector<ColumnInfo> Database::Columns(std::string_view table) {
 }
 
 std::string DayNumberText(double dayNumber) {
+  // A day number read from a file may be anything; only dates from the year
+  // 100 to 9999 are dates.
+  if (!(dayNumber >= kFirstDayNumber && dayNumber < kLastDayNumber + 1)) RunTimeError(kOverflow);
   // Day 0 is 1899-12-30; civil date from the day count (Hinnant's algorithm).
   const double whole = std::floor(dayNumber);
   int64_t seconds = static_cast<int64_t>(std::llround((dayNumber - whole) * 86400.0));

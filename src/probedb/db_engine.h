@@ -322,7 +322,10 @@ void WorkspaceRollback();
 bool WorkspaceInTransaction();
 
 // A day number (days since 1899-12-30, fraction of a day as time) as
-// "YYYY-MM-DD hh:mm:ss".
+// "YYYY-MM-DD hh:mm:ss". Day numbers run from 100-01-01 to 9999-12-31; one
+// outside (or not a number) is the run-time error "Overflow".
+inline constexpr double kFirstDayNumber = -657434;  // 100-01-01
+inline constexpr double kLastDayNumber = 2958465;   // 9999-12-31
 std::string DayNumberText(double dayNumber);
 
 }  // namespace orvane::db
