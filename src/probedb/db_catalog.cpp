@@ -40,7 +40,7 @@ std::optional<double> CatalogDate(Connection& conn, const std::string& table, co
   if (!s.Step()) return std::nullopt;
   const Value v = s.Column(0);
   if (v.IsNull()) return std::nullopt;
-  return v.Number();
+  return ReadNumber(v);
 }
 
 }  // namespace

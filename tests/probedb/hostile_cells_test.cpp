@@ -62,6 +62,10 @@ TEST_F(HostileCells, AreRefusedWithTheReadingProceduresError) {
        "Overflow"},
       {"UPDATE orvane_catalog SET updated = -1e300 WHERE name = 'File'", "FileInfoLoadData",
        "Overflow"},
+      {"UPDATE orvane_catalog SET updated = 'x' WHERE name = 'File'", "FileInfoLoadData",
+       "Type mismatch"},
+      {"UPDATE orvane_catalog SET created = x'00ff' WHERE name = 'File'", "FileInfoLoadData",
+       "Type mismatch"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
