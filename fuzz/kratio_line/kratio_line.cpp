@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (line.find('\n') != std::string::npos) return -1;  // the driver reads one line at a time
   fuzz::Guarded([&] {
     const KRatioTarget target = KRatioParseLine(line);
-    ZAFTargetKRatio(target);
+    fuzz::RequireFinite(ZAFTargetKRatio(target));
   });
   return 0;
 }

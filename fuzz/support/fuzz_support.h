@@ -7,8 +7,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,15 @@ void Guarded(Body&& body) {
   } catch (const OrvaneError&) {
   }
   Reset();
+}
+
+// A result the program accepted must be a number: no NaN or infinity may
+// reach a result, a plot or a file.
+inline void RequireFinite(double value) {
+  if (!std::isfinite(value)) {
+    std::fprintf(stderr, "A result is not a finite number: %g\n", value);
+    std::abort();
+  }
 }
 
 }  // namespace orvane::fuzz

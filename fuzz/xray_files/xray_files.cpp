@@ -74,26 +74,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Target(79, 5, 20, {{79, 0.6f}, {47, 0.4f}}),
       Target(29, 3, 5, {{29, 0.5f}, {30, 0.5f}}),
   };
-  for (const KRatioTarget& t : targets) fuzz::Guarded([&] { ZAFTargetKRatio(t); });
+  for (const KRatioTarget& t : targets) {
+    fuzz::Guarded([&] { fuzz::RequireFinite(ZAFTargetKRatio(t)); });
+  }
   fuzz::Guarded([] {
     std::string xray = "ka";
-    XrayGetKevLambda("Fe", xray);
+    const KevLambda line = XrayGetKevLambda("Fe", xray);
+    fuzz::RequireFinite(line.keV);
+    fuzz::RequireFinite(line.lambda);
   });
   if (which >= kBinaryFiles) {
     XrayDataSettings settings;
     settings.ProgramPath = folder.path;
     for (int16_t za : {6, 26, 79}) {
-      fuzz::Guarded([&] { AbsorbGetMAC(za, 6.4f, settings); });
+      fuzz::Guarded([&] { fuzz::RequireFinite(AbsorbGetMAC(za, 6.4f, settings).total); });
     }
     fuzz::Guarded([&] {
       LinesTable lines;
       AbsorbLoadLINESDataFile(folder.path + "LINES.DAT", lines);
-      for (int16_t za : {6, 26, 79}) AbsorbGetMACJTA(6.4f, za, 26, 1, lines, settings);
+      for (int16_t za : {6, 26, 79}) {
+        fuzz::RequireFinite(AbsorbGetMACJTA(6.4f, za, 26, 1, lines, settings));
+      }
     });
     fuzz::Guarded([&] {
       Lines2Table lines2;
       AbsorbLoadLINES2DataFile(folder.path + "LINES2.DAT", lines2);
-      for (int16_t za : {6, 26, 79}) AbsorbGetMAC30(6.4f, za, 26, 1, lines2);
+      for (int16_t za : {6, 26, 79}) fuzz::RequireFinite(AbsorbGetMAC30(6.4f, za, 26, 1, lines2));
     });
   }
   fuzz::WriteBytes(path, folder.shipped[which]);
