@@ -7,6 +7,10 @@
 ORVANE_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
   libbenchmark-dev libsqlite3-dev qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6
   libgl-dev libxkbcommon-dev python3 python3-xraydb libxrl-dev xdg-utils"
+# The sanitizer build and the fuzz targets (scripts/sanitize, scripts/fuzz):
+# clang++ and its runtime libraries of AddressSanitizer, UndefinedBehavior-
+# Sanitizer and libFuzzer.
+ORVANE_SANITIZER_PACKAGES="clang libclang-rt-14-dev"
 
 orvane_install_deps() {
   local missing=""

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "common/checked.h"
-#include "common/numtext.h"
 #include "probedb/db_internal.h"
 
 namespace orvane::db {
@@ -41,10 +40,7 @@ std::optional<double> CatalogDate(Connection& conn, const std::string& table, co
   if (!s.Step()) return std::nullopt;
   const Value v = s.Column(0);
   if (v.IsNull()) return std::nullopt;
-  if (!v.IsText()) return v.Number();
-  const auto parsed = ParseNumber(v.Text());
-  if (!parsed) RunTimeError(kTypeMismatch);
-  return *parsed;
+  return ReadNumber(v);
 }
 
 }  // namespace

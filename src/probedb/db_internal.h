@@ -64,6 +64,10 @@ class Statement {
 [[noreturn]] void EngineError(const Connection& conn, const std::string& what);
 [[noreturn]] void EngineError(const std::string& text);
 
+// The number a column value holds, read into a numeric variable: Null is
+// "Invalid use of Null", a text that is not a number "Type mismatch".
+double ReadNumber(const Value& v);
+
 // Executes statement text without values (transaction control, pragmas).
 void Exec(Connection& conn, const std::string& sql);
 

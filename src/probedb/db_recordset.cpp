@@ -63,16 +63,15 @@ bool Meets(const Value& stored, CompareOp op, const Value& wanted) {
   return false;
 }
 
-// The number a column value holds, read into a numeric variable.
-double ReadNumber(const Value& v) {
+}  // namespace
+
+double detail::ReadNumber(const Value& v) {
   if (v.IsNull()) RunTimeError(kInvalidUseOfNull);
   if (!v.IsText()) return v.Number();
   const auto parsed = ParseNumber(v.Text());
   if (!parsed) RunTimeError(kTypeMismatch);
   return *parsed;
 }
-
-}  // namespace
 
 Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;

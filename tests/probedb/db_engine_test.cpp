@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "common/error.h"
@@ -594,6 +595,21 @@ TEST(DayNumberText, WritesTheCivilDateAndTime) {
   EXPECT_EQ(db::DayNumberText(25569.5), "1970-01-01 12:00:00");
   EXPECT_EQ(db::DayNumberText(36526.75), "2000-01-01 18:00:00");
   EXPECT_EQ(db::DayNumberText(45000.0), "2023-03-15 00:00:00");  // a published day serial
+}
+
+TEST(DayNumberText, ADayOutsideTheYears100To9999IsAnOverflow) {
+  // The first and last day serials of the calendar: 100-01-01 and 9999-12-31.
+  EXPECT_EQ(db::DayNumberText(-657434.0), "0100-01-01 00:00:00");
+  EXPECT_EQ(db::DayNumberText(2958465.5), "9999-12-31 12:00:00");
+  for (double day : {2958466.0, -657435.0, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+    try {
+      db::DayNumberText(day);
+      ADD_FAILURE() << day;
+    } catch (const OrvaneError& e) {
+      EXPECT_EQ(e.Text(), "Overflow") << day;
+    }
+  }
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // (the format is described in run-description/run_description.h):
 //   orvane-make-run <description> <output .MDB> [--program <program folder>]
 // The program folder (by default the folder of this executable) supplies
-// the settings file and the element, crystal and spectrometer tables. A
-// malformed description is reported with its line number and no file is
-// written.
+// the settings file, the element, crystal and spectrometer tables and the
+// standard database. A description the program would refuse or mis-read is
+// reported with its line number and no file is written; a fault in the
+// program folder is reported with the file that holds it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,39 @@
 
 namespace {
 
+const char* const kUsage =
+    "usage: orvane-make-run <description> <output .MDB> [--program <folder>]\n"
+    "\n"
+    "Builds a probe database from a plain-text description of its samples,\n"
+    "one statement a line (\"#\" starts a comment; a text with blanks is\n"
+    "written in double quotes, a quote inside it doubled):\n"
+    "  run <Faraday factor> <nominal beam, nA>\n"
+    "  sample <standard|unknown|wavescan> <number> <set> \"<name>\" [\"<description>\"]\n"
+    "  conditions <take-off, degrees> <kV> <beam, nA> <beam size, um>\n"
+    "  channel <element> <line> <spectrometer> <crystal> <on-peak> <high> <low>\n"
+    "          <off|man> <assigned standard> <dead time, us>\n"
+    "  specified <element> <weight percent>\n"
+    "  line <number> <good|bad> <yyyy-mm-dd> <hh:mm:ss> <beam, nA>, then for each\n"
+    "       channel: <on counts> <on s> <high counts> <high s> <low counts> <low s>\n"
+    "\n"
+    "\"run\" comes once, before the first sample. Values are checked as the\n"
+    "program checks them: the ranges of the settings file for the Faraday\n"
+    "factor, beam energy, beam current and beam size, a take-off angle above 0\n"
+    "and below 90, weight percents 0 to 100, standards that the standard\n"
+    "database holds, lines the element emits and the beam energy excites,\n"
+    "positions within the spectrometer's travel, and the sample list's limits\n"
+    "(2000 samples, 48 standards). The first fault is reported with its line\n"
+    "and nothing is written.\n"
+    "\n"
+    "--program <folder>  the program folder (default: this program's folder),\n"
+    "                    whose ZELVORA.INI, ELEMENTS.DAT, CRYSTALS.DAT,\n"
+    "                    MOTORS.DAT, SCALERS.DAT, x-ray data and STANDARD.MDB\n"
+    "                    are used\n";
+
+void Report(const std::string& where, const orvane::OrvaneError& e) {
+  std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), e.Procedure().c_str(), e.Text().c_str());
+}
+
 int Build(const std::string& description, const std::string& out, const std::string& program) {
   std::ifstream in(description, std::ios::binary);
   if (!in) {
@@ -24,10 +58,21 @@ int Build(const std::string& description, const std::string& out, const std::str
   }
   std::ostringstream text;
   text << in.rdbuf();
-  orvane::MakeRunLoadProgramFolder(program);
-  const orvane::RunDescription run = orvane::ParseRunDescription(text.str());
-  orvane::MakeRun(run, out);
-  std::printf("%s: %zu samples\n", out.c_str(), run.Samples.size());
+  try {
+    orvane::MakeRunLoadProgramFolder(program);
+  } catch (const orvane::OrvaneError& e) {
+    // The message names the program folder's file.
+    Report("orvane-make-run", e);
+    return 1;
+  }
+  try {
+    const orvane::RunDescription run = orvane::ParseRunDescription(text.str());
+    orvane::MakeRun(run, out);
+    std::printf("%s: %zu samples\n", out.c_str(), run.Samples.size());
+  } catch (const orvane::OrvaneError& e) {
+    Report(e.Text().starts_with("Line ") ? description : out, e);
+    return 1;
+  }
   return 0;
 }
 
@@ -39,6 +84,10 @@ int main(int argc, char** argv) {
   std::string description, out;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "--program" && i + 1 < argc) {
       program = argv[++i];
       if (!program.ends_with("/")) program += "/";
@@ -52,15 +101,11 @@ int main(int argc, char** argv) {
     }
   }
   if (description.empty() || out.empty()) {
-    std::fprintf(stderr,
-                 "usage: orvane-make-run <description> <output .MDB> [--program <folder>]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   try {
     return Build(description, out, program);
-  } catch (const orvane::OrvaneError& e) {
-    std::fprintf(stderr, "%s: %s: %s\n", description.c_str(), e.Procedure().c_str(),
-                 e.Text().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvane-make-run: %s\n", e.what());
   }

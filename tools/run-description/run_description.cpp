@@ -1,5 +1,6 @@
 #include "run-description/run_description.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -12,17 +13,21 @@
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "physics/element_data.h"
+#include "physics/zaf_kratio.h"
+#include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_schema.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_writer.h"
-#include "physics/zaf_kratio.h"
+#include "probedb/standard_db.h"
 #include "startup/free_format.h"
 #include "startup/ini_file.h"
 #include "startup/instrument.h"
 #include "startup/program_files.h"
 #include "startup/settings.h"
+#include "startup/settings_keys.h"
 
 namespace orvane {
 
@@ -33,26 +38,40 @@ constexpr const char* kTitle = "MakeRun";
 constexpr float kRunVersion = ProgramVersionNumber;
 
 // The fields of one statement: blank-separated, double quotes around a
-// text with blanks, "#" to the end of the line a comment.
-std::vector<std::string> SplitFields(const std::string& line, int number) {
+// text with blanks (a doubled quote inside it stands for one quote), "#" to
+// the end of the line a comment. A fault is the warning titled MakeRun,
+// without its line, which the caller adds.
+std::vector<std::string> SplitFields(const std::string& line) {
   std::vector<std::string> fields;
   std::size_t i = 0;
+  const auto blank = [&](std::size_t at) {
+    return at >= line.size() || line[at] == ' ' || line[at] == '\t' || line[at] == '\r';
+  };
   while (i < line.size()) {
     const char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
+    if (blank(i)) {
       ++i;
     } else if (c == '#') {
       break;
     } else if (c == '"') {
-      const std::size_t end = line.find('"', i + 1);
-      if (end == std::string::npos) {
-        Warn(kTitle, "Line " + NumTextPlain(int64_t{number}) + ": a text has no closing quote");
+      std::string text;
+      for (++i;; ++i) {
+        if (i >= line.size()) Warn(kTitle, "a text has no closing quote");
+        if (line[i] != '"') {
+          text += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+          text += '"';
+          ++i;
+        } else {
+          break;
+        }
       }
-      fields.push_back(line.substr(i + 1, end - i - 1));
-      i = end + 1;
+      ++i;
+      if (!blank(i)) Warn(kTitle, "a quote inside a text must be written twice (\"\")");
+      fields.push_back(std::move(text));
     } else {
       std::size_t end = i;
-      while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
+      while (!blank(end)) ++end;
       fields.push_back(line.substr(i, end - i));
       i = end;
     }
@@ -60,38 +79,83 @@ std::vector<std::string> SplitFields(const std::string& line, int number) {
   return fields;
 }
 
+// Runs body for statement `line`: every error it raises, the program's own
+// checks' included, names the line and keeps the procedure that refused
+// (MakeRun for an unnamed run-time error such as "Overflow").
+template <class Body>
+void OnLine(int line, Body&& body) {
+  try {
+    body();
+  } catch (const OrvaneError& e) {
+    throw OrvaneError(e.Procedure().empty() ? kTitle : e.Procedure(),
+                      "Line " + NumTextPlain(int64_t{line}) + ": " + e.Text(), e.Kind());
+  }
+}
+
+// The inclusive range a settings key accepts: the conditions of a run are
+// held to what the settings file may give as their defaults.
+std::pair<double, double> SettingRange(const char* key) {
+  for (const IniKey& k : SettingsKeys()) {
+    if (k.key == key && k.check == IniCheck::Range) return {k.lo, k.hi};
+  }
+  Fail(kTitle, std::string("No range for ") + key);
+}
+
 class Parser {
  public:
   RunDescription Parse(const std::string& text) {
     std::istringstream in(text);
     std::string line;
+    bool any = false;
     while (std::getline(in, line)) {
       ++m_line;
-      m_fields = SplitFields(line, m_line);
-      if (m_fields.empty()) continue;
-      const std::string& key = m_fields[0];
-      if (key == "run") {
-        Run();
-      } else if (key == "sample") {
-        Sample();
-      } else if (key == "conditions") {
-        Conditions();
-      } else if (key == "channel") {
-        Channel();
-      } else if (key == "specified") {
-        Specified();
-      } else if (key == "line") {
-        DataLine();
-      } else {
-        Refuse("unknown statement \"" + key + "\"");
-      }
+      OnLine(m_line, [&] {
+        m_fields = SplitFields(line);
+        if (m_fields.empty()) return;
+        any = true;
+        Statement();
+      });
     }
+    OnLine(std::max(m_line, 1), [&] {
+      if (!any) Refuse("the description is empty");
+      if (!m_sawRun) Refuse("the description has no run statement");
+      if (m_run.Samples.empty()) Refuse("the description has no samples");
+    });
     return std::move(m_run);
   }
 
  private:
-  [[noreturn]] void Refuse(const std::string& what) const {
-    Warn(kTitle, "Line " + NumTextPlain(int64_t{m_line}) + ": " + what);
+  void Statement() {
+    const std::string& key = m_fields[0];
+    if (key == "run") {
+      Run();
+    } else if (key == "sample") {
+      Sample();
+    } else if (key == "conditions") {
+      Conditions();
+    } else if (key == "channel") {
+      Channel();
+    } else if (key == "specified") {
+      Specified();
+    } else if (key == "line") {
+      DataLine();
+    } else {
+      Refuse("unknown statement \"" + key + "\"");
+    }
+  }
+
+  [[noreturn]] static void Refuse(const std::string& what) { Warn(kTitle, what); }
+  float InRange(std::size_t i, const char* what, double lo, double hi) const {
+    const float v = Number(i, what);
+    if (!(v >= lo && v <= hi)) {
+      Refuse(std::string(what) + " \"" + m_fields[i] + "\" is outside " + NumTextPlain(lo) +
+             " to " + NumTextPlain(hi));
+    }
+    return v;
+  }
+  float InSettingRange(std::size_t i, const char* what, const char* key) const {
+    const auto [lo, hi] = SettingRange(key);
+    return InRange(i, what, lo, hi);
   }
   void Expect(std::size_t n, const char* form) const {
     if (m_fields.size() != n) Refuse(std::string("expected ") + form);
@@ -138,21 +202,23 @@ class Parser {
     Expect(3, "run <Faraday factor> <nominal beam>");
     if (!m_run.Samples.empty() || m_sawRun) Refuse("run must come once, before the first sample");
     m_sawRun = true;
-    m_run.FaradayFactor = Positive(1, "Faraday factor");
-    m_run.NominalBeam = NotNegative(2, "nominal beam");
+    m_run.FaradayFactor = InSettingRange(1, "Faraday factor", "FaradayCountsToCurrentFactor");
+    m_run.NominalBeam = InSettingRange(2, "nominal beam", "BeamCurrent");
   }
 
   void Sample() {
     if (m_fields.size() != 5 && m_fields.size() != 6) {
       Refuse("expected sample <type> <number> <set> \"<name>\" [\"<description>\"]");
     }
+    if (!m_sawRun) Refuse("sample before the run statement");
     if (m_run.Samples.size() >= MAXSAMPLE) Refuse("more than 2000 samples");
     static const char* const kTypes[] = {"standard", "unknown", "wavescan"};
     int16_t type = 0;
     for (int16_t t = 1; t <= 3; ++t) {
       if (SameText(m_fields[1], kTypes[t - 1])) type = t;
     }
-    if (type == 0) Refuse("bad sample type \"" + m_fields[1] + "\" (standard, unknown or wavescan)");
+    if (type == 0)
+      Refuse("bad sample type \"" + m_fields[1] + "\" (standard, unknown or wavescan)");
     SampleRecord s;
     InitSample(s);
     s.Type = type;
@@ -165,17 +231,55 @@ class Parser {
       Refuse("sample " + m_fields[1] + " " + m_fields[2] + " set " + m_fields[3] +
              " is described twice");
     }
+    if (s.Type == 1) KnownStandard(s.Number);
     m_run.Samples.push_back(std::move(s));
+    m_run.SampleLines.push_back(m_line);
   }
 
   void Conditions() {
     Expect(5, "conditions <take-off> <kV> <beam> <beam size>");
     SampleRecord& s = BeforeLines("conditions");
-    s.TakeOff = Positive(1, "take-off angle");
-    s.KiloVolts = Positive(2, "beam energy");
-    s.BeamCurrent = Positive(3, "beam current");
-    s.BeamSize = NotNegative(4, "beam size");
+    s.TakeOff = Number(1, "take-off angle");
+    if (!(s.TakeOff > 0 && s.TakeOff < 90)) {
+      Refuse("take-off angle \"" + m_fields[1] + "\" is outside 0 to 90 (both excluded)");
+    }
+    s.KiloVolts = InSettingRange(2, "beam energy", "KiloVolts");
+    s.BeamCurrent = InSettingRange(3, "beam current", "BeamCurrent");
+    s.BeamSize = InSettingRange(4, "beam size", "BeamSize");
     for (int c = 1; c <= s.LastElm; ++c) SetChannelConditions(s, c);
+    CheckElements(s);
+  }
+
+  // The standard database (loaded in force) must hold the standard.
+  static void KnownStandard(int16_t number) {
+    if (StandardGetRow(number) == 0) {
+      Refuse("standard " + NumTextPlain(number) + " is not in the standard database " +
+             StandardDb().StandardDataFile);
+    }
+  }
+
+  // The element checks every analysis passes through, on a copy of the
+  // sample as described so far: a line the element does not emit, or that
+  // the beam energy cannot excite, is refused here rather than in the run.
+  // Until the sample's conditions are given its beam energy is not known;
+  // the conditions statement checks the channels before it.
+  static void CheckElements(const SampleRecord& s) {
+    if (s.LastElm < 1 || s.KiloVolts <= 0) return;
+    SampleRecord copy = s;
+    ElementGetData(copy);
+  }
+
+  // A spectrometer position within its motor's travel.
+  void Position(std::size_t i, const char* what, int16_t spec, float& position) const {
+    position = Positive(i, what);
+    const int16_t motor = static_cast<int16_t>(spec - Settings().NumberOfFixedSpecs);
+    if (motor < 1) return;  // a fixed spectrometer does not move
+    if (!IsSet(MiscMotorInBounds(motor, position))) {
+      const InstrumentState& ins = Instrument();
+      Refuse(std::string(what) + " \"" + m_fields[i] + "\" is beyond the travel of spectrometer " +
+             m_fields[3] + " (" + NumTextPlain(ins.MotLoLimit[motor]) + " to " +
+             NumTextPlain(ins.MotHiLimit[motor]) + ")");
+    }
   }
 
   static void SetChannelConditions(SampleRecord& s, int c) {
@@ -225,13 +329,15 @@ class Parser {
     s.Crystal[c] = t.CrystalListNames[crystal];
     s.Crystal2d[c] = t.CrystalList2ds[crystal];
     s.CrystalK[c] = t.CrystalListKs[crystal];
-    s.OnPeak[c] = Positive(5, "on-peak position");
-    s.HiPeak[c] = Positive(6, "high off-peak position");
-    s.LoPeak[c] = Positive(7, "low off-peak position");
+    Position(5, "on-peak position", spec, s.OnPeak[c]);
+    Position(6, "high off-peak position", spec, s.HiPeak[c]);
+    Position(7, "low off-peak position", spec, s.LoPeak[c]);
     s.BackgroundType[c] = background;
     s.StdAssign[c] = Whole(9, "assigned standard", 0, 32767);
-    s.DeadTime[c] = NotNegative(10, "dead time") * 1e-6f;
+    if (s.StdAssign[c] != 0) KnownStandard(s.StdAssign[c]);
+    s.DeadTime[c] = ToSingle(static_cast<double>(NotNegative(10, "dead time")) * 1e-6);
     SetChannelConditions(s, c);
+    CheckElements(s);
   }
 
   void Specified() {
@@ -242,17 +348,18 @@ class Parser {
     const int c = ++s.LastChan;
     s.Symbol[c] = m_fields[1];
     s.Xray[c] = "";
-    s.ElmPercent[c] = NotNegative(2, "weight percent");
+    s.ElmPercent[c] = InRange(2, "weight percent", 0, 100);
   }
 
   void DataLine() {
     SampleRecord& s = Current("line");
     const std::size_t n = 6 + 6 * static_cast<std::size_t>(s.LastElm);
     if (m_fields.size() != n) {
-      Refuse("expected line <number> <good|bad> <date> <time> <beam> and six counts and times "
-             "for each of the sample's " +
-             std::to_string(s.LastElm) + " channels (" + std::to_string(n) + " fields, not " +
-             std::to_string(m_fields.size()) + ")");
+      Refuse(
+          "expected line <number> <good|bad> <date> <time> <beam> and six counts and times "
+          "for each of the sample's " +
+          std::to_string(s.LastElm) + " channels (" + std::to_string(n) + " fields, not " +
+          std::to_string(m_fields.size()) + ")");
     }
     if (s.Datarows >= MAXROW) Refuse("more than 50 data lines");
     const int l = ++s.Datarows;
@@ -271,7 +378,7 @@ class Parser {
     if (!ParseDayNumber(m_fields[3], m_fields[4], s.DateTime[l])) {
       Refuse("bad date and time \"" + m_fields[3] + " " + m_fields[4] + "\"");
     }
-    s.OnBeamCount[l] = Positive(5, "beam current");
+    s.OnBeamCount[l] = InSettingRange(5, "beam current", "BeamCurrent");
     s.HiBeamCount[l] = s.OnBeamCount[l];
     for (int c = 1; c <= s.LastElm; ++c) {
       const std::size_t f = 6 + 6 * static_cast<std::size_t>(c - 1);
@@ -279,9 +386,9 @@ class Parser {
                               Positive(f + 5, "count time")};
       const float counts[3] = {NotNegative(f, "count"), NotNegative(f + 2, "count"),
                                NotNegative(f + 4, "count")};
-      s.OnCount(l, c) = counts[0] / times[0];
-      s.HiCount(l, c) = counts[1] / times[1];
-      s.LoCount(l, c) = counts[2] / times[2];
+      s.OnCount(l, c) = DivF(counts[0], times[0]);
+      s.HiCount(l, c) = DivF(counts[1], times[1]);
+      s.LoCount(l, c) = DivF(counts[2], times[2]);
       s.OnCountTime(l, c) = times[0];
       s.HiCountTime(l, c) = times[1];
       s.LoCountTime(l, c) = times[2];
@@ -333,27 +440,106 @@ bool ParseDayNumber(const std::string& date, const std::string& time, double& da
   return true;
 }
 
+namespace {
+
+// Runs one step of loading the program folder: an error that does not name
+// the file it came from is given " in " and the file.
+template <class Body>
+void FromFile(const std::string& file, Body&& body) {
+  try {
+    body();
+  } catch (const OrvaneError& e) {
+    if (e.Text().find(file) != std::string::npos) throw;
+    throw OrvaneError(e.Procedure().empty() ? kTitle : e.Procedure(), e.Text() + " in " + file,
+                      e.Kind());
+  }
+}
+
+}  // namespace
+
 void MakeRunLoadProgramFolder(const std::string& program) {
   Trap(kTitle, [&] {
     KRatioLoadProgramFolder(program);
     Files().ProgramPath = program;
     const std::string ini = program + "ZELVORA.INI";
-    const auto count = [&](const char* key) {
-      return ToInt16(static_cast<double>(LeadingInteger(InitGetINIData(ini, "Hardware", key, "0"))));
-    };
     SettingsState& settings = Settings();
-    settings.NumberOfFixedSpecs = count("NumberOfFixedSpecs");
-    settings.NumberOfTunableSpecs = count("NumberOfTunableSpecs");
-    settings.NumberOfStageMotors = count("NumberOfStageMotors");
+    FromFile(ini, [&] {
+      const auto count = [&](const char* key) {
+        return ToInt16(
+            static_cast<double>(LeadingInteger(InitGetINIData(ini, "Hardware", key, "0"))));
+      };
+      settings.NumberOfFixedSpecs = count("NumberOfFixedSpecs");
+      settings.NumberOfTunableSpecs = count("NumberOfTunableSpecs");
+      settings.NumberOfStageMotors = count("NumberOfStageMotors");
+    });
     // The spectrometer table checks its distances against the motor limits.
-    FreeFormatReader motors = FreeFormatReader::Open(program + "MOTORS.DAT");
-    InitMotors(motors);
-    FreeFormatReader scalers = FreeFormatReader::Open(program + "SCALERS.DAT");
-    InitScalers(scalers);
+    for (const auto& step :
+         {std::pair{"MOTORS.DAT", &InitMotors}, std::pair{"SCALERS.DAT", &InitScalers}}) {
+      const std::string file = program + step.first;
+      FromFile(file, [&] {
+        FreeFormatReader in = FreeFormatReader::Open(file);
+        step.second(in);
+      });
+    }
+    // Every standard the run names must be in the standard database.
+    StandardDbState& standards = StandardDb();
+    standards.StandardDataFile = program + kStandardDatabaseName;
+    FromFile(standards.StandardDataFile, [] { StandardGetMDBIndex(); });
   });
 }
 
 RunDescription ParseRunDescription(const std::string& text) { return Parser().Parse(text); }
+
+namespace {
+
+// The sample list the program builds when it opens a run refuses what its
+// tables cannot hold (too many samples, too many standards). The written
+// file is opened through it; a refusal names the line of the first sample
+// at which the list refuses the run, found by reading shorter copies.
+void CheckSampleList(const RunDescription& run, const std::string& file,
+                     const std::string& finalPath) {
+  try {
+    DataGetMDBIndex(file);
+    return;
+  } catch (const OrvaneError& refusal) {
+    const std::string probe = file + ".check";
+    const auto refusedWith = [&](std::size_t samples) {
+      std::filesystem::copy_file(file, probe, std::filesystem::copy_options::overwrite_existing);
+      {
+        db::Database d = db::Database::Open(probe, false, false);
+        d.Delete("Sample", {db::Gt("RowOrder", static_cast<int64_t>(samples))});
+      }
+      try {
+        DataGetMDBIndex(probe);
+      } catch (const OrvaneError&) {
+        return true;
+      }
+      return false;
+    };
+    // The smallest number of samples the list refuses.
+    std::size_t lo = 1, hi = run.Samples.size();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (refusedWith(mid)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    const int line = lo <= run.SampleLines.size() ? run.SampleLines[lo - 1] : 0;
+    // The message names the run as it is to be called, not the file under construction.
+    std::string text = refusal.Text();
+    for (std::size_t at; (at = text.find(file)) != std::string::npos;) {
+      text.replace(at, file.size(), finalPath);
+    }
+    throw OrvaneError(refusal.Procedure(), "Line " + NumTextPlain(int64_t{line}) + ": " + text,
+                      refusal.Kind());
+  }
+}
+
+}  // namespace
 
 void MakeRun(const RunDescription& run, const std::string& path) {
   Trap(kTitle, [&] {
@@ -363,6 +549,12 @@ void MakeRun(const RunDescription& run, const std::string& path) {
     FileInfoState& info = FileInfo();
     const std::string previousFile = info.ProbeDataFile;
     const float previousVersion = info.ProbeDataFileVersionNumber;
+    const SampleListState previousList = SampleList();
+    const auto restore = [&] {
+      info.ProbeDataFile = previousFile;
+      info.ProbeDataFileVersionNumber = previousVersion;
+      SampleList() = previousList;
+    };
     try {
       DataOpenNewFile(temp);
       std::string file = temp;
@@ -375,12 +567,11 @@ void MakeRun(const RunDescription& run, const std::string& path) {
       DataRun(2);
       int16_t row = 0;
       for (SampleRecord sample : run.Samples) DataReplaceAddSample(2, ++row, sample);
-      info.ProbeDataFile = previousFile;
-      info.ProbeDataFileVersionNumber = previousVersion;
+      CheckSampleList(run, temp, path);
+      restore();
       std::filesystem::rename(temp, path);
     } catch (...) {
-      info.ProbeDataFile = previousFile;
-      info.ProbeDataFileVersionNumber = previousVersion;
+      restore();
       std::filesystem::remove(temp, ec);
       throw;
     }

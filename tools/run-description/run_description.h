@@ -3,7 +3,8 @@
 // orvane-make-run and the demo run.
 //
 // The description, one statement a line; "#" starts a comment, fields are
-// separated by blanks, a text with blanks is written in double quotes:
+// separated by blanks, a text with blanks is written in double quotes and a
+// quote inside it is written twice ("O""Brien" is O"Brien):
 //
 //   run <Faraday factor> <nominal beam, nA>
 //   sample <standard|unknown|wavescan> <number> <set> "<name>" ["<description>"]
@@ -23,6 +24,18 @@
 // run. Every element, line, spectrometer and crystal is checked against
 // the program folder's tables loaded in force (ELEMENTS.DAT, CRYSTALS.DAT,
 // SCALERS.DAT): a crystal must be one of its spectrometer's.
+//
+// What the program would refuse or mis-read is refused here, by the
+// program's own checks: the Faraday factor, nominal beam, beam energy, beam
+// current and beam size outside the ranges the settings file accepts for
+// them; a take-off angle not above 0 and below 90; a weight percent outside
+// 0 to 100; a standard (a standard sample's number or an assigned one) that
+// the standard database in force does not hold; a channel that the element
+// checks of an analysis refuse (a line the element does not emit, an
+// overvoltage of 1 or less); a position beyond its spectrometer's travel; a
+// run the sample list refuses when the run is opened (more than 48
+// standards). An empty description, or one without "run" or without a
+// sample, is refused.
 #pragma once
 
 #include <string>
@@ -36,23 +49,30 @@ struct RunDescription {
   float FaradayFactor = 1;
   float NominalBeam = 0;  // nA
   std::vector<SampleRecord> Samples;
+  std::vector<int> SampleLines;  // the line of each sample's statement
 };
 
-// Parses a description; the first fault is the warning "Line n: ..."
-// titled "MakeRun", n counting from 1.
+// Parses a description; the first fault is "Line n: ..." (n counting from
+// 1) titled with the procedure that refused it: "MakeRun" for the
+// description's own checks and for a run-time error such as "Overflow",
+// the element check's name for a refused channel.
 RunDescription ParseRunDescription(const std::string& text);
 
 // Writes the described run as a new probe database at path (an existing
-// file is replaced). Its Run row holds the run options in force with the
-// description's Faraday factor and nominal beam, which stay in force. The file is built beside path under a temporary name
-// and moved into place only when complete, so a failure leaves no
-// half-written run behind and an earlier file at path untouched.
+// file is replaced). The written file is opened through the program's sample
+// list before it is moved into place; its refusal is "Line n: " and the
+// list's message, n the line of the first sample the list cannot take. Its Run row holds the run
+// options in force with the description's Faraday factor and nominal beam, which stay in force. The
+// file is built beside path under a temporary name and moved into place only when complete, so a
+// failure leaves no half-written run behind and an earlier file at path untouched.
 void MakeRun(const RunDescription& run, const std::string& path);
 
 // Loads what a description is checked against from the program folder
 // (ending in "/"): the element, crystal and x-ray data the matrix-correction
-// engine reads, the spectrometer and motor counts of ZELVORA.INI, and
-// MOTORS.DAT and SCALERS.DAT.
+// engine reads, the spectrometer and motor counts of ZELVORA.INI,
+// MOTORS.DAT and SCALERS.DAT, and the index of the standard database
+// STANDARD.MDB, which becomes the standard database in force. An error
+// names the file that holds the fault.
 void MakeRunLoadProgramFolder(const std::string& program);
 
 // A calendar date and time "yyyy-mm-dd", "hh:mm:ss" as a day number (days
