@@ -1,5 +1,6 @@
 // Creating a new probe database from the schema table.
 #include "common/error.h"
+#include "common/service_settings.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_schema.h"
@@ -8,7 +9,7 @@ namespace orvane {
 
 void DataOpenNewFile(const std::string& path) {
   Trap("DataOpenNewFile", [&] {
-    MakeNewDatabaseFile("DataOpenNewFile", FileInfo().ProbeDataFile, 0, path,
+    MakeNewDatabaseFile("DataOpenNewFile", Services().ProbeDataFile, 0, path,
                         [](db::Database& file) {
                           for (const db::TableDef& table : ProbeSchema()) file.CreateTable(table);
                           // The run's one row; every column stays Null until

@@ -3,6 +3,7 @@
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/service_settings.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
@@ -22,7 +23,7 @@ constexpr const char* kAxisColumns[4] = {"FidXPosition", "FidYPosition", "FidZPo
 constexpr float kSameCoordinate = 1e-5f;
 
 void CheckRequest(const char* procedure, int16_t set) {
-  if (FileInfo().ProbeDataFile.empty()) Warn(procedure, "Probe database file name is blank");
+  if (Services().ProbeDataFile.empty()) Warn(procedure, "Probe database file name is blank");
   if (set == 0) Warn(procedure, "Bad fiducial set number");
 }
 
@@ -40,7 +41,7 @@ void DataFiducial(int16_t mode, int16_t set, std::string& description,
                   FiducialPositions& positions) {
   Trap("DataFiducial", [&] {
     CheckRequest("DataFiducial", set);
-    const std::string file = FileInfo().ProbeDataFile;
+    const std::string file = Services().ProbeDataFile;
     if (mode == 1) {
       db::Database database = OpenProbeFile(file, true);
       db::Recordset rs = database.Select("Fiducial", {db::Eq("FidSetNumber", set)});
@@ -90,7 +91,7 @@ void DataFiducial(int16_t mode, int16_t set, std::string& description,
 Flag DataFiducialsAreDifferent(int16_t set, const FiducialPositions& positions) {
   return Trap("DataFiducialsAreDifferent", [&]() -> Flag {
     CheckRequest("DataFiducialsAreDifferent", set);
-    const std::string file = FileInfo().ProbeDataFile;
+    const std::string file = Services().ProbeDataFile;
     db::Database database = OpenProbeFile(file, true);
     db::Recordset rs =
         database.Select("Fiducial", {db::Eq("FidSetNumber", set)}, {}, db::RecordsetType::Snapshot);

@@ -62,9 +62,9 @@ struct FileInfoState {
   // FileInfoMakeNewTable.
   Flag FileInfoExclusiveAccess = kTrue;
 
-  // The open probe database ("" when none) and its File version; every
-  // version gate of the probe database readers compares with it.
-  std::string ProbeDataFile;
+  // The File version of the open probe database (Services().ProbeDataFile,
+  // "" when none); every version gate of the probe database readers
+  // compares with it.
   float ProbeDataFileVersionNumber = 0.0f;
 
   // The File row of the database last loaded.

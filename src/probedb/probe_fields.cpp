@@ -2,6 +2,7 @@
 
 #include "common/checked.h"
 #include "common/misc_string.h"
+#include "common/service_settings.h"
 #include "probedb/file_info.h"
 
 namespace orvane {

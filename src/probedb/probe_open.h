@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "common/service_settings.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 
@@ -14,7 +15,7 @@ namespace orvane {
 // default "Probe database file name is blank") titled with the procedure.
 inline std::string ProbeFileOrWarn(const char* procedure,
                                    const char* blankText = "Probe database file name is blank") {
-  const std::string file = FileInfo().ProbeDataFile;
+  const std::string file = Services().ProbeDataFile;
   if (file.empty()) Warn(procedure, blankText);
   return file;
 }

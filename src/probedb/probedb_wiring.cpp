@@ -1,5 +1,6 @@
 #include "probedb/probedb_wiring.h"
 
+#include "common/service_settings.h"
 #include "physics/element_data.h"
 #include "probedb/file_info.h"
 #include "probedb/run_options.h"
@@ -17,7 +18,7 @@ void ResetRunLists() {
   InitSampleList();
   InitStandard();
   InitStandardIndex();
-  FileInfo().ProbeDataFile.clear();
+  Services().ProbeDataFile.clear();
   FileInfo().ProbeDataFileVersionNumber = 0.0f;
   FileInfo().ProgramFolder = Files().ProgramPath;
   StandardDb().StandardDataFile.clear();

@@ -57,8 +57,6 @@ void DataOpenOldFile(const std::string& file) {
     IOWriteLog("");
     IOWriteLog(FileInfo().UserName);
     IOWriteLog(FileInfo().Title);
-    FileInfo().ProbeDataFile = path;
-    // The log window's dialogs propose the open database's name.
     Services().ProbeDataFile = path;
   });
 }

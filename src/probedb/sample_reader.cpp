@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/misc_search.h"
 #include "common/numtext.h"
+#include "common/service_settings.h"
 #include "physics/spectrometer_position.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
@@ -347,7 +348,7 @@ void DataGetMDBSample(int16_t row, SampleRecord& sample) {
     sample.CorData.ReDim(MAXROW, MAXCHAN1);
     sample.BgdData.ReDim(MAXROW, MAXCHAN1);
 
-    const std::string file = FileInfo().ProbeDataFile;
+    const std::string file = Services().ProbeDataFile;
     db::Database database = OpenProbeFile(file, true);
     ReadCounts(database, row, file, sample);
     if (IsSet(sample.EDSWeightPercentsFlag)) ReadEDS(database, row, file, sample);

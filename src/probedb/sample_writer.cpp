@@ -18,6 +18,7 @@
 #include "common/log.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/service_settings.h"
 #include "common/ui.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
@@ -346,7 +347,7 @@ bool RowExists(db::Database& database, int16_t row) {
 void DataReplaceAddSample(int16_t mode, int16_t row, SampleRecord& sample) {
   Trap("DataReplaceAddSample", [&] {
     const char* p = "DataReplaceAddSample";
-    CheckRecord(row, sample, FileInfo().ProbeDataFile);
+    CheckRecord(row, sample, Services().ProbeDataFile);
     const std::string file = ProbeFileOrWarn(p);
 
     db::Database database = OpenProbeFile(file, false);

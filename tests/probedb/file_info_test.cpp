@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "common/error.h"
+#include "common/service_settings.h"
 #include "recording_ui.h"
 #include "temp_folder.h"
 

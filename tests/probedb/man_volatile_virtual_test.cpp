@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
 #include "probedb/data_man.h"

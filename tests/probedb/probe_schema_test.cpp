@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "common/error.h"
+#include "common/service_settings.h"
 #include "probedb/file_info.h"
 #include "recording_ui.h"
 #include "temp_folder.h"

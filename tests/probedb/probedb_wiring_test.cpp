@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/service_settings.h"
 #include "physics/element_data.h"
 #include "probedb/file_info.h"
 #include "probedb/run_options.h"
@@ -31,12 +32,12 @@ class ConnectedStartUp : public ::testing::Test {
     fs::create_directories(dir);
     // The shipped settings and configuration files, and the data files the
     // start-up only checks for.
-    for (const char* name : {"ZELVORA.INI", "CRYSTALS.DAT", "ELEMENTS.DAT", "MOTORS.DAT",
-                             "SCALERS.DAT"})
+    for (const char* name :
+         {"ZELVORA.INI", "CRYSTALS.DAT", "ELEMENTS.DAT", "MOTORS.DAT", "SCALERS.DAT"})
       fs::copy_file(fs::path(ORVANE_PROGRAM_DIR) / name, dir / name);
-    for (const char* name : {"STANDARD.MDB", "XLINE.DAT", "XEDGE.DAT", "XFLUR.DAT", "ABSORB.DAT",
-                             "EMPMAC.DAT", "EMPAPF.DAT", "LINEMU.DAT", "CITZMU.DAT", "EMPFAC.DAT",
-                             "EMPPHA.DAT"})
+    for (const char* name :
+         {"STANDARD.MDB", "XLINE.DAT", "XEDGE.DAT", "XFLUR.DAT", "ABSORB.DAT", "EMPMAC.DAT",
+          "EMPAPF.DAT", "LINEMU.DAT", "CITZMU.DAT", "EMPFAC.DAT", "EMPPHA.DAT"})
       std::ofstream(dir / name).flush();
     ProbeDbConnectStartUp();
   }
@@ -54,7 +55,7 @@ TEST_F(ConnectedStartUp, ForgetsTheRunListsAndTheRunOptions) {
   SampleList().NumberOfSamples = 3;
   SampleList().NumberOfStandards = 2;
   StandardDb().NumberOfIndexStandards = 5;
-  FileInfo().ProbeDataFile = "/runs/old.MDB";
+  Services().ProbeDataFile = "/runs/old.MDB";
   StandardDb().StandardDataFile = "/runs/OTHER.MDB";
   RunState().DefaultKiloVolts = 99.0f;
   RunState().IABS = 12;
@@ -65,7 +66,7 @@ TEST_F(ConnectedStartUp, ForgetsTheRunListsAndTheRunOptions) {
   EXPECT_EQ(SampleList().NumberOfSamples, 0);
   EXPECT_EQ(SampleList().NumberOfStandards, 0);
   EXPECT_EQ(StandardDb().NumberOfIndexStandards, 0);
-  EXPECT_EQ(FileInfo().ProbeDataFile, "");
+  EXPECT_EQ(Services().ProbeDataFile, "");
   EXPECT_EQ(StandardDb().StandardDataFile, "");
   EXPECT_EQ(FileInfo().ProgramFolder, dir.string() + "/");
   // The run options are back to the settings' values and the defaults.

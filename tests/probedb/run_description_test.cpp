@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
 #include "probedb/run_options.h"
@@ -294,7 +295,7 @@ TEST_F(RunBuilder, AFailedBuildLeavesNoFileAndAnEarlierOneUntouched) {
   std::getline(in, text);
   EXPECT_EQ(text, "earlier run");
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
-  EXPECT_EQ(FileInfo().ProbeDataFile, "");
+  EXPECT_EQ(Services().ProbeDataFile, "");
 }
 
 TEST(DayNumbers, CalendarDatesGiveTheDayNumbersOfTheFamilysFiles) {

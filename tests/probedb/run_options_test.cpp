@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/numtext.h"
+#include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
 #include "probedb/db_engine.h"
@@ -159,7 +160,7 @@ TEST_F(RunOptionsRows, AWriteThatFailsInsideTheTransactionIsRolledBack) {
     file.Set("Version", 6.09f);
     file.Update();
   }
-  FileInfo().ProbeDataFile = path;
+  Services().ProbeDataFile = path;
   FileInfo().ProbeDataFileVersionNumber = 6.09f;
   const std::vector<std::string> before = RunRow(path);
   RunState().IABS = 2;

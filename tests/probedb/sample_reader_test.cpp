@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
-#include "common/service_settings.h"
 #include "probedb/file_info.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
@@ -45,7 +45,7 @@ TEST_F(ExampleRun, ListsEverySampleRowWithItsTypeAndGoodData) {
 }
 
 TEST_F(ExampleRun, TheOpenedFileIsTheProbeDatabaseEverywhere) {
-  EXPECT_EQ(FileInfo().ProbeDataFile, folder.Path("run.MDB"));
+  EXPECT_EQ(Services().ProbeDataFile, folder.Path("run.MDB"));
   EXPECT_EQ(Services().ProbeDataFile, folder.Path("run.MDB"));
 }
 
@@ -160,7 +160,7 @@ TEST_F(ExampleRun, RefusesARowOfZeroAndARowThatIsNotStored) {
 }
 
 TEST_F(ExampleRun, RefusesToReadWithoutAnOpenDatabase) {
-  FileInfo().ProbeDataFile = "";
+  Services().ProbeDataFile = "";
   ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSampleOnly",
               "Probe database file name is blank", MsgKind::Warning);
 }

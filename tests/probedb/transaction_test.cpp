@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "common/service_settings.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_schema.h"
@@ -25,7 +26,7 @@ class Transactions : public ::testing::Test {
     FileInfo() = {};
     path = folder.Path("run.MDB");
     DataOpenNewFile(path);
-    FileInfo().ProbeDataFile = path;
+    Services().ProbeDataFile = path;
   }
   void TearDown() override {
     if (db::WorkspaceInTransaction()) db::WorkspaceRollback();

@@ -13,6 +13,7 @@
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/service_settings.h"
 #include "physics/element_data.h"
 #include "physics/zaf_kratio.h"
 #include "probedb/db_engine.h"
@@ -546,21 +547,20 @@ void MakeRun(const RunDescription& run, const std::string& path) {
     const std::string temp = path + ".part";
     std::error_code ec;
     std::filesystem::remove(temp, ec);
-    FileInfoState& info = FileInfo();
-    const std::string previousFile = info.ProbeDataFile;
-    const float previousVersion = info.ProbeDataFileVersionNumber;
+    const std::string previousFile = Services().ProbeDataFile;
+    const float previousVersion = FileInfo().ProbeDataFileVersionNumber;
     const SampleListState previousList = SampleList();
     const auto restore = [&] {
-      info.ProbeDataFile = previousFile;
-      info.ProbeDataFileVersionNumber = previousVersion;
+      Services().ProbeDataFile = previousFile;
+      FileInfo().ProbeDataFileVersionNumber = previousVersion;
       SampleList() = previousList;
     };
     try {
       DataOpenNewFile(temp);
       std::string file = temp;
       FileInfoMakeNewTable(static_cast<int16_t>(DatabaseFileType::Probe), file);
-      info.ProbeDataFile = temp;
-      info.ProbeDataFileVersionNumber = kRunVersion;
+      Services().ProbeDataFile = temp;
+      FileInfo().ProbeDataFileVersionNumber = kRunVersion;
       RunOptions& options = RunState();
       options.FaradayCountsToCurrentFactor = run.FaradayFactor;
       options.NominalBeam = run.NominalBeam;
