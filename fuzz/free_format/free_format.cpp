@@ -5,6 +5,7 @@
 #include "startup/free_format.h"
 
 #include "common/element_tables.h"
+#include "common/service_settings.h"
 #include "fuzz_support.h"
 #include "physics/emp_dialog.h"
 #include "startup/element_files.h"
@@ -28,7 +29,7 @@ const Snapshot& Shipped() {
     fuzz::Ui();
     const std::string program = fuzz::CopyProgramFolder("free_format");
     FilesState& f = Files();
-    f.ProgramPath = program;
+    Services().ProgramPath = program;
     f.SettingsFileName = program + "ZELVORA.INI";
     InitINI();
     InitSymbolTables(Tables());

@@ -2,6 +2,7 @@
 // at start-up, then one key of it by InitGetINIData.
 #include "startup/settings.h"
 
+#include "common/service_settings.h"
 #include "fuzz_support.h"
 #include "startup/ini_file.h"
 #include "startup/program_files.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Ui();
   fuzz::WriteBytes(program + "ZELVORA.INI", {reinterpret_cast<const char*>(data), size});
   FilesState& files = Files();
-  files.ProgramPath = program;
+  Services().ProgramPath = program;
   files.SettingsFileName = program + "ZELVORA.INI";
   fuzz::Guarded([] {
     Settings() = SettingsState{};

@@ -9,6 +9,7 @@
 #include "common/misc_string.h"
 #include "common/numtext.h"
 #include "common/sample_record.h"
+#include "common/service_settings.h"
 #include "physics/empirical.h"
 #include "physics/zaf_engine.h"
 #include "startup/element_files.h"
@@ -253,7 +254,7 @@ float KRatioApplyEmpirical(ZAFEngine& engine, const KRatioEmpiricalValues& value
 void KRatioLoadProgramFolder(const std::string& programPath) {
   Trap("KRatioLoadProgramFolder", [&] {
     FilesState& f = Files();
-    f.ProgramPath = programPath;
+    Services().ProgramPath = programPath;
     f.XLineFileName = programPath + "XLINE.DAT";
     f.XEdgeFileName = programPath + "XEDGE.DAT";
     f.XFlurFileName = programPath + "XFLUR.DAT";

@@ -13,6 +13,7 @@
 #include "common/error.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/service_settings.h"
 #include "probedb/probe_fields.h"
 #include "probedb/transaction.h"
 
@@ -90,7 +91,7 @@ void FileInfoGetMDBFileName(int16_t kind, std::string& path) {
     if (k.code == DatabaseFileType::Probe) {
       Warn("FileInfoGetMDBFileName", "Probe database file name is blank");
     }
-    path = FileInfo().ProgramFolder + k.defaultFile;
+    path = Services().ProgramPath + k.defaultFile;
   });
 }
 

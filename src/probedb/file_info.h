@@ -47,10 +47,6 @@ const DatabaseKind& DatabaseKindOf(int16_t kind);
 // The module's state: the file information of the database last loaded and
 // the transaction state.
 struct FileInfoState {
-  // The program folder, ending in "/": where the default files of the kinds
-  // lie. Start-up sets it when it derives the program path.
-  std::string ProgramFolder;
-
   // Exclusive-open flags of the kinds; the start-up defaults set them True.
   Flag StandardExclusiveAccess = kTrue;
   Flag ProbeExclusiveAccess = kTrue;

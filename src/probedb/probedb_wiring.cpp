@@ -20,7 +20,6 @@ void ResetRunLists() {
   InitStandardIndex();
   Services().ProbeDataFile.clear();
   FileInfo().ProbeDataFileVersionNumber = 0.0f;
-  FileInfo().ProgramFolder = Files().ProgramPath;
   StandardDb().StandardDataFile.clear();
 }
 

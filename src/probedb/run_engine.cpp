@@ -1,6 +1,7 @@
 #include "probedb/run_engine.h"
 
 #include "common/error.h"
+#include "common/service_settings.h"
 #include "physics/empirical.h"
 #include "physics/zaf_engine.h"
 #include "probedb/run_options.h"
@@ -21,7 +22,7 @@ void ZAFLoadRunSelections(ZAFEngine& engine) {
   m.IELC = run.IELC;
 
   ZAFRunOptions& r = engine.Run;
-  r.ProgramPath = Files().ProgramPath;
+  r.ProgramPath = Services().ProgramPath;
   r.DefaultTakeOff = run.DefaultTakeOff;
   r.MACTypeFlag = run.MACTypeFlag;
   r.UseMACFlag = run.UseMACFlag;

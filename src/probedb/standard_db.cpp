@@ -6,6 +6,7 @@
 #include "common/misc_format.h"
 #include "common/misc_search.h"
 #include "common/numtext.h"
+#include "common/service_settings.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
 #include "probedb/run_options.h"
@@ -38,7 +39,8 @@ constexpr int16_t kElemental = 2;
 
 const std::string& StandardFile() {
   StandardDbState& s = StandardDb();
-  if (s.StandardDataFile.empty()) s.StandardDataFile = Files().ProgramPath + kStandardDatabaseName;
+  if (s.StandardDataFile.empty())
+    s.StandardDataFile = Services().ProgramPath + kStandardDatabaseName;
   return s.StandardDataFile;
 }
 

@@ -97,7 +97,7 @@ void InitData() {
     Services().ProbeDataFile.clear();
     log.DiskLogFileName.clear();
     if (IsSet(log.DebugMode))
-      IOOpenDiskLog(f.ProgramPath + f.ExecutableName + ".OUT", true, "InitData");
+      IOOpenDiskLog(Services().ProgramPath + f.ExecutableName + ".OUT", true, "InitData");
 
     st.MinSpecifiedStdPercent = 0.1f;
     if (g_hooks.resetRunLists) g_hooks.resetRunLists();
@@ -138,7 +138,7 @@ namespace {
 // into the "program" folder of the build folder; the hint names that build
 // folder when the program runs from one.
 void WriteFatal(std::ostream& out, const OrvaneError& e) {
-  std::string folder = Files().ProgramPath;
+  std::string folder = Services().ProgramPath;
   if (!folder.empty() && folder.back() == '/') folder.pop_back();
   const std::filesystem::path build = std::filesystem::path(folder).parent_path();
   std::error_code ec;

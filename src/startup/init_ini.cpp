@@ -172,7 +172,6 @@ void ApplySettingsToServices(const SettingsState& s, const FilesState& files) {
   v.LogWindowFontName = s.LogWindowFontName;
   v.LogWindowFontSize = s.LogWindowFontSize;
   v.LogWindowFontBold = s.LogWindowFontBold;
-  v.ProgramPath = files.ProgramPath;
   v.ProgramName = files.ExecutableName;
   ChannelCountDefaults& c = SampleCountDefaults();
   c.OnPeakCountTime = s.OnPeakCountTime;
@@ -289,7 +288,7 @@ void InitINI() {
     const auto ini = IniFile::Load(files.SettingsFileName);
     if (!ini) Warn(kTitle, "Unable to open file " + files.SettingsFileName);
     SettingsState fresh = Settings();
-    const IniContext context{*ini, files.SettingsFileName, files.ProgramPath};
+    const IniContext context{*ini, files.SettingsFileName, Services().ProgramPath};
     for (const IniKey& key : SettingsKeys()) ReadKey(key, fresh, context);
     Settings() = fresh;
     ApplySettingsToServices(fresh, files);

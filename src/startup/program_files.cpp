@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/log.h"
 #include "common/misc_string.h"
+#include "common/service_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -52,11 +53,12 @@ void InitFiles(const std::string& executablePath) {
     f.SingleQuote = '\'';
     f.CommaChar = ',';
     f.TabChar = '\t';
-    f.ProgramPath = exe.parent_path().string();
-    if (f.ProgramPath.empty() || f.ProgramPath.back() != '/') f.ProgramPath += '/';
-    f.HelpFile = f.ProgramPath + "ZELVORA.HLP";
+    std::string& program = Services().ProgramPath;
+    program = exe.parent_path().string();
+    if (program.empty() || program.back() != '/') program += '/';
+    f.HelpFile = program + "ZELVORA.HLP";
 
-    const std::string& p = f.ProgramPath;
+    const std::string& p = program;
     f.XLineFileName = p + "XLINE.DAT";
     f.XEdgeFileName = p + "XEDGE.DAT";
     f.XFlurFileName = p + "XFLUR.DAT";
@@ -105,13 +107,13 @@ void InitFiles(const std::string& executablePath) {
 void InitCheckFiles() {
   FilesState& f = Files();
   for (const char* name : kRequiredFiles) {
-    const std::string path = f.ProgramPath + name;
+    const std::string path = Services().ProgramPath + name;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
       Warn("InitCheckFiles", "The " + path + " file was not found");
   }
   // The MAC table in force until the settings choose another.
-  f.MACFilePath = f.ProgramPath + "CITZMU.DAT";
+  f.MACFilePath = Services().ProgramPath + "CITZMU.DAT";
 }
 
 }  // namespace orvane

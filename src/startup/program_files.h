@@ -12,7 +12,6 @@ namespace orvane {
 struct FilesState {
   std::string ExecutableName;  // the executable's file name without extension
   std::string ProgramName;     // the same, first letter upper case, rest lower
-  std::string ProgramPath;     // ends with "/"
   std::string HelpFile;
 
   char DoubleQuote = '"';

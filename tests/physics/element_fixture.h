@@ -21,6 +21,7 @@
 #include "common/element_tables.h"
 #include "common/log.h"
 #include "common/sample_record.h"
+#include "common/service_settings.h"
 #include "physics/element_data.h"
 #include "physics/spectrometer_position.h"
 #include "physics/xray_files.h"
@@ -74,6 +75,7 @@ class ElementDataFixture : public ::testing::Test {
     m_tables = Tables();
     m_settings = Settings();
     m_files = Files();
+    m_programPath = Services().ProgramPath;
     m_instrument = Instrument();
     m_spectrometers = Spectrometers();
     m_debug = Log().DebugMode;
@@ -104,6 +106,7 @@ class ElementDataFixture : public ::testing::Test {
     Tables() = m_tables;
     Settings() = m_settings;
     Files() = m_files;
+    Services().ProgramPath = m_programPath;
     Instrument() = m_instrument;
     Spectrometers() = m_spectrometers;
     Log().DebugMode = m_debug;
@@ -206,6 +209,7 @@ class ElementDataFixture : public ::testing::Test {
   ElementTables m_tables;
   SettingsState m_settings;
   FilesState m_files;
+  std::string m_programPath;
   InstrumentState m_instrument;
   SpectrometerState m_spectrometers;
   Flag m_debug = kFalse;

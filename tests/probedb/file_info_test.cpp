@@ -52,7 +52,7 @@ class FileInformation : public ::testing::Test {
  protected:
   void SetUp() override {
     FileInfo() = {};
-    FileInfo().ProgramFolder = folder.Folder();
+    Services().ProgramPath = folder.Folder();
   }
   void TearDown() override { FileInfo() = {}; }
 

@@ -1,5 +1,6 @@
 #include "fixture_run.h"
 
+#include "common/service_settings.h"
 #include "probedb/probe_schema.h"
 #include "probedb/sample_reader.h"
 #include "startup/element_files.h"
@@ -183,12 +184,13 @@ void ProbeDbTest::SetUp() {
   m_settings = Settings();
   m_tables = Tables();
   m_files = Files();
+  m_programPath = Services().ProgramPath;
   m_instrument = Instrument();
   m_standardDb = StandardDb();
   m_emp = Emp();
 
   FileInfo() = {};
-  FileInfo().ProgramFolder = folder.Folder();
+  Services().ProgramPath = folder.Folder();
   InitRunOptions();
   RunState().FaradayCountsToCurrentFactor = 1;
   // The program folder's element table, crystal list and x-ray lines, and
@@ -199,7 +201,7 @@ void ProbeDbTest::SetUp() {
   InitCrystals(crystals);
   FreeFormatReader elements = FreeFormatReader::Open(program + "ELEMENTS.DAT");
   InitElements(elements);
-  Files().ProgramPath = folder.Folder();
+  Services().ProgramPath = folder.Folder();
   Files().XLineFileName = program + "XLINE.DAT";
   for (int m = 1; m <= 3; ++m) Instrument().MotUnitsToAngstromMicron[m] = 1e-4f;
   StandardDb() = {};
@@ -215,6 +217,7 @@ void ProbeDbTest::TearDown() {
   Settings() = m_settings;
   Tables() = m_tables;
   Files() = m_files;
+  Services().ProgramPath = m_programPath;
   Instrument() = m_instrument;
   StandardDb() = m_standardDb;
   Emp() = m_emp;

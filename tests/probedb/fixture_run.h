@@ -109,6 +109,7 @@ class ProbeDbTest : public ::testing::Test {
   SettingsState m_settings;
   ElementTables m_tables;
   FilesState m_files;
+  std::string m_programPath;
   InstrumentState m_instrument;
   StandardDbState m_standardDb;
   EmpState m_emp;

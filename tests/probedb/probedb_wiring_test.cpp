@@ -68,7 +68,7 @@ TEST_F(ConnectedStartUp, ForgetsTheRunListsAndTheRunOptions) {
   EXPECT_EQ(StandardDb().NumberOfIndexStandards, 0);
   EXPECT_EQ(Services().ProbeDataFile, "");
   EXPECT_EQ(StandardDb().StandardDataFile, "");
-  EXPECT_EQ(FileInfo().ProgramFolder, dir.string() + "/");
+  EXPECT_EQ(Services().ProgramPath, dir.string() + "/");
   // The run options are back to the settings' values and the defaults.
   EXPECT_EQ(RunState().DefaultKiloVolts, Settings().DefaultKiloVolts);
   EXPECT_EQ(RunState().IABS, RunOptions{}.IABS);

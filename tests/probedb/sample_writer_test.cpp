@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "common/log.h"
+#include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
 #include "probedb/data_man.h"
@@ -573,7 +574,7 @@ TEST_F(SampleWriter, CompactionKeepsTheRowsAndLeavesNothingBesideTheRun) {
   DataReplaceAddSample(2, 1, s);
   const RunDump before = DumpRun(path);
   // A TEMP.MDB in the program folder is no business of the compaction.
-  std::ofstream(Files().ProgramPath + "TEMP.MDB") << "someone else's";
+  std::ofstream(Services().ProgramPath + "TEMP.MDB") << "someone else's";
   DataCompact();
   EXPECT_EQ(DumpRun(path), before);
   ASSERT_EQ(ui.boxes.size(), 1u);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
 #include "probedb/file_info.h"
@@ -134,7 +135,7 @@ TEST_F(StandardDatabase, FortyElementsLoadAndAFortyFirstIsRefused) {
 
 TEST_F(StandardDatabase, ADefaultPathIsTheProgramFolders) {
   StandardDb().StandardDataFile = "";
-  Files().ProgramPath = folder.Folder();
+  Services().ProgramPath = folder.Folder();
   MakeStandardDatabase(folder.Path("STANDARD.MDB"), ExampleStandards());
   StandardGetMDBIndex();
   EXPECT_EQ(StandardDb().StandardDataFile, folder.Folder() + "STANDARD.MDB");

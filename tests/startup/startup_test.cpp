@@ -56,7 +56,7 @@ TEST_F(FreshProgramFolder, StartsAndWritesTheMissingDefaults) {
   EXPECT_FALSE(RaisedBy([&] { InitDetectors(in); }).thrown);
 
   EXPECT_EQ(Settings().NumberOfTunableSpecs, 5);
-  EXPECT_EQ(Files().ProgramPath, ProgramPath());
+  EXPECT_EQ(Services().ProgramPath, ProgramPath());
   EXPECT_EQ(Files().ProgramName, "Orvane");
   EXPECT_EQ(Files().MACFilePath, PathOf("CITZMU.DAT"));
   EXPECT_EQ(Services().UserDataDirectory, PathOf("UserData"));

@@ -461,7 +461,7 @@ void FromFile(const std::string& file, Body&& body) {
 void MakeRunLoadProgramFolder(const std::string& program) {
   Trap(kTitle, [&] {
     KRatioLoadProgramFolder(program);
-    Files().ProgramPath = program;
+    Services().ProgramPath = program;
     const std::string ini = program + "ZELVORA.INI";
     SettingsState& settings = Settings();
     FromFile(ini, [&] {
