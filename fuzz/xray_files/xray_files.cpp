@@ -74,8 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Target(79, 5, 20, {{79, 0.6f}, {47, 0.4f}}),
       Target(29, 3, 5, {{29, 0.5f}, {30, 0.5f}}),
   };
+  // A fresh engine reads the files as this input left them.
+  ZAFEngine engine;
+  engine.Run.ProgramPath = folder.path;
+  engine.Sink = &SilentLogSink();
   for (const KRatioTarget& t : targets) {
-    fuzz::Guarded([&] { fuzz::RequireFinite(ZAFTargetKRatio(t)); });
+    fuzz::Guarded([&] { fuzz::RequireFinite(ZAFTargetKRatio(engine, t)); });
   }
   fuzz::Guarded([] {
     std::string xray = "ka";

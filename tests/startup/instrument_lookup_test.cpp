@@ -91,7 +91,8 @@ TEST_F(DetectorLookup, RefuseASpectrometerTheInstrumentDoesNotHaveUnderTheirOwnN
       {"MiscGetSlitPositionIndex", MiscGetSlitPositionIndex},
       {"MiscGetSlitSizeIndex", MiscGetSlitSizeIndex},
       {"MiscGetDetectorModeIndex", MiscGetDetectorModeIndex}};
-  for (const auto& [name, lookup] : routines) {
+  for (const auto& [name, routine] : routines) {
+    const DetectorIndexFn lookup = routine;
     for (int16_t spec : {0, 6, 10, -1}) {
       const auto raised = RaisedBy([&] { lookup(spec, "Front"); });
       EXPECT_EQ(raised.title, name) << spec;
