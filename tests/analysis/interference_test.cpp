@@ -57,27 +57,36 @@ class Interference : public LineRunTest {
   SampleRecord s;
 };
 
-class InterferenceLine : public Interference, public ::testing::WithParamInterface<int16_t> {};
+class InterferenceLine : public Interference, public ::testing::WithParamInterface<int16_t> {
+ protected:
+  // Prepares the alloy and gives its line the counts of its own V (1000
+  // cps, as its standard gives) plus the overlap of its 50 % Ti:
+  // 40 x 50 / 100 x the matrix ratio, which it returns.
+  double OverlappedLine() {
+    RunState().CorrectionFlag = GetParam();
+    Prepare(s);
+    const double r = MatrixRatio();
+    EXPECT_GT(r, 0.5);
+    EXPECT_LT(r, 2.0);
+    const double overlap = 40.0 * 50.0 / 100.0 * r;
+    s.CorData(1, kTi) = 800;
+    s.CorData(1, kV) = static_cast<float>(1000 + overlap);
+    InitLine(analysis);
+    analysis.StdCounts[kTi] = 800;
+    analysis.StdCounts[kV] = 1000;
+    analysis.IntfStdCounts(1, kV) = 40;
+    return overlap;
+  }
+  void AnalyzeTheLine() {
+    int16_t line = 1;
+    AnalyzeWeightCalculate(engine, line, first, bad, analysis, s, known);
+  }
+  Flag first = kTrue, bad = kFalse;
+};
 
 TEST_P(InterferenceLine, RemovesTheOverlapOfTiOnV) {
-  RunState().CorrectionFlag = GetParam();
-  Prepare(s);
-  const double r = MatrixRatio();
-  ASSERT_GT(r, 0.5);
-  ASSERT_LT(r, 2.0);
-  // The alloy's own V, free of overlap, gives 1000 cps as the standard
-  // does; 50 % Ti adds 40 x 50 / 100 x r.
-  const double overlap = 40.0 * 50.0 / 100.0 * r;
-  s.CorData(1, kTi) = 800;
-  s.CorData(1, kV) = static_cast<float>(1000 + overlap);
-  InitLine(analysis);
-  analysis.StdCounts[kTi] = 800;
-  analysis.StdCounts[kV] = 1000;
-  analysis.IntfStdCounts(1, kV) = 40;
-
-  Flag first = kTrue, bad = kFalse;
-  int16_t line = 1;
-  AnalyzeWeightCalculate(engine, line, first, bad, analysis, s, known);
+  const double overlap = OverlappedLine();
+  AnalyzeTheLine();
   EXPECT_NEAR(analysis.LineWeights(1, kV), 50.0, 0.05);
   EXPECT_NEAR(analysis.LineWeights(1, kTi), 50.0, 0.05);
   EXPECT_NEAR(s.CorData(1, kV), 1000.0, 0.5) << "the overlap is gone from the plotted intensity";
@@ -87,19 +96,9 @@ TEST_P(InterferenceLine, RemovesTheOverlapOfTiOnV) {
 }
 
 TEST_P(InterferenceLine, LeftInPlaceTheOverlapRaisesTheResult) {
-  RunState().CorrectionFlag = GetParam();
-  Prepare(s);
-  const double overlap = 40.0 * 50.0 / 100.0 * MatrixRatio();
+  const double overlap = OverlappedLine();
   RunState().UseInterfFlag = kFalse;
-  s.CorData(1, kTi) = 800;
-  s.CorData(1, kV) = static_cast<float>(1000 + overlap);
-  InitLine(analysis);
-  analysis.StdCounts[kTi] = 800;
-  analysis.StdCounts[kV] = 1000;
-  analysis.IntfStdCounts(1, kV) = 40;
-  Flag first = kTrue, bad = kFalse;
-  int16_t line = 1;
-  AnalyzeWeightCalculate(engine, line, first, bad, analysis, s, known);
+  AnalyzeTheLine();
   EXPECT_GT(analysis.LineWeights(1, kV), 50.0 * (1 + 0.5 * overlap / 1000));
   EXPECT_NEAR(s.CorData(1, kV), 1000 + overlap, 0.01);
 }
