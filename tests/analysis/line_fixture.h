@@ -67,6 +67,23 @@ inline std::vector<StandardComposition> LineStandards() {
   };
 }
 
+// The run description of Fo90 olivine (standard 50) measured for Mg, Fe
+// and Si, assigned to itself, with `lines` identical lines a minute apart
+// at the nominal beam of 20 nA.
+inline std::string ForsteriteRun(int lines) {
+  std::string text = R"(run 1 20
+sample standard 50 1 "Forsterite"
+conditions 40 15 20 1
+channel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 50 3
+channel Fe ka 2 LIF 48071.6 48792.7 47350.5 off 50 3
+channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 50 3
+)";
+  for (int l = 1; l <= lines; ++l)
+    text += "line " + std::to_string(l) + " good 2026-12-15 09:0" + std::to_string(l) +
+            ":00 20 200000 20 2000 10 2200 10 60000 20 1500 10 1700 10 150000 20 1800 10 2000 10\n";
+  return text;
+}
+
 // Standard intensities by standard number and channel condition.
 class StandardIntensities {
  public:

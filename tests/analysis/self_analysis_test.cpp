@@ -14,19 +14,6 @@
 namespace orvane::test {
 namespace {
 
-// Fo90 olivine measured for Mg, Fe and Si against itself, three identical
-// lines at the nominal beam; its oxygen joins it as a specified element.
-const char* const kForsterite = R"(run 1 20
-sample standard 50 1 "Forsterite"
-conditions 40 15 20 1
-channel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 50 3
-channel Fe ka 2 LIF 48071.6 48792.7 47350.5 off 50 3
-channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 50 3
-line 1 good 2026-12-15 09:00:00 20 200000 20 2000 10 2200 10 60000 20 1500 10 1700 10 150000 20 1800 10 2000 10
-line 2 good 2026-12-15 09:01:00 20 200000 20 2000 10 2200 10 60000 20 1500 10 1700 10 150000 20 1800 10 2000 10
-line 3 good 2026-12-15 09:02:00 20 200000 20 2000 10 2200 10 60000 20 1500 10 1700 10 150000 20 1800 10 2000 10
-)";
-
 struct Method {
   int16_t correctionFlag;
   const char* name;
@@ -37,7 +24,9 @@ void PrintTo(const Method& m, std::ostream* os) { *os << m.name; }
 class SelfAnalysis : public LineRunTest, public ::testing::WithParamInterface<Method> {};
 
 TEST_P(SelfAnalysis, ReturnsTheStandardsOwnCompositionWithinATenthOfAPercent) {
-  MakeFixtureRun(kForsterite);
+  // Three identical lines: each measures what their average does; the
+  // oxygen of the composition joins the sample as a specified element.
+  MakeFixtureRun(ForsteriteRun(3));
   RunState().CorrectionFlag = GetParam().correctionFlag;
   StandardIntensities intensities;
   intensities.Load();
