@@ -67,7 +67,7 @@ std::string NotInRunText(int16_t number, const SampleRecord& sample, int chan) {
 using DoneFlags = Array1<Flag, MAXSTD>;
 
 void CalculateOnce(ZAFEngine& engine, int16_t s, int16_t number, DoneFlags& done,
-                   AnalysisRecord& analysis, SampleRecord& sample, SampleRecord& stdsample) {
+                   AnalysisRecord& analysis, const SampleRecord& sample, SampleRecord& stdsample) {
   if (IsSet(done[s])) return;
   UpdateCalculate(engine, s, number, analysis, sample, stdsample);
   done[s] = kTrue;
@@ -92,7 +92,8 @@ CorrectionPath CorrectionPathOf(int16_t correctionFlag, const char* procedure) {
 }
 
 void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
-                     AnalysisRecord& analysis, SampleRecord& sample, SampleRecord& stdsample) {
+                     AnalysisRecord& analysis, const SampleRecord& sample,
+                     SampleRecord& stdsample) {
   Trap("UpdateCalculate", [&] {
     const CorrectionPath path = CorrectionPathOf(RunState().CorrectionFlag, "UpdateCalculate");
     UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);
@@ -149,7 +150,7 @@ void UpdateCalculateUpdateStandard(int16_t stdnumber, const SampleRecord& sample
   });
 }
 
-void UpdateAllStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sample,
+void UpdateAllStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRecord& sample,
                        SampleRecord& stdsample) {
   Trap("UpdateAllStdKfacs", [&] {
     IOWriteLog("Calculating All Standard K-factors...");
@@ -167,7 +168,7 @@ void UpdateAllStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord
   });
 }
 
-void UpdateStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sample,
+void UpdateStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRecord& sample,
                     SampleRecord& stdsample) {
   Trap(kStdKfacs, [&] {
     if (SampleList().NumberOfSamples == 0 || sample.LastChan == 0) return;

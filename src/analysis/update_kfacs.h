@@ -40,17 +40,17 @@ CorrectionPath CorrectionPathOf(int16_t correctionFlag, const char* procedure);
 // UpdateCalculateUpdateStandard, then ZAFStd (ZAF path and calibration
 // curve) or AFactorStd (alpha factors).
 void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
-                     AnalysisRecord& analysis, SampleRecord& sample, SampleRecord& stdsample);
+                     AnalysisRecord& analysis, const SampleRecord& sample, SampleRecord& stdsample);
 
 // UpdateCalculate for every run standard, with log lines.
-void UpdateAllStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sample,
+void UpdateAllStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRecord& sample,
                        SampleRecord& stdsample);
 
 // UpdateCalculate once for every standard the sample relies on (primary,
 // interference and MAN standards, each calculated once whichever role it
 // plays first), then the check that every quantified channel's assigned
 // standard holds its element at MinStdPercent or more.
-void UpdateStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sample,
+void UpdateStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRecord& sample,
                     SampleRecord& stdsample);
 
 // For a standard sample: adds the elements of its own composition above

@@ -69,7 +69,7 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
       }
   }
 
-  std::string worstElement;
+  std::string worstElement, worstScoreElement;
   double worstRelative = 0, worstScore = 0;
   double squares = 0;
   int checked = 0;
@@ -102,7 +102,10 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
           worstRelative = std::fabs(relative);
           worstElement = what;
         }
-        worstScore = std::max(worstScore, std::fabs(relative / sigma));
+        if (std::fabs(relative / sigma) > worstScore) {
+          worstScore = std::fabs(relative / sigma);
+          worstScoreElement = what;
+        }
         squares += relative * relative / (sigma * sigma);
         ++checked;
       }
@@ -117,6 +120,7 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
   RecordProperty("worst_element", worstElement);
   RecordProperty("worst_relative", std::to_string(worstRelative));
   RecordProperty("worst_score", std::to_string(worstScore));
+  RecordProperty("worst_score_element", worstScoreElement);
   // Lines measured against their own sample's sets share its noise, so the
   // scores spread less than counting alone says, never more.
   const double rms = std::sqrt(squares / checked);

@@ -103,8 +103,11 @@ TEST_F(LineCorrect, ALineStoresItsCorrectedIntensitiesAndRatios) {
   EXPECT_LT(analysis.Zbar, 12.0f) << "olivine's mean atomic number";
   EXPECT_FALSE(IsSet(first)) << "the next line is not the first";
 
-  // A new sample clears the line results but not the factors.
+  // A new sample clears the line results but not the factors, and the
+  // analysis progress window's cancel.
+  Status().StatusAnalCancelFlag = kTrue;
   AnalyzeInitAnalysis(analysis);
+  EXPECT_FALSE(IsSet(Status().StatusAnalCancelFlag));
   EXPECT_EQ(st.LineKraws(1, kFe), 0.0f);
   EXPECT_EQ(st.LineTotalWeights[1], 0.0f);
   EXPECT_EQ(analysis.LineWeights(1, kMg), 0.0f);
