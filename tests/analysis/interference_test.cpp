@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "common/misc_search.h"
@@ -101,6 +102,42 @@ TEST_P(InterferenceLine, LeftInPlaceTheOverlapRaisesTheResult) {
   AnalyzeTheLine();
   EXPECT_GT(analysis.LineWeights(1, kV), 50.0 * (1 + 0.5 * overlap / 1000));
   EXPECT_NEAR(s.CorData(1, kV), 1000 + overlap, 0.01);
+}
+
+TEST_P(InterferenceLine, TheDebugListingsShowTheInterferenceSlots) {
+  const double overlap = OverlappedLine();
+  Log().DebugMode = kTrue;
+  AnalyzeTheLine();
+  const std::string log = LogText();
+  const bool alpha = GetParam() != 0;
+  std::size_t at = 0;
+  // The Ti channel has no interference: blanks, and 0 where no standard is
+  // found.
+  for (const std::string& caption :
+       {std::string("Interfering  1 Elements:\n              Ti"),
+        std::string("Interfering Element  1 Standards:\n       0      22"),
+        std::string("Interference Standard  1 Counts:\n      .0    40.0"),
+        std::string("Interference Standard  1 Percents:\n    .000 100.000"),
+        std::string(alpha ? "Interference Standard  1 Beta Corrections:\n    .000"
+                          : "Interference Standard  1 Absorption Corrections:\n    .000"),
+        std::string(alpha ? "Elements:" : "Interference Standard  1 Atomic Number Corrections:"),
+        std::string("Entering AnalyzeWeightCorrect..."),
+        std::string("Interfering  1 Counts on Unknown:\n      .0      .0"),
+        std::string("Entering AnalyzeWeightCorrect..."),
+        std::string("Interfering  1 Counts on Unknown:\n      .0"),
+        std::string(alpha ? "Entering AFactorSmp..." : "Entering ZAFSmp...")}) {
+    const std::size_t found = log.find(caption, at);
+    ASSERT_NE(found, std::string::npos) << caption << " after position " << at;
+    at = found;
+  }
+  EXPECT_NE(log.find(alpha ? "Element Standard Beta-Factors:" : "Element Standard K-Factors:"),
+            std::string::npos);
+  // The second pass subtracts the overlap found with the first composition.
+  char amount[16];
+  std::snprintf(amount, sizeof amount, "%8.1f", overlap);
+  EXPECT_NE(log.find(std::string("Interfering  1 Counts on Unknown:\n      .0") + amount),
+            std::string::npos)
+      << amount;
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, InterferenceLine, ::testing::Values(int16_t{0}, int16_t{1}),
