@@ -69,7 +69,8 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
       }
   }
 
-  std::string worstElement, worstScoreElement;
+  std::string worstElement, worstScoreElement, worstMeanElement;
+  double worstMean = 0;
   double worstRelative = 0, worstScore = 0;
   double squares = 0;
   int checked = 0;
@@ -111,6 +112,10 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
       }
       // The mean of the sample's lines, where the line noise averages down.
       const double sigma = std::hypot(std::sqrt(meanVariance), standardRelative);
+      if (std::fabs(meanWeight / published - 1) > worstMean) {
+        worstMean = std::fabs(meanWeight / published - 1);
+        worstMeanElement = s.Name + " set " + std::to_string(s.Set) + " " + s.Symbol[c];
+      }
       EXPECT_LT(std::fabs(meanWeight / published - 1) / sigma, 5.0)
           << s.Name << " set " << s.Set << " " << s.Symbol[c] << ": mean " << meanWeight
           << " wt% against " << published;
@@ -121,6 +126,8 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
   RecordProperty("worst_relative", std::to_string(worstRelative));
   RecordProperty("worst_score", std::to_string(worstScore));
   RecordProperty("worst_score_element", worstScoreElement);
+  RecordProperty("worst_mean_element", worstMeanElement);
+  RecordProperty("worst_mean", std::to_string(worstMean));
   // Lines measured against their own sample's sets share its noise, so the
   // scores spread less than counting alone says, never more.
   const double rms = std::sqrt(squares / checked);
