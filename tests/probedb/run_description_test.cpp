@@ -65,10 +65,6 @@ TEST_F(RunBuilder, ADescribedRunReadsBackThroughTheReader) {
   EXPECT_EQ(s.Description, "pure silicon");
   EXPECT_EQ(s.KiloVolts, 15.0f);
   EXPECT_EQ(s.Crystal[1], "TAP");
-  // Calculated as elements, each with its element's oxide formula: SiO2.
-  EXPECT_EQ(s.OxideOrElemental, 2);
-  EXPECT_EQ(s.NumCat[1], 1);
-  EXPECT_EQ(s.NumOxd[1], 2);
   EXPECT_FLOAT_EQ(s.Crystal2d[1], 25.757f);  // CRYSTALS.DAT
   EXPECT_FLOAT_EQ(s.DeadTime[1], 3e-6f);
   EXPECT_EQ(s.Datarows, 2);
@@ -114,8 +110,7 @@ TEST_F(RunBuilder, MalformedDescriptionsNameTheirLine) {
        "Line 2: crystal \"TAP\" is not on spectrometer 2"},
       {sample + "channel Si ka 1 TAP 27667 28167 27167 mid 14 3\n",
        "Line 2: bad background type \"mid\" (off or man)"},
-      {sample + "channel Si ka 1 TAP x 28167 27167 off 14 3\n",
-       "Line 2: bad on-peak position \"x\""},
+      {sample + "channel Si ka 1 TAP x 28167 27167 off 14 3\n", "Line 2: bad on-peak position \"x\""},
       {sample + channel + "line 1 good 2026-12-15 09:00:00 20 100 10 5 5\n",
        "Line 3: expected line <number> <good|bad> <date> <time> <beam> and six counts and times "
        "for each of the sample's 1 channels (12 fields, not 10)"},
@@ -141,7 +136,9 @@ TEST_F(RunBuilder, MalformedDescriptionsNameTheirLine) {
 }
 
 TEST_F(RunBuilder, AFailedBuildLeavesNoFileAndAnEarlierOneUntouched) {
-  { std::ofstream(path) << "earlier run"; }
+  {
+    std::ofstream(path) << "earlier run";
+  }
   RunDescription run = ParseRunDescription(kGood);
   run.Samples[1].Order[1] = 0;  // the second sample is refused by the writer
   ExpectError([&] { MakeRun(run, path); }, "DataReplaceAddSample",

@@ -12,12 +12,12 @@
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
-#include "physics/zaf_kratio.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_schema.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_writer.h"
+#include "physics/zaf_kratio.h"
 #include "startup/free_format.h"
 #include "startup/ini_file.h"
 #include "startup/instrument.h"
@@ -128,18 +128,10 @@ class Parser {
     if (s.Datarows > 0) Refuse(std::string(statement) + " after the sample's first data line");
     return s;
   }
-  // The element's atomic number; an unknown symbol is refused.
-  int16_t Element(std::size_t i) const {
-    const int16_t z = IPOS1(MAXELM, m_fields[i], Tables().ElementSymbols);
-    if (z == 0) Refuse("unknown element \"" + m_fields[i] + "\"");
-    return z;
-  }
-
-  // The element's oxide formula from the element table, as the acquisition
-  // program gives a new channel.
-  static void SetFormula(SampleRecord& s, int c, int16_t z) {
-    s.NumCat[c] = Tables().NumberOfCations[z];
-    s.NumOxd[c] = Tables().NumberOfOxygens[z];
+  void Element(std::size_t i) const {
+    if (IPOS1(MAXELM, m_fields[i], Tables().ElementSymbols) == 0) {
+      Refuse("unknown element \"" + m_fields[i] + "\"");
+    }
   }
 
   void Run() {
@@ -160,12 +152,10 @@ class Parser {
     for (int16_t t = 1; t <= 3; ++t) {
       if (SameText(m_fields[1], kTypes[t - 1])) type = t;
     }
-    if (type == 0)
-      Refuse("bad sample type \"" + m_fields[1] + "\" (standard, unknown or wavescan)");
+    if (type == 0) Refuse("bad sample type \"" + m_fields[1] + "\" (standard, unknown or wavescan)");
     SampleRecord s;
     InitSample(s);
     s.Type = type;
-    s.OxideOrElemental = 2;  // elemental: the run's samples are calculated as elements
     s.Number = Whole(2, "sample number", 1, 32767);
     s.Set = Whole(3, "set", 1, 32767);
     s.Name = m_fields[4];
@@ -202,7 +192,7 @@ class Parser {
     SampleRecord& s = BeforeLines("channel");
     if (s.LastChan > s.LastElm) Refuse("an analysed channel after a specified element");
     if (s.LastElm >= MAXCHAN) Refuse("more than 40 channels");
-    const int16_t z = Element(1);
+    Element(1);
     const ElementTables& t = Tables();
     if (IPOS1(MAXRAY, m_fields[2], t.XraySymbols) == 0) {
       Refuse("bad x-ray line \"" + m_fields[2] + "\" (ka, kb, la, lb, ma or mb)");
@@ -229,7 +219,6 @@ class Parser {
     const int c = ++s.LastElm;
     s.LastChan = s.LastElm;
     s.Symbol[c] = m_fields[1];
-    SetFormula(s, c, z);
     s.Xray[c] = LCase(m_fields[2]);
     s.Motor[c] = spec;
     s.Order[c] = 1;
@@ -249,10 +238,9 @@ class Parser {
     Expect(3, "specified <element> <weight percent>");
     SampleRecord& s = BeforeLines("specified");
     if (s.LastChan >= MAXCHAN) Refuse("more than 40 channels");
-    const int16_t z = Element(1);
+    Element(1);
     const int c = ++s.LastChan;
     s.Symbol[c] = m_fields[1];
-    SetFormula(s, c, z);
     s.Xray[c] = "";
     s.ElmPercent[c] = NotNegative(2, "weight percent");
   }
@@ -261,11 +249,10 @@ class Parser {
     SampleRecord& s = Current("line");
     const std::size_t n = 6 + 6 * static_cast<std::size_t>(s.LastElm);
     if (m_fields.size() != n) {
-      Refuse(
-          "expected line <number> <good|bad> <date> <time> <beam> and six counts and times "
-          "for each of the sample's " +
-          std::to_string(s.LastElm) + " channels (" + std::to_string(n) + " fields, not " +
-          std::to_string(m_fields.size()) + ")");
+      Refuse("expected line <number> <good|bad> <date> <time> <beam> and six counts and times "
+             "for each of the sample's " +
+             std::to_string(s.LastElm) + " channels (" + std::to_string(n) + " fields, not " +
+             std::to_string(m_fields.size()) + ")");
     }
     if (s.Datarows >= MAXROW) Refuse("more than 50 data lines");
     const int l = ++s.Datarows;
@@ -352,8 +339,7 @@ void MakeRunLoadProgramFolder(const std::string& program) {
     Files().ProgramPath = program;
     const std::string ini = program + "ZELVORA.INI";
     const auto count = [&](const char* key) {
-      return ToInt16(
-          static_cast<double>(LeadingInteger(InitGetINIData(ini, "Hardware", key, "0"))));
+      return ToInt16(static_cast<double>(LeadingInteger(InitGetINIData(ini, "Hardware", key, "0"))));
     };
     SettingsState& settings = Settings();
     settings.NumberOfFixedSpecs = count("NumberOfFixedSpecs");

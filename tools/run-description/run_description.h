@@ -23,8 +23,6 @@
 // run. Every element, line, spectrometer and crystal is checked against
 // the program folder's tables loaded in force (ELEMENTS.DAT, CRYSTALS.DAT,
 // SCALERS.DAT): a crystal must be one of its spectrometer's.
-// Samples are calculated as elements (OxideOrElemental 2); each channel
-// takes its element's cations and oxygens from the element table.
 #pragma once
 
 #include <string>
@@ -46,8 +44,8 @@ RunDescription ParseRunDescription(const std::string& text);
 
 // Writes the described run as a new probe database at path (an existing
 // file is replaced). Its Run row holds the run options in force with the
-// description's Faraday factor and nominal beam, which stay in force. The file is built beside path
-// under a temporary name and moved into place only when complete, so a failure leaves no
+// description's Faraday factor and nominal beam, which stay in force. The file is built beside path under a temporary name
+// and moved into place only when complete, so a failure leaves no
 // half-written run behind and an earlier file at path untouched.
 void MakeRun(const RunDescription& run, const std::string& path);
 
