@@ -261,8 +261,9 @@ void AnalyzeWeightCorrect(int16_t line, Array1<float, MAXCHAN>& corrected,
       if (IsSet(sample.DisableQuantFlag[c])) continue;
       float& intensity = corrected[c];
 
-      // Volatile-element loss: the count rate falls as exp(-s t) over the
-      // count time t, so the rate at time 0 is exp(ln I - s t).
+      // Volatile-element loss: ln of the count rate changes linearly with
+      // time at the fitted slope s (negative for a loss), so over the count
+      // time t the rate at the start of the count is exp(ln I - s t).
       if (IsSet(run.UseVolElFlag) && sample.VolatileCorrectionUnks[c] > 0 && intensity > 0) {
         const float before = intensity;
         intensity = ToSingle(Exp(Log(before) - static_cast<double>(sample.VolatileSlopes[c]) *
