@@ -1,0 +1,334 @@
+#include "analysis/update_kfacs.h"
+
+#include <string>
+
+#include "common/element_tables.h"
+#include "common/error.h"
+#include "common/log.h"
+#include "common/misc_search.h"
+#include "common/model_names.h"
+#include "common/numtext.h"
+#include "common/sample_search.h"
+#include "common/ui.h"
+#include "physics/alpha_factors.h"
+#include "physics/element_data.h"
+#include "physics/zaf_engine.h"
+#include "physics/zaf_models.h"
+#include "probedb/element_compact.h"
+#include "probedb/run_engine.h"
+#include "probedb/run_options.h"
+#include "probedb/sample_list.h"
+#include "probedb/standard_db.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr int16_t kStandardType = 1;
+constexpr int16_t kOxygen = 8;  // atomic number
+
+const char* const kStdKfacs = "UpdateStdKfacs";
+
+bool Debug() { return IsSet(Log().DebugMode); }
+
+// The position of standard number in the run's standard list, 0 when the
+// run does not hold it.
+int16_t RunStandardIndex(int16_t number) {
+  const SampleListState& list = SampleList();
+  return IPOS2(list.NumberOfStandards, number, list.StandardNumbers);
+}
+
+// Appends channel d of the sample to the standard as an element it does
+// not hold; the refusal when the standard has no channel left.
+int16_t AppendChannelOf(const SampleRecord& sample, int d, SampleRecord& stdsample) {
+  if (stdsample.LastChan >= MAXCHAN)
+    Warn("UpdateCalculateUpdateStandard",
+         "Too many elements in standard number " + NumText(stdsample.Number));
+  const int16_t c = ++stdsample.LastChan;
+  stdsample.TakeOffArray[c] = sample.TakeOffArray[d];
+  stdsample.KiloVoltsArray[c] = sample.KiloVoltsArray[d];
+  stdsample.Symbol[c] = sample.Symbol[d];
+  stdsample.Xray[c] = sample.Xray[d];
+  stdsample.NumCat[c] = sample.NumCat[d];
+  stdsample.NumOxd[c] = sample.NumOxd[d];
+  stdsample.LastElm = stdsample.LastChan;
+  return c;
+}
+
+std::string NotInRunText(int16_t number, const SampleRecord& sample, int chan) {
+  return "Standard number " + NumText(number) + ", the assigned standard for " +
+         sample.Symbol[chan] + " " + sample.Xray[chan] + ", does not exist in this run. " +
+         "Change the standard assignment or use the Add Standards to " +
+         "Run menu under the Standard menu to add the standard to the run " +
+         "and acquire data for it.";
+}
+
+// The standards already calculated within one UpdateStdKfacs, by index.
+using DoneFlags = Array1<Flag, MAXSTD>;
+
+void CalculateOnce(ZAFEngine& engine, int16_t s, int16_t number, DoneFlags& done,
+                   AnalysisRecord& analysis, const SampleRecord& sample, SampleRecord& stdsample) {
+  if (IsSet(done[s])) return;
+  UpdateCalculate(engine, s, number, analysis, sample, stdsample);
+  done[s] = kTrue;
+}
+
+}  // namespace
+
+CorrectionPath CorrectionPathOf(int16_t correctionFlag, const char* procedure) {
+  switch (correctionFlag) {
+    case 0:
+    case 5:
+      return CorrectionPath::ZAF;
+    case 1:
+    case 2:
+    case 3:
+      return CorrectionPath::AlphaFactors;
+    case 4:
+      return CorrectionPath::CalibrationCurve;
+    default:
+      Warn(procedure, InvalidSelectionText(CorrectionMethodNames, correctionFlag));
+  }
+}
+
+void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
+                     AnalysisRecord& analysis, const SampleRecord& sample,
+                     SampleRecord& stdsample) {
+  Trap("UpdateCalculate", [&] {
+    const CorrectionPath path = CorrectionPathOf(RunState().CorrectionFlag, "UpdateCalculate");
+    UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);
+    ZAFLoadRunSelections(engine);
+    if (path == CorrectionPath::AlphaFactors)
+      AFactorStd(engine, stdindex, analysis, sample, stdsample);
+    else
+      ZAFStd(engine, stdindex, analysis, sample, stdsample);
+  });
+}
+
+void UpdateCalculateUpdateStandard(int16_t stdnumber, const SampleRecord& sample,
+                                   SampleRecord& stdsample) {
+  Trap("UpdateCalculateUpdateStandard", [&] {
+    StandardGetMDBStandard(stdnumber, stdsample);
+
+    // The standard's elements under the sample's conditions; one the sample
+    // does not hold is only part of the matrix.
+    for (int a = 1; a <= stdsample.LastChan; ++a) {
+      const int16_t b = IPOS1(sample.LastChan, stdsample.Symbol[a], sample.Symbol);
+      if (b == 0) {
+        stdsample.Xray[a] = "";
+        continue;
+      }
+      stdsample.TakeOffArray[a] = sample.TakeOffArray[b];
+      stdsample.KiloVoltsArray[a] = sample.KiloVoltsArray[b];
+    }
+    // Each on the line the sample quantifies it by.
+    for (int a = 1; a <= stdsample.LastChan; ++a) {
+      const int16_t b = IPOS9(stdsample.Symbol[a], sample);
+      if (b > 0) stdsample.Xray[a] = sample.Xray[b];
+    }
+
+    // An element the sample measures and the standard lacks is present at
+    // the smallest amount, so that the standard has a factor for it.
+    for (int d = 1; d <= sample.LastElm; ++d) {
+      if (IPOS1(stdsample.LastChan, sample.Symbol[d], stdsample.Symbol) != 0) continue;
+      const int16_t c = AppendChannelOf(sample, d, stdsample);
+      stdsample.AtomicCharge[c] = sample.AtomicCharge[d];
+      stdsample.ElmPercent[c] = NotAnalyzedValue;
+    }
+    // An element measured on a second line stands on a second channel with
+    // the same percent.
+    for (int d = 1; d <= sample.LastElm; ++d) {
+      if (IPOS10(sample.Symbol[d], sample.Xray[d], stdsample) != 0) continue;
+      const int16_t c = AppendChannelOf(sample, d, stdsample);
+      const int16_t earlier =
+          IPOS1(static_cast<int16_t>(c - 1), sample.Symbol[d], stdsample.Symbol);
+      stdsample.ElmPercent[c] = IsSet(sample.DisableQuantFlag[d]) || earlier == 0
+                                    ? NotAnalyzedValue
+                                    : stdsample.ElmPercent[earlier];
+    }
+    GetElmSaveSampleOnly(stdsample);
+  });
+}
+
+void UpdateAllStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRecord& sample,
+                       SampleRecord& stdsample) {
+  Trap("UpdateAllStdKfacs", [&] {
+    IOWriteLog("Calculating All Standard K-factors...");
+    const SampleListState& list = SampleList();
+    for (int16_t i = 1; i <= list.NumberOfStandards; ++i) {
+      IOWriteLog("Standard " + NumText(list.StandardNumbers[i]) + " " + list.StandardNames[i]);
+      UpdateCalculate(engine, i, list.StandardNumbers[i], analysis, sample, stdsample);
+    }
+    if (CorrectionPathOf(RunState().CorrectionFlag, "UpdateAllStdKfacs") ==
+        CorrectionPath::AlphaFactors)
+      IOWriteLog("Standard Beta-factors Calculated at " + NumText(sample.TakeOff) +
+                 " takeoff and " + NumText(sample.KiloVolts) + " keV");
+    else
+      IOWriteLog("Standard K-factors Calculated");
+  });
+}
+
+void UpdateStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRecord& sample,
+                    SampleRecord& stdsample) {
+  Trap(kStdKfacs, [&] {
+    if (SampleList().NumberOfSamples == 0 || sample.LastChan == 0) return;
+    DoneFlags done;
+
+    if (Debug()) IOWriteLog("Calculating assigned standard K-factors...");
+    for (int i = 1; i <= sample.LastElm; ++i) {
+      const int16_t number = sample.StdAssign[i];
+      if (number == 0)
+        Warn(kStdKfacs,
+             "No standard assigned for " + sample.Symbol[i] + " in sample " +
+                 TypeLoadString(sample) + ". " +
+                 "Make sure that all elements are assigned a standard by first clicking the "
+                 "Standard " +
+                 "Assignments button in the Analyze! window and confirming the default standard "
+                 "assignments." +
+                 "\r\n\r\n" +
+                 "Note also, that because new samples are created based on the last unknown "
+                 "sample, the " +
+                 "samples selected for standard assignments should generally include the last "
+                 "unknown sample.");
+      const int16_t s = RunStandardIndex(number);
+      if (s == 0) Warn(kStdKfacs, NotInRunText(number, sample, i));
+      CalculateOnce(engine, s, number, done, analysis, sample, stdsample);
+    }
+
+    // The standards of each channel's slots, the event loop let run after
+    // each channel.
+    const auto slots = [&](int count, auto numberOf, auto notInRun) {
+      for (int i = 1; i <= sample.LastElm; ++i) {
+        for (int k = 1; k <= count; ++k) {
+          const int16_t number = numberOf(k, i);
+          if (number <= 0) continue;
+          const int16_t s = RunStandardIndex(number);
+          if (s == 0) Warn(kStdKfacs, notInRun(number, i));
+          CalculateOnce(engine, s, number, done, analysis, sample, stdsample);
+        }
+        UI().Yield();
+      }
+    };
+
+    if (Debug()) IOWriteLog("Calculating assigned interference standard K-factors...");
+    slots(
+        MAXINTF, [&](int k, int i) { return sample.IntfStd(k, i); },
+        [&](int16_t number, int i) { return NotInRunText(number, sample, i); });
+
+    if (Debug()) IOWriteLog("Calculating assigned MAN standard K-factors...");
+    slots(
+        MAXMAN, [&](int k, int i) { return sample.MANStdAssign(k, i); },
+        [&](int16_t number, int i) {
+          return "MAN Standard number " + NumText(number) + ", an assigned MAN standard for " +
+                 sample.Symbol[i] + " " + sample.Xray[i] + ", does not exist in this run. " +
+                 "Change the MAN standard assignments under the Analytical | MAN Fits menu, "
+                 "or use the Add Standards to " +
+                 "Run menu under the Standard menu to add the MAN standard to the run " +
+                 "and acquire data for it.";
+        });
+
+    // Every quantified channel's standard must hold the channel's element.
+    const SampleListState& list = SampleList();
+    for (int i = 1; i <= sample.LastElm; ++i) {
+      if (IsSet(sample.DisableQuantFlag[i])) continue;
+      const int16_t s = RunStandardIndex(sample.StdAssign[i]);
+      if (s == 0) Warn(kStdKfacs, NotInRunText(sample.StdAssign[i], sample, i));
+      if (analysis.StdPercents(s, i) < MinStdPercent)
+        Warn(kStdKfacs,
+             "Insufficient assigned standard percent on " + sample.Symbol[i] + " channel " +
+                 " in standard " + NumText(list.StandardNumbers[s]) + " " + list.StandardNames[s] +
+                 ". " + "Try assigning a different standard to sample " + NumText(sample.Number) +
+                 " " + sample.Name + " for the analysis " + "of " + sample.Symbol[i] +
+                 " using the Standard Assigments button in the ANALYZE! window.");
+    }
+  });
+}
+
+void UpdateStdElements(AnalysisRecord& analysis, SampleRecord& sample, SampleRecord& stdsample) {
+  Trap("UpdateStdElements", [&] {
+    if (SampleList().NumberOfSamples == 0 || sample.LastChan == 0) return;
+    if (Debug()) {
+      IOWriteLog("");
+      IOWriteLog("Checking for unanalyzed elements in standard sample...");
+    }
+    Flag added = kFalse;
+    if (sample.Type == kStandardType) {
+      StandardGetMDBStandard(sample.Number, stdsample);
+      const ElementTables& t = Tables();
+      for (int i = 1; i <= stdsample.LastChan; ++i) {
+        if (IPOS1(sample.LastChan, stdsample.Symbol[i], sample.Symbol) != 0) continue;
+        if (!(stdsample.ElmPercent[i] > MinSpecifiedStdPercent)) continue;
+        if (sample.LastChan >= MAXCHAN)
+          Warn("UpdateStdElements",
+               "Too many elements in standard number " + NumText(stdsample.Number));
+        const int16_t c = ++sample.LastChan;
+        sample.TakeOffArray[c] = sample.TakeOff;
+        sample.KiloVoltsArray[c] = sample.KiloVolts;
+        sample.Symbol[c] = stdsample.Symbol[i];
+        sample.Xray[c] = "";
+        const int16_t z = IPOS1(MAXELM, stdsample.Symbol[i], t.ElementSymbols);
+        if (z > 0) {
+          sample.NumCat[c] = t.NumberOfCations[z];
+          sample.NumOxd[c] = t.NumberOfOxygens[z];
+          sample.AtomicCharge[c] = t.AtomicCharges[z];
+        }
+        added = kTrue;
+      }
+    }
+
+    UpdateAddCalculatedOxygen(added, sample);
+    if (sample.Type != kStandardType) return;
+
+    const int16_t s = RunStandardIndex(sample.Number);
+    if (s == 0) return;
+    for (int i = 1; i <= sample.LastChan; ++i) {
+      const int16_t k = IPOS1(stdsample.LastChan, sample.Symbol[i], stdsample.Symbol);
+      analysis.StdPercents(s, i) = k > 0 ? stdsample.ElmPercent[k] : NotAnalyzedValue;
+    }
+  });
+}
+
+void UpdateAddCalculatedOxygen(Flag& added, SampleRecord& sample) {
+  Trap("UpdateAddCalculatedOxygen", [&] {
+    const ElementTables& t = Tables();
+    if (sample.OxideOrElemental == 1 &&
+        IPOS1(sample.LastChan, t.ElementSymbols[kOxygen], sample.Symbol) == 0) {
+      if (sample.LastChan >= MAXCHAN)
+        Warn("UpdateAddCalculatedOxygen",
+             "Too many elements in sample number " + NumText(sample.Number));
+      added = kTrue;
+      const int16_t c = ++sample.LastChan;
+      sample.Symbol[c] = t.ElementSymbols[kOxygen];
+      sample.Xray[c] = "";
+      sample.NumCat[c] = t.NumberOfCations[kOxygen];
+      sample.NumOxd[c] = t.NumberOfOxygens[kOxygen];
+    }
+    if (!IsSet(added)) return;
+    if (Debug()) IOWriteLog("Elements added To element list, reloading sample arrays...");
+    ElementGetData(sample);
+  });
+}
+
+namespace {
+
+// The highest slot 1..count of the matrix in use on any analysed channel.
+template <class Slots>
+int16_t HighestSlot(const SampleRecord& sample, int16_t count, const Slots& slots) {
+  int16_t most = 0;
+  for (int i = 1; i <= sample.LastElm; ++i)
+    for (int16_t k = 1; k <= count; ++k)
+      if (slots(k, i) > 0 && k > most) most = k;
+  return most;
+}
+
+}  // namespace
+
+int16_t UpdateGetMaxInterfStds(const SampleRecord& sample) {
+  return HighestSlot(sample, MAXINTF, sample.IntfStd);
+}
+
+int16_t UpdateGetMaxMANStds(const SampleRecord& sample) {
+  return HighestSlot(sample, MAXMAN, sample.MANStdAssign);
+}
+
+}  // namespace orvane

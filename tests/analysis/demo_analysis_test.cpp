@@ -1,0 +1,140 @@
+// The program folder's demo run analysed standard by standard: each
+// standard sample, its counts corrected and its lines analysed against the
+// run's assigned standards, returns the composition STANDARD.MDB publishes
+// for it within the counting noise of its line and of the standard it is
+// measured against.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "common/misc_search.h"
+#include "line_fixture.h"
+
+namespace orvane::test {
+namespace {
+
+// The standard deviation of a corrected net rate from counting statistics
+// (as the demo's correction test derives it): N t counts over t seconds,
+// scaled by the dead-time slope 1 / (1 - N tau)^2 and the beam factor; the
+// background is the mean of the two off-peak rates.
+double NetSigma(const SampleRecord& measured, int l, int c) {
+  const double f = RunState().NominalBeam / measured.OnBeamCount[l];
+  const double tau = measured.DeadTime[c];
+  const auto spread = [&](double rate, double seconds) {
+    const double slope = 1.0 / ((1.0 - rate * tau) * (1.0 - rate * tau));
+    return f * slope * std::sqrt(std::max(rate * seconds, 1.0)) / seconds;
+  };
+  const double on = spread(measured.OnCount(l, c), measured.OnCountTime(l, c));
+  const double hi = spread(measured.HiCount(l, c), measured.HiCountTime(l, c));
+  const double lo = spread(measured.LoCount(l, c), measured.LoCountTime(l, c));
+  return std::hypot(on, 0.5 * std::hypot(hi, lo));
+}
+
+class DemoAnalysis : public LineRunTest {
+ protected:
+  void SetUp() override {
+    LineRunTest::SetUp();
+    ASSERT_TRUE(std::filesystem::exists(program + "DEMO.MDB")) << "written by the build";
+    StandardDb().StandardDataFile = program + kStandardDatabaseName;
+    const std::string path = folder.Path("DEMO.MDB");
+    std::filesystem::copy_file(program + "DEMO.MDB", path);
+    OpenRun(path);
+    DataRun(1);
+  }
+};
+
+TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountingNoise) {
+  StandardIntensities intensities;
+  intensities.Load();
+
+  // The relative variance of each assigned standard's mean intensity, by
+  // standard number and channel condition: the sum of its lines' variances
+  // over the square of their number.
+  using Key = std::tuple<int16_t, std::string, std::string, int16_t>;
+  std::map<Key, std::pair<double, int>> standardVariance;
+  for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    SampleRecord measured;
+    DataGetMDBSample(r, measured);
+    for (int c = 1; c <= measured.LastElm; ++c)
+      for (int l = 1; l <= measured.Datarows; ++l) {
+        auto& v = standardVariance[{measured.Number, measured.Symbol[c], measured.Xray[c],
+                                    measured.Motor[c]}];
+        v.first += std::pow(NetSigma(measured, l, c), 2);
+        v.second += 1;
+      }
+  }
+
+  std::string worstElement, worstScoreElement, worstMeanElement;
+  double worstMean = 0;
+  double worstRelative = 0, worstScore = 0;
+  double squares = 0;
+  int checked = 0;
+  for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    SampleRecord measured;
+    DataGetMDBSample(r, measured);
+    SampleRecord s = Corrected(r);
+    Prepare(s);
+    AnalyzeLines(s, intensities);
+    for (int c = 1; c <= s.LastElm; ++c) {
+      const int16_t k = IPOS1(known.LastChan, s.Symbol[c], known.Symbol);
+      ASSERT_GT(k, 0);
+      const double published = known.ElmPercent[k];
+      const float standardMean = intensities.Of(s.StdAssign[c], s, c);
+      const auto& v = standardVariance[{s.StdAssign[c], s.Symbol[c], s.Xray[c], s.Motor[c]}];
+      const double standardRelative = std::sqrt(v.first) / v.second / standardMean;
+      double meanWeight = 0, meanVariance = 0;
+      for (int l = 1; l <= s.Datarows; ++l) {
+        const double lineRelative = NetSigma(measured, l, c) / s.CorData(l, c);
+        const double sigma = std::hypot(lineRelative, standardRelative);
+        const double relative = analysis.LineWeights(l, c) / published - 1;
+        const std::string what = s.Name + " set " + std::to_string(s.Set) + " line " +
+                                 std::to_string(l) + " " + s.Symbol[c];
+        EXPECT_LT(std::fabs(relative / sigma), 5.0)
+            << what << ": " << analysis.LineWeights(l, c) << " wt% against " << published << " +- "
+            << 100 * sigma << " %";
+        meanWeight += analysis.LineWeights(l, c) / s.Datarows;
+        meanVariance += lineRelative * lineRelative / (s.Datarows * s.Datarows);
+        if (std::fabs(relative) > worstRelative) {
+          worstRelative = std::fabs(relative);
+          worstElement = what;
+        }
+        if (std::fabs(relative / sigma) > worstScore) {
+          worstScore = std::fabs(relative / sigma);
+          worstScoreElement = what;
+        }
+        squares += relative * relative / (sigma * sigma);
+        ++checked;
+      }
+      // The mean of the sample's lines, where the line noise averages down.
+      const double sigma = std::hypot(std::sqrt(meanVariance), standardRelative);
+      if (std::fabs(meanWeight / published - 1) > worstMean) {
+        worstMean = std::fabs(meanWeight / published - 1);
+        worstMeanElement = s.Name + " set " + std::to_string(s.Set) + " " + s.Symbol[c];
+      }
+      EXPECT_LT(std::fabs(meanWeight / published - 1) / sigma, 5.0)
+          << s.Name << " set " << s.Set << " " << s.Symbol[c] << ": mean " << meanWeight
+          << " wt% against " << published;
+    }
+  }
+  EXPECT_GT(checked, 300) << "every line and channel of the demo's standards";
+  RecordProperty("worst_element", worstElement);
+  RecordProperty("worst_relative", std::to_string(worstRelative));
+  RecordProperty("worst_score", std::to_string(worstScore));
+  RecordProperty("worst_score_element", worstScoreElement);
+  RecordProperty("worst_mean_element", worstMeanElement);
+  RecordProperty("worst_mean", std::to_string(worstMean));
+  // Lines measured against their own sample's sets share its noise, so the
+  // scores spread less than counting alone says, never more.
+  const double rms = std::sqrt(squares / checked);
+  EXPECT_LT(rms, 1.2);
+  RecordProperty("score_rms", std::to_string(rms));
+  RecordProperty("lines_checked", checked);
+}
+
+}  // namespace
+}  // namespace orvane::test

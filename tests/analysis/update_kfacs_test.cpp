@@ -1,0 +1,304 @@
+// The standards a sample relies on: their compositions aligned with the
+// sample's channels, each calculated once, the assignment checks, and a
+// standard sample's element list completed from its composition.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/element_tables.h"
+#include "common/misc_search.h"
+#include "common/sample_search.h"
+#include "expect_error.h"
+#include "line_fixture.h"
+#include "readable_name.h"
+
+namespace orvane::test {
+namespace {
+
+// Forsterite measured for Mg, Fe and Si, and three standards measured for
+// Si: one with 0.0099 % Mg, one with 0.01 % Mg, one with 0.05 % Na and
+// 0.15 % K beside its silica.
+const std::string kRun = ForsteriteRun(1) + R"(
+sample standard 70 1 "Trace Mg"
+conditions 40 15 20 1
+channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 70 3
+line 12 good 2026-12-15 09:05:00 20 300000 20 1800 10 2000 10
+sample standard 71 1 "Limit Mg"
+conditions 40 15 20 1
+channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 71 3
+line 13 good 2026-12-15 09:10:00 20 300000 20 1800 10 2000 10
+sample standard 80 1 "Minor Na"
+conditions 40 15 20 1
+channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 80 3
+line 14 good 2026-12-15 09:15:00 20 300000 20 1800 10 2000 10
+)";
+
+constexpr int kMg = 1, kFe = 2, kSi = 3;
+
+class StandardKfacs : public LineRunTest {
+ protected:
+  void SetUp() override {
+    LineRunTest::SetUp();
+    MakeFixtureRun(kRun);
+    s = Corrected(1);
+    ElementGetData(s);
+  }
+  static int16_t IndexOf(int16_t number) {
+    return IPOS2(SampleList().NumberOfStandards, number, SampleList().StandardNumbers);
+  }
+  // How many standards the engine corrected since the log was last read.
+  int ZAFStdRuns() {
+    const std::string log = LogText();
+    int n = 0;
+    for (std::size_t at = log.find("Entering ZAFStd..."); at != std::string::npos;
+         at = log.find("Entering ZAFStd...", at + 1))
+      ++n;
+    ui.log.clear();
+    return n;
+  }
+  SampleRecord s;
+};
+
+TEST_F(StandardKfacs, EachStandardIsCalculatedOnceWhateverRolesItPlays) {
+  Log().DebugMode = kTrue;
+  // Forsterite is the primary standard of all three channels, the
+  // interference standard of Mg and a MAN standard of Fe.
+  s.IntfElement(1, kMg) = "Si";
+  s.IntfStd(1, kMg) = 50;
+  s.MANStdAssign(1, kFe) = 50;
+  s.MANStdAssign(2, kFe) = 70;
+  UpdateStdKfacs(engine, analysis, s, stdsample);
+  EXPECT_EQ(ZAFStdRuns(), 2) << "forsterite once, the MAN standard 70 once";
+  const int16_t f = IndexOf(50);
+  EXPECT_FLOAT_EQ(analysis.StdPercents(f, kMg), 30.0f);
+  EXPECT_FLOAT_EQ(analysis.StdPercents(IndexOf(70), kFe), NotAnalyzedValue)
+      << "an element the standard lacks";
+  // The forsterite's factors are those for the sample's channel set: its
+  // k-ratios of Mg, Fe and Si against the pure elements.
+  EXPECT_GT(analysis.StdKfacs[kMg], 0.15f);
+  EXPECT_LT(analysis.StdKfacs[kMg], 0.35f);
+  EXPECT_GT(analysis.StdZAFFactors(4, f, kFe), 1.0f);
+}
+
+TEST_F(StandardKfacs, EveryRunStandardIsCalculatedWithLogLines) {
+  UpdateAllStdKfacs(engine, analysis, s, stdsample);
+  const std::string log = LogText();
+  for (const char* line :
+       {"Calculating All Standard K-factors...", "Standard  50 Forsterite", "Standard  70 Trace Mg",
+        "Standard  80 Minor Na", "Standard K-factors Calculated"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  EXPECT_FLOAT_EQ(analysis.StdPercents(IndexOf(80), kSi), 46.0f);
+
+  RunState().CorrectionFlag = 2;
+  ui.log.clear();
+  UpdateAllStdKfacs(engine, analysis, s, stdsample);
+  EXPECT_NE(LogText().find("Standard Beta-factors Calculated at  40 takeoff and  15 keV"),
+            std::string::npos);
+}
+
+TEST_F(StandardKfacs, TheEngineFollowsTheRunsSelectionsAtEveryStandard) {
+  UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample);
+  const float ka = analysis.StdKfacs[kMg];
+  // Another absorption model chosen since: the next calculation uses it,
+  // not what the engine held.
+  RunState().IABS = 1;
+  UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample);
+  EXPECT_EQ(engine.Models.IABS, 1);
+  EXPECT_NE(analysis.StdKfacs[kMg], ka);
+  RunState().CorrectionFlag = 6;
+  ExpectError([&] { UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample); },
+              "UpdateCalculate", "Invalid CorrectionFlag selection 6", MsgKind::Warning);
+}
+
+// An assigned standard must hold the element at 0.01 % or more.
+struct PercentCase {
+  int16_t standard;
+  Flag disabled;
+  bool refused;
+};
+
+void PrintTo(const PercentCase& c, std::ostream* os) {
+  *os << c.standard << (IsSet(c.disabled) ? " disabled" : "");
+}
+
+class AssignedPercent : public StandardKfacs, public ::testing::WithParamInterface<PercentCase> {};
+
+TEST_P(AssignedPercent, RefusesAStandardBelowTheLeast) {
+  s.StdAssign[kMg] = GetParam().standard;
+  s.DisableQuantFlag[kMg] = GetParam().disabled;
+  if (!GetParam().refused) {
+    UpdateStdKfacs(engine, analysis, s, stdsample);
+    return;
+  }
+  ExpectError([&] { UpdateStdKfacs(engine, analysis, s, stdsample); }, "UpdateStdKfacs",
+              "Insufficient assigned standard percent on Mg channel  in standard  70 Trace Mg. "
+              "Try assigning a different standard to sample  50 Forsterite for the analysis of Mg "
+              "using the Standard Assigments button in the ANALYZE! window.",
+              MsgKind::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssignedPercent,
+                         ::testing::Values(PercentCase{70, kFalse, true},
+                                           PercentCase{71, kFalse, false},
+                                           PercentCase{70, kTrue, false}),
+                         NameBy([](const PercentCase& c) {
+                           return std::to_string(c.standard) +
+                                  (IsSet(c.disabled) ? " quantification disabled" : "");
+                         }));
+
+// The assignment refusals, each from the forsterite with one thing wrong.
+struct AssignRefusal {
+  const char* name;
+  void (*spoil)(SampleRecord&);
+  const char* text;
+};
+
+void PrintTo(const AssignRefusal& r, std::ostream* os) { *os << r.name; }
+
+class AssignmentRefusal : public StandardKfacs,
+                          public ::testing::WithParamInterface<AssignRefusal> {};
+
+TEST_P(AssignmentRefusal, StopsTheCalculation) {
+  GetParam().spoil(s);
+  ExpectError([&] { UpdateStdKfacs(engine, analysis, s, stdsample); }, "UpdateStdKfacs",
+              GetParam().text, MsgKind::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssignmentRefusal,
+    ::testing::Values(
+        AssignRefusal{"no standard", [](SampleRecord& s) { s.StdAssign[kFe] = 0; },
+                      "No standard assigned for Fe in sample St   50 Set   1 Forsterite. Make sure "
+                      "that all elements are assigned a standard by first clicking the Standard "
+                      "Assignments button in the Analyze! window and confirming the default "
+                      "standard assignments.\r\n\r\nNote also, that because new samples are "
+                      "created based on the last unknown sample, the samples selected for "
+                      "standard assignments should generally include the last unknown sample."},
+        AssignRefusal{"primary standard not in the run",
+                      [](SampleRecord& s) { s.StdAssign[kFe] = 999; },
+                      "Standard number  999, the assigned standard for Fe ka, does not exist in "
+                      "this run. Change the standard assignment or use the Add Standards to Run "
+                      "menu under the Standard menu to add the standard to the run and acquire "
+                      "data for it."},
+        AssignRefusal{"interference standard not in the run",
+                      [](SampleRecord& s) {
+                        s.IntfElement(2, kSi) = "Mg";
+                        s.IntfStd(2, kSi) = 998;
+                      },
+                      "Standard number  998, the assigned standard for Si ka, does not exist in "
+                      "this run. Change the standard assignment or use the Add Standards to Run "
+                      "menu under the Standard menu to add the standard to the run and acquire "
+                      "data for it."},
+        AssignRefusal{"MAN standard not in the run",
+                      [](SampleRecord& s) { s.MANStdAssign(3, kMg) = 997; },
+                      "MAN Standard number  997, an assigned MAN standard for Mg ka, does not "
+                      "exist in this run. Change the MAN standard assignments under the "
+                      "Analytical | MAN Fits menu, or use the Add Standards to Run menu under the "
+                      "Standard menu to add the MAN standard to the run and acquire data for "
+                      "it."}),
+    NameBy([](const AssignRefusal& r) { return std::string(r.name); }));
+
+TEST_F(StandardKfacs, AStandardGainsTheSamplesLinesAndElements) {
+  // Si on two lines, Fe measured: the standard holds Si once and no Fe.
+  s.LastElm = s.LastChan = 4;
+  s.Symbol[4] = "Si";
+  s.Xray[4] = "kb";
+  s.TakeOffArray[4] = 40;
+  s.KiloVoltsArray[4] = 15;
+  UpdateCalculateUpdateStandard(70, s, stdsample);
+  const int16_t ka = IPOS10("Si", "ka", stdsample), kb = IPOS10("Si", "kb", stdsample);
+  ASSERT_GT(ka, 0);
+  ASSERT_GT(kb, 0);
+  EXPECT_FLOAT_EQ(stdsample.ElmPercent[ka], 46.7f);
+  EXPECT_FLOAT_EQ(stdsample.ElmPercent[kb], 46.7f) << "the same percent on the second line";
+  const int16_t fe = IPOS1(stdsample.LastChan, "Fe", stdsample.Symbol);
+  ASSERT_GT(fe, 0);
+  EXPECT_FLOAT_EQ(stdsample.ElmPercent[fe], NotAnalyzedValue);
+  EXPECT_EQ(stdsample.Xray[fe], "ka");
+  // Its oxygen is not measured by the sample: part of the matrix only.
+  const int16_t o = IPOS1(stdsample.LastChan, "O", stdsample.Symbol);
+  ASSERT_GT(o, stdsample.LastElm);
+  EXPECT_EQ(stdsample.Xray[o], "");
+  EXPECT_FLOAT_EQ(stdsample.ElmPercent[o], 53.29f);
+  EXPECT_EQ(stdsample.LastChan, 5) << "Mg, Si ka, Si kb, Fe analysed, O specified";
+}
+
+TEST_F(StandardKfacs, AStandardSampleGainsItsUnanalysedElementsAboveATenthOfAPercent) {
+  SampleRecord minor = Corrected(4);
+  UpdateStdElements(analysis, minor, stdsample);
+  EXPECT_GT(IPOS1(minor.LastChan, "K", minor.Symbol), minor.LastElm) << "0.15 %";
+  EXPECT_EQ(IPOS1(minor.LastChan, "Na", minor.Symbol), 0) << "0.05 %";
+  const int16_t o = IPOS1(minor.LastChan, "O", minor.Symbol);
+  ASSERT_GT(o, 0);
+  EXPECT_EQ(minor.Xray[o], "");
+  const int16_t s80 = IndexOf(80);
+  EXPECT_FLOAT_EQ(analysis.StdPercents(s80, o), 53.8f);
+  EXPECT_FLOAT_EQ(analysis.StdPercents(s80, 1), 46.0f);
+}
+
+TEST_F(StandardKfacs, AnOxideSampleGainsItsOxygenAndAnElementalOneDoesNot) {
+  SampleRecord minor = Corrected(4);
+  Flag added = kFalse;
+  UpdateAddCalculatedOxygen(added, minor);
+  EXPECT_FALSE(IsSet(added));
+  EXPECT_EQ(minor.LastChan, 1);
+  minor.OxideOrElemental = 1;
+  UpdateAddCalculatedOxygen(added, minor);
+  EXPECT_TRUE(IsSet(added));
+  ASSERT_EQ(minor.LastChan, 2);
+  EXPECT_EQ(IPOS1(2, "O", minor.Symbol), 2);
+  EXPECT_EQ(minor.Xray[2], "");
+}
+
+// A record of 40 analysed channels of the elements from Z 11 on (O not
+// among them), measured on their K lines.
+SampleRecord FortyChannels(int16_t type, int16_t number) {
+  SampleRecord full;
+  InitSample(full);
+  full.Type = type;
+  full.Number = number;
+  full.Name = "Full";
+  full.TakeOff = 40;
+  full.KiloVolts = 15;
+  full.LastElm = full.LastChan = MAXCHAN;
+  for (int c = 1; c <= MAXCHAN; ++c) {
+    full.Symbol[c] = Tables().ElementSymbols[10 + c];
+    full.Xray[c] = "ka";
+    full.TakeOffArray[c] = 40;
+    full.KiloVoltsArray[c] = 15;
+  }
+  return full;
+}
+
+TEST_F(StandardKfacs, ElementListsRefuseAFortyFirstChannel) {
+  SampleRecord full = FortyChannels(1, 70);
+  // The standard's own oxygen and the 38 elements it lacks.
+  ExpectError([&] { UpdateCalculateUpdateStandard(70, full, stdsample); },
+              "UpdateCalculateUpdateStandard", "Too many elements in standard number  70",
+              MsgKind::Warning);
+  ExpectError([&] { UpdateStdElements(analysis, full, stdsample); }, "UpdateStdElements",
+              "Too many elements in standard number  70", MsgKind::Warning);
+  SampleRecord oxide = FortyChannels(2, 5);
+  oxide.OxideOrElemental = 1;
+  Flag added = kFalse;
+  ExpectError([&] { UpdateAddCalculatedOxygen(added, oxide); }, "UpdateAddCalculatedOxygen",
+              "Too many elements in sample number  5", MsgKind::Warning);
+}
+
+TEST(SlotCounts, TheHighestSlotInUseOnAnyAnalysedChannel) {
+  SampleRecord s;
+  InitSample(s);
+  s.LastElm = 2;
+  s.LastChan = 3;
+  EXPECT_EQ(UpdateGetMaxInterfStds(s), 0);
+  EXPECT_EQ(UpdateGetMaxMANStds(s), 0);
+  s.IntfStd(3, 2) = 22;
+  s.IntfStd(1, 1) = 23;
+  s.IntfStd(4, 3) = 24;  // a specified channel does not count
+  s.MANStdAssign(7, 1) = 50;
+  EXPECT_EQ(UpdateGetMaxInterfStds(s), 3);
+  EXPECT_EQ(UpdateGetMaxMANStds(s), 7);
+}
+
+}  // namespace
+}  // namespace orvane::test
