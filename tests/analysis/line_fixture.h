@@ -145,6 +145,7 @@ class LineRunTest : public ProbeDbTest {
     const std::string standards = folder.Path("STANDARD.MDB");
     MakeStandardDatabase(standards, LineStandards());
     StandardDb().StandardDataFile = standards;
+    StandardGetMDBIndex();  // the run builder checks standards against it
     InitStandards(analysis);
     // The program folder's settings of the run options the engine reads.
     RunState().MACTypeFlag = 1;
