@@ -136,6 +136,18 @@ struct Tally {
   int rolledBack = 0;  // opens that had to undo an interrupted write
   int newState = 0;    // runs found in the new state
   int leftBehind = 0;  // trials after which a killed writer had left a file beside the run
+  int trials = 0;
+
+  Tally& operator+=(const Tally& t) {
+    opened += t.opened;
+    killed += t.killed;
+    completed += t.completed;
+    rolledBack += t.rolledBack;
+    newState += t.newState;
+    leftBehind += t.leftBehind;
+    trials += t.trials;
+    return *this;
+  }
 };
 
 class InterruptedWrites : public ProbeDbTest {
@@ -208,7 +220,7 @@ class InterruptedWrites : public ProbeDbTest {
   Tally Trials(const char* what, const std::function<void(int)>& prepare,
                const std::function<int()>& write,
                const std::function<std::vector<std::string>(int)>& expectedAfter) {
-    std::mt19937 random(20261216);
+    std::mt19937 random(20261216 + m_batches++);
     Tally tally;
     // Kill points are drawn over the write's own duration: the median time
     // of the last writes that ran to their end, which follows the load of
@@ -269,6 +281,7 @@ class InterruptedWrites : public ProbeDbTest {
                                << ": the run holds neither the old nor the new state";
       if (opened && (old || done)) ++tally.opened;
       if (done && !old) ++tally.newState;
+      ++tally.trials;
     }
     std::cout << what << ": " << tally.opened << " of " << kTrials
               << " runs opened in the old or the new state (" << tally.killed << " writers killed, "
@@ -278,7 +291,20 @@ class InterruptedWrites : public ProbeDbTest {
     return tally;
   }
 
+  // The trials, in batches until some kill has fallen between a write's
+  // first change and its commit, so that an open had to undo it: on a
+  // loaded machine the kill points of one batch may all miss that window.
+  Tally TrialsUntilUndone(const char* what, const std::function<void(int)>& prepare,
+                          const std::function<int()>& write,
+                          const std::function<std::vector<std::string>(int)>& expectedAfter) {
+    Tally total = Trials(what, prepare, write, expectedAfter);
+    for (int batch = 1; batch < 4 && (total.rolledBack == 0 || total.killed == 0); ++batch)
+      total += Trials(what, prepare, write, expectedAfter);
+    return total;
+  }
+
   std::string path;
+  int m_batches = 0;
 };
 
 TEST_F(InterruptedWrites, RunOptionWrite) {
@@ -290,7 +316,7 @@ TEST_F(InterruptedWrites, RunOptionWrite) {
     DataRun(2);
     states[v] = StateOf(path);
   }
-  const Tally t = Trials(
+  const Tally t = TrialsUntilUndone(
       "run-option write",
       [&](int) {
         // Write the value the run does not hold.
@@ -301,7 +327,7 @@ TEST_F(InterruptedWrites, RunOptionWrite) {
         return kWritten;
       },
       [&](int) { return states[StateOf(path) == states[0] ? 1 : 0]; });
-  EXPECT_EQ(t.opened, kTrials);
+  EXPECT_EQ(t.opened, t.trials);
   EXPECT_GT(t.killed, 0);
   EXPECT_GT(t.rolledBack, 0);  // some kills fell between the first change and the commit
 }
@@ -315,14 +341,14 @@ TEST_F(InterruptedWrites, SampleReplace) {
     states[v] = StateOf(path);
   }
   SampleRecord next;
-  const Tally t = Trials(
+  const Tally t = TrialsUntilUndone(
       "sample replace", [&](int) { next = grains[StateOf(path) == states[0] ? 1 : 0]; },
       [&] {
         DataReplaceAddSample(1, 1, next);
         return kWritten;
       },
       [&](int) { return states[StateOf(path) == states[0] ? 1 : 0]; });
-  EXPECT_EQ(t.opened, kTrials);
+  EXPECT_EQ(t.opened, t.trials);
   EXPECT_GT(t.killed, 0);
   EXPECT_GT(t.rolledBack, 0);  // some kills fell between the first change and the commit
   // The sample the reader gives agrees with the stored state.
