@@ -243,6 +243,31 @@ TEST_F(SelectionForms, TheTableDialogWarnsOfAMissingFileAndStaysOpen) {
   Click(method.Command1());
 }
 
+TEST_F(SelectionForms, AStoredMethodWithoutAButtonShowsNoneChecked) {
+  RunState().CorrectionFlag = 7;
+  GetZAFAllPresenter p;
+  p.GetZAFAllLoad();
+  FormGETZAFALL form(p);
+  form.show();
+  for (int i = 0; i < form.Option6()->Count(); ++i)
+    EXPECT_FALSE(form.Option6()->Button(i)->isChecked()) << i;
+  EXPECT_FALSE(form.CommandOptions()->isEnabled());
+  Click(form.Command1());
+  EXPECT_EQ(RunState().CorrectionFlag, 7);
+}
+
+TEST_F(SelectionForms, TheCommandLoadsTheMethodDialogAndTellsOkFromCancel) {
+  RunState().CorrectionFlag = 2;
+  for (const bool ok : {true, false}) {
+    WhenModal<FormGETZAFALL>(nullptr, [&](FormGETZAFALL* form) {
+      EXPECT_TRUE(form->Option6()->Button(2)->isChecked());
+      Click(ok ? form->Command1() : form->Command2());
+    });
+    EXPECT_EQ(ShowGetZAFAll(), ok);
+    EXPECT_EQ(DialogCancelFlag(), ToFlag(!ok));
+  }
+}
+
 // With ORVANE_LINGER_MS set the dialogs stay up that long, for a look or a
 // screenshot on a real display.
 TEST_F(SelectionForms, ShowsTheDialogsForALook) {
