@@ -4,6 +4,7 @@
 
 #include "common/checked.h"
 #include "common/error.h"
+#include "common/service_settings.h"
 #include "physics/alpha_factors.h"
 #include "physics/xray_files.h"
 #include "physics/zaf_absorption.h"
@@ -174,7 +175,7 @@ void MACPresenter::GetZAFAllSaveMAC() {
   Trap("GetZAFAllSaveMAC", [&] {
     if (!Option6.HasSelection()) return;
     const int16_t table = Option6.CodeOf(Option6.Selected());
-    const std::string path = Files().ProgramPath + MACTableFileName(table);
+    const std::string path = Services().ProgramPath + MACTableFileName(table);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
       Warn("GetZAFAllSaveMAC", "File " + path + " was not found, please choose another MAC file");

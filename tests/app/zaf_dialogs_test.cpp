@@ -13,6 +13,7 @@
 #include <ostream>
 #include <vector>
 
+#include "common/service_settings.h"
 #include "expect_error.h"
 #include "physics/zaf_state.h"
 #include "probedb/run_engine.h"
@@ -32,12 +33,12 @@ class SelectionDialogs : public ::testing::Test {
     RunState() = RunOptions{};
     Startup().UpdateAlphaFactorsFlag = kFalse;
     Startup().ForceReloadFlag = kFalse;
-    savedProgramPath = Files().ProgramPath;
-    Files().ProgramPath = folder.Folder();
+    savedProgramPath = Services().ProgramPath;
+    Services().ProgramPath = folder.Folder();
   }
   void TearDown() override {
     RunState() = RunOptions{};
-    Files().ProgramPath = savedProgramPath;
+    Services().ProgramPath = savedProgramPath;
   }
   void ExpectFlagsMarked(bool marked) {
     EXPECT_EQ(Startup().UpdateAlphaFactorsFlag, ToFlag(marked));

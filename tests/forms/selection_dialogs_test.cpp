@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 
+#include "common/service_settings.h"
 #include "common/ui.h"
 #include "forms/form_getzaf.h"
 #include "forms/form_getzafall.h"
@@ -62,13 +63,13 @@ class SelectionForms : public ::testing::Test {
     RunState() = RunOptions{};
     Startup().ForceReloadFlag = kFalse;
     Startup().UpdateAlphaFactorsFlag = kFalse;
-    savedProgramPath = Files().ProgramPath;
-    Files().ProgramPath = folder.Folder();
+    savedProgramPath = Services().ProgramPath;
+    Services().ProgramPath = folder.Folder();
     DialogCancelFlag() = kTrue;
   }
   void TearDown() override {
     RunState() = RunOptions{};
-    Files().ProgramPath = savedProgramPath;
+    Services().ProgramPath = savedProgramPath;
   }
   // Each dialog takes the program's icon and stands in the middle of its
   // screen, with a fixed size and no control box.
