@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "physics/emp_dialog.h"
+#include "app/emp_dialog.h"
 
 class QLabel;
 class QLineEdit;

@@ -132,6 +132,16 @@ void SetCaption(QWidget* form, const std::string& control, const std::string& ca
   }
 }
 
+bool RunHandler(const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const OrvaneError& e) {
+    ShowError(e);
+    return false;
+  }
+}
+
 void InstallHelpContext(QWidget* form, const std::string& key) {
   int16_t context = 1;
   try {

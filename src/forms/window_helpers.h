@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/constants.h"
@@ -56,6 +57,10 @@ void MiscDelay2(int32_t n);
 // control; a name the form does not hold is left alone. What library
 // routines that fill "a form's labels" are given.
 void SetCaption(QWidget* form, const std::string& control, const std::string& caption);
+
+// Runs an event handler's work: an error it raises is shown, and false
+// tells the handler to stop (a dialog whose OK failed stays open).
+bool RunHandler(const std::function<void()>& work);
 
 // F1 in the window opens the help page of its context (0: the contents).
 void InstallHelpKey(QWidget* form, int16_t context);

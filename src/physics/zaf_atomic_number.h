@@ -60,6 +60,11 @@ struct BksModel {
 };
 std::span<const BksModel> BksModels();
 
+// True for the backscatter corrections whose sample factor is the weighted
+// mean of the matrix elements' factors, the one mean that electron
+// fractions (IELC 1) can weight instead of mass fractions.
+bool BackscatterUsesElectronFractions(int code);
+
 // named only, has no equations
 inline constexpr int16_t kStoppingNumerical =
     static_cast<int16_t>(StoppingPower::NumericalIntegration);

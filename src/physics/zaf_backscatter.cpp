@@ -207,6 +207,12 @@ static_assert(CodesInOrder<BksModel>(kBksModels));
 
 std::span<const BksModel> BksModels() { return kBksModels; }
 
+bool BackscatterUsesElectronFractions(int code) {
+  for (const BksModel& m : kBksModels)
+    if (m.code == code) return m.sample == bksMatrixMean;
+  return false;
+}
+
 double PapBackscatterFactor(double eta, double u0) {
   // R = 1 - eta W (1 - G(U0)), W the mean energy of the backscattered
   // electrons over E0 (Pouchou and Pichoir 1991, eq. 17)

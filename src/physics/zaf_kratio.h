@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "physics/emp_dialog.h"
+#include "physics/empirical_file.h"
 #include "physics/zaf_state.h"
 
 namespace orvane {

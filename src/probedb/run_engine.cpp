@@ -9,9 +9,8 @@
 
 namespace orvane {
 
-void ZAFLoadRunSelections(ZAFEngine& engine) {
-  const RunOptions& run = RunState();
-  ZAFSelections& m = engine.Models;
+ZAFSelections RunModels(const RunOptions& run) {
+  ZAFSelections m;
   m.IMIP = run.IMIP;
   m.IBSC = run.IBSC;
   m.IPHI = run.IPHI;
@@ -20,6 +19,23 @@ void ZAFLoadRunSelections(ZAFEngine& engine) {
   m.IABS = run.IABS;
   m.IFLU = run.IFLU;
   m.IELC = run.IELC;
+  return m;
+}
+
+void SetRunModels(RunOptions& run, const ZAFSelections& m) {
+  run.IMIP = m.IMIP;
+  run.IBSC = m.IBSC;
+  run.IPHI = m.IPHI;
+  run.IZED = m.IZED;
+  run.IBKS = m.IBKS;
+  run.IABS = m.IABS;
+  run.IFLU = m.IFLU;
+  run.IELC = m.IELC;
+}
+
+void ZAFLoadRunSelections(ZAFEngine& engine) {
+  const RunOptions& run = RunState();
+  engine.Models = RunModels(run);
 
   ZAFRunOptions& r = engine.Run;
   r.ProgramPath = Services().ProgramPath;
@@ -36,21 +52,10 @@ void ZAFLoadRunSelections(ZAFEngine& engine) {
 void RunApplyPreset(int16_t izaf) {
   Trap("RunApplyPreset", [&] {
     RunOptions& run = RunState();
-    ZAFSelections models;
-    models.IMIP = run.IMIP;
-    models.IBSC = run.IBSC;
-    models.IPHI = run.IPHI;
-    models.IZED = run.IZED;
-    models.IBKS = run.IBKS;
-    models.IABS = run.IABS;
+    ZAFSelections models = RunModels(run);
     ZAFApplyPreset(izaf, models);
     run.IZAF = izaf;
-    run.IMIP = models.IMIP;
-    run.IBSC = models.IBSC;
-    run.IPHI = models.IPHI;
-    run.IZED = models.IZED;
-    run.IBKS = models.IBKS;
-    run.IABS = models.IABS;
+    SetRunModels(run, models);
   });
 }
 

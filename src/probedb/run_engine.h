@@ -7,6 +7,7 @@
 #pragma once
 
 #include "physics/zaf_state.h"
+#include "probedb/run_options.h"
 
 namespace orvane {
 
@@ -14,6 +15,11 @@ namespace orvane {
 // program folder and the run's empirical lists (Emp). Changes nothing else
 // of the engine.
 void ZAFLoadRunSelections(ZAFEngine& engine);
+
+// The individual model selections of run options (IMIP ... IELC), and
+// back.
+ZAFSelections RunModels(const RunOptions& run);
+void SetRunModels(RunOptions& run, const ZAFSelections& models);
 
 // IZAF := izaf and, for a preset 1..10, the individual model selections of
 // the run options in force := the preset's, as choosing the preset does.

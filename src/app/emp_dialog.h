@@ -4,18 +4,16 @@
 // its controls to EmpDialogState and calls these operations from its
 // buttons; nothing here shows a window.
 //
-// EMPMAC.DAT and EMPAPF.DAT are free-format text, five items a record:
-// emitter symbol, x-ray line symbol, absorber symbol, value, comment.
-// Records are numbered from 1 in file order; the available list refers
-// back to them by that number.
+// The available list refers back to the records of the file by their
+// numbers (physics/empirical_file.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/constants.h"
+#include "physics/empirical_file.h"
 #include "startup/free_format.h"
 
 namespace orvane {
@@ -41,13 +39,6 @@ struct EmpDialogState {
 };
 EmpDialogState& EmpDialog();
 
-// One record of an empirical value file.
-struct EmpRecord {
-  int16_t emitter = 0, xray = 0, absorber = 0;
-  float value = 0;
-  std::string comment;
-};
-
 // The path of the file of EmpType: EMPMAC.DAT (1) or EMPAPF.DAT (2) in
 // the program folder.
 std::string EmpFilePath();
@@ -55,11 +46,6 @@ std::string EmpFilePath();
 // Prepares the dialog for EmpType: captions, the available list from the
 // file, the current list from the run's list, the re-normalisation box.
 void EmpLoad();
-// Reads the empirical value file record by record, numbering them from 1,
-// and hands each to visit; a record with an unknown symbol stops with "Bad
-// element or x-ray symbol in " titled procedure.
-void EmpForEachRecord(FreeFormatReader& file, const char* procedure,
-                      const std::function<void(int16_t, const EmpRecord&)>& visit);
 // Fills the available list from the file being read; a record with an
 // unknown symbol stops with "Bad element or x-ray symbol in ".
 void EmpLoadListAvailable(FreeFormatReader& file);

@@ -1,4 +1,4 @@
-#include "physics/emp_dialog.h"
+#include "app/emp_dialog.h"
 
 #include "common/element_tables.h"
 #include "common/error.h"
@@ -21,26 +21,6 @@ std::string EmpFilePath() {
 }
 
 namespace {
-
-// Reads the next record; false when its symbols are not all known (the
-// caller reports it).
-bool ReadRecord(FreeFormatReader& file, EmpRecord& r) {
-  const std::string emitter = file.ReadString();
-  const std::string xray = file.ReadString();
-  const std::string absorber = file.ReadString();
-  r.value = file.ReadSingle();
-  r.comment = file.ReadString();
-  const ElementTables& t = Tables();
-  r.emitter = IPOS1(MAXELM, emitter, t.ElementSymbols);
-  r.xray = IPOS1(MAXRAY, xray, t.XraySymbols);
-  r.absorber = IPOS1(MAXELM, absorber, t.ElementSymbols);
-  return r.emitter != 0 && r.xray != 0 && r.absorber != 0;
-}
-
-[[noreturn]] void BadRecord(const char* procedure, const std::string& path, int n) {
-  Warn(procedure,
-       "Bad element or x-ray symbol in " + path + " on line " + NumText(static_cast<int32_t>(n)));
-}
 
 EmpList& RunList() { return Emp().EmpType == kEmpMAC ? Emp().EmpMACs : Emp().EmpAPFs; }
 
@@ -91,16 +71,6 @@ void EmpLoad() {
   });
 }
 
-void EmpForEachRecord(FreeFormatReader& file, const char* procedure,
-                      const std::function<void(int16_t, const EmpRecord&)>& visit) {
-  for (int16_t n = 1; !file.AtEnd(); ++n) {
-    file.SetLine(n);
-    EmpRecord r;
-    if (!ReadRecord(file, r)) BadRecord(procedure, file.Path(), n);
-    visit(n, r);
-  }
-}
-
 void EmpLoadListAvailable(FreeFormatReader& file) {
   Trap("EmpLoadListAvailable", [&] {
     EmpDialogState& dialog = EmpDialog();
@@ -144,12 +114,11 @@ EmpRecord EmpGetEmpParameters(int16_t n) {
     const std::string path = EmpFilePath();
     FreeFormatReader file = FreeFormatReader::Open(path);
     EmpRecord r;
-    for (int i = 1; i <= n; ++i) {
+    for (int16_t i = 1; i <= n; ++i) {
       if (file.AtEnd())
         Warn("EmpGetEmpParameters",
              "Could not find data for line " + NumText(n) + " in file " + path);
-      file.SetLine(i);
-      if (!ReadRecord(file, r)) BadRecord("EmpGetEmpParameters", path, i);
+      r = EmpReadRecord(file, i, "EmpGetEmpParameters");
     }
     return r;
   });
