@@ -4,10 +4,10 @@
 // item reader takes the items in the order the selector's bits give.
 #include "startup/free_format.h"
 
+#include "app/emp_dialog.h"
 #include "common/element_tables.h"
 #include "common/service_settings.h"
 #include "fuzz_support.h"
-#include "physics/emp_dialog.h"
 #include "startup/element_files.h"
 #include "startup/instrument.h"
 #include "startup/program_files.h"
