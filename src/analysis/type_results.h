@@ -1,0 +1,124 @@
+// The result print-outs of an analysed sample, and the listing of the
+// correction method in force.
+//
+// Every table is written in blocks of channels (TypeGetRange): a 6-character
+// row label, then one 8-character right-aligned field per channel of the
+// block. Statistics rows are over the sample's good data lines. The values
+// come from the analysis record's line matrices and the line results of the
+// analysis (Analyze()); the run options in force choose what is shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/math_average.h"
+#include "common/analysis_record.h"
+#include "common/constants.h"
+#include "common/one_based.h"
+#include "common/sample_record.h"
+
+namespace orvane {
+
+// The correction method, MAC table, empirical alpha factors and the ZAF or
+// phi-rho-z choices now selected, to the log.
+void TypeZAFSelections();
+
+// mode 0: the sample's header (description, line counts and times,
+// warnings, summary values and flags); modes 1 to 4: the result table in
+// elemental weight percent, oxide weight percent, atomic percent or on the
+// formula basis, from LineWeights (mode 1) or LineConverted (the others).
+void AnalyzeTypeResults(int16_t mode, const AnalysisRecord& analysis, const SampleRecord& sample);
+
+// The specified channels' rows of the result table of the mode.
+void AnalyzeTypeSpecified(int16_t mode, const AnalysisRecord& analysis, const SampleRecord& sample);
+
+// A result value in 8 characters by the run's automatic result format;
+// line or chan 0 for a value of no single line (average, total).
+std::string AnalyzeFormatAnalysisResult(int16_t line, int16_t chan, float value,
+                                        const AnalysisRecord& analysis, const SampleRecord& sample);
+
+// The sample's calculation options (oxide basis, difference, stoichiometric
+// and relative elements) as sentences; nothing when it has none.
+void TypeSampleFlags(const AnalysisRecord& analysis, const SampleRecord& sample);
+
+// The record's summary values; mode 1 adds the halogen-corrected oxygen
+// and the iteration counts.
+void TypeZbar(int16_t mode, const AnalysisRecord& analysis);
+
+// One "WARNING- " line per correction switched off or unusual choice.
+void TypeWarnings(const SampleRecord& sample);
+
+// The acquisition conditions of every channel (mode 0 labelled by symbol
+// and x-ray line, otherwise by display symbol).
+void TypeCombined(int16_t mode, const SampleRecord& sample);
+
+// The record's last composition, standards, counts and factors.
+void TypeAnalysis(const AnalysisRecord& analysis, const SampleRecord& sample);
+
+// The sample's composition as text (mode 1 symbols only, otherwise symbol
+// and x-ray line), with its sum.
+std::string TypeWeight(int16_t mode, const SampleRecord& sample);
+
+// The record's summary values := their averages over the sample's good
+// lines; FeCharge is left.
+void AnalyzeCalculateAverages(AnalysisRecord& analysis, const SampleRecord& sample);
+
+// One value of the line results: kind 1 k-raw, 2 k-ratio, 3 atomic number,
+// 4 absorption, 5 fluorescence, 6 total factor.
+void AnalyzeReturnAnalysisFactors2(int16_t kind, float& value, int16_t chan, int16_t line);
+// The same results for lines 1..Datarows and channels 1..LastElm.
+void AnalyzeReturnAnalysisFactors(int16_t kind, LineChanArray& values, const SampleRecord& sample);
+// The total factors, unknown betas and standard intensities of every line.
+void AnalyzeGetCorrectionFactorsError(LineChanArray& zafcors, LineChanArray& betas,
+                                      LineChanArray& stdcounts);
+// One line's standard intensities, channels 1..MAXCHAN.
+void AnalyzeGetStdCts(int16_t line, Array1<float, MAXCHAN>& stdcounts);
+
+// Helpers shared with the other reports of the analysis.
+namespace report {
+
+inline constexpr const char* kLineBreak = "\r\n";
+
+// Text right-aligned in 8 / in 6.
+std::string Text8(const std::string& text);
+std::string Text6(const std::string& text);
+// A number in a picture, right-aligned in 8.
+std::string Num8(double x, const std::string& picture);
+// The label of a data line: its number in "####0", right-aligned in 6.
+std::string LineLabel(const SampleRecord& sample, int line);
+// "symbol xray", "-D" appended when acquisition is disabled.
+std::string SymbolXray(const SampleRecord& sample, int chan);
+
+// A line-by-channel array as the statistics routines read it.
+Dynamic2<float> ToDynamic(const LineChanArray& values);
+
+// The per-channel condition rows (take-off, kilovolts, current, size, and
+// the column conditions unless none is set) of a block.
+void ConditionRows(int first, int last, const SampleRecord& sample);
+// Writes one row to the log.
+void LogRow(const std::string& row);
+// TypeGetRange of the block.
+void BlockRange(int16_t kind, int16_t n, int16_t& first, int16_t& last, const SampleRecord& sample);
+
+// Logs label + field(c) for c of the block first..last.
+template <class Field>
+void Row(const std::string& label, int first, int last, Field field) {
+  std::string row = label;
+  for (int c = first; c <= last; ++c) row += field(c);
+  LogRow(row);
+}
+
+// Calls block(first, last) for every block of the kind.
+template <class Block>
+void ForEachBlock(int16_t kind, const SampleRecord& sample, Block block) {
+  int16_t first = 0, last = 0;
+  for (int16_t n = 1;; ++n) {
+    BlockRange(kind, n, first, last, sample);
+    if (first > last) return;
+    block(first, last);
+  }
+}
+
+}  // namespace report
+
+}  // namespace orvane
