@@ -357,7 +357,8 @@ void ConvertWeight(int16_t mode, int16_t line, AnalysisRecord& a, SampleRecord& 
           FlagLine(l,
                    "There is an insufficient total number of atoms (usually caused by low "
                    "totals) to calculate atomic ratios for sample " +
-                       label + ". Please delete the data point (line " + NumTextPlain(l) +
+                       label + ". Please delete the data point (line " +
+                       NumTextPlain(s.LineNumber[l]) +
                        ") or remove the atomic percent or formula calculation.",
                    s);
           continue;
@@ -375,8 +376,8 @@ void ConvertWeight(int16_t mode, int16_t line, AnalysisRecord& a, SampleRecord& 
                          s.DisplaySymbols[basis] +
                          " (usually caused by a very low concentration of the element), to "
                          "calculate a formula for sample " +
-                         label + ". Please delete the data point (line " + NumTextPlain(l) +
-                         ") or change the formula basis element.",
+                         label + ". Please delete the data point (line " +
+                         NumTextPlain(s.LineNumber[l]) + ") or change the formula basis element.",
                      s);
             continue;
           }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "analysis/analyze_line.h"
 #include "analysis/detection_limits.h"
 #include "analysis/type_counts.h"
+#include "common/checked.h"
 #include "common/error.h"
 #include "common/log.h"
 #include "common/misc_format.h"
@@ -18,6 +21,7 @@
 #include "common/service_settings.h"
 #include "common/type_range.h"
 #include "probedb/db_engine.h"
+#include "probedb/file_info.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "startup/program_files.h"
@@ -323,6 +327,19 @@ void ResultTableBlock(int16_t mode, int first, int last, const AnalysisRecord& a
 
 std::string DateTimeText(double days);
 
+// The local date and time now as a day number.
+double CurrentDayNumber() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  // Days since 1970-01-01 of the local date, by timegm of its fields.
+  std::tm date = local;
+  date.tm_hour = date.tm_min = date.tm_sec = 0;
+  const double days = static_cast<double>(timegm(&date) / 86400);
+  return 25569.0 + days + seconds / 86400.0;  // 25569: the day number of 1970-01-01
+}
+
 }  // namespace
 
 void AnalyzeTypeResults(int16_t mode, const AnalysisRecord& analysis, const SampleRecord& sample) {
@@ -422,7 +439,7 @@ std::string AnalyzeFormatAnalysisResult(int16_t line, int16_t chan, float value,
     float limit =
         ConvertDetectionLimits2(line, chan, z.LineZAFCors, z.LineStdCounts, analysis, sample);
     const float converted = analysis.LineConverted(line, chan);
-    if (converted != 0) limit /= analysis.LineWeights(line, chan) / converted;
+    if (converted != 0) limit = DivF(limit, analysis.LineWeights(line, chan) / converted);
     return MiscAutoFormatQ(sensitivity, limit, value);
   });
 }
@@ -622,6 +639,59 @@ std::string TypeWeight(int16_t mode, const SampleRecord& s) {
     }
     text += mode == 1 ? "sum: " : "sum:    ";
     return text + Text8(FormatNumber(sum, f.Fmt8d2)) + kLineBreak + kLineBreak;
+  });
+}
+
+void TypeInfo() {
+  Trap("TypeInfo", [&] {
+    const FileInfoState& file = FileInfo();
+    const RunOptions& r = RunState();
+    IOWriteLog(std::string(kLineBreak) + "Zelvora Microanalysis");
+    IOWriteLog("Database File: " + Services().ProbeDataFile);
+    IOWriteLog("Database File Type: " + file.FileType);
+    IOWriteLog("DataFile Version Number: " + NumText(file.ProbeDataFileVersionNumber));
+    IOWriteLog("Program Version Number: " + NumText(ProgramVersionNumber));
+    IOWriteLog("Database File User Name: " + file.UserName);
+    IOWriteLog("Database File Description: " + file.Description);
+    IOWriteLog("Current Date and Time: " + DateTimeText(CurrentDayNumber()));
+    IOWriteLog("Nominal Beam: " + NumText(r.NominalBeam) + " (" + r.FaradayCurrentUnits + ")");
+  });
+}
+
+void TypeMinerals(const AnalysisRecord& a, const SampleRecord& s) {
+  Trap("TypeMinerals", [&] {
+    struct Mineral {
+      const char* title;
+      std::vector<const char*> members;
+    };
+    static const Mineral kMinerals[] = {
+        {"Olivine Mineral End-Member Calculations", {"Fo", "Fa"}},
+        {"Feldspar Mineral End-Member Calculations", {"Ab", "An", "Or"}},
+        {"Pyroxene Mineral End-Member Calculations", {"Wo", "En", "Fs"}},
+        {"Garnet Mineral End-Member Calculations (Ca, Mg, Fe, Mn)", {"Gro", "Pyr", "Alm", "Sp"}},
+        {"Garnet Mineral End-Member Calculations (Al, Fe, Cr)", {"Gro", "And", "Uva"}},
+    };
+    if (s.MineralFlag < 1 || s.MineralFlag > 5) return;
+    const FormatConstants& f = Formats();
+    const Mineral& m = kMinerals[s.MineralFlag - 1];
+    const int count = static_cast<int>(m.members.size());
+    IOWriteLog(kLineBreak + std::string(m.title));
+    IOWriteLog(kLineBreak + std::string(6, ' ') + [&] {
+      std::string row;
+      for (const char* member : m.members) row += Text8(member);
+      return row;
+    }());
+    for (int l = 1; l <= s.Datarows; ++l)
+      if (s.LineStatus[l] != 0)
+        Row(LineLabel(s, l), 1, count,
+            [&](int c) { return Num8(a.LineConverted(l, c), f.Fmt8d1); });
+    const AverageRecord stats = AverageOf(a.LineConverted, static_cast<int16_t>(count), s);
+    IOWriteLog(kLineBreak + [&] {
+      std::string row = "AVER: ";
+      for (int c = 1; c <= count; ++c) row += Num8(stats.Averages[c], f.Fmt8d1);
+      return row;
+    }());
+    Row("SDEV: ", 1, count, [&](int c) { return Num8(stats.Sdevs[c], f.Fmt8d1); });
   });
 }
 

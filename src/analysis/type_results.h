@@ -59,6 +59,14 @@ void TypeAnalysis(const AnalysisRecord& analysis, const SampleRecord& sample);
 // and x-ray line), with its sum.
 std::string TypeWeight(int16_t mode, const SampleRecord& sample);
 
+// The program, the open probe database's file information, the date and
+// the nominal beam.
+void TypeInfo();
+
+// The mineral end-members of the sample's mineral kind (its first two to
+// four converted columns) per good line, with their average.
+void TypeMinerals(const AnalysisRecord& analysis, const SampleRecord& sample);
+
 // The record's summary values := their averages over the sample's good
 // lines; FeCharge is left.
 void AnalyzeCalculateAverages(AnalysisRecord& analysis, const SampleRecord& sample);

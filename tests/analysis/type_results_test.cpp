@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "analysis/detection_limits.h"
 #include "expect_error.h"
 #include "report_fixture.h"
 
@@ -273,6 +274,129 @@ TEST_F(ReportTest, SampleFlagsStateTheCalculationOptions) {
   // An elemental standard with no such options prints nothing.
   TypeSampleFlags(analysis, plain);
   EXPECT_EQ(LogText(), "");
+}
+
+}  // namespace
+}  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(ReportTest, DetailedElementalTableUnderTheMatrixCorrection) {
+  RunState().UseDetailedFlag = kTrue;
+  AnalyzeState& z = Analyze();
+  analysis.StdKfacs[1] = 0.25f;
+  analysis.StdKfacs[2] = 0.15f;
+  for (int l = 1; l <= 2; ++l) {
+    sample.OnCountTime(l, 1) = 10;
+    sample.OnCountTime(l, 2) = 20;
+    sample.CorData(l, 1) = 1000;
+    sample.CorData(l, 2) = 400;
+    sample.BgdData(l, 1) = 50;
+    sample.BgdData(l, 2) = 20;
+    z.LineUnkKfacs(l, 1) = l == 1 ? 0.25f : 0.26f;
+    z.LineUnkKfacs(l, 2) = 0.16f;
+    z.LineZAFCors(l, 1) = 1.2f;
+    z.LineZAFCors(l, 2) = 1.1f;
+    z.LineKraws(l, 1) = 0.999f;
+    z.LineKraws(l, 2) = 0.8f;
+    z.LinePeakToBackgrounds(l, 1) = z.LinePeakToBackgrounds(l, 2) = 21;
+  }
+  AnalyzeTypeResults(1, analysis, sample);
+  EXPECT_EQ(LogText(),
+            "\nResults in Elemental Weight Percents\n"
+            "\nSPEC:        O\n"
+            "TYPE:     SPEC\n"
+            "\nAVER:   43.000\n"
+            "SDEV:     .000\n"
+            " \n"
+            "ELEM:       Mg      Si\n"
+            "BGDS:      LIN     LIN\n"
+            "TIME:    10.00   20.00\n"
+            "\n"
+            "ELEM:       Mg      Si   SUM  \n"
+            "    11  30.000  19.000  92.000\n"
+            "    12  31.000  19.500  93.500\n"
+            "\nAVER:   30.500  19.250  92.750\n"
+            "SDEV:     .707    .354   1.061\n"
+            "SERR:     .500    .250    .750\n"
+            "%RSD:      2.3     1.8     1.1\n"
+            "\nPUBL:   30.000  19.200  92.200\n"
+            "%VAR:     1.67     .26\n"
+            "DIFF:     .500    .050\n"
+            "STDS:       50      50\n"
+            "\nSTKF:    .2500   .1500\n"
+            "STCT:   1001.0   500.0\n"
+            "\nUNKF:    .2550   .1600\n"
+            "UNCT:   1000.0   400.0\n"
+            "UNBG:     50.0    20.0\n"
+            "\nZCOR:   1.2000  1.1000\n"
+            "KRAW:    .9990   .8000\n"
+            "PKBG:    21.00   21.00\n");
+}
+
+// Atomic weights Mg 24.305, Si 28.086, O 15.999.
+class ConvertWeightTest : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    sample.AtomicWeights[1] = 24.305f;
+    sample.AtomicWeights[2] = 28.086f;
+    sample.AtomicWeights[3] = 15.999f;
+  }
+};
+
+TEST_F(ConvertWeightTest, AtomicFormulaAndKratioBases) {
+  struct Case {
+    int16_t mode;
+    float line1[4];
+  };
+  const Case cases[] = {
+      {3, {26.84181f, 14.71126f, 58.44693f, 100.0f}},
+      {4, {1.83700f, 1.00681f, 4.0f, 6.84381f}},
+      // Corrected counts over the standard's: 1000 / 1000 and 400 / 500.
+      {5, {1.0f, 0.8f, 0.0f, 1.8f}},
+  };
+  sample.FormulaElement = "O";
+  sample.FormulaRatio = 4;
+  sample.CorData(1, 1) = 1000;
+  sample.CorData(1, 2) = 400;
+  Analyze().LineStdCounts(1, 2) = 500;
+  for (const Case& c : cases) {
+    ConvertWeight(c.mode, 0, analysis, sample);
+    for (int ch = 1; ch <= 4; ++ch)
+      EXPECT_NEAR(analysis.LineConverted(1, ch), c.line1[ch - 1], 2e-5 * 100)
+          << "mode " << c.mode << " channel " << ch;
+  }
+}
+
+TEST_F(ConvertWeightTest, TooFewAtomsFlagTheLine) {
+  for (int c = 1; c <= 3; ++c) analysis.LineWeights(2, c) = 0.0001f;
+  ConvertWeight(3, 0, analysis, sample);
+  EXPECT_EQ(sample.LineStatus[2], 0);
+  EXPECT_EQ(sample.GoodDatarows, 1);
+  EXPECT_EQ(analysis.LineConverted(2, 1), 0.0f);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].title, "ConvertWeight");
+  EXPECT_NE(ui.boxes[0].text.find("(line 12)"), std::string::npos) << ui.boxes[0].text;
+  // Line 11 is converted as usual.
+  EXPECT_NEAR(analysis.LineConverted(1, 1), 26.84181f, 2e-3);
+}
+
+TEST_F(ReportTest, OlivineEndMembers) {
+  sample.MineralFlag = 1;
+  analysis.LineConverted(1, 1) = 90;
+  analysis.LineConverted(1, 2) = 10;
+  analysis.LineConverted(2, 1) = 88;
+  analysis.LineConverted(2, 2) = 12;
+  TypeMinerals(analysis, sample);
+  EXPECT_EQ(LogText(),
+            "\nOlivine Mineral End-Member Calculations\n"
+            "\n            Fo      Fa\n"
+            "    11    90.0    10.0\n"
+            "    12    88.0    12.0\n"
+            "\nAVER:     89.0    11.0\n"
+            "SDEV:      1.4     1.4\n");
 }
 
 }  // namespace
