@@ -13,6 +13,7 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/type_results.h"
 #include "expect_error.h"
 #include "report_fixture.h"
 
@@ -222,6 +223,66 @@ TEST_F(DetectionLimitTest, OneSigmaOfTheIntensity) {
   // Net 20000 counts against 2000 x 10 x 1.1 / 0.5 = 44000.
   EXPECT_NEAR(sk, std::sqrt(20000.0) / 44000, 1e-8);
   EXPECT_NEAR(sc, std::sqrt(20000.0) / 44000 * 1.2 / 1.1, 1e-8);
+}
+
+}  // namespace
+}  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(SampleStatisticsTest, DetectionLimitOfTheAverageWithProjections) {
+  for (int l = 1; l <= 3; ++l) analysis.LineWeights(l, 1) = 0.5f;
+  ConvertDetectionLimits(4, zafcors, stdcounts, analysis, sample);
+  TypeDetectionLimits(4, analysis, sample);
+  const std::string text = LogText();
+  // 50 / 2000 x sqrt 2 x t x 10 / sqrt 3 = 0.2041241 t; Si's counts do not
+  // vary.
+  EXPECT_EQ(text.substr(0, text.find("\nProjected")),
+            "\nDetection Limit in Elemental Weight Percent (Average of Sample):\n"
+            "\n"
+            "ELEM:       Mg      Si\n"
+            "  60ci    .217    .000\n"
+            "  80ci    .385    .000\n"
+            "  90ci    .596    .000\n"
+            "  95ci    .878    .000\n"
+            "  99ci   2.026    .000\n");
+  // The 99 % limit divided by the square root of the time factor.
+  EXPECT_NE(text.find("\nProjected Detection Limits (99% CI) in Elemental Weight Percent (Average "
+                      "of Sample):\n\nELEM:       Mg      Si\n"
+                      "TIME:      .31     .31\n"
+                      "PROJ:   16.207    .000\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("TIME:    20.00   20.00\nPROJ:    2.026    .000\n"), std::string::npos);
+  EXPECT_NE(text.find("TIME:  1280.00 1280.00\nPROJ:     .253    .000\n"), std::string::npos);
+  // Above 1 % the limit of the average is not shown.
+  for (int l = 1; l <= 3; ++l) analysis.LineWeights(l, 1) = 1.5f;
+  TypeDetectionLimits(4, analysis, sample);
+  EXPECT_NE(LogText().find("  99ci     ---    .000\n"), std::string::npos);
+}
+
+TEST_F(SampleStatisticsTest, SensitivityTable) {
+  ConvertAnalyticalSensitivity(analysis, sample);
+  for (int l = 1; l <= 3; ++l) EXPECT_NEAR(analysis.LineConverted(l, 2), 0.7416198, 1e-6);
+  TypeAnalyticalSensitivity(analysis, sample);
+  const std::string text = LogText();
+  EXPECT_EQ(text.substr(0, text.find("    11")),
+            "\nPercent Analytical Error (Single Line):\n\nELEM:       Mg      Si\n");
+  EXPECT_NE(text.find("\nAVER: "), std::string::npos);
+}
+
+TEST_F(DetectionLimitTest, AutomaticResultFormat) {
+  RunState().UseAutomaticFormatForResultsFlag = kTrue;
+  RunState().UseAutomaticFormatForResultsType = 0;
+  EXPECT_EQ(AnalyzeFormatAnalysisResult(1, 1, 5.5f, analysis, sample), " 5.50000");
+  RunState().UseAutomaticFormatForResultsType = 1;
+  // Averages and totals keep the fixed picture.
+  EXPECT_EQ(AnalyzeFormatAnalysisResult(0, 0, 5.5f, analysis, sample), "   5.500");
+  // Below its detection limit (0.2846 %) a value is not detected.
+  Analyze().LineZAFCors = zafcors;
+  Analyze().LineStdCounts = stdcounts;
+  EXPECT_EQ(AnalyzeFormatAnalysisResult(1, 1, 0.1f, analysis, sample), "    n.d.");
 }
 
 }  // namespace
