@@ -260,7 +260,9 @@ void TypeWaveCounts(int16_t mode, const LineChanArray& positions, const SampleRe
     IOWriteLog(kLineBreak + TypeLoadDescription(s));
     if (s.Datarows > 0) {
       IOWriteLog(std::string(kLineBreak) + "Stage position of first data point:");
-      std::string row = LineFlags(s, 1) + " ";
+      std::string row = FormatText(FormatNumber(s.LineNumber[1], f.FmtInt5), f.FmtText5);
+      if (s.LineStatus[1] != 0) row += "G ";
+      if (s.LineStatus[1] != kTrue) row += "B ";
       for (int m = 1; m <= std::min<int>(Settings().NumberOfStageMotors, 4); ++m)
         row += MiscAutoFormat(s.StagePositions(1, m)) + " ";
       IOWriteLog(row);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "report_fixture.h"
+#include "startup/settings.h"
 
 namespace orvane::test {
 namespace {
@@ -140,6 +141,59 @@ TEST(TypeSampleSetupPredicates, OneChannelCountsAsDifferent) {
   EXPECT_EQ(TypeSampleSetupAllOne(2, floats), kTrue);
   floats[2] = 1.5f;
   EXPECT_EQ(TypeSampleSetupAllOne(2, floats), kFalse);
+}
+
+}  // namespace
+}  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(CountReportTest, OneSigmaFromTheRawCounts) {
+  // 1000 cps for 10 s at half the nominal beam (b = 2): 5000 raw counts,
+  // sqrt(5000) x 2 / 10.
+  RunState().NominalBeam = 20;
+  sample.OnBeamCountsArray(1, 1) = sample.OnBeamCountsArray(3, 1) = 10;
+  AverageRecord average;
+  average.Averages[1] = 1000;
+  TypeCalculateOneSigma(1, 1, 1, average, sample);
+  EXPECT_NEAR(average.SqrtAverages[1], std::sqrt(5000.0) * 2 / 10, 1e-4);
+}
+
+TEST_F(CountReportTest, WavescanTable) {
+  const int16_t motors = Settings().NumberOfStageMotors;
+  Settings().NumberOfStageMotors = 2;
+  SampleRecord& s = sample;
+  s.Type = 3;
+  s.Number = 5;
+  s.Name = "Scan";
+  s.LastElm = s.LastChan = 1;
+  s.Datarows = 1;
+  s.LineNumber[1] = 7;
+  s.StagePositions(1, 1) = 100.5f;
+  s.StagePositions(1, 2) = -2.5f;
+  s.Motor[1] = 5;
+  s.Crystal[1] = "TAP";
+  s.Order[1] = 1;
+  s.OnCountTime(1, 1) = 0.5f;
+  s.CorData(1, 1) = 123.25f;
+  LineChanArray positions;
+  positions(1, 1) = 38000.5f;
+  TypeWaveCounts(1, positions, s);
+  Settings().NumberOfStageMotors = motors;
+  EXPECT_EQ(LogText(),
+            "\nWa    5 Scan\n"
+            "TakeOff =  40   KiloVolts =  15    Beam Current =  20   Beam Size =  1E-08\n"
+            "\nStage position of first data point:\n"
+            "    7G  100.500  -2.5000 \n"
+            "\n"
+            "ELEM:  Spectro   Mg ka  BEAM  \n"
+            "SPEC:                5\n"
+            "CRYST:             TAP\n"
+            "ORDER:               1\n"
+            "WVTIM:             .50\n"
+            "\nCorrected Wavescan Positions and Counts:\n"
+            "    7G 38000.5 123.250    20.0\n");
 }
 
 }  // namespace
