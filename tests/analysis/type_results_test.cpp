@@ -401,3 +401,58 @@ TEST_F(ReportTest, OlivineEndMembers) {
 
 }  // namespace
 }  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(ReportTest, CompositionText) {
+  sample.ElmPercent[1] = 30;
+  sample.ElmPercent[2] = 19.2f;
+  sample.ElmPercent[3] = 43;
+  EXPECT_EQ(TypeWeight(1, sample),
+            "Test Std\r\n"
+            "Mg =    30.00\r\n"
+            "Si =    19.20\r\n"
+            " O =    43.00\r\n"
+            "sum:    92.20\r\n\r\n");
+  EXPECT_EQ(TypeWeight(0, sample),
+            "Test Std\r\n"
+            "Mg ka =    30.00\r\n"
+            "Si ka =    19.20\r\n"
+            " O    =    43.00\r\n"
+            "sum:       92.20\r\n\r\n");
+}
+
+TEST_F(ReportTest, LastAnalysisParameters) {
+  analysis.WtPercents[1] = 30.5f;
+  analysis.WtPercents[2] = 19.25f;
+  analysis.WtPercents[3] = 43;
+  analysis.StdCounts[1] = 1001;
+  analysis.StdCounts[2] = 500;
+  analysis.UnkKfacs[1] = 0.255f;
+  analysis.UnkKfacs[2] = 0.16f;
+  analysis.StdKfacs[1] = 0.25f;
+  analysis.StdKfacs[2] = 0.15f;
+  TypeAnalysis(analysis, sample);
+  EXPECT_EQ(LogText(),
+            "\nLast Analysis Parameters...\n"
+            "ELEM:       Mg      Si       O\n"
+            "XRAY:       ka      ka        \n"
+            "ELWT:   30.500  19.250  43.000\n"
+            "STDS:       50      50\n"
+            "\n"
+            "STCT:  1001.00 500.000\n"
+            "UNKR:    .2550   .1600\n"
+            "STKR:    .2500   .1500\n");
+}
+
+TEST_F(ReportTest, AnUnknownSelectionCodeIsNamedAsSuch) {
+  RunState().IFLU = 9;
+  TypeZAFSelections();
+  const std::string text = LogText();
+  EXPECT_NE(text.find("\nUnknown selection"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Reed/JTA"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvane::test
