@@ -154,12 +154,10 @@ void DebugSingleLine(int16_t line, const AnalysisRecord& a, const SampleRecord& 
     ConvertDetectionLimits2(line, static_cast<int16_t>(c), zafcors, stdcounts, a, s);
     keep[c] = Convert();
   }
-  IOWriteLog(kLineBreak + ("Line: " + NumText(line) +
+  IOWriteLog(kLineBreak + ("Line: " + NumText(s.LineNumber[line]) +
                            " Intermediate Detection Limits Calculations (nominal beam = " +
                            NumText(RunState().NominalBeam) + "):"));
-  const auto row = [&](const char* caption, auto field) {
-    Row(FormatText(caption, f.FmtTextLeft12 + "@@"), 1, s.LastElm, field);
-  };
+  const auto row = [&](const char* caption, auto field) { Row(caption, 1, s.LastElm, field); };
   row("Element/Xray  ", [&](int c) { return Text8(s.Symbol[c] + " " + s.Xray[c]); });
   row("Bgd Count/Sec ", [&](int c) { return Num8(s.BgdData(line, c), f.Fmt8d1); });
   row("Bgd CountTime ", [&](int c) { return Num8(keep[c].BgdCountTime, f.Fmt8d2); });

@@ -287,3 +287,28 @@ TEST_F(DetectionLimitTest, AutomaticResultFormat) {
 
 }  // namespace
 }  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(DetectionLimitTest, DebugTableOfTheIntermediates) {
+  Log().DebugMode = kTrue;
+  ConvertDetectionLimits(0, zafcors, stdcounts, analysis, sample);
+  const std::string text = LogText();
+  EXPECT_EQ(text.substr(0, text.find("\n\nLine:  12")),
+            "\nLine:  11 Intermediate Detection Limits Calculations (nominal beam =  20):\n"
+            "Element/Xray     Mg ka   Si ka\n"
+            "Bgd Count/Sec     50.0    50.0\n"
+            "Bgd CountTime    20.00   20.00\n"
+            "Bgd Beam Curr    20.00   20.00\n"
+            "Bgd Raw Count    1000.   1000.\n"
+            "Bgd Dev Raw       31.6    31.6\n"
+            "Bgd Dev Cps       1.58    1.58\n"
+            "Std Count/Sec   1000.0  1000.0\n"
+            "Std K-ratio      .5000   .5000\n"
+            "Std Cps @100%   2000.0  2000.0\n"
+            "Unk ZAF Corr    1.2000  1.2000");
+}
+
+}  // namespace
+}  // namespace orvane::test

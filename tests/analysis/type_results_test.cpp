@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/detection_limits.h"
+#include "common/service_settings.h"
 #include "expect_error.h"
 #include "report_fixture.h"
 
@@ -452,6 +453,66 @@ TEST_F(ReportTest, AnUnknownSelectionCodeIsNamedAsSuch) {
   const std::string text = LogText();
   EXPECT_NE(text.find("\nUnknown selection"), std::string::npos) << text;
   EXPECT_EQ(text.find("Reed/JTA"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(ReportTest, ConditionsOfEveryChannel) {
+  const float take[2] = {40, 40}, kilo[2] = {15, 20}, curr[2] = {20, 30}, size[2] = {0, 5};
+  for (int c = 1; c <= 2; ++c) {
+    sample.TakeOffArray[c] = take[c - 1];
+    sample.KiloVoltsArray[c] = kilo[c - 1];
+    sample.BeamCurrentArray[c] = curr[c - 1];
+    sample.BeamSizeArray[c] = size[c - 1];
+  }
+  TypeCombined(0, sample);
+  EXPECT_EQ(LogText(),
+            "ELEM:    Mg ka   Si ka\n"
+            "TAKE:     40.0    40.0\n"
+            "KILO:     15.0    20.0\n"
+            "CURR:     20.0    30.0\n"
+            "SIZE:       .0     5.0\n");
+  // A column condition on one channel adds its method and string.
+  sample.ColumnConditionMethodArray[2] = 1;
+  sample.ColumnConditionStringArray[2] = "LONGSTRING123";
+  TypeCombined(1, sample);
+  const std::string text = LogText();
+  EXPECT_NE(text.find("ELEM:       Mg      Si\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("SIZE:       .0     5.0\n"
+                      "METH:        0       1\n"
+                      "STRI:         LONGSTRI\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(ReportTest, ProgramAndFileInformation) {
+  const std::string path = Services().ProbeDataFile;
+  const FileInfoState file = FileInfo();
+  Services().ProbeDataFile = "/data/run.MDB";
+  FileInfo().FileType = "PROBE";
+  FileInfo().ProbeDataFileVersionNumber = 6.09f;
+  FileInfo().UserName = "Analyst";
+  FileInfo().Description = "Olivine run";
+  TypeInfo();
+  std::string text = LogText();
+  Services().ProbeDataFile = path;
+  FileInfo() = file;
+  const std::size_t date = text.find("Current Date and Time: ");
+  ASSERT_NE(date, std::string::npos);
+  text.erase(date, text.find('\n', date) - date + 1);
+  EXPECT_EQ(text,
+            "\nZelvora Microanalysis\n"
+            "Database File: /data/run.MDB\n"
+            "Database File Type: PROBE\n"
+            "DataFile Version Number:  6.09\n"
+            "Program Version Number:  6.09\n"
+            "Database File User Name: Analyst\n"
+            "Database File Description: Olivine run\n"
+            "Nominal Beam:  20 (nA)\n");
 }
 
 }  // namespace
