@@ -225,12 +225,6 @@ TEST_F(DetectionLimitTest, OneSigmaOfTheIntensity) {
   EXPECT_NEAR(sc, std::sqrt(20000.0) / 44000 * 1.2 / 1.1, 1e-8);
 }
 
-}  // namespace
-}  // namespace orvane::test
-
-namespace orvane::test {
-namespace {
-
 TEST_F(SampleStatisticsTest, DetectionLimitOfTheAverageWithProjections) {
   for (int l = 1; l <= 3; ++l) analysis.LineWeights(l, 1) = 0.5f;
   ConvertDetectionLimits(4, zafcors, stdcounts, analysis, sample);
@@ -284,12 +278,6 @@ TEST_F(DetectionLimitTest, AutomaticResultFormat) {
   Analyze().LineStdCounts = stdcounts;
   EXPECT_EQ(AnalyzeFormatAnalysisResult(1, 1, 0.1f, analysis, sample), "    n.d.");
 }
-
-}  // namespace
-}  // namespace orvane::test
-
-namespace orvane::test {
-namespace {
 
 TEST_F(DetectionLimitTest, DebugTableOfTheIntermediates) {
   Log().DebugMode = kTrue;

@@ -143,12 +143,6 @@ TEST(TypeSampleSetupPredicates, OneChannelCountsAsDifferent) {
   EXPECT_EQ(TypeSampleSetupAllOne(2, floats), kFalse);
 }
 
-}  // namespace
-}  // namespace orvane::test
-
-namespace orvane::test {
-namespace {
-
 TEST_F(CountReportTest, OneSigmaFromTheRawCounts) {
   // 1000 cps for 10 s at half the nominal beam (b = 2): 5000 raw counts,
   // sqrt(5000) x 2 / 10.

@@ -277,12 +277,6 @@ TEST_F(ReportTest, SampleFlagsStateTheCalculationOptions) {
   EXPECT_EQ(LogText(), "");
 }
 
-}  // namespace
-}  // namespace orvane::test
-
-namespace orvane::test {
-namespace {
-
 TEST_F(ReportTest, DetailedElementalTableUnderTheMatrixCorrection) {
   RunState().UseDetailedFlag = kTrue;
   AnalyzeState& z = Analyze();
@@ -400,12 +394,6 @@ TEST_F(ReportTest, OlivineEndMembers) {
             "SDEV:      1.4     1.4\n");
 }
 
-}  // namespace
-}  // namespace orvane::test
-
-namespace orvane::test {
-namespace {
-
 TEST_F(ReportTest, CompositionText) {
   sample.ElmPercent[1] = 30;
   sample.ElmPercent[2] = 19.2f;
@@ -454,12 +442,6 @@ TEST_F(ReportTest, AnUnknownSelectionCodeIsNamedAsSuch) {
   EXPECT_NE(text.find("\nUnknown selection"), std::string::npos) << text;
   EXPECT_EQ(text.find("Reed/JTA"), std::string::npos);
 }
-
-}  // namespace
-}  // namespace orvane::test
-
-namespace orvane::test {
-namespace {
 
 TEST_F(ReportTest, ConditionsOfEveryChannel) {
   const float take[2] = {40, 40}, kilo[2] = {15, 20}, curr[2] = {20, 30}, size[2] = {0, 5};
@@ -513,6 +495,42 @@ TEST_F(ReportTest, ProgramAndFileInformation) {
             "Database File User Name: Analyst\n"
             "Database File Description: Olivine run\n"
             "Nominal Beam:  20 (nA)\n");
+}
+
+TEST_F(ReportTest, SummaryValuesAreAveragedOverTheGoodLines) {
+  sample.Datarows = 3;
+  sample.LineStatus[3] = 0;  // deleted: not averaged
+  AnalyzeState& z = Analyze();
+  const float totals[3] = {92, 93.5f, 10};
+  for (int l = 1; l <= 3; ++l) {
+    z.LineTotalWeights[l] = totals[l - 1];
+    z.LineZbars[l] = 10.0f + l;
+    z.LineZAFIters[l] = static_cast<float>(l + 1);
+  }
+  analysis.FeCharge = 2;
+  AnalyzeCalculateAverages(analysis, sample);
+  EXPECT_FLOAT_EQ(analysis.TotalWeight, 92.75f);
+  EXPECT_FLOAT_EQ(analysis.Zbar, 11.5f);
+  EXPECT_FLOAT_EQ(analysis.ZAFIter, 2.5f);
+  EXPECT_FLOAT_EQ(analysis.FeCharge, 2);  // left as it was
+}
+
+TEST_F(ReportTest, FactorKindsReadTheirLineResults) {
+  AnalyzeState& z = Analyze();
+  z.LineKraws(2, 1) = 1;
+  z.LineUnkKfacs(2, 1) = 2;
+  z.LineAtomicNumberFactors(2, 1) = 3;
+  z.LineAbsorptionFactors(2, 1) = 4;
+  z.LineFluorescenceFactors(2, 1) = 5;
+  z.LineZAFCors(2, 1) = 6;
+  for (int16_t kind = 1; kind <= 6; ++kind) {
+    float value = 0;
+    AnalyzeReturnAnalysisFactors2(kind, value, 1, 2);
+    EXPECT_EQ(value, static_cast<float>(kind)) << kind;
+    LineChanArray copy;
+    AnalyzeReturnAnalysisFactors(kind, copy, sample);
+    EXPECT_EQ(copy(2, 1), static_cast<float>(kind)) << kind;
+  }
 }
 
 }  // namespace
