@@ -151,6 +151,21 @@ TEST_F(SampleStatisticsTest, HomogeneityAndLimitsOfTheAverage) {
   }
 }
 
+TEST_F(SampleStatisticsTest, RangeOfHomogeneityTable) {
+  ConvertDetectionLimits(1, zafcors, stdcounts, analysis, sample);
+  TypeDetectionLimits(1, analysis, sample);
+  // 0.0577350 t for Mg; Si has no concentration.
+  EXPECT_EQ(LogText(),
+            "\nRange of Homogeneity in +/- Elemental Weight Percent (Average of Sample):\n"
+            "\n"
+            "ELEM:       Mg      Si\n"
+            "  60ci    .061     ---\n"
+            "  80ci    .109     ---\n"
+            "  90ci    .169     ---\n"
+            "  95ci    .248     ---\n"
+            "  99ci    .573     ---\n");
+}
+
 TEST_F(SampleStatisticsTest, TestOfHomogeneityReadsTheRange) {
   ConvertDetectionLimits(1, zafcors, stdcounts, analysis, sample);
   ConvertDetectionLimits(2, zafcors, stdcounts, analysis, sample);
