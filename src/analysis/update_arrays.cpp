@@ -93,11 +93,14 @@ bool AnyIntfStd(const SampleRecord& sample, int number) {
 // current fit, divided by the standard's absorption factor when asked.
 float StdMANBackground(const AnalysisRecord& analysis, int s, int i, const SampleRecord& sample) {
   const float z = analysis.StdZbars[s];
-  float b = analysis.MANFitCoefficients(1, i) + analysis.MANFitCoefficients(2, i) * z +
-            analysis.MANFitCoefficients(3, i) * z * z;
+  float b = ToSingle(static_cast<double>(analysis.MANFitCoefficients(1, i)) +
+                     static_cast<double>(analysis.MANFitCoefficients(2, i)) * z +
+                     static_cast<double>(analysis.MANFitCoefficients(3, i)) * z * z);
   if (IsSet(RunState().UseMANAbsFlag)) {
-    const float g =
-        RunState().CorrectionFlag == 0 ? analysis.StdZAFFactors(1, s, i) : analysis.StdBetas(s, i);
+    const float g = CorrectionPathOf(RunState().CorrectionFlag, "UpdateStdMANBackgrounds") ==
+                            CorrectionPath::ZAF
+                        ? analysis.StdZAFFactors(1, s, i)
+                        : analysis.StdBetas(s, i);
     if (g > 0 && IsSet(sample.MANAbsCorFlag[i])) b = DivF(b, g);
   }
   return b;
@@ -217,8 +220,8 @@ void UpdateAnalyze(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sa
     AnalyzeInitAnalysis(analysis);
     DataMAN(1, sample);
 
-    const int16_t method = RunState().CorrectionFlag;
-    const bool alpha = method > 0 && method != 4;
+    const bool alpha = CorrectionPathOf(RunState().CorrectionFlag, "UpdateAnalyze") ==
+                       CorrectionPath::AlphaFactors;
     YieldWith("UpdateAnalyze",
               alpha ? "Calculating Standard Beta-Factors..." : "Calculating Standard K-Factors...");
     UpdateStdElements(analysis, sample, stdsample);
@@ -227,7 +230,7 @@ void UpdateAnalyze(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sa
     ElementGetData(sample);
 
     YieldWith("UpdateAnalyze", "Re-Calculating Primary Intensities...");
-    if (method != 0 && method != 4)
+    if (alpha)
       ZAFGetOxygenChannel(sample);
     else
       ZAFSetZAF(engine, sample);
@@ -524,7 +527,7 @@ void UpdateStdInterferences(AnalysisRecord& analysis, const SampleRecord& sample
     UpdateArraysState& u = UpdateArrays();
     const int16_t slots = UpdateGetMaxInterfStds(sample);
     const int16_t sets = UpdateGetMaxStdSets(1, sample);
-    const int16_t method = RunState().CorrectionFlag;
+    const CorrectionPath path = CorrectionPathOf(RunState().CorrectionFlag, proc);
     for (int16_t i = 1; i <= sample.LastElm; ++i) {
       const int16_t g = RunStandardIndex(sample.StdAssign[i]);
       if (g == 0) Warn(proc, "Invalid assigned standard on " + sample.Symbol[i] + " channel");
@@ -562,10 +565,10 @@ void UpdateStdInterferences(AnalysisRecord& analysis, const SampleRecord& sample
           float d = 0;
           const std::string refusal =
               "Invalid standard correction factors on " + sample.Symbol[i] + " channel";
-          if (method == 0) {
+          if (path == CorrectionPath::ZAF) {
             if (analysis.StdZAFFactors(4, g, i) <= 0) Warn(proc, refusal);
             d = DivF(analysis.StdZAFFactors(4, s, i), analysis.StdZAFFactors(4, g, i));
-          } else if (method != 4) {
+          } else if (path == CorrectionPath::AlphaFactors) {
             if (analysis.StdBetas(g, i) <= 0) Warn(proc, refusal);
             d = DivF(analysis.StdBetas(s, i), analysis.StdBetas(g, i));
           }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/update_arrays.h"
+#include "analysis/update_kfacs.h"
 #include "analysis/virtual_standard.h"
 #include "common/checked.h"
 #include "common/error.h"
@@ -142,6 +143,7 @@ void UpdateFitMAN(int16_t chan, AnalysisRecord& analysis, const SampleRecord& sa
     Array1<float, MAXMAN> x, y, a;
     int16_t n = 0;
     std::string numbers;
+    const bool zaf = CorrectionPathOf(RunState().CorrectionFlag, proc) == CorrectionPath::ZAF;
     for (int k = 1; k <= MAXMAN; ++k) {
       const int16_t number = sample.MANStdAssign(k, chan);
       if (number <= 0) continue;
@@ -150,8 +152,7 @@ void UpdateFitMAN(int16_t chan, AnalysisRecord& analysis, const SampleRecord& sa
       ++n;
       x[n] = analysis.StdZbars[s];
       y[n] = analysis.MANStdCounts(k, chan);
-      a[n] = RunState().CorrectionFlag == 0 ? analysis.StdZAFFactors(1, s, chan)
-                                            : analysis.StdBetas(s, chan);
+      a[n] = zaf ? analysis.StdZAFFactors(1, s, chan) : analysis.StdBetas(s, chan);
       numbers += NumText(number);
     }
 
