@@ -11,6 +11,7 @@
 #include "analysis/update_drift.h"
 #include "analysis/virtual_standard.h"
 #include "line_fixture.h"
+#include "probedb/data_man.h"
 #include "probedb/virtual_record.h"
 #include "readable_name.h"
 #include "startup/instrument.h"
@@ -495,6 +496,68 @@ TEST(MANDriftReset, TheStartUpEmptiesTheMANArraysThroughItsHook) {
 
   SetInitDataHooks(saved);
   UpdateArrays() = arrays;
+}
+
+}  // namespace
+}  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// Mg ka measured with a MAN background: Fo90 olivine (50) at 10:00 with
+// 200000 counts in 20 s, the MAN standards Ti metal (22) and V metal (23)
+// with 2400 and 2000 counts in 20 s, and an unknown at 11:00 assigned to 50
+// with 22 and 23 as its MAN standards, fitted in order 1.
+std::string MANRun() {
+  const std::string mg = R"(conditions 40 15 20 1
+channel Mg ka 5 TAP 38392.9 38968.7 37817.0 man 50 3
+)";
+  const auto line = [](int n, const char* time, int counts) {
+    return "line " + std::to_string(n) + " good 2026-12-15 " + time + " 20 " +
+           std::to_string(counts) + " 20 0 10 0 10\n";
+  };
+  return "run 1 20\nsample standard 50 1 \"Forsterite\"\n" + mg + line(1, "10:00:00", 200000) +
+         "sample standard 22 1 \"Ti metal\"\n" + mg + line(2, "10:00:00", 2400) +
+         "sample standard 23 1 \"V metal\"\n" + mg + line(3, "10:00:00", 2000) +
+         "sample unknown 1 1 \"Unknown\"\n" + mg + line(4, "11:00:00", 50000);
+}
+
+TEST_F(StandardArrays, TheMANBackgroundComesOffTheStandardSets) {
+  MakeFixtureRun(MANRun());
+  RunState().UseMANAbsFlag = kFalse;
+  SampleRecord s = Unknown(4);
+  ASSERT_NE(s.BackgroundType[1], 0);
+  s.MANStdAssign(1, 1) = 22;
+  s.MANStdAssign(2, 1) = 23;
+  s.MANLinearFitOrder[1] = 1;
+  DataMAN(2, s);
+  s.MANStdAssign(1, 1) = s.MANStdAssign(2, 1) = 0;  // read back by the preparation
+
+  UpdateBeginCommand();
+  UpdateAnalyze(engine, analysis, s, stdsample);
+  ASSERT_EQ(s.MANStdAssign(2, 1), 23);
+  ASSERT_EQ(UpdateArrays().MANDriftSets(1, 1), 1);
+  ASSERT_EQ(UpdateArrays().MANDriftSets(2, 1), 1);
+
+  // The dead-time corrected MAN rates 120 and 100 cps at Z 22 and 23 give
+  // the line B(Z) = y22 + (y23 - y22) (Z - 22).
+  const auto dt = [](double rate) { return rate / (1 - rate * 3e-6); };
+  const double y22 = dt(120), y23 = dt(100), slope = y23 - y22;
+  const SampleListState& list = SampleList();
+  const int16_t fo = IPOS2(list.NumberOfStandards, 50, list.StandardNumbers);
+  const double z = analysis.StdZbars[fo];
+  ASSERT_GT(z, 10);
+  ASSERT_LT(z, 12) << "Fo90's mean atomic number";
+  const double background = y22 + slope * (z - 22);
+  EXPECT_NEAR(UpdateArrays().StdDriftBgdCounts(1, 1), background, 1e-5 * background);
+  EXPECT_NEAR(UpdateArrays().StdDriftCounts(1, 1), dt(10000) - background, 1e-5 * dt(10000));
+
+  // At the unknown's line the fit over the two MAN standards is the same line.
+  UpdateCalculateDrift(1, analysis, s);
+  UpdateFitMAN(1, analysis, s);
+  EXPECT_NEAR(analysis.MANFitCoefficients(2, 1), slope, 1e-4 * std::fabs(slope));
+  EXPECT_NEAR(analysis.MANFitCoefficients(1, 1), y22 - 22 * slope, 1e-5 * (y22 - 22 * slope));
+  EXPECT_NEAR(analysis.StdCounts[1], dt(10000) - background, 1e-5 * dt(10000));
 }
 
 }  // namespace
