@@ -562,3 +562,64 @@ TEST_F(StandardArrays, TheMANBackgroundComesOffTheStandardSets) {
 
 }  // namespace
 }  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// A Ti-V alloy (60, 50 % each) whose V channel suffers the Ti Kb overlap,
+// and pure Ti (22) as its interference standard, which puts 40 cps on the
+// V channel. No dead time, no background.
+const char* const kAlloyAndTi = R"(run 1 20
+sample standard 60 1 "TiV"
+conditions 40 15 20 1
+channel Ti ka 3 PET 31432.0 31903.4 30960.5 off 60 0
+channel V ka 2 LIF 62142.0 62600.0 61700.0 off 60 0
+line 1 good 2026-12-15 09:00:00 20 16000 20 0 10 0 10 20000 20 0 10 0 10
+sample standard 22 1 "Ti metal"
+conditions 40 15 20 1
+channel Ti ka 3 PET 31432.0 31903.4 30960.5 off 22 0
+channel V ka 2 LIF 62142.0 62600.0 61700.0 off 22 0
+line 2 good 2026-12-15 09:05:00 20 40000 20 0 10 0 10 800 20 0 10 0 10
+)";
+
+TEST_F(StandardArrays, TheInterferenceComesOffThePrimaryStandardSets) {
+  MakeFixtureRun(kAlloyAndTi);
+  SampleRecord s = Corrected(1);
+  s.IntfElement(1, 2) = "Ti";
+  s.IntfStd(1, 2) = 22;
+  const auto prepare = [&] {
+    Startup().ForceReloadFlag = kTrue;
+    UpdateAnalyze(engine, analysis, s, stdsample);
+  };
+  RunState().UseInterfFlag = kFalse;
+  prepare();
+  EXPECT_FLOAT_EQ(UpdateArrays().StdDriftCounts(1, 2), 1000.0f) << "interferences off";
+  EXPECT_FLOAT_EQ(UpdateArrays().IntfDriftCounts(1, 1, 2), 40.0f);
+
+  RunState().UseInterfFlag = kTrue;
+  prepare();
+  // 1000 - 40 x (50 % Ti in the alloy / 100 % in Ti metal) x the V line's
+  // total factor in Ti metal over that in the alloy.
+  const SampleListState& list = SampleList();
+  const int16_t g = IPOS2(list.NumberOfStandards, 60, list.StandardNumbers);
+  const int16_t u = IPOS2(list.NumberOfStandards, 22, list.StandardNumbers);
+  const double ratio = analysis.StdZAFFactors(4, u, 2) / analysis.StdZAFFactors(4, g, 2);
+  EXPECT_GT(ratio, 0.5);
+  EXPECT_LT(ratio, 2.0);
+  EXPECT_NEAR(UpdateArrays().StdDriftCounts(1, 2), 1000 - 40 * 0.5 * ratio, 1e-3);
+  EXPECT_FLOAT_EQ(UpdateArrays().StdDriftCounts(1, 1), 800.0f) << "the Ti channel untouched";
+
+  // An interfering element the sample does not measure.
+  s.IntfElement(1, 2) = "Cr";
+  try {
+    prepare();
+    FAIL() << "Cr is not analysed";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "UpdateStdInterferences");
+    EXPECT_EQ(std::string(e.what()), "Invalid interfering element on V channel");
+  }
+  EXPECT_EQ(analysis.ReloadPendingFlag, kTrue) << "the next analysis rebuilds";
+}
+
+}  // namespace
+}  // namespace orvane::test
