@@ -239,6 +239,9 @@ void UpdateAnalyze(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sa
     if (!IsSet(UpdateChangedSample(sample)) && !IsSet(analysis.ReloadPendingFlag) && !IsSet(force))
       return;
 
+    // A forced rebuild follows a change of options, standards or file:
+    // rows loaded before it are not reused.
+    if (IsSet(force)) UpdateBeginCommand();
     analysis.ReloadPendingFlag = kTrue;
     YieldWith("UpdateAnalyze",
               "Loading Standard, Interference Standard and MAN Drift Correction Arrays...");

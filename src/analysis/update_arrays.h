@@ -99,7 +99,8 @@ void UpdateResetMANDrift();
 // Installs UpdateResetMANDrift into the start-up's reset of run state.
 void AnalysisConnectStartUp();
 
-// Forgets the standard rows loaded by an earlier command.
+// Forgets the standard rows loaded by an earlier command: each command that
+// analyses calls it first. A forced rebuild of the arrays also forgets them.
 void UpdateBeginCommand();
 
 // Standard row `row` loaded and corrected with DataCorrectData(mode): from

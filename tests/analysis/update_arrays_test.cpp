@@ -417,6 +417,22 @@ TEST_F(StandardArrays, ACachedStandardRowGivesWhatAReloadGives) {
   EXPECT_EQ(UpdateArrays().RowCache.Loads, 2) << "a new command reads the rows again";
   EXPECT_TRUE(snapshot() == loaded) << "reloading gives the cached result";
 
+  // Within a command, a sample of another channel set rebuilds the arrays
+  // from the rows already loaded, and gets what a fresh load gives.
+  SampleRecord first = Unknown(3);
+  UpdateBeginCommand();
+  UpdateAnalyze(engine, analysis, first, stdsample);
+  EXPECT_EQ(UpdateArrays().RowCache.Loads, 2);
+  UpdateAnalyze(engine, analysis, s, stdsample);
+  EXPECT_EQ(UpdateArrays().RowCache.Loads, 2) << "rebuilt from the cached rows";
+  const auto cachedRebuild = snapshot();
+  // Rows spoilt in the cache show whether a forced rebuild reuses them.
+  for (auto& [key, row] : UpdateArrays().RowCache.Rows) row.CorData(1, 1) *= 2;
+  Startup().ForceReloadFlag = kTrue;
+  UpdateAnalyze(engine, analysis, s, stdsample);
+  EXPECT_EQ(UpdateArrays().RowCache.Loads, 2) << "a forced rebuild reads the rows afresh";
+  EXPECT_TRUE(snapshot() == cachedRebuild);
+
   // Changed options drop the cache: without the dead-time correction the
   // intensities are lower.
   RunState().UseDeadtimeCorrectionFlag = kFalse;
@@ -619,6 +635,59 @@ TEST_F(StandardArrays, TheInterferenceComesOffThePrimaryStandardSets) {
     EXPECT_EQ(std::string(e.what()), "Invalid interfering element on V channel");
   }
   EXPECT_EQ(analysis.ReloadPendingFlag, kTrue) << "the next analysis rebuilds";
+}
+
+}  // namespace
+}  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// Standard 50 measured `sets` times for Mg at kilovolts kv, then an
+// unknown at 15 kV.
+std::string SetsRun(int sets, int kv) {
+  std::string text = "run 1 20\n";
+  for (int n = 1; n <= sets; ++n)
+    text += "sample standard 50 " + std::to_string(n) + " \"Forsterite\"\nconditions 40 " +
+            std::to_string(kv) +
+            " 20 1\nchannel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 50 3\nline " +
+            std::to_string(n) + " good 2026-12-15 10:00:00 20 200000 20 2000 10 2200 10\n";
+  text +=
+      "sample unknown 1 1 \"Unknown\"\nconditions 40 15 20 1\n"
+      "channel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 50 3\n"
+      "line 99 good 2026-12-15 11:00:00 20 100000 20 2000 10 2200 10\n";
+  return text;
+}
+
+std::string RefusalOf(const SampleRecord& s) {
+  try {
+    UpdateGetStandards(s);
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "UpdateGetStandards");
+    return e.what();
+  }
+  return "";
+}
+
+TEST_F(StandardArrays, ThirtySetsAreTheMostAndOtherConditionsGiveNone) {
+  MakeFixtureRun(SetsRun(30, 15));
+  SampleRecord s = Unknown(SampleList().NumberOfSamples);
+  EXPECT_EQ(RefusalOf(s), "");
+  EXPECT_EQ(UpdateArrays().StdDriftSets[1], 30);
+
+  MakeFixtureRun(SetsRun(31, 15));
+  s = Unknown(SampleList().NumberOfSamples);
+  EXPECT_EQ(RefusalOf(s),
+            "Too many assigned standard data sets for standard number  50. Delete some standard "
+            "sets for this standard number and try again.");
+
+  // Measured at 20 kV only: no set for a 15 kV sample.
+  MakeFixtureRun(SetsRun(1, 20));
+  s = Unknown(SampleList().NumberOfSamples);
+  EXPECT_EQ(RefusalOf(s).rfind("No standard data found for standard number  50 for Mg ka on "
+                               "spectrometer  5 crystal TAP at  15 KeV for standard assignments.",
+                               0),
+            0u);
 }
 
 }  // namespace
