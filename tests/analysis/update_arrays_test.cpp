@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "analysis/update_drift.h"
 #include "analysis/virtual_standard.h"
@@ -688,6 +690,155 @@ TEST_F(StandardArrays, ThirtySetsAreTheMostAndOtherConditionsGiveNone) {
                                "spectrometer  5 crystal TAP at  15 KeV for standard assignments.",
                                0),
             0u);
+}
+
+}  // namespace
+}  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// The Virtual Standards dialog's logic over a run of the fixtures.
+class VirtualDialog : public StandardArrays {
+ protected:
+  void SetUp() override {
+    StandardArrays::SetUp();
+    m_virtual = Virtual().CurrentVirtual;
+    Virtual().CurrentVirtual = VirtualRecord{};
+    // The program folder's five tunable spectrometers.
+    RunState().NumberOfFixedSpecs = 0;
+    RunState().NumberOfTunableSpecs = 5;
+    controls.Element = "Ti";
+    controls.XRay = "ka";
+    controls.Motor = "2";
+    controls.Crystal = "PET";
+    controls.Kilovolts = "15";
+    controls.FitElement1 = "Mg";
+    controls.FitElement2 = "V";
+    controls.FitIntensity1 = "80";
+    controls.FitIntensity2 = "120";
+    controls.Standard = 22;
+    controls.FitStandard1 = 50;
+    controls.FitStandard2 = 23;
+  }
+  void TearDown() override {
+    Virtual().CurrentVirtual = m_virtual;
+    StandardArrays::TearDown();
+  }
+  static std::string Refusal(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const OrvaneError& e) {
+      return e.Procedure() + ": " + e.what();
+    }
+    return "";
+  }
+  VirtualControls controls;
+
+ private:
+  VirtualRecord m_virtual;
+};
+
+TEST_F(VirtualDialog, SaveChecksTheControls) {
+  EXPECT_EQ(Refusal([&] { VirtualSave(controls); }), "");
+  const VirtualRecord& v = Virtual().CurrentVirtual;
+  EXPECT_EQ(v.VirElement, 22);
+  EXPECT_EQ(v.VirXray, 1);
+  EXPECT_EQ(v.VirMotor, 2);
+  EXPECT_EQ(v.VirCrystal, MiscGetCrystalIndex(2, "PET"));
+  EXPECT_EQ(v.VirFitIntensity2, 120.0f);
+
+  struct Case {
+    std::string VirtualControls::*field;
+    const char* value;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {&VirtualControls::Kilovolts, "60", "VirtualSave: Invalid kilovolts"},
+      {&VirtualControls::Kilovolts, "1", ""},
+      {&VirtualControls::Element, "Xx", "VirtualSave: Invalid vitual element"},
+      {&VirtualControls::XRay, "qq", "VirtualSave: Invalid virtual xray"},
+      {&VirtualControls::Motor, "9", "VirtualSave: Invalid spectrometer number"},
+      {&VirtualControls::Crystal, "TAP",
+       "VirtualSave: Invalid crystal or crystal not available for this spectrometer"},
+      {&VirtualControls::FitElement2, "", "VirtualSave: Invalid fit element"},
+  };
+  for (const Case& c : cases) {
+    VirtualControls changed = controls;
+    changed.*c.field = c.value;
+    EXPECT_EQ(Refusal([&] { VirtualSave(changed); }), c.refusal) << c.value;
+  }
+}
+
+TEST_F(VirtualDialog, CreateStoresARowThatTheListParsesBack) {
+  VirtualSave(controls);
+  std::vector<std::string> list;
+  VirtualCreate(engine, list);
+  const VirtualRecord created = Virtual().CurrentVirtual;
+  EXPECT_FLOAT_EQ(created.VirKRatio, 1.0f) << "pure Ti against pure Ti";
+  EXPECT_FLOAT_EQ(created.VirFitKRatio2, 1.0f) << "pure V";
+  // Mg at 12 and V at 23 around Ti at 22: pure1 + (pure2 - pure1) x 10 / 11.
+  const double pure1 = 80 / created.VirFitKRatio1, pure2 = 120;
+  EXPECT_NEAR(created.VirIntensity, pure1 + (pure2 - pure1) * 10 / 11, 1e-4 * pure1);
+  ASSERT_EQ(list.size(), 1u);
+
+  VirtualRecord parsed;
+  VirtualParse(list[0], parsed);
+  EXPECT_EQ(parsed.VirElement, 22);
+  EXPECT_EQ(parsed.VirXray, 1);
+  EXPECT_EQ(parsed.VirMotor, 2);
+  EXPECT_EQ(parsed.VirCrystal, created.VirCrystal);
+  EXPECT_EQ(parsed.VirStandard, 22);
+  EXPECT_EQ(parsed.VirKilovolts, 15.0f);
+  EXPECT_EQ(parsed.VirFitElement1, 12);
+  EXPECT_EQ(parsed.VirFitStandard1, 50);
+  EXPECT_EQ(parsed.VirFitIntensity1, 80.0f);
+  EXPECT_EQ(parsed.VirFitElement2, 23);
+  EXPECT_EQ(parsed.VirFitStandard2, 23);
+  EXPECT_EQ(parsed.VirFitIntensity2, 120.0f);
+  EXPECT_EQ(parsed.VirIntensity, 0.0f) << "the rest of the line is not read";
+
+  // The stored intensity serves a channel of that condition.
+  SampleRecord s;
+  s.LastElm = s.LastChan = 1;
+  s.Symbol[1] = "Ti";
+  s.Xray[1] = "ka";
+  s.Motor[1] = 2;
+  s.Crystal[1] = "PET";
+  s.KiloVoltsArray[1] = 15;
+  s.StdAssign[1] = 22;
+  float intensity = -1;
+  VirtualCalculate2(1, s, intensity);
+  EXPECT_FLOAT_EQ(intensity, created.VirIntensity * RunState().NominalBeam);
+
+  ui.answers.push_back(Answer::OK);
+  VirtualDelete(list[0]);
+  DataVirtualLoad(list);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(VirtualDialog, CreateRefusesAnInconsistentRecord) {
+  VirtualSave(controls);
+  const VirtualRecord good = Virtual().CurrentVirtual;
+  struct Case {
+    void (*change)(VirtualRecord&);
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {[](VirtualRecord& v) { v.VirFitElement1 = 22; },
+       "Virtual element is same as one of the fit elements"},
+      {[](VirtualRecord& v) { v.VirFitElement2 = 12; }, "Fit elements are the same"},
+      {[](VirtualRecord& v) { v.VirFitIntensity1 = 0; }, "Invalid fit intensity"},
+      {[](VirtualRecord& v) { v.VirCrystal = 3; }, "Invalid spectrometer crystal"},
+      {[](VirtualRecord& v) { v.VirStandard = 23; }, "Element Ti was not found in standard  23"},
+  };
+  for (const Case& c : cases) {
+    Virtual().CurrentVirtual = good;
+    c.change(Virtual().CurrentVirtual);
+    std::vector<std::string> list;
+    EXPECT_EQ(Refusal([&] { VirtualCreate(engine, list); }),
+              std::string("VirtualCreate: ") + c.refusal);
+  }
 }
 
 }  // namespace
