@@ -11,6 +11,7 @@
 #include "common/checked.h"
 #include "common/error.h"
 #include "common/log.h"
+#include "common/misc_format.h"
 #include "common/misc_search.h"
 #include "common/numtext.h"
 #include "common/sample_search.h"
@@ -104,6 +105,73 @@ float StdMANBackground(const AnalysisRecord& analysis, int s, int i, const Sampl
     if (g > 0 && IsSet(sample.MANAbsCorFlag[i])) b = DivF(b, g);
   }
   return b;
+}
+
+// Debug tables: one 8-character column per analysed channel.
+constexpr const char* kLineBreak = "\r\n";
+
+template <class Field>
+void DebugRow(const SampleRecord& sample, Field field) {
+  std::string row;
+  for (int c = 1; c <= sample.LastElm; ++c) row += FormatText(field(c), Formats().FmtText8);
+  IOWriteLog(row);
+}
+std::string Whole(double x) { return FormatNumber(x, Formats().FmtInt8); }
+std::string Counts2(double x) { return FormatNumber(x, Formats().Fmt8d2); }
+std::string Counts1(double x) { return FormatNumber(x, Formats().Fmt8d1); }
+
+std::string SlotLabel(int k) {
+  static const char* const labels[] = {"1st", "2nd", "3rd"};
+  return k <= 3 ? labels[k - 1] : NumText(static_cast<int16_t>(k)) + "th";
+}
+
+// The primary sets' counts, one row per set.
+void DebugStdCounts(const std::string& heading, const SampleRecord& sample,
+                    std::string (*format)(double)) {
+  IOWriteLog(heading);
+  const UpdateArraysState& u = UpdateArrays();
+  for (int n = 1; n <= UpdateGetMaxStdSets(1, sample); ++n)
+    DebugRow(sample, [&](int c) { return format(u.StdDriftCounts(n, c)); });
+}
+
+void DebugGetStandards(const SampleRecord& sample) {
+  const UpdateArraysState& u = UpdateArrays();
+  IOWriteLog(std::string(kLineBreak) + "Standard drift array set numbers:");
+  DebugRow(sample, [&](int c) { return Whole(sample.StdAssign[c]); });
+  DebugRow(sample, [&](int c) { return Whole(u.StdDriftSets[c]); });
+  IOWriteLog("Standard Drift Arrays Counts:");
+  DebugRow(sample, [&](int c) { return Whole(sample.StdAssign[c]); });
+  for (int n = 1; n <= UpdateGetMaxStdSets(1, sample); ++n)
+    DebugRow(sample, [&](int c) { return Counts2(u.StdDriftCounts(n, c)); });
+  const int slots = UpdateGetMaxInterfStds(sample);
+  IOWriteLog(std::string(kLineBreak) + "Interference Standard Drift Array Set Numbers:");
+  for (int k = 1; k <= slots; ++k) {
+    DebugRow(sample, [&](int c) { return Whole(sample.IntfStd(k, c)); });
+    DebugRow(sample, [&](int c) { return Whole(u.IntfDriftSets(k, c)); });
+  }
+  for (int n = 1; n <= UpdateGetMaxStdSets(2, sample); ++n) {
+    IOWriteLog("Set " + NumText(static_cast<int16_t>(n)) +
+               " Interference Standard Drift Arrays Counts:");
+    for (int k = 1; k <= slots; ++k) {
+      DebugRow(sample, [&](int c) { return Whole(sample.IntfStd(k, c)); });
+      DebugRow(sample, [&](int c) { return Counts2(u.IntfDriftCounts(n, k, c)); });
+    }
+  }
+}
+
+void DebugGetMANStandards(const SampleRecord& sample) {
+  const UpdateArraysState& u = UpdateArrays();
+  const int slots = UpdateGetMaxMANStds(sample);
+  IOWriteLog("MAN Standard drift array set numbers:");
+  for (int k = 1; k <= slots; ++k) {
+    DebugRow(sample, [&](int c) { return Whole(sample.MANStdAssign(k, c)); });
+    DebugRow(sample, [&](int c) { return Whole(u.MANDriftSets(k, c)); });
+  }
+  for (int n = 1; n <= UpdateGetMaxStdSets(3, sample); ++n) {
+    IOWriteLog("Set " + NumText(static_cast<int16_t>(n)) + " MAN Standard Drift Arrays Counts:");
+    for (int k = 1; k <= slots; ++k)
+      DebugRow(sample, [&](int c) { return Counts2(u.MANDriftCounts(n, k, c)); });
+  }
 }
 
 }  // namespace
@@ -370,6 +438,7 @@ void UpdateGetStandards(const SampleRecord& sample) {
                          "change the standard assignment by clicking on the Analyze! | "
                          "Standard Assignments buttons.");
     }
+    if (Debug()) DebugGetStandards(sample);
   });
 }
 
@@ -460,6 +529,7 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
           return;
         }
     }
+    if (Debug() && mode != 1) DebugGetMANStandards(sample);
   });
 }
 
@@ -470,7 +540,10 @@ void UpdateStdMANBackgrounds(AnalysisRecord& analysis, const SampleRecord& sampl
     if (Debug()) {
       IOWriteLog("");
       IOWriteLog("Entering UpdateStdMANBackgrounds...");
+      DebugStdCounts("Standard drift arrays counts (uncorrected for MAN/Interference):", sample,
+                     Counts1);
     }
+    const Dynamic3<float> uncorrected = u.IntfDriftCounts;
     const int16_t sets = UpdateGetMaxStdSets(1, sample);
     for (int16_t i = 1; i <= sample.LastElm; ++i) {
       const int16_t s = RunStandardIndex(sample.StdAssign[i]);
@@ -520,6 +593,26 @@ void UpdateStdMANBackgrounds(AnalysisRecord& analysis, const SampleRecord& sampl
                        " on standard " + NumText(number));
         }
       }
+
+    if (!Debug()) return;
+    IOWriteLog("Standard MAN calculated background counts:");
+    for (int n = 1; n <= sets; ++n)
+      DebugRow(sample, [&](int c) { return Counts1(u.StdDriftBgdCounts(n, c)); });
+    DebugStdCounts("Standard drift arrays counts (MAN corrected):", sample, Counts1);
+    for (int k = 1; k <= slots; ++k) {
+      const auto table = [&](const std::string& heading, auto value) {
+        IOWriteLog(SlotLabel(k) + heading);
+        for (int n = 1; n <= intfSets; ++n)
+          DebugRow(sample, [&](int c) { return Counts1(value(n, c)); });
+      };
+      table(" Interference standard drift arrays counts (uncorrected for MAN):",
+            [&](int n, int c) { return uncorrected(n, k, c); });
+      table(" Interference standard MAN calculated background counts:", [&](int n, int c) {
+        return static_cast<double>(uncorrected(n, k, c)) - u.IntfDriftCounts(n, k, c);
+      });
+      table(" Interference standard drift arrays counts (MAN corrected):",
+            [&](int n, int c) { return u.IntfDriftCounts(n, k, c); });
+    }
   });
 }
 
@@ -531,6 +624,8 @@ void UpdateStdInterferences(AnalysisRecord& analysis, const SampleRecord& sample
     const int16_t slots = UpdateGetMaxInterfStds(sample);
     const int16_t sets = UpdateGetMaxStdSets(1, sample);
     const CorrectionPath path = CorrectionPathOf(RunState().CorrectionFlag, proc);
+    Dynamic3<float> removed;
+    removed.ReDim(MAXSET, MAXINTF, MAXCHAN);
     for (int16_t i = 1; i <= sample.LastElm; ++i) {
       const int16_t g = RunStandardIndex(sample.StdAssign[i]);
       if (g == 0) Warn(proc, "Invalid assigned standard on " + sample.Symbol[i] + " channel");
@@ -575,8 +670,10 @@ void UpdateStdInterferences(AnalysisRecord& analysis, const SampleRecord& sample
             if (analysis.StdBetas(g, i) <= 0) Warn(proc, refusal);
             d = DivF(analysis.StdBetas(s, i), analysis.StdBetas(g, i));
           }
+          const float overlap = ToSingle(static_cast<double>(intf) * d);
+          removed(n, k, i) = overlap;
           float& counts = u.StdDriftCounts(n, i);
-          counts = ToSingle(static_cast<double>(counts) - static_cast<double>(intf * d));
+          counts = ToSingle(static_cast<double>(counts) - overlap);
           if (counts <= 0)
             Warn(proc, "Standard number " + NumText(sample.StdAssign[i]) + " " + sample.Symbol[i] +
                            " counts are zero or less " + "(" + NumText(counts) + "). " +
@@ -584,6 +681,15 @@ void UpdateStdInterferences(AnalysisRecord& analysis, const SampleRecord& sample
         }
       }
     }
+
+    if (!Debug()) return;
+    for (int k = 1; k <= slots; ++k) {
+      IOWriteLog(SlotLabel(k) + " Calculated interference counts from interference drift arrays:");
+      for (int n = 1; n <= sets; ++n)
+        DebugRow(sample, [&](int c) { return Counts1(removed(n, k, c)); });
+    }
+    DebugStdCounts("Standards Drift Array Counts (corrected for MAN/Interference):", sample,
+                   Counts1);
   });
 }
 

@@ -615,7 +615,21 @@ TEST_F(StandardArrays, TheInterferenceComesOffThePrimaryStandardSets) {
   EXPECT_FLOAT_EQ(UpdateArrays().IntfDriftCounts(1, 1, 2), 40.0f);
 
   RunState().UseInterfFlag = kTrue;
+  Log().DebugMode = kTrue;
   prepare();
+  // The debug tables: one 8-character column per channel (Ti, V).
+  const std::string log = LogText();
+  for (const char* heading : {"Standard drift array set numbers:", "Standard Drift Arrays Counts:",
+                              "Interference Standard Drift Array Set Numbers:",
+                              "Set  1 Interference Standard Drift Arrays Counts:",
+                              "1st Calculated interference counts from interference drift arrays:",
+                              "Standards Drift Array Counts (corrected for MAN/Interference):"})
+    EXPECT_NE(log.find(heading), std::string::npos) << heading;
+  EXPECT_NE(log.find("Standard drift array set numbers:\n      60      60\n       1       1\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("  800.00 1000.00\n"), std::string::npos) << "the sets' counts";
+  Log().DebugMode = kFalse;
   // 1000 - 40 x (50 % Ti in the alloy / 100 % in Ti metal) x the V line's
   // total factor in Ti metal over that in the alloy.
   const SampleListState& list = SampleList();
