@@ -5,6 +5,7 @@
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/log.h"
+#include "common/misc_format.h"
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
@@ -264,6 +265,71 @@ void VirtualParse(std::string text, VirtualRecord& v) {
     };
     fit(v.VirFitElement1, v.VirFitStandard1, v.VirFitIntensity1);
     fit(v.VirFitElement2, v.VirFitStandard2, v.VirFitIntensity2);
+  });
+}
+
+void VirtualUpdate(VirtualControls& controls, std::vector<std::string>& crystals) {
+  Trap("VirtualUpdate", [&] {
+    const VirtualRecord& v = Virtual().CurrentVirtual;
+    const ElementTables& t = Tables();
+    const auto symbol = [&](int16_t z) {
+      return z >= 1 && z <= MAXELM ? t.ElementSymbolsDisplay[z] : std::string();
+    };
+    controls.Element = symbol(v.VirElement);
+    controls.Motor = NumText(v.VirMotor);
+    controls.FitElement1 = symbol(v.VirFitElement1);
+    controls.FitElement2 = symbol(v.VirFitElement2);
+    controls.Kilovolts = MiscAutoFormat(v.VirKilovolts);
+    controls.FitIntensity1 = MiscAutoFormat(v.VirFitIntensity1);
+    controls.FitIntensity2 = MiscAutoFormat(v.VirFitIntensity2);
+    const StandardDbState& index = StandardDb();
+    const auto selected = [&](int16_t number) {
+      return IPOS2(index.NumberOfIndexStandards, number, index.IndexStandardNumbers) > 0
+                 ? number
+                 : int16_t{0};
+    };
+    controls.Standard = selected(v.VirStandard);
+    controls.FitStandard1 = selected(v.VirFitStandard1);
+    controls.FitStandard2 = selected(v.VirFitStandard2);
+    VirtualElementUpdate(controls);
+    VirtualMotorUpdate(controls, crystals);
+  });
+}
+
+void VirtualElementUpdate(VirtualControls& controls) {
+  Trap("VirtualElementUpdate", [&] {
+    const int16_t z = ElementOf(controls.Element);
+    if (z == 0) return;
+    if (Trim(controls.XRay).empty() || z != Virtual().CurrentVirtual.VirElement)
+      controls.XRay = Tables().DefaultXrays[z];
+  });
+}
+
+void VirtualMotorUpdate(VirtualControls& controls, std::vector<std::string>& crystals) {
+  Trap("VirtualMotorUpdate", [&] {
+    crystals.clear();
+    const double motor = ValueOf(controls.Motor);
+    const int16_t spec = ToInt16(RunState().NumberOfFixedSpecs + motor);
+    if (spec < 1 || spec > MAXSPEC) return;
+    const InstrumentState& ins = Instrument();
+    for (int n = 1; n <= ins.ScalNumberOfCrystals[spec]; ++n)
+      crystals.push_back(ins.ScalCrystalNames(n, spec));
+    const int16_t z = ElementOf(controls.Element);
+    if (z == 0) return;
+    const std::string wanted = LCase(Trim(Tables().DefaultCrystals[z]));
+    for (const std::string& crystal : crystals)
+      if (LCase(Trim(crystal)) == wanted) controls.Crystal = crystal;
+  });
+}
+
+void VirtualGet(const std::string& selected, VirtualControls& controls,
+                std::vector<std::string>& crystals) {
+  Trap("VirtualGet", [&] {
+    if (selected.empty()) return;
+    VirtualRecord v;
+    VirtualParse(selected, v);
+    Virtual().CurrentVirtual = v;
+    VirtualUpdate(controls, crystals);
   });
 }
 

@@ -51,6 +51,26 @@ struct VirtualControls {
   int16_t Standard = 0, FitStandard1 = 0, FitStandard2 = 0;
 };
 
+// The record into the controls: element, spectrometer, fit elements, the
+// three numbers and the standards (0 for one not in the standard index);
+// then the element and spectrometer updates, as the boxes' change events
+// run them. crystals gets the crystal box's list.
+void VirtualUpdate(VirtualControls& controls, std::vector<std::string>& crystals);
+
+// A known element in the element box gives an empty x-ray box, or any when
+// the element is not the record's, the element's default line.
+void VirtualElementUpdate(VirtualControls& controls);
+
+// crystals gets the crystals of the spectrometer in the box; for a known
+// element its default crystal, when the spectrometer has it, becomes the
+// crystal box's text.
+void VirtualMotorUpdate(VirtualControls& controls, std::vector<std::string>& crystals);
+
+// The selected list line parsed into an empty record, which becomes
+// CurrentVirtual; nothing without a selection.
+void VirtualGet(const std::string& selected, VirtualControls& controls,
+                std::vector<std::string>& crystals);
+
 // Refuses a file too old for virtual standards or a run without tunable
 // spectrometers; otherwise gives the fields of CurrentVirtual that are 0
 // their defaults.

@@ -12,6 +12,8 @@
 
 #include "analysis/update_drift.h"
 #include "analysis/virtual_standard.h"
+#include "common/misc_string.h"
+#include "common/numtext.h"
 #include "line_fixture.h"
 #include "probedb/data_man.h"
 #include "probedb/virtual_record.h"
@@ -829,6 +831,44 @@ TEST_F(VirtualDialog, CreateStoresARowThatTheListParsesBack) {
   VirtualDelete(list[0]);
   DataVirtualLoad(list);
   EXPECT_TRUE(list.empty());
+}
+
+TEST_F(VirtualDialog, AListLineFillsTheControls) {
+  VirtualSave(controls);
+  std::vector<std::string> list;
+  VirtualCreate(engine, list);
+  ASSERT_EQ(list.size(), 1u);
+
+  Virtual().CurrentVirtual = VirtualRecord{};
+  VirtualControls shown;
+  std::vector<std::string> crystals;
+  VirtualGet(list[0], shown, crystals);
+  EXPECT_EQ(shown.Element, "Ti");
+  EXPECT_EQ(shown.XRay, "ka") << "the element's default line in an empty box";
+  EXPECT_EQ(shown.Motor, " 2");
+  EXPECT_EQ(shown.FitElement1, "Mg");
+  EXPECT_EQ(shown.FitElement2, "V");
+  EXPECT_EQ(ParseNumber(shown.Kilovolts), 15.0);
+  EXPECT_EQ(ParseNumber(shown.FitIntensity1), 80.0);
+  EXPECT_EQ(shown.Standard, 22);
+  EXPECT_EQ(shown.FitStandard1, 50);
+  EXPECT_EQ(crystals, (std::vector<std::string>{"LIF", "PET"})) << "spectrometer 2's crystals";
+  EXPECT_EQ(shown.Crystal, "PET") << "Ti's default crystal";
+
+  // Another element takes its default line; a spectrometer without the
+  // element's default crystal leaves the crystal box alone.
+  shown.Element = "Fe";
+  shown.XRay = "la";
+  VirtualElementUpdate(shown);
+  EXPECT_EQ(shown.XRay, "ka");
+  shown.Motor = "1";
+  shown.Crystal = "";
+  VirtualMotorUpdate(shown, crystals);
+  EXPECT_EQ(crystals.size(), 3u);
+  EXPECT_EQ(shown.Crystal, "");
+
+  VirtualGet("", shown, crystals);  // nothing selected
+  EXPECT_EQ(Virtual().CurrentVirtual.VirElement, 22);
 }
 
 TEST_F(VirtualDialog, CreateRefusesAnInconsistentRecord) {
