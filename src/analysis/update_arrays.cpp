@@ -693,6 +693,69 @@ void UpdateStdInterferences(AnalysisRecord& analysis, const SampleRecord& sample
   });
 }
 
+void UpdateTypeIntensities(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sample,
+                           SampleRecord& stdsample) {
+  const char* const proc = "UpdateTypeIntensities";
+  Trap(proc, [&] {
+    analysis.ReloadPendingFlag = kTrue;
+    UpdateAnalyze(engine, analysis, sample, stdsample);
+    const UpdateArraysState& u = UpdateArrays();
+    const std::string listText = SampleGetString2(sample);
+    const int16_t sets = UpdateGetMaxStdSets(1, sample);
+    if (sets <= 0)
+      Warn(proc, "No assigned standard data for sample " + listText +
+                     ". Assign standards first and try again.");
+    const FormatConstants& f = Formats();
+    const auto row = [&](const std::string& label, auto field) {
+      std::string text = label;
+      for (int c = 1; c <= sample.LastElm; ++c) text += field(c);
+      IOWriteLog(text);
+    };
+    const auto text8 = [&](const std::string& t) { return FormatText(t, f.FmtText8); };
+    const auto elmxry = [&](int c) { return text8(sample.Symbol[c] + " " + sample.Xray[c]); };
+    const auto header = [&] {
+      row("ELMXRY: ", elmxry);
+      row("MOTCRS: ", [&](int c) {
+        return FormatText(NumTextPlain(sample.Motor[c]), f.FmtText2) +
+               FormatText(sample.Crystal[c], f.FmtText6);
+      });
+      row("INTEGR: ",
+          [&](int c) { return text8(Whole(sample.IntegratedIntensitiesUseIntegratedFlag[c])); });
+      row("STDASS: ", [&](int c) { return text8(Whole(sample.StdAssign[c])); });
+      row("STDVIR: ", [&](int c) { return text8(Whole(sample.StdAssignsFlag[c])); });
+    };
+    const std::string indent(8, ' ');
+
+    IOWriteLog(std::string(kLineBreak) + "Assigned average standard intensities for sample " +
+               listText);
+    IOWriteLog(std::string(kLineBreak) + "Drift array background intensities for standards:");
+    header();
+    for (int n = 1; n <= sets; ++n)
+      row(indent, [&](int c) { return text8(Counts2(u.StdDriftBgdCounts(n, c))); });
+    IOWriteLog(std::string(kLineBreak) +
+               "Drift array standard intensities (background corrected):");
+    header();
+    for (int n = 1; n <= sets; ++n)
+      row(indent, [&](int c) { return text8(Counts2(u.StdDriftCounts(n, c))); });
+    for (int c = 1; c <= sample.LastElm; ++c)
+      if (IsSet(sample.StdAssignsFlag[c])) {
+        IOWriteLog("");
+        IOWriteLog("WARNING- Using Virtual Standard Intensity For " + sample.Symbol[c] + " " +
+                   sample.Xray[c]);
+      }
+    IOWriteLog(std::string(kLineBreak) + "Drift array interference standard intensities:");
+    const int16_t intfSets = UpdateGetMaxStdSets(2, sample);
+    for (int k = 1; k <= MAXINTF; ++k) {
+      IOWriteLog(std::string(kLineBreak) + SlotLabel(k) + " assigned interference elements");
+      row("ELMXRY: ", elmxry);
+      row("INTFELM:", [&](int c) { return text8(sample.IntfElement(k, c)); });
+      row("INTFSTD:", [&](int c) { return text8(Whole(sample.IntfStd(k, c))); });
+      for (int n = 1; n <= intfSets; ++n)
+        row(indent, [&](int c) { return text8(Counts2(u.IntfDriftCounts(n, k, c))); });
+    }
+  });
+}
+
 int16_t UpdateGetMaxStdSets(int16_t mode, const SampleRecord& sample) {
   const UpdateArraysState& u = UpdateArrays();
   int16_t most = 0;

@@ -130,6 +130,12 @@ void UpdateStdMANBackgrounds(AnalysisRecord& analysis, const SampleRecord& sampl
 // Subtracts the interfering intensities from the primary standard sets.
 void UpdateStdInterferences(AnalysisRecord& analysis, const SampleRecord& sample);
 
+// Rebuilds the arrays for the sample (UpdateAnalyze with a reload) and
+// writes them to the log: backgrounds and net intensities of the primary
+// sets, the channels using virtual standards, the interference sets.
+void UpdateTypeIntensities(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sample,
+                           SampleRecord& stdsample);
+
 // The largest set count over the analysed channels: mode 1 primary, 2
 // interference, 3 MAN sets; 0 for another mode.
 int16_t UpdateGetMaxStdSets(int16_t mode, const SampleRecord& sample);

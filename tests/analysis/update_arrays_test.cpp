@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -362,6 +363,32 @@ TEST_F(StandardArrays, InterpolateTheTwoSetsToEachLine) {
   RunState().UseDriftFlag = kFalse;
   UpdateCalculateDrift(2, analysis, s);
   EXPECT_NEAR(analysis.StdCounts[1], n1, 1e-6 * n1) << "drift off: the earlier set";
+}
+
+TEST_F(StandardArrays, TheIntensityListingShowsEverySet) {
+  SampleRecord s = Unknown(5);
+  UpdateTypeIntensities(engine, analysis, s, stdsample);
+  EXPECT_GT(Loadings(), 0) << "the listing reloads the arrays";
+  const std::string log = LogText();
+  EXPECT_NE(log.find("Assigned average standard intensities for sample "), std::string::npos);
+  EXPECT_NE(log.find("Drift array background intensities for standards:\nELMXRY:    Mg ka   Si "
+                     "ka\nMOTCRS:  5   TAP 1   TAP\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("STDASS:       50      50\n"), std::string::npos);
+  // The net Mg intensities of the two sets, "#####.00" in 8 characters.
+  const auto field = [](double x) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%8.2f", x);
+    return std::string(text);
+  };
+  const std::string header = "Drift array standard intensities (background corrected):";
+  const std::size_t at = log.find(header);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(log.find("        " + field(NetMg(200000)), at), std::string::npos) << log;
+  EXPECT_NE(log.find("        " + field(NetMg(220000)), at), std::string::npos);
+  EXPECT_NE(log.find("1st assigned interference elements"), std::string::npos);
+  EXPECT_NE(log.find(" 4th assigned interference elements"), std::string::npos);
 }
 
 TEST_F(StandardArrays, RebuildOnlyWhenTheSetupOrAReloadAsks) {
