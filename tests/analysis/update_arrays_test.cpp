@@ -607,6 +607,34 @@ TEST_F(StandardArrays, TheMANBackgroundComesOffTheStandardSets) {
   EXPECT_NEAR(analysis.StdCounts[1], dt(10000) - background, 1e-5 * dt(10000));
 }
 
+TEST_F(StandardArrays, AMANStandardWithoutDataWarnsAndCountsZero) {
+  // The alloy (60) is a standard of the run, measured only at 20 kV.
+  MakeFixtureRun(MANRun() + R"(sample standard 60 1 "TiV"
+conditions 40 20 20 1
+channel Mg ka 5 TAP 38392.9 38968.7 37817.0 man 50 3
+line 9 good 2026-12-15 10:30:00 20 2200 20 0 10 0 10
+)");
+  RunState().UseMANAbsFlag = kFalse;
+  SampleRecord s = Unknown(4);
+  s.MANStdAssign(1, 1) = 22;
+  s.MANStdAssign(2, 1) = 23;
+  s.MANStdAssign(3, 1) = 60;
+  s.MANLinearFitOrder[1] = 1;
+  DataMAN(2, s);
+  UpdateAnalyze(engine, analysis, s, stdsample);
+  ASSERT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(ui.boxes.back().title, "UpdateGetMANStandards");
+  EXPECT_EQ(ui.boxes.back().text.rfind("WARNING- No MAN standard data found for standard number "
+                                       " 60 for Mg ka on spectrometer  5 crystal TAP at  15 KeV",
+                                       0),
+            0u)
+      << ui.boxes.back().text;
+  EXPECT_EQ(analysis.ReloadPendingFlag, kFalse) << "the preparation went on";
+  UpdateCalculateDrift(1, analysis, s);
+  EXPECT_EQ(analysis.MANStdCounts(3, 1), 0.0f);
+  EXPECT_GT(analysis.MANStdCounts(1, 1), 0.0f);
+}
+
 }  // namespace
 }  // namespace orvane::test
 
