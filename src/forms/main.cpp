@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <iostream>
 
+#include "analysis/update_arrays.h"
 #include "common/log.h"
 #include "forms/form_main.h"
 #include "forms/qt_ui.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   // greeting have somewhere to go. The main window will run the start-up on
   // its first activation; until it exists the program starts here.
   orvane::ProbeDbConnectStartUp();
+  orvane::AnalysisConnectStartUp();
   orvane::FormMAIN* log = ui.ShowLogWindow();
   // A fatal start-up error is shown in its box and also written to standard
   // error, where a start from a terminal sees it after the window is gone.

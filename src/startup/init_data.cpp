@@ -83,6 +83,7 @@ StartupState& Startup() {
 }
 
 void SetInitDataHooks(const InitDataHooks& hooks) { g_hooks = hooks; }
+const InitDataHooks& GetInitDataHooks() { return g_hooks; }
 
 void InitData() {
   Trap("InitData", [&] {

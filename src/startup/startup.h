@@ -36,6 +36,8 @@ struct InitDataHooks {
   void (*resetMANDrift)() = nullptr;
 };
 void SetInitDataHooks(const InitDataHooks& hooks);
+// The hooks installed, so that a layer can add its own to the others.
+const InitDataHooks& GetInitDataHooks();
 
 // Resets the working state, fills the symbol and format tables, checks the
 // required data files, reads CRYSTALS.DAT, ELEMENTS.DAT, MOTORS.DAT,

@@ -138,3 +138,58 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
 
 }  // namespace
 }  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// What "Plot Data" does for each standard: its preparation builds the
+// standard arrays (rebuilt only when the channel setup changes), each line
+// takes its standards' intensities at its own time.
+TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionAtItsLinesTimes) {
+  UpdateBeginCommand();
+  double worstMean = 0;
+  std::string worstMeanElement;
+  int checked = 0;
+  for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    if (SampleList().SampleTypes[r] != 1) continue;
+    SampleRecord s = Corrected(r);
+    PrepareWithArrays(s);
+    AnalyzeLinesAtTheirTimes(s);
+    for (int c = 1; c <= s.LastElm; ++c) {
+      const int16_t k = IPOS1(known.LastChan, s.Symbol[c], known.Symbol);
+      ASSERT_GT(k, 0);
+      const double published = known.ElmPercent[k];
+      double meanWeight = 0;
+      for (int l = 1; l <= s.Datarows; ++l) meanWeight += analysis.LineWeights(l, c) / s.Datarows;
+      const double relative = std::fabs(meanWeight / published - 1);
+      if (relative > worstMean) {
+        worstMean = relative;
+        worstMeanElement = s.Name + " set " + std::to_string(s.Set) + " " + s.Symbol[c];
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100);
+  // A few percent is the counting noise of a minor element's mean against
+  // one or two standard sets; a wrong set or a stale array is far more.
+  EXPECT_LT(worstMean, 0.05) << worstMeanElement;
+  int standardRows = 0;
+  for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r)
+    standardRows += SampleList().SampleTypes[r] == 1 ? 1 : 0;
+  EXPECT_LE(UpdateArrays().RowCache.Loads, standardRows)
+      << "each standard row read and corrected at most once in the command";
+  RecordProperty("standard_rows", standardRows);
+  RecordProperty("rows_loaded", UpdateArrays().RowCache.Loads);
+  // Each rebuild asks for its rows; without the command's cache every ask
+  // would read and correct one.
+  RecordProperty("rows_asked",
+                 static_cast<int>(std::count_if(ui.progress.begin(), ui.progress.end(),
+                                                [](const std::string& t) {
+                                                  return t.rfind("Loading Count Data for", 0) == 0;
+                                                })));
+  RecordProperty("worst_mean", std::to_string(worstMean));
+  RecordProperty("worst_mean_element", worstMeanElement);
+}
+
+}  // namespace
+}  // namespace orvane::test

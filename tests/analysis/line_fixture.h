@@ -5,10 +5,10 @@
 // the test; and the per-sample preparation the analysis of a standard
 // sample needs before its lines.
 //
-// The standard intensities at a line's time are the job of the standard
-// arrays; here they are the assigned standards' corrected counts averaged
-// over every good line of every set (StandardIntensities), which is what
-// the arrays give when the beam drift has been corrected away.
+// The standard intensities at a line's time come from the standard arrays
+// (PrepareWithArrays, AnalyzeLinesAtTheirTimes); where a test wants them
+// without the drift between sets they are the assigned standards' corrected
+// counts averaged over every good line of every set (StandardIntensities).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@
 #include "analysis/analyze_line.h"
 #include "analysis/data_correct.h"
 #include "analysis/math_average.h"
+#include "analysis/update_arrays.h"
+#include "analysis/update_drift.h"
 #include "analysis/update_kfacs.h"
 #include "common/analysis_record.h"
 #include "common/element_tables.h"
@@ -38,6 +40,7 @@
 #include "probedb/sample_reader.h"
 #include "probedb/standard_db.h"
 #include "run-description/run_description.h"
+#include "startup/startup.h"
 
 namespace orvane::test {
 
@@ -137,6 +140,9 @@ class LineRunTest : public ProbeDbTest {
   void SetUp() override {
     ProbeDbTest::SetUp();
     m_log = Log();
+    m_arrays = UpdateArrays();
+    m_startup = Startup();
+    UpdateArrays() = UpdateArraysState{};
     Log().DebugMode = kFalse;
     Analyze() = AnalyzeState{};
     AFactorInitFactors();
@@ -157,6 +163,8 @@ class LineRunTest : public ProbeDbTest {
   }
   void TearDown() override {
     Log() = m_log;
+    UpdateArrays() = m_arrays;
+    Startup() = m_startup;
     Analyze() = AnalyzeState{};
     AFactorInitFactors();
     Status() = StatusState{};
@@ -215,6 +223,32 @@ class LineRunTest : public ProbeDbTest {
     Analyze().IgnoreInvalidFactorsFlag = kFalse;
   }
 
+  // The program's own preparation of a sample: UpdateAnalyze, which also
+  // builds the standard arrays; known as in Prepare.
+  void PrepareWithArrays(SampleRecord& sample) {
+    UpdateBeginCommand();
+    UpdateAnalyze(engine, analysis, sample, stdsample);
+    if (sample.Type == 1)
+      StandardGetMDBStandard(sample.Number, known);
+    else
+      known = sample;
+    Analyze().IgnoreInvalidFactorsFlag = kFalse;
+  }
+
+  // Analyses every good line of a sample prepared with its arrays at the
+  // standard intensities of the line's time.
+  void AnalyzeLinesAtTheirTimes(SampleRecord& sample) {
+    Flag first = kTrue, bad = kFalse;
+    for (int16_t l = 1; l <= sample.Datarows; ++l) {
+      if (!IsSet(sample.LineStatus[l])) continue;
+      InitLine(analysis);
+      UpdateCalculateDrift(l, analysis, sample);
+      for (int c = 1; c <= sample.LastElm; ++c)
+        if (sample.BackgroundType[c] != 0) UpdateFitMAN(static_cast<int16_t>(c), analysis, sample);
+      AnalyzeWeightCalculate(engine, l, first, bad, analysis, sample, known);
+    }
+  }
+
   // Analyses every good line of the prepared sample against the standard
   // intensities given.
   void AnalyzeLines(SampleRecord& sample, const StandardIntensities& intensities) {
@@ -241,6 +275,8 @@ class LineRunTest : public ProbeDbTest {
 
  private:
   LogState m_log;
+  UpdateArraysState m_arrays;
+  StartupState m_startup;
 };
 
 }  // namespace orvane::test

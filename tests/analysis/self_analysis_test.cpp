@@ -28,15 +28,12 @@ TEST_P(SelfAnalysis, ReturnsTheStandardsOwnCompositionWithinATenthOfAPercent) {
   // oxygen of the composition joins the sample as a specified element.
   MakeFixtureRun(ForsteriteRun(3));
   RunState().CorrectionFlag = GetParam().correctionFlag;
-  StandardIntensities intensities;
-  intensities.Load();
-
   SampleRecord s = Corrected(1);
-  Prepare(s);
+  PrepareWithArrays(s);
   ASSERT_EQ(s.LastElm, 3);
   ASSERT_EQ(s.LastChan, 4) << "oxygen of the composition added as a specified element";
   EXPECT_EQ(s.Symbol[4], "O");
-  AnalyzeLines(s, intensities);
+  AnalyzeLinesAtTheirTimes(s);
 
   const AnalyzeState& st = Analyze();
   const float expected[] = {30.0f, 7.8f, 19.2f, 43.0f};
