@@ -61,29 +61,26 @@ float OxideOxygen(float wt, const SampleRecord& sample, int i) {
                   wt);
 }
 
-void LogDebugSets(const CurveSetCounts& counts) {
+void LogDebugSets(const CurveSetCounts& counts, const SampleRecord& sample) {
   const CurveState& st = Curve();
   const FormatConstants& f = Formats();
   const int16_t sets = CurveGetMaxSets(counts);
   for (int s = 1; s <= SampleList().NumberOfStandards; ++s) {
     std::string row = StandardLabel(s);
-    for (int k = 1; k <= MAXCHAN; ++k)
-      if (counts(s, k) > 0) row += FormatText(FormatNumber(counts(s, k), f.FmtInt8), f.FmtText8);
+    for (int k = 1; k <= sample.LastElm; ++k)
+      row += FormatText(FormatNumber(counts(s, k), f.FmtInt8), f.FmtText8);
     IOWriteLog("\r\nStandard curve drift array set numbers:");
     IOWriteLog(row);
     IOWriteLog("Standard Drift Arrays Counts:");
     for (int n = 1; n <= sets; ++n) {
-      std::string line;
-      for (int k = 1; k <= MAXCHAN; ++k)
-        if (counts(s, k) > 0) line += Cell(st.CurveDriftCounts(s, n, k), f.Fmt8d1);
-      IOWriteLog(line);
+      IOWriteLog(Cells(
+          sample, [&](int k) { return st.CurveDriftCounts(s, n, k); }, f.Fmt8d1));
     }
     IOWriteLog("Standard Drift Arrays Times:");
     for (int n = 1; n <= sets; ++n) {
       std::string line;
-      for (int k = 1; k <= MAXCHAN; ++k)
-        if (counts(s, k) > 0)
-          line += MiscAutoFormat(static_cast<float>(st.CurveDriftDateTimes(s, n, k)));
+      for (int k = 1; k <= sample.LastElm; ++k)
+        line += MiscAutoFormat(static_cast<float>(st.CurveDriftDateTimes(s, n, k)));
       IOWriteLog(line);
     }
   }
@@ -146,7 +143,7 @@ void CurveGetStandards(const SampleRecord& sample, SampleRecord& stdsample) {
       }
     }
     IOWriteLog("Calibration curve correction arrays updated");
-    if (Debug()) LogDebugSets(counts);
+    if (Debug()) LogDebugSets(counts, sample);
   });
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "analysis_fixture.h"
+#include "common/element_tables.h"
 #include "expect_error.h"
 #include "line_fixture.h"
 #include "physics/element_data.h"
@@ -106,6 +107,51 @@ TEST_F(CurveTest, TheLinesCompositionComesFromTheCurve) {
   EXPECT_EQ(st.LineStdCounts(1, 1), 0.0f);
   EXPECT_EQ(st.LinePeakToBackgrounds(1, 1), 0.0f) << "no background";
   EXPECT_NEAR(st.LineZbars[1], 22.0, 1e-4) << "pure titanium";
+}
+
+TEST_F(CurveTest, ADifferenceElementOfAnOxideIsConvertedToTheElement) {
+  // Ti at 2720 cps is 30 % on the line; the rest to 100 % of the oxides
+  // is SiO2.
+  MakeCurveRun(TiMetal() + TiV() + Sample("unknown", 1, 1, "Glass") + "specified Si 0\n" +
+               Line(3, "10:10:00", 27200));
+  Fit();
+  sample.OxideOrElemental = 1;
+  sample.DifferenceElementFlag = kTrue;
+  sample.DifferenceElement = "Si";
+  AnalyzeInitAnalysis(analysis);
+  ElementGetData(sample);
+  AnalyzeWeightCalculateCurve(engine, coeffs, devs, 1, analysis, sample, sample);
+
+  const double o = Tables().AtomicWeights[8], ti = Tables().AtomicWeights[22],
+               si = Tables().AtomicWeights[14];
+  const double tiOxygen = 30.0 * 2 * o / ti;  // TiO2
+  const double silica = 100.0 - 30.0 - tiOxygen;
+  const double silicon = silica * si / (si + 2 * o);  // SiO2
+  ASSERT_EQ(sample.Symbol[2], "Si");
+  EXPECT_NEAR(analysis.LineWeights(1, 1), 30.0, 1e-3);
+  EXPECT_NEAR(analysis.LineWeights(1, 2), silicon, 1e-3);
+  EXPECT_NEAR(analysis.TotalWeight, 100.0, 1e-3);
+  EXPECT_NEAR(analysis.TotalOxygen, tiOxygen + silica - silicon, 1e-3);
+}
+
+TEST_F(CurveTest, DebugModeListsTheArraysAndThePoints) {
+  MakeCurveRun(TiMetal() + TiV() + Alloy());
+  Log().DebugMode = kTrue;
+  Fit();
+  AnalyzeInitAnalysis(analysis);
+  ElementGetData(sample);
+  AnalyzeWeightCalculateCurve(engine, coeffs, devs, 1, analysis, sample, sample);
+  const std::string log = LogText();
+  for (const char* text :
+       {"Entering CurveGetStandards...", "Standard curve drift array set numbers:",
+        "Standard curve array percents:", "Entering CurveCalculateDrift...",
+        "Standard curve array counts:", "Entering CurveCalculateFit...",
+        "Channel  1 for Ti, npts  2", "Sample line number:  3",
+        "Calibration curve coefficients  3:", "Calculated weights:", "ZAFCal weights:"})
+    EXPECT_NE(log.find(text), std::string::npos) << text;
+  // The standards' rows: number, then the percent and the intensity.
+  EXPECT_NE(log.find("   60  50.000"), std::string::npos) << log;
+  EXPECT_NE(log.find("   22 10000.0"), std::string::npos) << log;
 }
 
 TEST_F(CurveTest, TheZeroPointMakesAParabolaThroughTheOrigin) {
