@@ -162,7 +162,9 @@ void CurveGetStdPercents(AnalysisRecord& analysis, const SampleRecord& sample,
       StandardGetMDBStandard(list.StandardNumbers[s], stdsample);
       for (int k = 1; k <= sample.LastChan; ++k) {
         const int16_t j = IPOS1(stdsample.LastChan, sample.Symbol[k], stdsample.Symbol);
-        if (j > 0) analysis.StdPercents(s, k) = stdsample.ElmPercent[j];
+        // An element the standard does not hold is marked so: the entry
+        // may still hold another sample's channel from an earlier call.
+        analysis.StdPercents(s, k) = j > 0 ? stdsample.ElmPercent[j] : NotAnalyzedValue;
       }
     }
     if (Debug()) {

@@ -56,9 +56,9 @@ void CurveGetStandards(const SampleRecord& sample, SampleRecord& stdsample);
 // The largest entry of the table; 0 when all are 0.
 int16_t CurveGetMaxSets(const CurveSetCounts& counts);
 
-// StdPercents of every run standard for the sample's channels whose element
-// its composition holds; other entries keep their values. stdsample ends
-// with the last run standard's composition.
+// StdPercents of every run standard for the sample's channels:
+// NotAnalyzedValue where its composition does not hold the element.
+// stdsample ends with the last run standard's composition.
 void CurveGetStdPercents(AnalysisRecord& analysis, const SampleRecord& sample,
                          SampleRecord& stdsample);
 

@@ -154,6 +154,20 @@ TEST_F(CurveTest, DebugModeListsTheArraysAndThePoints) {
   EXPECT_NE(log.find("   22 10000.0"), std::string::npos) << log;
 }
 
+TEST_F(CurveTest, AStandardWithoutTheElementIsLeftOutWhateverTheRecordHeld) {
+  // V metal measured on the Ti line too; its column still holds the
+  // percent of another sample's channel 1.
+  MakeCurveRun(TiMetal() + TiV() + Sample("standard", 23, 1, "V metal") +
+               Line(4, "10:07:00", 5000) + Alloy());
+  analysis.StdPercents(3, 1) = 30;
+  Fit();
+  EXPECT_EQ(analysis.StdPercents(3, 1), NotAnalyzedValue);
+  EXPECT_NEAR(drift(3, 1), 500.0, 1e-2) << "the standard has an intensity";
+  ExpectRel(kIntercept, coeffs(1, 1), 1e-4, "c1");
+  ExpectRel(kSlope, coeffs(2, 1), 1e-5, "c2");
+  EXPECT_EQ(coeffs(3, 1), 0.0f);
+}
+
 TEST_F(CurveTest, TheZeroPointMakesAParabolaThroughTheOrigin) {
   // Through (0, 0), (4800, 50) and (10000, 100): c2 = 51.8461538 / 4800
   // and c3 = -4.1666667 / 5.2e7.
