@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "analysis_fixture.h"
 #include "common/element_tables.h"
@@ -166,6 +167,27 @@ TEST_F(CurveTest, AStandardWithoutTheElementIsLeftOutWhateverTheRecordHeld) {
   ExpectRel(kIntercept, coeffs(1, 1), 1e-4, "c1");
   ExpectRel(kSlope, coeffs(2, 1), 1e-5, "c2");
   EXPECT_EQ(coeffs(3, 1), 0.0f);
+}
+
+TEST_F(CurveTest, ThreeStandardsGiveTheParabolaThroughThem) {
+  // A third standard, 25 % Ti at 2000 cps. Through (2000, 25), (4800, 50)
+  // and (10000, 100) by divided differences: d1 = 25 / 2800,
+  // d2 = (50 / 5200 - d1) / 8000, so
+  // y = 25 + d1 (x - 2000) + d2 (x - 2000)(x - 4800).
+  std::vector<StandardComposition> standards = LineStandards();
+  standards.push_back({61, "Ti25", "", kFalse, {{"Ti", 25.0f, 1, 2}, {"V", 75.0f, 2, 5}}});
+  const std::string path = folder.Path("STANDARD2.MDB");
+  MakeStandardDatabase(path, standards);
+  StandardDb().StandardDataFile = path;
+  StandardGetMDBIndex();
+  MakeCurveRun(TiMetal() + TiV() + Sample("standard", 61, 1, "Ti25") + Line(4, "10:07:00", 20000) +
+               Alloy());
+  Fit();
+  const double d1 = 25.0 / 2800.0, d2 = (50.0 / 5200.0 - d1) / 8000.0;
+  ExpectRel(25.0 - 2000.0 * d1 + 2000.0 * 4800.0 * d2, coeffs(1, 1), 1e-4, "c1");
+  ExpectRel(d1 - 6800.0 * d2, coeffs(2, 1), 1e-4, "c2");
+  ExpectRel(d2, coeffs(3, 1), 1e-3, "c3");
+  EXPECT_NEAR(devs[1], 0.0, 1e-3) << "the curve passes through every standard";
 }
 
 TEST_F(CurveTest, TheZeroPointMakesAParabolaThroughTheOrigin) {
