@@ -411,19 +411,25 @@ void AnalyzeWeightCalculate(ZAFEngine& engine, int16_t& line, Flag& first, Flag&
       st.LineStdCounts(line, c) = analysis.StdCounts[c];
     }
 
-    analysis.LineWeights(line, sample.LastChan + 1) = analysis.TotalWeight;
-    st.LineZAFIters[line] = analysis.ZAFIter;
-    st.LineMANIters[line] = analysis.MANIter;
-    st.LineTotalWeights[line] = analysis.TotalWeight;
-    st.LineTotalOxygens[line] = analysis.TotalOxygen;
-    st.LineCalculatedOxygens[line] = analysis.CalculatedOxygen;
-    st.LineExcessOxygens[line] = analysis.ExcessOxygen;
-    st.LineZbars[line] = analysis.Zbar;
-    st.LineAtomicWeights[line] = analysis.AtomicWeight;
-    st.LineOxygenFromHalogens[line] = analysis.OxygenFromHalogens;
-    st.LineHalogenCorrectedOxygens[line] = analysis.HalogenCorrectedOxygen;
-    st.LineChargeBalances[line] = analysis.ChargeBalance;
+    AnalyzeStoreLineSummary(line, analysis.ZAFIter, analysis.MANIter, analysis, sample);
   });
+}
+
+void AnalyzeStoreLineSummary(int16_t line, float zafIter, float manIter, AnalysisRecord& analysis,
+                             const SampleRecord& sample) {
+  AnalyzeState& st = Analyze();
+  analysis.LineWeights(line, sample.LastChan + 1) = analysis.TotalWeight;
+  st.LineZAFIters[line] = zafIter;
+  st.LineMANIters[line] = manIter;
+  st.LineTotalWeights[line] = analysis.TotalWeight;
+  st.LineTotalOxygens[line] = analysis.TotalOxygen;
+  st.LineCalculatedOxygens[line] = analysis.CalculatedOxygen;
+  st.LineExcessOxygens[line] = analysis.ExcessOxygen;
+  st.LineZbars[line] = analysis.Zbar;
+  st.LineAtomicWeights[line] = analysis.AtomicWeight;
+  st.LineOxygenFromHalogens[line] = analysis.OxygenFromHalogens;
+  st.LineHalogenCorrectedOxygens[line] = analysis.HalogenCorrectedOxygen;
+  st.LineChargeBalances[line] = analysis.ChargeBalance;
 }
 
 }  // namespace orvane

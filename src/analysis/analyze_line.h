@@ -107,4 +107,9 @@ void AnalyzeWeightCorrect(int16_t line, Array1<float, MAXCHAN>& corrected,
                           Array1<float, MAXCHAN>& previous, Flag& converged, Flag first, Flag& bad,
                           AnalysisRecord& analysis, SampleRecord& sample);
 
+// Stores the record's summary values as line `line`'s, with the iteration
+// counts given, and its total after the last channel of LineWeights.
+void AnalyzeStoreLineSummary(int16_t line, float zafIter, float manIter, AnalysisRecord& analysis,
+                             const SampleRecord& sample);
+
 }  // namespace orvane
