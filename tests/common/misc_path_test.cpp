@@ -1,6 +1,7 @@
 #include "common/misc_path.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -46,9 +47,8 @@ class ChangePathTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_saved = std::filesystem::current_path();
-    m_root =
-        std::filesystem::temp_directory_path() /
-        ("orvane_change_path_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    m_root = std::filesystem::temp_directory_path() /
+             ("orvane_change_path_" + std::to_string(::getpid()));
     std::filesystem::create_directories(m_root / "program");
   }
   void TearDown() override {

@@ -4,6 +4,7 @@
 #include "probedb/probedb_wiring.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,8 +27,7 @@ namespace fs = std::filesystem;
 class ConnectedStartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("orvane_wiring_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    dir = fs::temp_directory_path() / ("orvane_wiring_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     // The shipped settings and configuration files, and the data files the

@@ -1,6 +1,7 @@
 #include "startup/free_format.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -141,7 +142,8 @@ TEST(FreeFormatReader, SixteenBitLimitsThemselvesAreAccepted) {
 }
 
 TEST(FreeFormatReader, OpensAFileAndNamesAMissingOne) {
-  const auto dir = std::filesystem::temp_directory_path() / "orvane_free_format_test";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("orvane_free_format_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "A.DAT").string();
   {

@@ -1,6 +1,7 @@
 #include "startup/misc_columns.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,7 @@ namespace fs = std::filesystem;
 class ColumnsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("orvane_columns_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    m_dir = fs::temp_directory_path() / ("orvane_columns_" + std::to_string(::getpid()));
     fs::create_directories(m_dir);
   }
   void TearDown() override { fs::remove_all(m_dir); }
