@@ -6,6 +6,7 @@
 #include "analysis/analyze_line.h"
 #include "analysis/data_correct.h"
 #include "analysis/math_average.h"
+#include "analysis/update_drift.h"
 #include "common/checked.h"
 #include "common/convert.h"
 #include "common/element_tables.h"
@@ -189,7 +190,6 @@ void CurveCalculateDrift(CurveDrift& drift, int16_t line, const AnalysisRecord& 
       IOWriteLog("Entering CurveCalculateDrift...");
     }
     const CurveState& st = Curve();
-    const bool interpolate = IsSet(RunState().UseDriftFlag);
     const int16_t standards = SampleList().NumberOfStandards;
     for (int s = 1; s <= standards; ++s) {
       for (int k = 1; k <= sample.LastElm; ++k) {
@@ -197,23 +197,15 @@ void CurveCalculateDrift(CurveDrift& drift, int16_t line, const AnalysisRecord& 
         const Dynamic3<float>& counts = man ? st.CurveDriftCountsMAN : st.CurveDriftCounts;
         const Dynamic3<double>& times = man ? st.CurveDriftDateTimesMAN : st.CurveDriftDateTimes;
 
-        // The set measured last at or before the line, and the first one
-        // after it.
-        int earlier = 1;
-        for (int i = 2; i <= MAXSET; ++i)
-          if (times(s, i, k) != 0 && times(s, i, k) <= t) earlier = i;
-        int later = 0;
-        for (int i = 1; i <= MAXSET && later == 0; ++i)
-          if (times(s, i, k) != 0 && times(s, i, k) > t) later = i;
-        if (earlier >= later) later = 0;
-
-        const float c1 = counts(s, earlier, k);
-        const double t1 = times(s, earlier, k);
-        drift(s, k) = c1;
-        if (later != 0 && interpolate && times(s, later, k) != t1) {
-          const float change = ToSingle(static_cast<double>(counts(s, later, k)) - c1);
-          drift(s, k) = ToSingle(c1 + change * Div(t - t1, times(s, later, k) - t1));
-        }
+        // The standards' own sets, chosen and interpolated as the standard
+        // intensity arrays are.
+        SetTimes setTimes;
+        for (int i = 1; i <= MAXSET; ++i) setTimes[i] = times(s, i, k);
+        int16_t earlier = 1, later = 0;
+        UpdateSelectSets(t, setTimes, earlier, later);
+        drift(s, k) =
+            UpdateInterpolate(later, t, setTimes[earlier], later == 0 ? 0.0 : setTimes[later],
+                              counts(s, earlier, k), later == 0 ? 0.0f : counts(s, later, k));
       }
     }
     if (Debug()) {
