@@ -23,6 +23,7 @@
 #include "app/graph_file.h"
 #include "app/orvane.h"
 #include "app/plot.h"
+#include "app/points_graph.h"
 #include "common/error.h"
 #include "common/log.h"
 #include "common/numtext.h"
@@ -41,34 +42,6 @@
 namespace {
 
 using namespace orvane;
-
-// A graph without a picture: it keeps the points, for the data file.
-class DataGraph final : public Graph {
- public:
-  void ResetData() override { m_points.clear(); }
-  void SetPoints(std::vector<GraphPoint> points) override { m_points = std::move(points); }
-  int32_t PointCount() const override { return static_cast<int32_t>(m_points.size()); }
-  GraphPoint Point(int32_t i) const override {
-    if (i < 1 || i > PointCount()) RunTimeError(kSubscriptOutOfRange);
-    return m_points[static_cast<std::size_t>(i - 1)];
-  }
-  void SetFit(const GraphFit&) override {}
-  void SetTitles(const std::string&, const std::string&, const std::string&) override {}
-  void SetAxisScale(GraphAxis, const AxisScale&) override {}
-  void Clear() override {}
-  void Draw() override {}
-  GraphInfo Info() const override { return {}; }
-  void DrawLine(double, double, double, double) override {}
-  void DrawBox(double, double, double, double) override {}
-  void SetMouseEvents(bool) override {}
-  void SetEvents(GraphEvents*) override {}
-  PrinterRect PrinterPage() override { return {}; }
-  void Print(const PrintArea&) override {}
-  std::string Export(GraphImage) override { return {}; }
-
- private:
-  std::vector<GraphPoint> m_points;
-};
 
 constexpr const char* kUsage =
     "usage: orvane-plot [--program DIR] [--standards FILE] RUN.MDB --list\n"
@@ -214,7 +187,7 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(out);
       for (int k = all ? 1 : condition; k <= (all ? count : condition); ++k) {
         state.ComboIndex = k - 1;
-        DataGraph graph;
+        PointsGraph graph;
         std::cout << k << "  " << state.ComboElement[static_cast<std::size_t>(k - 1)];
         try {
           OrvaneSave(state, graph, choices);
