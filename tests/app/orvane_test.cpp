@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -24,14 +25,15 @@ namespace {
 
 // One counted line of the fixture: the Mg channel's counts, then the Si
 // channel's when the row measures it.
-std::string Line(int number, int minute, bool silicon) {
+std::string Line(int number, int minute, bool silicon, long mgCounts, long siCounts) {
   std::string text = "line " + std::to_string(number) +
                      " good 2026-12-15 09:" + (minute < 10 ? "0" : "") + std::to_string(minute) +
-                     ":00 20 200000 20 2000 10 2200 10";
-  if (silicon) text += " 150000 20 1800 10 2000 10";
+                     ":00 20 " + std::to_string(mgCounts) + " 20 2000 10 2200 10";
+  if (silicon) text += " " + std::to_string(siCounts) + " 20 1800 10 2000 10";
   return text + "\n";
 }
 
+constexpr long kMg72 = 120000;  // Mg peak counts of standard 72's lines
 constexpr const char* kMg5 = "channel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 50 3\n";
 constexpr const char* kMg1 = "channel Mg ka 1 TAP 38392.9 38968.7 37817.0 off 50 3\n";
 constexpr const char* kSi = "channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 50 3\n";
@@ -41,6 +43,8 @@ constexpr const char* kSi = "channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 50 
 //  2 standard 50 set 2, 2 lines
 //  3 standard 71, 2 lines            Mg exactly 0.01 %: no point
 //  4 standard 72, 2 lines            Mg 0.0101 %: points
+//  (rows 3 and 4 with other Mg and Si peak counts, so that a calibration
+//  curve can pass through the three standards)
 //  5 standard 50 set 3 at 15 kV plus one float step: no point at 15 kV
 //  6 standard 50 set 4, Mg on spectrometer 1 first, then on 5: no point
 //    for spectrometer 5
@@ -48,19 +52,20 @@ std::string FixtureRun() {
   std::string t = "run 1 20\n";
   int n = 0, minute = 0;
   const auto sample = [&](const std::string& head, const std::string& kv,
-                          const std::vector<const char*>& channels, int lines, bool silicon) {
+                          const std::vector<const char*>& channels, int lines, bool silicon,
+                          long mgCounts = 200000, long siCounts = 150000) {
     t += head + "conditions 40 " + kv + " 20 1\n";
     for (const char* c : channels) t += c;
     for (int l = 0; l < lines; ++l) {
-      std::string line = Line(++n, ++minute, silicon);
+      std::string line = Line(++n, ++minute, silicon, mgCounts, siCounts);
       if (channels.size() == 2 && !silicon) line.pop_back(), line += " 200000 20 2000 10 2200 10\n";
       t += line;
     }
   };
   sample("sample standard 50 1 \"Forsterite\"\n", "15", {kMg5, kSi}, 3, true);
   sample("sample standard 50 2 \"Forsterite\"\n", "15", {kMg5, kSi}, 2, true);
-  sample("sample standard 71 1 \"Limit Mg\"\n", "15", {kMg5, kSi}, 2, true);
-  sample("sample standard 72 1 \"Above Mg\"\n", "15", {kMg5, kSi}, 2, true);
+  sample("sample standard 71 1 \"Limit Mg\"\n", "15", {kMg5, kSi}, 2, true, 100000, 160000);
+  sample("sample standard 72 1 \"Above Mg\"\n", "15", {kMg5, kSi}, 2, true, kMg72, 170000);
   sample("sample standard 50 3 \"Forsterite\"\n", "15.000001", {kMg5, kSi}, 2, true);
   sample("sample standard 50 4 \"Forsterite\"\n", "15", {kMg1, kMg5}, 2, false);
   return t;
@@ -70,9 +75,9 @@ std::string FixtureRun() {
 // and seconds, dead time 3 us (n / (1 - n tau)), the background
 // interpolated linearly in position between the two off-peak rates, beam at
 // the nominal 20 nA.
-double HandMgRate() {
+double HandMgRate(double onCounts = 200000) {
   const auto dt = [](double rate) { return rate / (1 - rate * 3e-6); };
-  const double on = dt(200000.0 / 20), hi = dt(2000.0 / 10), lo = dt(2200.0 / 10);
+  const double on = dt(onCounts / 20), hi = dt(2000.0 / 10), lo = dt(2200.0 / 10);
   const double f = (38392.9 - 37817.0) / (38968.7 - 37817.0);
   return on - (lo + f * (hi - lo));
 }
@@ -100,7 +105,7 @@ class OrvaneFixture : public LineRunTest {
                          "Above Mg",
                          "",
                          kFalse,
-                         {{"Mg", 0.0101f, 1, 1}, {"Si", 46.7f, 1, 2}, {"O", 53.28f, 0, 0}}});
+                         {{"Mg", 0.0101f, 1, 1}, {"Si", 46.0f, 1, 2}, {"O", 53.98f, 0, 0}}});
     const std::string path = folder.Path("STANDARD2.MDB");
     MakeStandardDatabase(path, standards);
     StandardDb().StandardDataFile = path;
@@ -152,10 +157,9 @@ TEST_F(OrvaneFixture, PointsComeFromTheMatchingRowsWithLabelsOncePerStandard) {
   const std::vector<std::string> labels = {"50", "", "", "", "", "72", ""};
   EXPECT_EQ(Labels(), labels);
   ASSERT_EQ(graph.points.size(), 7u);
-  const double rate = HandMgRate();
   for (std::size_t i = 0; i < 7; ++i) {
     EXPECT_FLOAT_EQ(graph.points[i].x, i < 5 ? 30.0f : 0.0101f) << i;
-    EXPECT_NEAR(graph.points[i].y / rate, 1.0, 1e-5) << i;
+    EXPECT_NEAR(graph.points[i].y / HandMgRate(i < 5 ? 200000 : kMg72), 1.0, 1e-5) << i;
   }
   EXPECT_EQ(Plot().PlottedCondition.PlotSymbol, "Mg");
 }
@@ -177,7 +181,8 @@ TEST_F(OrvaneFixture, AverageModeGivesOnePointPerRowAtTheMeanIntensity) {
              {.CheckUseAverageOfSample = true, .CheckUseUncorrectedIntensities = true});
   ASSERT_EQ(graph.points.size(), 3u);
   EXPECT_EQ(Labels(), (std::vector<std::string>{"50", "", "72"}));
-  for (const GraphPoint& p : graph.points) EXPECT_NEAR(p.y / HandMgRate(), 1.0, 1e-5);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(graph.points[i].y / HandMgRate(i < 2 ? 200000 : kMg72), 1.0, 1e-5);
 }
 
 TEST_F(OrvaneFixture, CorrectedPointsAreTheRateTimesTheStandardsFactorFromTheEngine) {
@@ -197,8 +202,44 @@ TEST_F(OrvaneFixture, CorrectedPointsAreTheRateTimesTheStandardsFactorFromTheEng
     const float factor = analysis.StdZAFFactors(4, s, c);
     EXPECT_GT(factor, 1.0f) << "Mg ka is absorbed in a silicate";
     const std::size_t at = number == 50 ? 0 : 5;
-    EXPECT_NEAR(graph.points[at].y / (HandMgRate() * factor), 1.0, 1e-5) << number;
+    EXPECT_NEAR(graph.points[at].y / (HandMgRate(at == 0 ? 200000 : kMg72) * factor), 1.0, 1e-5)
+        << number;
   }
+}
+
+// Standard 50's lines all have the same counts, so the intensity of the
+// assigned standard 50 at any time is their rate: each line's k-raw value
+// is its rate over that one, in line and in average mode.
+TEST_F(OrvaneFixture, KRawValuesDivideByTheStandardIntensity) {
+  for (const bool average : {false, true}) {
+    RecordingGraph g;
+    OrvaneSave(state, g,
+               {.CheckUseAverageOfSample = average,
+                .CheckUseUncorrectedIntensities = true,
+                .UseCountIntensities = false});
+    ASSERT_EQ(g.points.size(), average ? 3u : 7u);
+    for (const GraphPoint& p : g.points) {
+      const double expected = p.label == "72" || (&p - &g.points[0]) >= (average ? 2 : 5)
+                                  ? HandMgRate(kMg72) / HandMgRate(200000)
+                                  : 1.0;
+      EXPECT_NEAR(p.y, expected, 1e-5) << average;
+    }
+  }
+}
+
+// The calibration curve analyses the rows by its own path: the plotted
+// intensities are the same corrected counts.
+TEST_F(OrvaneFixture, TheCalibrationCurvePathGivesTheSameRawIntensities) {
+  RunState().CorrectionFlag = 4;
+  OrvaneSave(state, graph, {.CheckUseUncorrectedIntensities = true});
+  ASSERT_EQ(graph.points.size(), 7u);
+  for (std::size_t i = 0; i < 7; ++i)
+    EXPECT_NEAR(graph.points[i].y / HandMgRate(i < 5 ? 200000 : kMg72), 1.0, 1e-5);
+  EXPECT_NE(std::find(ui.progress.begin(), ui.progress.end(),
+                      "Loading Standard Calibration Curve Correction Arrays..."),
+            ui.progress.end());
+  EXPECT_EQ(std::find(ui.progress.begin(), ui.progress.end(), "Loading Standard Arrays..."),
+            ui.progress.end());
 }
 
 TEST_F(OrvaneFixture, NoMatchingRowIsTheWarningAndNothingIsPlotted) {
@@ -324,6 +365,7 @@ TEST_F(OrvaneDemo, EveryConditionsCorrectedPointsLieOnALineThroughTheOrigin) {
   OrvaneState state;
   OrvaneLoad(state);
   ASSERT_GT(state.ComboElement.size(), 3u);
+  double largestDeparture = 0;
   for (std::size_t k = 0; k < state.ComboElement.size(); ++k) {
     state.ComboIndex = static_cast<int>(k);
     const ElementCondition& cond = state.Conditions[k];
@@ -354,11 +396,23 @@ TEST_F(OrvaneDemo, EveryConditionsCorrectedPointsLieOnALineThroughTheOrigin) {
     RecordProperty(state.ComboElement[k] + " relative_deviation",
                    std::to_string(fit.deviation / fit.meanY));
     if (standards.size() < 2) continue;
+    RecordProperty(state.ComboElement[k] + " intercept_errors",
+                   std::to_string(std::fabs(fit.intercept) / fit.interceptError));
     // The intercept's standard error: the points' deviation grown by the
     // distance of their mean percent from the origin.
     EXPECT_LT(std::fabs(fit.intercept), 3 * fit.interceptError) << state.ComboElement[k];
     EXPECT_LT(fit.deviation / fit.meanY, 0.02) << state.ComboElement[k];
+
+    // Without the correction factors the points leave the line through the
+    // origin where the correction is large.
+    RecordingGraph raw;
+    OrvaneSave(state, raw, {.CheckUseUncorrectedIntensities = true});
+    const Fit rawFit = FitOf(raw.points);
+    const double departure = std::fabs(rawFit.intercept) / rawFit.interceptError;
+    RecordProperty(state.ComboElement[k] + " raw_intercept_errors", std::to_string(departure));
+    largestDeparture = std::max(largestDeparture, departure);
   }
+  EXPECT_GT(largestDeparture, 10.0);
 }
 
 }  // namespace
