@@ -79,7 +79,12 @@ void OrvaneLoad(OrvaneState& state);
 
 // "Plot Data" for the chosen condition: collects the points and draws them
 // (OrvanePlot). The graph is cleared first, so a comparison that stops
-// leaves it empty. No point is the warning "No points to plot".
+// leaves it empty. No point is the warning "No points to plot". A k-raw
+// value in line mode divides by the standard intensity of its own line, in
+// average mode by that of the last line; a zero one is "Division by zero".
+// The calibration curve computes no standard intensity, so k-raw values
+// are refused that way under it, and its detail lines leave out the
+// standard intensity and the k-ratio.
 void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices);
 
 // Analyses one measured sample row: its counts corrected, every good line

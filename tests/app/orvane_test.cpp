@@ -18,6 +18,7 @@
 #include "common/service_settings.h"
 #include "expect_error.h"
 #include "line_fixture.h"
+#include "probedb/run_engine.h"
 #include "recording_graph.h"
 
 namespace orvane::test {
@@ -186,25 +187,41 @@ TEST_F(OrvaneFixture, AverageModeGivesOnePointPerRowAtTheMeanIntensity) {
 }
 
 TEST_F(OrvaneFixture, CorrectedPointsAreTheRateTimesTheStandardsFactorFromTheEngine) {
-  OrvaneSave(state, graph, {});
-  ASSERT_EQ(graph.points.size(), 7u);
-  // Forsterite's factor from the engine directly: its composition against
-  // the same engine's pure-element intensities.
-  for (int16_t number : {int16_t{50}, int16_t{72}}) {
-    const int16_t s = IPOS2(SampleList().NumberOfStandards, number, SampleList().StandardNumbers);
-    ASSERT_GT(s, 0);
-    SampleRecord sample = state.MeasuredSample;
-    AnalysisRecord analysis;
-    InitStandards(analysis);
-    SampleRecord scratch;
-    UpdateCalculate(engine, s, number, analysis, sample, scratch);
-    const int16_t c = IPOS1(sample.LastElm, "Mg", sample.Symbol);
-    const float factor = analysis.StdZAFFactors(4, s, c);
-    EXPECT_GT(factor, 1.0f) << "Mg ka is absorbed in a silicate";
-    const std::size_t at = number == 50 ? 0 : 5;
-    EXPECT_NEAR(graph.points[at].y / (HandMgRate(at == 0 ? 200000 : kMg72) * factor), 1.0, 1e-5)
-        << number;
+  // Each standard's factor from the engine directly, under a table of
+  // correction presets: its composition against the same engine's
+  // pure-element intensities.
+  for (const int16_t preset : {int16_t{1}, int16_t{4}, int16_t{10}}) {
+    RunApplyPreset(preset);
+    Startup().ForceReloadFlag = kTrue;
+    RecordingGraph g;
+    OrvaneSave(state, g, {});
+    ASSERT_EQ(g.points.size(), 7u);
+    for (int16_t number : {int16_t{50}, int16_t{72}}) {
+      const int16_t s = IPOS2(SampleList().NumberOfStandards, number, SampleList().StandardNumbers);
+      ASSERT_GT(s, 0);
+      SampleRecord sample = state.MeasuredSample;
+      AnalysisRecord analysis;
+      InitStandards(analysis);
+      SampleRecord scratch;
+      UpdateCalculate(engine, s, number, analysis, sample, scratch);
+      const int16_t c = IPOS1(sample.LastElm, "Mg", sample.Symbol);
+      const float factor = analysis.StdZAFFactors(4, s, c);
+      EXPECT_GT(factor, 1.0f) << "Mg ka is absorbed in a silicate";
+      const std::size_t at = number == 50 ? 0 : 5;
+      EXPECT_NEAR(g.points[at].y / (HandMgRate(at == 0 ? 200000 : kMg72) * factor), 1.0, 1e-5)
+          << number << " preset " << preset;
+    }
   }
+}
+
+// The calibration curve uses no assigned-standard intensity: a k-raw value
+// has no divisor.
+TEST_F(OrvaneFixture, KRawValuesUnderTheCalibrationCurveAreADivisionByZero) {
+  RunState().CorrectionFlag = 4;
+  ExpectError([&] { OrvaneSave(state, graph, {.UseCountIntensities = false}); }, "OrvaneSave",
+              "Division by zero", MsgKind::Error);
+  EXPECT_TRUE(graph.points.empty());
+  EXPECT_EQ(ui.progressHidden, 1);
 }
 
 // Standard 50's lines all have the same counts, so the intensity of the
