@@ -196,6 +196,14 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
     UpdateBeginCommand();
     Status().StatusAnalCancelFlag = kFalse;
     PlotPoints points;
+    // A comparison that stops keeps none of its points.
+    struct DropOnFailure {
+      PlotPoints& points;
+      bool kept = false;
+      ~DropOnFailure() {
+        if (!kept) points = PlotPoints{};
+      }
+    } drop{state.Points};
     {
       ProgressGuard progress;
       UI().Yield();
@@ -223,6 +231,7 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
       points = state.Points;
     }
     if (points.PlotXData.Empty()) Warn("OrvaneSave", "No points to plot");
+    drop.kept = true;
     OrvanePlot(graph, points,
                {choices.CheckDisplayBestFit, choices.CheckDisplay11Line,
                 choices.UseCountIntensities, choices.CheckUseUncorrectedIntensities});

@@ -289,6 +289,7 @@ TEST_F(OrvaneFixture, CancelAtAnyProgressTextEndsWithNothingPlotted) {
       EXPECT_EQ(e.Kind(), MsgKind::Silent) << text;
     }
     EXPECT_TRUE(fresh.points.empty()) << text;
+    EXPECT_EQ(state.Points.PlotXData.Count(), 0) << text;
     EXPECT_EQ(fresh.calls, (std::vector<std::string>{"Clear"})) << text;
     ui.onYield = nullptr;
     Status().StatusAnalCancelFlag = kFalse;
