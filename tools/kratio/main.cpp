@@ -31,6 +31,7 @@
 #include "common/model_names.h"
 #include "common/numtext.h"
 #include "common/ui.h"
+#include "console_ui.h"
 #include "physics/zaf_engine.h"
 #include "physics/zaf_kratio.h"
 #include "probedb/run_engine.h"
@@ -39,37 +40,6 @@
 namespace {
 
 using namespace orvane;
-
-// Boxes go to standard error, and the log too when asked for.
-class KRatioUI final : public UserInterface {
- public:
-  explicit KRatioUI(bool log) : m_log(log) {}
-  void MsgBox(const std::string& title, const std::string& text, MsgKind kind) override {
-    if (kind != MsgKind::Silent) std::cerr << title << ": " << text << "\n";
-  }
-  Answer Ask(const std::string&, const std::string&, Buttons, MsgKind) override {
-    return Answer::Cancel;
-  }
-  void ProgressShow(ProgressWindow, const std::string&) override {}
-  void ProgressText(ProgressWindow, const std::string&) override {}
-  void ProgressHide(ProgressWindow) override {}
-  void Yield() override {}
-  std::optional<std::string> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
-  std::optional<std::string> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
-  void LogAppend(const std::string& text) override {
-    if (m_log) std::cerr << text;
-  }
-
- private:
-  bool m_log;
-};
-
-std::string ProgramFolder() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::string folder = ec ? std::string(".") : exe.parent_path().string();
-  return folder + "/";
-}
 
 constexpr const char* kUsage =
     "usage: orvane-kratio [--preset 1..10] [--mac 1..5] [--empirical] [--program DIR] [--log] "
@@ -166,7 +136,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  KRatioUI ui(log);
+  ConsoleUI ui(log);
   SetUI(&ui);
   // The driver's run: the preset's models, the coefficient table and, with
   // --empirical, the empirical MACs, as a probe database's Run row would

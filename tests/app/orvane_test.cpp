@@ -1,0 +1,437 @@
+// "Plot Data" over a probe database's standards: the element-condition
+// list, the rows that give points and those that do not, the point values
+// against hand calculations and published compositions, cancel and the
+// refusal of a second command while one runs.
+#include "app/orvane.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/misc_format.h"
+#include "common/service_settings.h"
+#include "expect_error.h"
+#include "line_fixture.h"
+#include "probedb/run_engine.h"
+#include "recording_graph.h"
+
+namespace orvane::test {
+namespace {
+
+// One counted line of the fixture: the Mg channel's counts, then the Si
+// channel's when the row measures it.
+std::string Line(int number, int minute, bool silicon, long mgCounts, long siCounts) {
+  std::string text = "line " + std::to_string(number) +
+                     " good 2026-12-15 09:" + (minute < 10 ? "0" : "") + std::to_string(minute) +
+                     ":00 20 " + std::to_string(mgCounts) + " 20 2000 10 2200 10";
+  if (silicon) text += " " + std::to_string(siCounts) + " 20 1800 10 2000 10";
+  return text + "\n";
+}
+
+constexpr long kMg72 = 120000;  // Mg peak counts of standard 72's lines
+constexpr const char* kMg5 = "channel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 50 3\n";
+constexpr const char* kMg1 = "channel Mg ka 1 TAP 38392.9 38968.7 37817.0 off 50 3\n";
+constexpr const char* kSi = "channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 50 3\n";
+
+// Rows in list order:
+//  1 standard 50 set 1, 3 lines      Mg 30 %
+//  2 standard 50 set 2, 2 lines
+//  3 standard 71, 2 lines            Mg exactly 0.01 %: no point
+//  4 standard 72, 2 lines            Mg 0.0101 %: points
+//  (rows 3 and 4 with other Mg and Si peak counts, so that a calibration
+//  curve can pass through the three standards)
+//  5 standard 50 set 3 at 15 kV plus one float step: no point at 15 kV
+//  6 standard 50 set 4, Mg on spectrometer 1 first, then on 5: no point
+//    for spectrometer 5
+std::string FixtureRun() {
+  std::string t = "run 1 20\n";
+  int n = 0, minute = 0;
+  const auto sample = [&](const std::string& head, const std::string& kv,
+                          const std::vector<const char*>& channels, int lines, bool silicon,
+                          long mgCounts = 200000, long siCounts = 150000) {
+    t += head + "conditions 40 " + kv + " 20 1\n";
+    for (const char* c : channels) t += c;
+    for (int l = 0; l < lines; ++l) {
+      std::string line = Line(++n, ++minute, silicon, mgCounts, siCounts);
+      if (channels.size() == 2 && !silicon) line.pop_back(), line += " 200000 20 2000 10 2200 10\n";
+      t += line;
+    }
+  };
+  sample("sample standard 50 1 \"Forsterite\"\n", "15", {kMg5, kSi}, 3, true);
+  sample("sample standard 50 2 \"Forsterite\"\n", "15", {kMg5, kSi}, 2, true);
+  sample("sample standard 71 1 \"Limit Mg\"\n", "15", {kMg5, kSi}, 2, true, 100000, 160000);
+  sample("sample standard 72 1 \"Above Mg\"\n", "15", {kMg5, kSi}, 2, true, kMg72, 170000);
+  sample("sample standard 50 3 \"Forsterite\"\n", "15.000001", {kMg5, kSi}, 2, true);
+  sample("sample standard 50 4 \"Forsterite\"\n", "15", {kMg1, kMg5}, 2, false);
+  return t;
+}
+
+// The corrected Mg rate of every fixture line, by hand: rates from counts
+// and seconds, dead time 3 us (n / (1 - n tau)), the background
+// interpolated linearly in position between the two off-peak rates, beam at
+// the nominal 20 nA.
+double HandMgRate(double onCounts = 200000) {
+  const auto dt = [](double rate) { return rate / (1 - rate * 3e-6); };
+  const double on = dt(onCounts / 20), hi = dt(2000.0 / 10), lo = dt(2200.0 / 10);
+  const double f = (38392.9 - 37817.0) / (38968.7 - 37817.0);
+  return on - (lo + f * (hi - lo));
+}
+
+// The run builder leaves the calculation basis and the channels' cation and
+// oxygen numbers 0; the acquisition program writes them. The fixture's
+// file gets them the same way: elemental, MgO and SiO2.
+void WriteAsAcquired(const std::string& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const char* sql =
+      "UPDATE Sample SET OxideOrElementals = 2;"
+      "UPDATE Element SET NumCat = 1, NumOxd = 1 WHERE Symbol = 'Mg';"
+      "UPDATE Element SET NumCat = 1, NumOxd = 2 WHERE Symbol = 'Si';";
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+class OrvaneFixture : public LineRunTest {
+ protected:
+  void SetUp() override {
+    LineRunTest::SetUp();
+    auto standards = LineStandards();
+    standards.push_back({72,
+                         "Above Mg",
+                         "",
+                         kFalse,
+                         {{"Mg", 0.0101f, 1, 1}, {"Si", 46.0f, 1, 2}, {"O", 53.98f, 0, 0}}});
+    const std::string path = folder.Path("STANDARD2.MDB");
+    MakeStandardDatabase(path, standards);
+    StandardDb().StandardDataFile = path;
+    StandardGetMDBIndex();
+    const std::string run = folder.Path("run.MDB");
+    MakeRun(ParseRunDescription(FixtureRun()), run);
+    WriteAsAcquired(run);
+    OpenRun(run);
+    DataRun(1);
+    OrvaneLoad(state);
+    Select("Mg ka 5 TAP 15");
+    ui.progress.clear();
+    ui.progressHidden = 0;
+  }
+  void Select(const std::string& text) {
+    state.ComboIndex = -1;
+    for (std::size_t k = 0; k < state.ComboElement.size(); ++k)
+      if (state.ComboElement[k] == text && state.ComboIndex < 0)
+        state.ComboIndex = static_cast<int>(k);
+    ASSERT_GE(state.ComboIndex, 0) << text;
+  }
+  std::vector<std::string> Labels() const {
+    std::vector<std::string> labels;
+    for (const GraphPoint& p : graph.points) labels.push_back(p.label);
+    return labels;
+  }
+  OrvaneState state;
+  RecordingGraph graph;
+};
+
+TEST_F(OrvaneFixture, TheConditionListHoldsEachChannelConditionOnceInFirstSeenOrder) {
+  // Kilovolts one float step above 15 are a condition of their own; seven
+  // significant digits show them as 15 all the same.
+  const std::vector<std::string> expected = {"Mg ka 5 TAP 15", "Si ka 1 TAP 15", "Mg ka 5 TAP 15",
+                                             "Si ka 1 TAP 15", "Mg ka 1 TAP 15"};
+  EXPECT_EQ(state.ComboElement, expected);
+  EXPECT_EQ(state.Conditions[0].Kilovolts, 15.0f);
+  EXPECT_EQ(state.Conditions[2].Kilovolts, std::nextafter(15.0f, 16.0f));
+  EXPECT_EQ(state.Conditions[4].Motor, 1);
+  OrvaneState fresh;
+  OrvaneLoad(fresh);
+  EXPECT_EQ(fresh.ComboIndex, 4) << "the last entry is chosen";
+}
+
+TEST_F(OrvaneFixture, PointsComeFromTheMatchingRowsWithLabelsOncePerStandard) {
+  OrvaneSave(state, graph, {.CheckUseUncorrectedIntensities = true});
+  // 0.01 % is skipped, 0.0101 % gives points; the kilovolts one float step
+  // away and the row whose first Mg channel is spectrometer 1 give none.
+  const std::vector<std::string> labels = {"50", "", "", "", "", "72", ""};
+  EXPECT_EQ(Labels(), labels);
+  ASSERT_EQ(graph.points.size(), 7u);
+  for (std::size_t i = 0; i < 7; ++i) {
+    EXPECT_FLOAT_EQ(graph.points[i].x, i < 5 ? 30.0f : 0.0101f) << i;
+    EXPECT_NEAR(graph.points[i].y / HandMgRate(i < 5 ? 200000 : kMg72), 1.0, 1e-5) << i;
+  }
+  EXPECT_EQ(Plot().PlottedCondition.PlotSymbol, "Mg");
+}
+
+TEST_F(OrvaneFixture, WeightingPointsFollowEveryPointAtTheOrigin) {
+  OrvaneSave(state, graph, {.CheckUseZeroZeroPoint = true});
+  ASSERT_EQ(state.Points.PlotXData.Count(), 14);
+  for (int i = 2; i <= 14; i += 2) {
+    EXPECT_EQ(state.Points.PlotXData[i], NotAnalyzedValue);
+    EXPECT_EQ(state.Points.PlotYData[i], NotAnalyzedValue);
+    EXPECT_EQ(state.Points.PlotLabels[i], "");
+  }
+  EXPECT_EQ(state.Points.PlotLabels[1], "50");
+  EXPECT_EQ(state.Points.PlotLabels[11], "72");
+}
+
+TEST_F(OrvaneFixture, AverageModeGivesOnePointPerRowAtTheMeanIntensity) {
+  OrvaneSave(state, graph,
+             {.CheckUseAverageOfSample = true, .CheckUseUncorrectedIntensities = true});
+  ASSERT_EQ(graph.points.size(), 3u);
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"50", "", "72"}));
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(graph.points[i].y / HandMgRate(i < 2 ? 200000 : kMg72), 1.0, 1e-5);
+}
+
+TEST_F(OrvaneFixture, CorrectedPointsAreTheRateTimesTheStandardsFactorFromTheEngine) {
+  // Each standard's factor from the engine directly, under a table of
+  // correction presets: its composition against the same engine's
+  // pure-element intensities.
+  for (const int16_t preset : {int16_t{1}, int16_t{4}, int16_t{10}}) {
+    RunApplyPreset(preset);
+    Startup().ForceReloadFlag = kTrue;
+    RecordingGraph g;
+    OrvaneSave(state, g, {});
+    ASSERT_EQ(g.points.size(), 7u);
+    for (int16_t number : {int16_t{50}, int16_t{72}}) {
+      const int16_t s = IPOS2(SampleList().NumberOfStandards, number, SampleList().StandardNumbers);
+      ASSERT_GT(s, 0);
+      SampleRecord sample = state.MeasuredSample;
+      AnalysisRecord analysis;
+      InitStandards(analysis);
+      SampleRecord scratch;
+      UpdateCalculate(engine, s, number, analysis, sample, scratch);
+      const int16_t c = IPOS1(sample.LastElm, "Mg", sample.Symbol);
+      const float factor = analysis.StdZAFFactors(4, s, c);
+      EXPECT_GT(factor, 1.0f) << "Mg ka is absorbed in a silicate";
+      const std::size_t at = number == 50 ? 0 : 5;
+      EXPECT_NEAR(g.points[at].y / (HandMgRate(at == 0 ? 200000 : kMg72) * factor), 1.0, 1e-5)
+          << number << " preset " << preset;
+    }
+  }
+}
+
+// The calibration curve uses no assigned-standard intensity: a k-raw value
+// has no divisor.
+TEST_F(OrvaneFixture, KRawValuesUnderTheCalibrationCurveAreADivisionByZero) {
+  RunState().CorrectionFlag = 4;
+  ExpectError([&] { OrvaneSave(state, graph, {.UseCountIntensities = false}); }, "OrvaneSave",
+              "Division by zero", MsgKind::Error);
+  EXPECT_TRUE(graph.points.empty());
+  EXPECT_EQ(ui.progressHidden, 1);
+}
+
+// Standard 50's lines all have the same counts, so the intensity of the
+// assigned standard 50 at any time is their rate: each line's k-raw value
+// is its rate over that one, in line and in average mode.
+TEST_F(OrvaneFixture, KRawValuesDivideByTheStandardIntensity) {
+  for (const bool average : {false, true}) {
+    RecordingGraph g;
+    OrvaneSave(state, g,
+               {.CheckUseAverageOfSample = average,
+                .CheckUseUncorrectedIntensities = true,
+                .UseCountIntensities = false});
+    ASSERT_EQ(g.points.size(), average ? 3u : 7u);
+    for (const GraphPoint& p : g.points) {
+      const double expected = p.label == "72" || (&p - &g.points[0]) >= (average ? 2 : 5)
+                                  ? HandMgRate(kMg72) / HandMgRate(200000)
+                                  : 1.0;
+      EXPECT_NEAR(p.y, expected, 1e-5) << average;
+    }
+  }
+}
+
+// The calibration curve analyses the rows by its own path: the plotted
+// intensities are the same corrected counts.
+TEST_F(OrvaneFixture, TheCalibrationCurvePathGivesTheSameRawIntensities) {
+  RunState().CorrectionFlag = 4;
+  OrvaneSave(state, graph, {.CheckUseUncorrectedIntensities = true});
+  ASSERT_EQ(graph.points.size(), 7u);
+  for (std::size_t i = 0; i < 7; ++i)
+    EXPECT_NEAR(graph.points[i].y / HandMgRate(i < 5 ? 200000 : kMg72), 1.0, 1e-5);
+  EXPECT_NE(std::find(ui.progress.begin(), ui.progress.end(),
+                      "Loading Standard Calibration Curve Correction Arrays..."),
+            ui.progress.end());
+  EXPECT_EQ(std::find(ui.progress.begin(), ui.progress.end(), "Loading Standard Arrays..."),
+            ui.progress.end());
+}
+
+TEST_F(OrvaneFixture, NoMatchingRowIsTheWarningAndNothingIsPlotted) {
+  Select("Mg ka 1 TAP 15");
+  state.Conditions[static_cast<std::size_t>(state.ComboIndex)].Crystal = "LIF";
+  ExpectError([&] { OrvaneSave(state, graph, {}); }, "OrvaneSave", "No points to plot",
+              MsgKind::Warning);
+  EXPECT_TRUE(graph.points.empty());
+  EXPECT_EQ(ui.progressHidden, 1);
+}
+
+TEST_F(OrvaneFixture, CancelAtAnyProgressTextEndsWithNothingPlotted) {
+  // Every step text a full comparison shows, then a cancel at each.
+  OrvaneSave(state, graph, {});
+  std::set<std::string> texts(ui.progress.begin(), ui.progress.end());
+  texts.erase("");
+  ASSERT_TRUE(texts.count("Loading Standard Arrays..."));
+  ASSERT_TRUE(texts.count("Calculating Line  1 ( 1 of  3)"));
+  for (const std::string& text : texts) {
+    RecordingGraph fresh;
+    ui.progress.clear();
+    ui.onYield = [&] {
+      if (!ui.progress.empty() && ui.progress.back() == text) Status().StatusAnalCancelFlag = kTrue;
+    };
+    // The procedure that saw the cancel titles nothing: the box is silent.
+    try {
+      OrvaneSave(state, fresh, {});
+      ADD_FAILURE() << "no cancel at " << text;
+    } catch (const OrvaneError& e) {
+      EXPECT_EQ(e.Kind(), MsgKind::Silent) << text;
+    }
+    EXPECT_TRUE(fresh.points.empty()) << text;
+    EXPECT_EQ(state.Points.PlotXData.Count(), 0) << text;
+    EXPECT_EQ(fresh.calls, (std::vector<std::string>{"Clear"})) << text;
+    ui.onYield = nullptr;
+    Status().StatusAnalCancelFlag = kFalse;
+  }
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(OrvaneFixture, ASecondPlotWhileOneRunsIsRefusedAndTheFirstCompletes) {
+  bool tried = false;
+  ui.onYield = [&] {
+    if (tried) return;
+    tried = true;
+    RecordingGraph other;
+    ExpectError([&] { OrvaneSave(state, other, {}); }, "OrvaneSave",
+                "Analysis calculation is already in progress, please try again later",
+                MsgKind::Warning);
+    ExpectError([&] { OrvaneLoad(state); }, "OrvaneLoad",
+                "Analysis calculation is already in progress, please try again later",
+                MsgKind::Warning);
+  };
+  OrvaneSave(state, graph, {});
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(graph.points.size(), 7u);
+  // A nested analysis is refused by its own guard as well.
+  state.AnalysisInProgressFlag = kTrue;
+  DataGetMDBSample(1, state.MeasuredSample);
+  ExpectError(
+      [&] { OrvaneSingle(state, state.CurrentAnalysis, state.MeasuredSample, state.StdSample); },
+      "OrvaneSingle", "Analysis calculation is already in progress, please try again later",
+      MsgKind::Warning);
+}
+
+TEST_F(OrvaneFixture, NoDatabaseIsRefusedByBothCommands) {
+  Services().ProbeDataFile.clear();
+  ExpectError([&] { OrvaneSave(state, graph, {}); }, "OrvaneSave", "No probe database loaded yet",
+              MsgKind::Warning);
+  ExpectError([&] { OrvaneLoad(state); }, "OrvaneLoad", "No probe database loaded yet",
+              MsgKind::Warning);
+  EXPECT_TRUE(state.ComboElement.empty());
+}
+
+TEST_F(OrvaneFixture, TheDetailLineGivesPercentIntensityAndFactor) {
+  OrvaneSave(state, graph, {.DetailMode = true});
+  const std::string log = LogText();
+  EXPECT_NE(log.find("Standard  50, Percent " + MiscAutoFormat(30.0f) + ", CorData "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(", StdData "), std::string::npos);
+  EXPECT_NE(log.find(", K-ratio "), std::string::npos);
+}
+
+// The demo run: every condition's corrected points lie on a line through
+// the origin.
+class OrvaneDemo : public LineRunTest {
+ protected:
+  void SetUp() override {
+    LineRunTest::SetUp();
+    ASSERT_TRUE(std::filesystem::exists(program + "DEMO.MDB")) << "written by the build";
+    StandardDb().StandardDataFile = program + kStandardDatabaseName;
+    StandardGetMDBIndex();
+    const std::string path = folder.Path("DEMO.MDB");
+    std::filesystem::copy_file(program + "DEMO.MDB", path);
+    OpenRun(path);
+    DataRun(1);
+  }
+};
+
+struct Fit {
+  double intercept = 0, slope = 0, deviation = 0, meanY = 0, interceptError = 0;
+};
+Fit FitOf(const std::vector<GraphPoint>& points) {
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  const double n = static_cast<double>(points.size());
+  for (const GraphPoint& p : points) {
+    sx += p.x, sy += p.y, sxx += double(p.x) * p.x, sxy += double(p.x) * p.y;
+  }
+  Fit f;
+  f.slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  f.intercept = (sy - f.slope * sx) / n;
+  double ss = 0;
+  for (const GraphPoint& p : points) ss += std::pow(p.y - (f.intercept + f.slope * p.x), 2);
+  f.deviation = std::sqrt(ss / n);
+  f.meanY = sy / n;
+  const double meanX = sx / n;
+  f.interceptError =
+      std::sqrt(ss / (n - 2)) * std::sqrt(1 / n + meanX * meanX / (sxx - n * meanX * meanX));
+  return f;
+}
+
+TEST_F(OrvaneDemo, EveryConditionsCorrectedPointsLieOnALineThroughTheOrigin) {
+  OrvaneState state;
+  OrvaneLoad(state);
+  ASSERT_GT(state.ComboElement.size(), 3u);
+  double largestDeparture = 0;
+  for (std::size_t k = 0; k < state.ComboElement.size(); ++k) {
+    state.ComboIndex = static_cast<int>(k);
+    const ElementCondition& cond = state.Conditions[k];
+    // The rows that must give points, counted from the database directly.
+    std::set<std::string> standards;
+    int lines = 0;
+    for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+      SampleRecord s, known;
+      DataGetMDBSample(r, s);
+      if (s.Type != 1 || s.GoodDatarows == 0) continue;
+      StandardGetMDBStandard(s.Number, known);
+      const int16_t e = IPOS1(known.LastElm, cond.Symbol, known.Symbol);
+      const int16_t c = IPOS1(s.LastElm, cond.Symbol, s.Symbol);
+      if (e == 0 || known.ElmPercent[e] <= 0.01f || c == 0 || s.Motor[c] != cond.Motor ||
+          s.Xray[c] != cond.Xray || s.Crystal[c] != cond.Crystal)
+        continue;
+      standards.insert(std::to_string(s.Number));
+      lines += s.GoodDatarows;
+    }
+    RecordingGraph graph;
+    OrvaneSave(state, graph, {});
+    ASSERT_EQ(static_cast<int>(graph.points.size()), lines) << state.ComboElement[k];
+    std::set<std::string> labelled;
+    for (const GraphPoint& p : graph.points)
+      if (!p.label.empty()) labelled.insert(p.label);
+    EXPECT_EQ(labelled, standards) << state.ComboElement[k];
+    const Fit fit = FitOf(graph.points);
+    RecordProperty(state.ComboElement[k] + " relative_deviation",
+                   std::to_string(fit.deviation / fit.meanY));
+    if (standards.size() < 2) continue;
+    RecordProperty(state.ComboElement[k] + " intercept_errors",
+                   std::to_string(std::fabs(fit.intercept) / fit.interceptError));
+    // The intercept's standard error: the points' deviation grown by the
+    // distance of their mean percent from the origin.
+    EXPECT_LT(std::fabs(fit.intercept), 3 * fit.interceptError) << state.ComboElement[k];
+    EXPECT_LT(fit.deviation / fit.meanY, 0.02) << state.ComboElement[k];
+
+    // Without the correction factors the points leave the line through the
+    // origin where the correction is large.
+    RecordingGraph raw;
+    OrvaneSave(state, raw, {.CheckUseUncorrectedIntensities = true});
+    const Fit rawFit = FitOf(raw.points);
+    const double departure = std::fabs(rawFit.intercept) / rawFit.interceptError;
+    RecordProperty(state.ComboElement[k] + " raw_intercept_errors", std::to_string(departure));
+    largestDeparture = std::max(largestDeparture, departure);
+  }
+  EXPECT_GT(largestDeparture, 10.0);
+}
+
+}  // namespace
+}  // namespace orvane::test

@@ -1,0 +1,48 @@
+// What the command-line drivers share. Their user interface: message boxes go to
+// standard error as "title: text", questions are answered Cancel, the
+// progress windows and the event loop do nothing, and the log goes to
+// standard error when asked for.
+#pragma once
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "common/ui.h"
+
+namespace orvane {
+
+class ConsoleUI final : public UserInterface {
+ public:
+  explicit ConsoleUI(bool log) : m_log(log) {}
+  void MsgBox(const std::string& title, const std::string& text, MsgKind kind) override {
+    if (kind != MsgKind::Silent) std::cerr << title << ": " << text << "\n";
+  }
+  Answer Ask(const std::string&, const std::string&, Buttons, MsgKind) override {
+    return Answer::Cancel;
+  }
+  void ProgressShow(ProgressWindow, const std::string&) override {}
+  void ProgressText(ProgressWindow, const std::string&) override {}
+  void ProgressHide(ProgressWindow) override {}
+  void Yield() override {}
+  std::optional<std::string> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::string> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
+  void LogAppend(const std::string& text) override {
+    if (m_log) std::cerr << text;
+  }
+
+ private:
+  bool m_log;
+};
+
+// The folder of the running program, ending in "/": the drivers' default
+// program folder.
+inline std::string ProgramFolder() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string folder = ec ? std::string(".") : exe.parent_path().string();
+  return folder + "/";
+}
+
+}  // namespace orvane

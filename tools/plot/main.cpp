@@ -1,0 +1,219 @@
+// orvane-plot [--program DIR] [--standards FILE] RUN.MDB --list
+// orvane-plot [--program DIR] [--standards FILE] RUN.MDB (--condition N | --all)
+//             [--average] [--kraw] [--raw] [--zero-weighting] [--preset N]
+//             [--mac N] --out DIR
+//
+// "Plot Data" without a window: lists a probe database's element conditions
+// or compares the standards of one condition (or of each in turn) as the
+// main window does, writes each plot's graph data file into DIR as
+// 001.DAT, 002.DAT ... by condition number and prints per condition its
+// number of points, the fit coefficients and the deviation. --preset and
+// --mac change the matrix-correction selections for this run only; the file
+// keeps its own. An error is printed on standard error as the program would
+// show it (title: text) and the exit status is 1; bad arguments give 2.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/graph.h"
+#include "app/graph_file.h"
+#include "app/orvane.h"
+#include "app/plot.h"
+#include "app/points_graph.h"
+#include "common/error.h"
+#include "common/log.h"
+#include "common/numtext.h"
+#include "common/service_settings.h"
+#include "common/ui.h"
+#include "console_ui.h"
+#include "probedb/file_info.h"
+#include "probedb/run_engine.h"
+#include "probedb/run_options.h"
+#include "probedb/run_tables.h"
+#include "probedb/sample_list.h"
+#include "probedb/standard_db.h"
+#include "run-description/run_description.h"
+#include "startup/startup.h"
+
+namespace {
+
+using namespace orvane;
+
+constexpr const char* kUsage =
+    "usage: orvane-plot [--program DIR] [--standards FILE] RUN.MDB --list\n"
+    "       orvane-plot [--program DIR] [--standards FILE] RUN.MDB (--condition N | --all)\n"
+    "                   [--average] [--kraw] [--raw] [--zero-weighting] [--preset N] [--mac N]\n"
+    "                   --out DIR\n";
+
+int Usage(const std::string& why) {
+  std::cerr << "orvane-plot: " << why << "\n" << kUsage;
+  return 2;
+}
+
+int Help() {
+  std::cout << kUsage
+            << "\n"
+               "Runs \"Plot Data\" of the standard comparison on a probe database without a\n"
+               "window: every standard row measured under the chosen element condition and\n"
+               "holding its element gives its known weight percent against its corrected\n"
+               "intensity (counts per second times the standard's total correction factor).\n"
+               "\n"
+               "--list           print the element conditions, one a line, numbered from 1,\n"
+               "                 as the main window's list shows them\n"
+               "--condition N    compare the standards of condition N\n"
+               "--all            compare each condition in turn\n"
+               "--average        one point per sample, its average (\"Use Average of Sample\")\n"
+               "--kraw           k-raw values instead of count intensities\n"
+               "--raw            without the correction factor (\"Use Raw Intensities\")\n"
+               "--zero-weighting a weighting point at the origin after every point\n"
+               "--preset N       the correction preset (1 to 10) for this run only\n"
+               "--mac N          the mass absorption coefficient table (1 to 5) for this run only\n"
+               "--out DIR        write each plot's graph data file as DIR/001.DAT, 002.DAT ...\n"
+               "                 by condition number\n"
+               "--program DIR    the program folder (default: this program's folder)\n"
+               "--standards FILE the standard database (default: the program folder's\n"
+               "                 STANDARD.MDB)\n"
+               "--help           this text\n"
+               "\n"
+               "Per condition it prints its number, text, number of points, the fit\n"
+               "coefficients and the deviation. An error is printed on standard error as\n"
+               "\"title: text\" and the exit status is 1; bad arguments give 2.\n";
+  return 0;
+}
+
+std::optional<int> Whole(const char* text, int lo, int hi) {
+  const auto v = ParseNumber(text);
+  if (!v || *v != static_cast<int>(*v) || *v < lo || *v > hi) return std::nullopt;
+  return static_cast<int>(*v);
+}
+
+std::string FileName(int condition) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%03d.DAT", condition);
+  return name;
+}
+
+// The fit read-out as one line.
+std::string FitLine() {
+  std::string text = Plot().LabelFit;
+  const std::string head = "Fit Coefficients:\r\n";
+  if (text.compare(0, head.size(), head) == 0) text.erase(0, head.size());
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "; ");
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = ProgramFolder();
+  std::string standards, run, out;
+  bool list = false, all = false;
+  int condition = 0;
+  std::optional<int> preset, mac;
+  OrvaneChoices choices;
+  choices.CheckDisplayBestFit = true;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    const bool hasValue = a + 1 < argc;
+    if (arg == "--help") return Help();
+    if (arg == "--list") {
+      list = true;
+    } else if (arg == "--all") {
+      all = true;
+    } else if (arg == "--average") {
+      choices.CheckUseAverageOfSample = true;
+    } else if (arg == "--kraw") {
+      choices.UseCountIntensities = false;
+    } else if (arg == "--raw") {
+      choices.CheckUseUncorrectedIntensities = true;
+    } else if (arg == "--zero-weighting") {
+      choices.CheckUseZeroZeroPoint = true;
+    } else if (arg == "--condition" || arg == "--preset" || arg == "--mac") {
+      const int hi = arg == "--condition" ? 32767 : arg == "--preset" ? 10 : 5;
+      const auto v = hasValue ? Whole(argv[++a], 1, hi) : std::nullopt;
+      if (!v) return Usage("bad value of " + arg);
+      (arg == "--condition" ? condition
+       : arg == "--preset"  ? preset.emplace()
+                            : mac.emplace()) = *v;
+    } else if ((arg == "--program" || arg == "--standards" || arg == "--out") && hasValue) {
+      std::string& value = arg == "--program" ? folder : arg == "--standards" ? standards : out;
+      value = argv[++a];
+      if (arg == "--program" && (folder.empty() || folder.back() != '/')) folder += '/';
+    } else if (!arg.empty() && arg[0] != '-' && run.empty()) {
+      run = arg;
+    } else {
+      return Usage("unknown argument " + arg);
+    }
+  }
+  if (run.empty()) return Usage("no probe database given");
+  if (list + all + (condition > 0) != 1) return Usage("give one of --list, --condition N, --all");
+  if (!list && out.empty()) return Usage("--out DIR is needed to plot");
+
+  ConsoleUI ui(false);
+  SetUI(&ui);
+  int status = 0;
+  try {
+    MakeRunLoadProgramFolder(folder);
+    if (!standards.empty()) {
+      FileInfoGetVersion(standards, "STANDARD");
+      StandardDb().StandardDataFile = standards;
+      StandardGetMDBIndex();
+    }
+    DataOpenOldFile(run);
+    DataGetMDBIndex(run);
+    DataStandard(1);
+    DataRun(1);
+    DataMACAPF(1, 1);
+    DataMACAPF(1, 2);
+    DataLoadStandards();
+    if (preset) RunApplyPreset(static_cast<int16_t>(*preset));
+    if (mac) RunState().MACTypeFlag = static_cast<int16_t>(*mac);
+    Startup().ForceReloadFlag = kTrue;
+
+    OrvaneState state;
+    OrvaneLoad(state);
+    const int count = static_cast<int>(state.ComboElement.size());
+    if (list) {
+      for (int k = 0; k < count; ++k)
+        std::cout << k + 1 << "  " << state.ComboElement[static_cast<std::size_t>(k)] << "\n";
+    } else {
+      if (condition > count)
+        Warn("orvane-plot",
+             "No element condition " + NumTextPlain(static_cast<int64_t>(condition)));
+      std::filesystem::create_directories(out);
+      for (int k = all ? 1 : condition; k <= (all ? count : condition); ++k) {
+        state.ComboIndex = k - 1;
+        PointsGraph graph;
+        std::cout << k << "  " << state.ComboElement[static_cast<std::size_t>(k - 1)];
+        try {
+          OrvaneSave(state, graph, choices);
+        } catch (const OrvaneError& e) {
+          std::cout << "\n";
+          std::cout.flush();
+          if (e.Kind() != MsgKind::Silent) std::cerr << e.Procedure() << ": " << e.Text() << "\n";
+          status = 1;
+          continue;
+        }
+        const std::string path = out + "/" + FileName(k);
+        std::ofstream file(path, std::ios::binary);
+        file << OrvaneWriteData(graph);
+        if (!file.flush()) Fail("orvane-plot", "Cannot write " + path);
+        std::cout << "  points " << graph.PointCount() << "  " << FitLine() << "\n";
+      }
+    }
+  } catch (const OrvaneError& e) {
+    std::cout.flush();
+    std::cerr << e.Procedure() << ": " << e.Text() << "\n";
+    status = 1;
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::cerr << "orvane-plot: " << e.what() << "\n";
+    status = 1;
+  }
+  IOLogFlush();
+  SetUI(nullptr);
+  return status;
+}
