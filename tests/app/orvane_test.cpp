@@ -433,5 +433,59 @@ TEST_F(OrvaneDemo, EveryConditionsCorrectedPointsLieOnALineThroughTheOrigin) {
   EXPECT_GT(largestDeparture, 10.0);
 }
 
+TEST_F(OrvaneDemo, KRawValuesDivideEachLineByItsOwnStandardIntensityAndAnAverageByTheLastLines) {
+  // Raw intensities over raw k-raw values give the standard intensity each
+  // point was divided by: in line mode the one at the line's own time, in
+  // average mode the one at the row's last line.
+  OrvaneState state;
+  OrvaneLoad(state);
+  const auto condition = std::find_if(state.Conditions.begin(), state.Conditions.end(),
+                                      [](const ElementCondition& c) { return c.Symbol == "Si"; });
+  ASSERT_NE(condition, state.Conditions.end());
+  state.ComboIndex = static_cast<int>(condition - state.Conditions.begin());
+  const auto plot = [&](bool average, bool kraw) {
+    RecordingGraph graph;
+    OrvaneSave(state, graph,
+               {.CheckUseAverageOfSample = average,
+                .CheckUseUncorrectedIntensities = true,
+                .UseCountIntensities = !kraw});
+    return graph.points;
+  };
+  const auto lineCounts = plot(false, false), lineKraw = plot(false, true);
+  const auto rowCounts = plot(true, false), rowKraw = plot(true, true);
+  ASSERT_EQ(lineCounts.size(), lineKraw.size());
+  ASSERT_EQ(rowCounts.size(), rowKraw.size());
+
+  // The good lines of each matching row, in the order the points come.
+  std::vector<int> lines;
+  for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    SampleRecord s, known;
+    DataGetMDBSample(r, s);
+    if (s.Type != 1 || s.GoodDatarows == 0) continue;
+    StandardGetMDBStandard(s.Number, known);
+    const int16_t e = IPOS1(known.LastElm, condition->Symbol, known.Symbol);
+    const int16_t c = IPOS1(s.LastElm, condition->Symbol, s.Symbol);
+    if (e == 0 || known.ElmPercent[e] <= 0.01f || c == 0 || s.Motor[c] != condition->Motor ||
+        s.Xray[c] != condition->Xray || s.Crystal[c] != condition->Crystal)
+      continue;
+    lines.push_back(s.GoodDatarows);
+  }
+  ASSERT_EQ(lines.size(), rowCounts.size());
+
+  bool drifted = false;  // some row's lines were divided by different intensities
+  std::size_t at = 0;
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    SCOPED_TRACE(row);
+    const double first = lineCounts[at].y / lineKraw[at].y;
+    const std::size_t last = at + static_cast<std::size_t>(lines[row]) - 1;
+    const double ofLast = lineCounts[last].y / lineKraw[last].y;
+    drifted = drifted || std::fabs(first / ofLast - 1) > 1e-5;
+    EXPECT_NEAR(rowCounts[row].y / rowKraw[row].y, ofLast, 1e-5 * ofLast);
+    at = last + 1;
+  }
+  EXPECT_EQ(at, lineCounts.size());
+  EXPECT_TRUE(drifted) << "the demo run's standards drift between their lines";
+}
+
 }  // namespace
 }  // namespace orvane::test
