@@ -55,17 +55,7 @@ std::string LCase(std::string_view text) {
   return out;
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  std::size_t ab = 0, ae = a.size(), bb = 0, be = b.size();
-  while (ab < ae && IsBlank(a[ab])) ++ab;
-  while (ae > ab && IsBlank(a[ae - 1])) --ae;
-  while (bb < be && IsBlank(b[bb])) ++bb;
-  while (be > bb && IsBlank(b[be - 1])) --be;
-  if (ae - ab != be - bb) return false;
-  for (std::size_t i = 0; i < ae - ab; ++i)
-    if (LCaseChar(a[ab + i]) != LCaseChar(b[bb + i])) return false;
-  return true;
-}
+bool SameText(std::string_view a, std::string_view b) { return TextKey(a).Matches(b); }
 
 Flag MiscStringsAreSame(std::string_view a, std::string_view b) { return ToFlag(SameText(a, b)); }
 

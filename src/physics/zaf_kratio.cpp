@@ -119,7 +119,7 @@ struct KRatioCalculator::Records {
   SampleRecord standard;  // the target, as a standard
   SampleRecord sample;    // the one-channel sample it serves
   AnalysisRecord analysis;
-  int16_t usedChannels = MAXCHAN;  // channels the last target wrote
+  int16_t usedChannels = 0;  // channels the last target wrote
 };
 
 KRatioCalculator::KRatioCalculator(ZAFEngine& engine)
@@ -127,7 +127,6 @@ KRatioCalculator::KRatioCalculator(ZAFEngine& engine)
   InitSample(m_records->standard);
   InitSample(m_records->sample);
   InitStandards(m_records->analysis);
-  m_records->usedChannels = 0;
 }
 
 KRatioCalculator::~KRatioCalculator() = default;

@@ -357,6 +357,25 @@ class OrvaneDemo : public LineRunTest {
   }
 };
 
+// The standard rows that must give points for a condition, counted from the
+// database directly: (standard number, good lines) in row order.
+std::vector<std::pair<int16_t, int>> MatchingRows(const ElementCondition& cond) {
+  std::vector<std::pair<int16_t, int>> rows;
+  for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    SampleRecord s, known;
+    DataGetMDBSample(r, s);
+    if (s.Type != 1 || s.GoodDatarows == 0) continue;
+    StandardGetMDBStandard(s.Number, known);
+    const int16_t e = IPOS1(known.LastElm, cond.Symbol, known.Symbol);
+    const int16_t c = IPOS1(s.LastElm, cond.Symbol, s.Symbol);
+    if (e == 0 || known.ElmPercent[e] <= 0.01f || c == 0 || s.Motor[c] != cond.Motor ||
+        s.Xray[c] != cond.Xray || s.Crystal[c] != cond.Crystal)
+      continue;
+    rows.emplace_back(s.Number, s.GoodDatarows);
+  }
+  return rows;
+}
+
 struct Fit {
   double intercept = 0, slope = 0, deviation = 0, meanY = 0, interceptError = 0;
 };
@@ -390,18 +409,9 @@ TEST_F(OrvaneDemo, EveryConditionsCorrectedPointsLieOnALineThroughTheOrigin) {
     // The rows that must give points, counted from the database directly.
     std::set<std::string> standards;
     int lines = 0;
-    for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
-      SampleRecord s, known;
-      DataGetMDBSample(r, s);
-      if (s.Type != 1 || s.GoodDatarows == 0) continue;
-      StandardGetMDBStandard(s.Number, known);
-      const int16_t e = IPOS1(known.LastElm, cond.Symbol, known.Symbol);
-      const int16_t c = IPOS1(s.LastElm, cond.Symbol, s.Symbol);
-      if (e == 0 || known.ElmPercent[e] <= 0.01f || c == 0 || s.Motor[c] != cond.Motor ||
-          s.Xray[c] != cond.Xray || s.Crystal[c] != cond.Crystal)
-        continue;
-      standards.insert(std::to_string(s.Number));
-      lines += s.GoodDatarows;
+    for (const auto& [number, good] : MatchingRows(cond)) {
+      standards.insert(std::to_string(number));
+      lines += good;
     }
     RecordingGraph graph;
     OrvaneSave(state, graph, {});
@@ -458,18 +468,7 @@ TEST_F(OrvaneDemo, KRawValuesDivideEachLineByItsOwnStandardIntensityAndAnAverage
 
   // The good lines of each matching row, in the order the points come.
   std::vector<int> lines;
-  for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
-    SampleRecord s, known;
-    DataGetMDBSample(r, s);
-    if (s.Type != 1 || s.GoodDatarows == 0) continue;
-    StandardGetMDBStandard(s.Number, known);
-    const int16_t e = IPOS1(known.LastElm, condition->Symbol, known.Symbol);
-    const int16_t c = IPOS1(s.LastElm, condition->Symbol, s.Symbol);
-    if (e == 0 || known.ElmPercent[e] <= 0.01f || c == 0 || s.Motor[c] != condition->Motor ||
-        s.Xray[c] != condition->Xray || s.Crystal[c] != condition->Crystal)
-      continue;
-    lines.push_back(s.GoodDatarows);
-  }
+  for (const auto& row : MatchingRows(*condition)) lines.push_back(row.second);
   ASSERT_EQ(lines.size(), rowCounts.size());
 
   bool drifted = false;  // some row's lines were divided by different intensities
