@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/ui.h"
 #include "probedb/run_options.h"
 #include "probedb/standard_db.h"
 #include "probedb/virtual_record.h"
@@ -47,7 +48,17 @@ void VirtualPresenter::Load() {
                      });
     Controls = VirtualControls{};
     ReloadList();
-    ListVirtualIndex = static_cast<int>(ListVirtual.size()) - 1;
+    // Selecting the last stored line is a click on it: the line is read
+    // into the record. A line that cannot be read is shown as its click
+    // shows it, and the dialog still opens.
+    if (!ListVirtual.empty()) {
+      ListVirtualIndex = static_cast<int>(ListVirtual.size()) - 1;
+      try {
+        VirtualClicked();
+      } catch (const OrvaneError& e) {
+        ShowError(e);
+      }
+    }
     Update();
   });
 }

@@ -36,7 +36,8 @@ class VirtualPresenter {
 
   // Refuses a file too old for virtual standards or a run without tunable
   // spectrometers; otherwise fills the boxes and lists, gives the record
-  // its defaults, selects the last stored line and shows the record.
+  // its defaults, selects the last stored line (which reads it, as a click
+  // does) and shows the record.
   void Load();
   // A change of the element box: its default x-ray line.
   void ElementChanged();

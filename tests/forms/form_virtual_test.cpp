@@ -381,6 +381,7 @@ TEST_P(DeleteButton, DeletesTheSelectedLineWhenTheUserAgrees) {
   EXPECT_EQ(ParseNumber(form->TextFitIntensity2()->text().toStdString()), 140.0);
   EXPECT_EQ(form->ComboMotor()->currentText(), " 2");
   EXPECT_EQ(Selected(form->ListFitStandard2()), 19);
+  Linger();
 
   ui.answers.push_back(c.answer);
   QTest::mouseClick(form->CommandDelete(), Qt::LeftButton);
@@ -416,31 +417,35 @@ TEST_F(FormVIRTUALTest, DeleteWithoutASelectionAsksNothing) {
   EXPECT_EQ(form->ListVirtual()->count(), 1);
 }
 
+// A stored row of argon's condition (Ar ka, spectrometer 2, PET, 15 kV)
+// for the element, between Cl (standard 17) and Ca (standard 20). A fit
+// intensity of 0 makes a row that cannot be read back from its line.
+VirtualRecord StoredRow(int16_t element, int16_t standard, float intensity1) {
+  VirtualRecord v;
+  v.VirElement = element;
+  v.VirXray = 1;
+  v.VirMotor = 2;
+  v.VirCrystal = 2;
+  v.VirKilovolts = 15;
+  v.VirStandard = standard;
+  v.VirFitElement1 = 17;
+  v.VirFitStandard1 = 17;
+  v.VirFitIntensity1 = intensity1;
+  v.VirFitElement2 = 20;
+  v.VirFitStandard2 = 20;
+  v.VirFitIntensity2 = 140;
+  return v;
+}
+
 TEST_F(FormVIRTUALTest, AStoredLineIsReadOncePerClickOrKey) {
-  // A row whose fit intensity is 0 cannot be read back from its line: each
-  // click or key that selects it shows the refusal once.
-  VirtualRecord bad;
-  bad.VirElement = 18;
-  bad.VirXray = 1;
-  bad.VirMotor = 2;
-  bad.VirCrystal = 2;
-  bad.VirKilovolts = 15;
-  bad.VirStandard = 18;
-  bad.VirFitElement1 = 17;
-  bad.VirFitStandard1 = 17;
-  bad.VirFitElement2 = 19;
-  bad.VirFitStandard2 = 19;
-  bad.VirFitIntensity2 = 140;
-  DataVirtualSave(bad);
-  VirtualRecord good = bad;
-  good.VirElement = 19;
-  good.VirFitElement2 = 20;
-  good.VirFitStandard2 = 20;
-  good.VirFitIntensity1 = 100;
-  DataVirtualSave(good);
+  DataVirtualSave(StoredRow(18, 18, 0));
+  DataVirtualSave(StoredRow(19, 19, 100));
   Open();
   ASSERT_EQ(form->ListVirtual()->count(), 2);
   EXPECT_EQ(form->ListVirtual()->currentRow(), 1) << "the last line selected on loading";
+  EXPECT_EQ(form->ComboElement()->currentText(), "K") << "and read into the boxes";
+  EXPECT_EQ(Selected(form->ListFitStandard2()), 20);
+  EXPECT_TRUE(ui.boxes.empty()) << Boxes();
 
   Click(form->ListVirtual(), 0);
   ASSERT_EQ(ui.boxes.size(), 1u) << Boxes();
@@ -453,6 +458,37 @@ TEST_F(FormVIRTUALTest, AStoredLineIsReadOncePerClickOrKey) {
   EXPECT_EQ(form->ComboElement()->currentText(), "K");
   QTest::keyClick(form->ListVirtual(), Qt::Key_Up);
   EXPECT_EQ(ui.boxes.size(), 3u) << Boxes();
+}
+
+TEST_F(FormVIRTUALTest, AnUnreadableLastLineIsShownAndTheDialogOpens) {
+  DataVirtualSave(StoredRow(18, 18, 0));
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<FormVIRTUAL*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown = true;
+    EXPECT_EQ(dialog->ListVirtual()->count(), 1);
+    EXPECT_EQ(dialog->ComboElement()->currentText(), "Ar") << "the presets";
+    dialog->accept();
+  });
+  ShowVirtualDialog(nullptr, engine);
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(ui.boxes.size(), 1u) << Boxes();
+  EXPECT_EQ(ui.boxes[0].title, "VirtualParse");
+}
+
+TEST_F(FormVIRTUALTest, AStandardTheIndexLacksLeavesItsListAsItWas) {
+  DataVirtualSave(StoredRow(19, 99, 100));
+  Open();
+  EXPECT_EQ(form->ComboElement()->currentText(), "K");
+  EXPECT_EQ(Selected(form->ListStandard()), 0) << "nothing selected yet";
+  EXPECT_EQ(Selected(form->ListFitStandard1()), 17);
+  PickStandard(form->ListStandard(), 18);
+  PickStandard(form->ListFitStandard1(), 19);
+  Click(form->ListVirtual(), 0);
+  EXPECT_EQ(Selected(form->ListStandard()), 18) << "standard 99 is not in the index";
+  EXPECT_EQ(Selected(form->ListFitStandard1()), 17) << "the line's fit standard";
+  EXPECT_TRUE(ui.boxes.empty()) << Boxes();
 }
 
 TEST_F(FormVIRTUALTest, CloseOnlyWhenTheControlsPass) {
