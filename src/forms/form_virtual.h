@@ -85,7 +85,7 @@ class FormVIRTUAL : public QDialog {
 
 // Loads the dialog over the open run and shows it modally; a run that
 // cannot hold virtual standards is refused with a message and no dialog.
-// No command of the program calls it.
+// No menu of the program opens it.
 void ShowVirtualDialog(QWidget* parent, ZAFEngine& engine);
 
 }  // namespace orvane

@@ -509,6 +509,8 @@ TEST_F(FormVIRTUALTest, CloseOnlyWhenTheControlsPass) {
   EXPECT_TRUE(form->isVisible()) << "Escape does not close it";
 
   Type(form->TextKilovolts(), "1");
+  QTest::keyClick(form->TextKilovolts(), Qt::Key_Return);
+  EXPECT_TRUE(form->isVisible()) << "Enter presses no button";
   QTest::mouseClick(form->CommandClose(), Qt::LeftButton);
   EXPECT_EQ(ui.boxes.size(), 2u) << Boxes();
   EXPECT_FALSE(form->isVisible());
