@@ -336,10 +336,11 @@ void VirtualGet(const std::string& selected, VirtualControls& controls,
 void VirtualDelete(const std::string& selected) {
   Trap("VirtualDelete", [&] {
     if (selected.empty()) return;
-    if (UI().Ask("VirtualDelete",
-                 "Are you sure you want to delete the selected virtual standard intensity "
-                 "calculation?",
-                 Buttons::OKCancel) != Answer::OK)
+    // Cancel is the default button: Enter does not delete.
+    if (UI().AskWithDefault("VirtualDelete",
+                            "Are you sure you want to delete the selected virtual standard "
+                            "intensity calculation?",
+                            Buttons::OKCancel, MsgKind::Question, Answer::Cancel) != Answer::OK)
       return;
     VirtualParse(selected, Virtual().CurrentVirtual);
     DataVirtualDelete(Virtual().CurrentVirtual);
