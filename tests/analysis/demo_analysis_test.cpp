@@ -58,6 +58,7 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
   using Key = std::tuple<int16_t, std::string, std::string, int16_t>;
   std::map<Key, std::pair<double, int>> standardVariance;
   for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    if (SampleList().SampleTypes[r] != 1) continue;
     SampleRecord measured;
     DataGetMDBSample(r, measured);
     for (int c = 1; c <= measured.LastElm; ++c)
@@ -75,6 +76,7 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
   double squares = 0;
   int checked = 0;
   for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    if (SampleList().SampleTypes[r] != 1) continue;
     SampleRecord measured;
     DataGetMDBSample(r, measured);
     SampleRecord s = Corrected(r);
