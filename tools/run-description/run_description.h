@@ -76,7 +76,9 @@ RunDescription ParseRunDescription(const std::string& text);
 // file is replaced). The written file is opened through the program's sample
 // list before it is moved into place; its refusal is "Line n: " and the
 // list's message, n the line of the first sample the list cannot take. Its Run row holds the run
-// options in force with the description's Faraday factor and nominal beam, which stay in force. The
+// options in force with the description's Faraday factor and nominal beam, which stay in force.
+// Its tables are dated by the run's first and last data lines, so that one description always
+// gives the same bytes. The
 // file is built beside path under a temporary name and moved into place only when complete, so a
 // failure leaves no half-written run behind and an earlier file at path untouched.
 void MakeRun(const RunDescription& run, const std::string& path);
@@ -85,8 +87,11 @@ void MakeRun(const RunDescription& run, const std::string& path);
 // (ending in "/"): the element, crystal and x-ray data the matrix-correction
 // engine reads, the spectrometer and motor counts of ZELVORA.INI,
 // MOTORS.DAT and SCALERS.DAT, the default calculation basis of ZELVORA.INI
-// (OxideOrElemental, 1 oxide or 2 elemental), and the index of the standard database
-// STANDARD.MDB, which becomes the standard database in force. An error
+// (OxideOrElemental, 1 oxide or 2 elemental), its default conditions
+// (KiloVolts, Takeoff, BeamCurrent, BeamSize), which become the run options'
+// defaults in force and so the built run's, and the index of the standard
+// database STANDARD.MDB, which becomes the standard database in force. A
+// value outside the range the settings reader accepts is refused; an error
 // names the file that holds the fault.
 void MakeRunLoadProgramFolder(const std::string& program);
 
