@@ -136,6 +136,19 @@ std::optional<double> Database::LastUpdated(std::string_view table) {
   return CatalogDate(*m_conn, ResolveTable(*m_conn, table), "updated");
 }
 
+bool Database::SetTableDates(std::string_view table, double created, double updated) {
+  if (!m_conn) EngineError("Database is not open");
+  CheckWritable(*m_conn, m_readOnly);
+  if (!HasCatalogTable(*m_conn)) return false;
+  Statement s(*m_conn, std::string("UPDATE ") + kCatalogTable +
+                           " SET created = ?, updated = ? WHERE kind = 'table' AND name = ?");
+  s.Bind(1, Value(created));
+  s.Bind(2, Value(updated));
+  s.Bind(3, Value(ResolveTable(*m_conn, table)));
+  s.Run();
+  return sqlite3_changes64(m_conn->handle) > 0;
+}
+
 std::vector<std::string> Database::TableNames() {
   if (!m_conn) EngineError("Database is not open");
   Statement s(*m_conn, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");

@@ -218,6 +218,9 @@ class Database {
   // this engine; nullopt for a table this engine did not create.
   std::optional<double> DateCreated(std::string_view table);
   std::optional<double> LastUpdated(std::string_view table);
+  // Sets both day numbers of a table (a file written for a given time, such
+  // as a generated run); false for a file this engine did not create.
+  bool SetTableDates(std::string_view table, double created, double updated);
 
   // The file's catalogue: user tables in creation order, their columns in
   // order, their indexes.

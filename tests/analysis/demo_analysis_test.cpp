@@ -58,6 +58,7 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
   using Key = std::tuple<int16_t, std::string, std::string, int16_t>;
   std::map<Key, std::pair<double, int>> standardVariance;
   for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    if (SampleList().SampleTypes[r] != 1) continue;
     SampleRecord measured;
     DataGetMDBSample(r, measured);
     for (int c = 1; c <= measured.LastElm; ++c)
@@ -75,6 +76,7 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionWithinTheCountin
   double squares = 0;
   int checked = 0;
   for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    if (SampleList().SampleTypes[r] != 1) continue;
     SampleRecord measured;
     DataGetMDBSample(r, measured);
     SampleRecord s = Corrected(r);
@@ -189,6 +191,94 @@ TEST_F(DemoAnalysis, EveryStandardReturnsItsPublishedCompositionAtItsLinesTimes)
                                                 })));
   RecordProperty("worst_mean", std::to_string(worstMean));
   RecordProperty("worst_mean_element", worstMeanElement);
+}
+
+}  // namespace
+}  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// The unknowns without sodium (which the set-up does not measure), analysed
+// as "Plot Data" analyses a sample, at their lines' times against the
+// standards of the sets either side, return the compositions the session
+// put in: the typical analyses' oxide percents as elements by hand, with
+// the IUPAC atomic weights (SiO2 40.85 % holds 40.85 x 28.085 / 60.083 =
+// 19.095 % Si) and oxygen the rest of the oxides.
+TEST_F(DemoAnalysis, TheUnknownsReturnTheCompositionsPutIn) {
+  struct Expected {
+    const char* name;
+    std::map<std::string, double> percents;
+  };
+  const Expected unknowns[] = {
+      {"Olivine",
+       {{"Si", 19.095},
+        {"Fe", 7.423},
+        {"Mn", 0.108},
+        {"Mg", 29.670},
+        {"Ni", 0.291},
+        {"O", 43.543}}},
+      {"Augite",
+       {{"Si", 24.213},
+        {"Ti", 0.300},
+        {"Al", 2.064},
+        {"Cr", 0.547},
+        {"Fe", 3.109},
+        {"Mn", 0.077},
+        {"Mg", 10.252},
+        {"Ca", 15.580},
+        {"O", 43.757}}},
+      {"Garnet",
+       {{"Si", 19.165},
+        {"Ti", 0.120},
+        {"Al", 12.173},
+        {"Cr", 0.342},
+        {"Fe", 9.328},
+        {"Mn", 0.310},
+        {"Mg", 11.156},
+        {"Ca", 3.216},
+        {"O", 44.290}}},
+  };
+  UpdateBeginCommand();
+  int found = 0;
+  double worst = 0;
+  std::string worstElement;
+  for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    if (SampleList().SampleTypes[r] != 2) continue;
+    const Expected* e = nullptr;
+    for (const Expected& u : unknowns)
+      if (SampleList().SampleNames[r] == u.name) e = &u;
+    if (e == nullptr) continue;
+    ++found;
+    SampleRecord s = Corrected(r);
+    PrepareWithArrays(s);
+    AnalyzeLinesAtTheirTimes(s);
+    for (int c = 1; c <= s.LastElm; ++c) {
+      const auto want = e->percents.find(s.Symbol[c]);
+      double mean = 0;
+      for (int l = 1; l <= s.Datarows; ++l) mean += analysis.LineWeights(l, c) / s.Datarows;
+      const std::string what = std::string(e->name) + " " + s.Symbol[c];
+      if (want == e->percents.end()) {
+        // Absent (K) or a trace below any useful check (Ca in olivine).
+        EXPECT_LT(std::fabs(mean), 0.15) << what;
+        continue;
+      }
+      // The counting noise of the unknown's four lines and of the
+      // standards: a few tenths of a percent of a major element, some
+      // percent of a minor one, up to some hundredths of a weight percent
+      // in all.
+      const double tolerance = 0.03 * want->second + 0.03;
+      EXPECT_NEAR(mean, want->second, tolerance) << what;
+      if (std::fabs(mean - want->second) / tolerance > worst) {
+        worst = std::fabs(mean - want->second) / tolerance;
+        worstElement =
+            what + " " + std::to_string(mean) + " against " + std::to_string(want->second);
+      }
+    }
+  }
+  EXPECT_EQ(found, 3);
+  RecordProperty("worst_of_tolerance", std::to_string(worst));
+  RecordProperty("worst_element", worstElement);
 }
 
 }  // namespace

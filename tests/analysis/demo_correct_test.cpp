@@ -1,8 +1,8 @@
 // The program folder's demo run corrected line by line: every standard's
-// net peak rates and backgrounds recover the true rates the generator put
-// in (DEMO-RATES.txt, written beside DEMO.MDB) before the counter's dead
-// time, the beam's drift and the off-peak background, within the counting
-// noise of each line.
+// and unknown's net peak rates and backgrounds recover the true rates the
+// generator put in (DEMO-RATES.txt, written beside DEMO.MDB) before the
+// counter's dead time, the beam's drift and the off-peak background, within
+// the counting noise of each line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,8 +25,8 @@
 namespace orvane::test {
 namespace {
 
-// standard number, set, line, channel
-using Key = std::tuple<int, int, int, int>;
+// sample type (1 standard, 2 unknown), sample number, set, line, channel
+using Key = std::tuple<int, int, int, int, int>;
 
 struct TrueRates {
   std::string element, xray;
@@ -40,10 +40,12 @@ std::map<Key, TrueRates> ReadTrueRates(const std::string& path) {
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
+    std::string type;
     int number = 0, set = 0, order = 0, chan = 0;
     TrueRates r;
-    fields >> number >> set >> order >> chan >> r.element >> r.xray >> r.peak >> r.background;
-    rates[{number, set, order, chan}] = r;
+    fields >> type >> number >> set >> order >> chan >> r.element >> r.xray >> r.peak >>
+        r.background;
+    rates[{type == "standard" ? 1 : type == "unknown" ? 2 : 0, number, set, order, chan}] = r;
   }
   return rates;
 }
@@ -74,18 +76,22 @@ double Spread(double rate, double seconds, double tau, double beamFactor) {
   return beamFactor * slope * std::sqrt(std::max(rate * seconds, 1.0)) / seconds;
 }
 
-TEST_F(DemoCorrection, EveryStandardLineRecoversTheRatesPutInWithinItsCountingNoise) {
+TEST_F(DemoCorrection, EveryStandardAndUnknownLineRecoversTheRatesPutInWithinItsCountingNoise) {
   const RunOptions& run = RunState();
   ASSERT_TRUE(IsSet(run.UseDeadtimeCorrectionFlag));
   ASSERT_EQ(run.DeadtimeCorrectionType, 1);
   ASSERT_TRUE(IsSet(run.UseBeamDriftCorrectionFlag));
   ASSERT_EQ(run.NominalBeam, 20.0f);
 
-  std::vector<double> peakScores, backgroundScores;
-  double worstPeak = 0, worstMean = 0;
+  // The scores of the net and background rates, by sample type.
+  std::map<std::string, std::vector<double>> peakScores, backgroundScores;
+  std::map<std::string, double> worstPeak, worstMean;
+  std::size_t checked = 0;
   for (int r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    if (SampleList().SampleTypes[r] == 3) continue;  // a wavescan holds no analysed lines
     SampleRecord s;
     DataGetMDBSample(static_cast<int16_t>(r), s);
+    const std::string type = s.Type == 1 ? "standard" : "unknown";
     const SampleRecord measured = s;
     DataCorrectData(0, s);
     AverageRecord average;
@@ -94,7 +100,7 @@ TEST_F(DemoCorrection, EveryStandardLineRecoversTheRatesPutInWithinItsCountingNo
       const std::string what = s.Name + " set " + std::to_string(s.Set) + " " + s.Symbol[c];
       double meanTruth = 0, meanVariance = 0;
       for (int l = 1; l <= s.Datarows; ++l) {
-        const auto found = rates.find({s.Number, s.Set, l, c});
+        const auto found = rates.find({s.Type, s.Number, s.Set, l, c});
         ASSERT_NE(found, rates.end()) << what << " line " << l;
         const TrueRates& truth = found->second;
         EXPECT_EQ(truth.element, s.Symbol[c]) << what;
@@ -116,41 +122,52 @@ TEST_F(DemoCorrection, EveryStandardLineRecoversTheRatesPutInWithinItsCountingNo
                                              << " against " << truth.peak << " +- " << netSigma;
         EXPECT_LT(std::fabs(bgdScore), 4.5) << what << " line " << l << ": background "
                                             << s.BgdData(l, c) << " against " << truth.background;
-        peakScores.push_back(peakScore);
-        backgroundScores.push_back(bgdScore);
-        worstPeak = std::max(worstPeak, std::fabs(s.CorData(l, c) / truth.peak - 1.0));
+        peakScores[type].push_back(peakScore);
+        backgroundScores[type].push_back(bgdScore);
+        ++checked;
+        // An unknown's absent element has no peak to compare with.
+        if (truth.peak > 0)
+          worstPeak[type] = std::max(worstPeak[type], std::fabs(s.CorData(l, c) / truth.peak - 1));
         meanTruth += truth.peak / s.Datarows;
         meanVariance += netSigma * netSigma / (s.Datarows * s.Datarows);
       }
       // The standard's average over its lines, as the standard arrays take it.
       const double meanScore = (average.Averages[c] - meanTruth) / std::sqrt(meanVariance);
       EXPECT_LT(std::fabs(meanScore), 4.5) << what << ": mean " << average.Averages[c];
-      worstMean = std::max(worstMean, std::fabs(average.Averages[c] / meanTruth - 1.0));
+      if (meanTruth > 0)
+        worstMean[type] =
+            std::max(worstMean[type], std::fabs(average.Averages[c] / meanTruth - 1.0));
     }
   }
-  EXPECT_EQ(peakScores.size(), rates.size()) << "every line and channel of the run";
+  EXPECT_EQ(checked, rates.size()) << "every line and channel of the run";
+  // Five unknowns, four points each on the eleven channels.
+  EXPECT_EQ(peakScores["unknown"].size(), 220u);
 
-  // Unbiased and as noisy as counting statistics say: the scores have mean
-  // 0 and standard deviation 1.
-  for (const auto* scores : {&peakScores, &backgroundScores}) {
-    double sum = 0, squares = 0, largest = 0;
-    for (double z : *scores) {
-      sum += z;
-      squares += z * z;
-      largest = std::max(largest, std::fabs(z));
+  // Unbiased and as noisy as counting statistics say: for the standards and
+  // for the unknowns the scores have mean 0 and standard deviation 1.
+  for (const std::string type : {"standard", "unknown"}) {
+    for (const bool net : {true, false}) {
+      const std::vector<double>& scores = (net ? peakScores : backgroundScores)[type];
+      const std::string what = type + (net ? "_net" : "_bgd");
+      ASSERT_FALSE(scores.empty()) << what;
+      double sum = 0, squares = 0, largest = 0;
+      for (double z : scores) {
+        sum += z;
+        squares += z * z;
+        largest = std::max(largest, std::fabs(z));
+      }
+      const double n = static_cast<double>(scores.size());
+      const double mean = sum / n, rms = std::sqrt(squares / n);
+      EXPECT_LT(std::fabs(mean), 5.0 / std::sqrt(n)) << what;
+      EXPECT_NEAR(rms, 1.0, 0.15) << what;
+      RecordProperty(what + "_score_mean", std::to_string(mean));
+      RecordProperty(what + "_score_rms", std::to_string(rms));
+      RecordProperty(what + "_score_max", std::to_string(largest));
+      RecordProperty(what + "_scores", std::to_string(scores.size()));
     }
-    const double n = static_cast<double>(scores->size());
-    const double mean = sum / n, rms = std::sqrt(squares / n);
-    EXPECT_LT(std::fabs(mean), 5.0 / std::sqrt(n)) << (scores == &peakScores ? "net" : "bgd");
-    EXPECT_NEAR(rms, 1.0, 0.15) << (scores == &peakScores ? "net" : "bgd");
-    RecordProperty(scores == &peakScores ? "net_score_mean" : "bgd_score_mean",
-                   std::to_string(mean));
-    RecordProperty(scores == &peakScores ? "net_score_rms" : "bgd_score_rms", std::to_string(rms));
-    RecordProperty(scores == &peakScores ? "net_score_max" : "bgd_score_max",
-                   std::to_string(largest));
+    RecordProperty(type + "_worst_line_relative", std::to_string(worstPeak[type]));
+    RecordProperty(type + "_worst_mean_relative", std::to_string(worstMean[type]));
   }
-  RecordProperty("worst_line_relative", std::to_string(worstPeak));
-  RecordProperty("worst_mean_relative", std::to_string(worstMean));
 }
 
 }  // namespace

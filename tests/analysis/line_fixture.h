@@ -180,25 +180,11 @@ class LineRunTest : public ProbeDbTest {
   }
 
   // Sample row r loaded and corrected for dead time, drift and background.
-  // The run builder leaves a sample's calculation basis and its channels'
-  // oxide formulas 0; the acquisition program writes them, so the record
-  // gets them here: elemental, each element's formula from the element
-  // table.
   static SampleRecord Corrected(int16_t row) {
     SampleRecord s;
     DataGetMDBSample(row, s);
-    AsAcquired(s);
     DataCorrectData(0, s);
     return s;
-  }
-  static void AsAcquired(SampleRecord& s) {
-    if (s.OxideOrElemental == 0) s.OxideOrElemental = 2;
-    for (int c = 1; c <= s.LastChan; ++c) {
-      const int16_t z = IPOS1(MAXELM, s.Symbol[c], Tables().ElementSymbols);
-      if (z == 0 || s.NumCat[c] != 0) continue;
-      s.NumCat[c] = Tables().NumberOfCations[z];
-      s.NumOxd[c] = Tables().NumberOfOxygens[z];
-    }
   }
 
   static bool Alpha() { return AFactorMethod(RunState().CorrectionFlag); }

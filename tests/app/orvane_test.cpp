@@ -5,7 +5,6 @@
 #include "app/orvane.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,20 +82,6 @@ double HandMgRate(double onCounts = 200000) {
   return on - (lo + f * (hi - lo));
 }
 
-// The run builder leaves the calculation basis and the channels' cation and
-// oxygen numbers 0; the acquisition program writes them. The fixture's
-// file gets them the same way: elemental, MgO and SiO2.
-void WriteAsAcquired(const std::string& path) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  const char* sql =
-      "UPDATE Sample SET OxideOrElementals = 2;"
-      "UPDATE Element SET NumCat = 1, NumOxd = 1 WHERE Symbol = 'Mg';"
-      "UPDATE Element SET NumCat = 1, NumOxd = 2 WHERE Symbol = 'Si';";
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
-}
-
 class OrvaneFixture : public LineRunTest {
  protected:
   void SetUp() override {
@@ -113,7 +98,6 @@ class OrvaneFixture : public LineRunTest {
     StandardGetMDBIndex();
     const std::string run = folder.Path("run.MDB");
     MakeRun(ParseRunDescription(FixtureRun()), run);
-    WriteAsAcquired(run);
     OpenRun(run);
     DataRun(1);
     OrvaneLoad(state);
@@ -398,6 +382,35 @@ Fit FitOf(const std::vector<GraphPoint>& points) {
   return f;
 }
 
+// The conditions of the demo's element set-up in the order its standards
+// first measure them (Mg, Al, Si, Ti, Cr, Mn, Fe and Ni metals, then O with
+// quartz, Ca with lime, K with microcline); the unknowns measure nothing
+// else and the wavescan's calcium line on the LIF of spectrometer 3, which
+// no standard measures, is not one of them.
+TEST_F(OrvaneDemo, TheConditionListHoldsTheSetUpsElevenStandardConditions) {
+  OrvaneState state;
+  OrvaneLoad(state);
+  const std::vector<std::string> expected = {"Mg ka 5 TAP 15", "Al ka 5 TAP 15", "Si ka 1 TAP 15",
+                                             "Ti ka 3 PET 15", "Cr ka 4 LIF 15", "Mn ka 4 LIF 15",
+                                             "Fe ka 2 LIF 15", "Ni ka 2 LIF 15", "O ka 1 LDE1 15",
+                                             "Ca ka 3 PET 15", "K ka 3 PET 15"};
+  EXPECT_EQ(state.ComboElement, expected);
+  for (const ElementCondition& c : state.Conditions) {
+    EXPECT_EQ(c.Takeoff, 40.0f) << c.Symbol;
+    EXPECT_EQ(c.Kilovolts, 15.0f) << c.Symbol;
+  }
+  // The run does hold rows of other types with conditions of their own.
+  bool scanOnly = false;
+  for (int16_t r = 1; r <= SampleList().NumberOfSamples; ++r) {
+    SampleRecord s;
+    DataGetMDBSample(r, s);
+    for (int c = 1; c <= s.LastElm; ++c)
+      scanOnly = scanOnly || (s.Type == 3 && s.Symbol[c] == "Ca" && s.Crystal[c] == "LIF");
+  }
+  EXPECT_TRUE(scanOnly);
+  EXPECT_GT(SampleList().NumberOfUnknowns, 0);
+}
+
 TEST_F(OrvaneDemo, EveryConditionsCorrectedPointsLieOnALineThroughTheOrigin) {
   OrvaneState state;
   OrvaneLoad(state);
@@ -423,7 +436,8 @@ TEST_F(OrvaneDemo, EveryConditionsCorrectedPointsLieOnALineThroughTheOrigin) {
     const Fit fit = FitOf(graph.points);
     RecordProperty(state.ComboElement[k] + " relative_deviation",
                    std::to_string(fit.deviation / fit.meanY));
-    if (standards.size() < 2) continue;
+    // Two standards at least, so that a line can be fitted.
+    ASSERT_GE(standards.size(), 2u) << state.ComboElement[k];
     RecordProperty(state.ComboElement[k] + " intercept_errors",
                    std::to_string(std::fabs(fit.intercept) / fit.interceptError));
     // The intercept's standard error: the points' deviation grown by the

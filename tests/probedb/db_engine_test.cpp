@@ -589,6 +589,24 @@ TEST_F(DatabaseEngine, TablesCarryCreationAndLastWriteDates) {
   EXPECT_GE(*updated, *created);
 }
 
+TEST_F(DatabaseEngine, AWrittenFileCanCarryTheDatesItWasWrittenFor) {
+  {
+    Database d = Database::Open(path, false, false);
+    // 2026-12-15 09:00 and 17:00 are days 46371.375 and 46371.7083.
+    EXPECT_TRUE(d.SetTableDates("Item", 46371.375, 46371.0 + 17.0 / 24));
+    EXPECT_NE(ErrorText([&] {
+                d.SetTableDates("NoSuchTable", 1, 2);
+              }).find("Table NoSuchTable was not found"),
+              std::string::npos);
+  }
+  Database d = Database::Open(path, false, true);
+  EXPECT_EQ(d.DateCreated("Item"), 46371.375);
+  EXPECT_EQ(d.LastUpdated("Item"), 46371.0 + 17.0 / 24);
+  EXPECT_EQ(ErrorText([&] { d.SetTableDates("Item", 1, 2); }),
+            ErrorText([&] { d.Delete("Item", {}); }))
+      << "a read-only file is refused as every write is";
+}
+
 TEST(DayNumberText, WritesTheCivilDateAndTime) {
   EXPECT_EQ(db::DayNumberText(0.0), "1899-12-30 00:00:00");
   EXPECT_EQ(db::DayNumberText(2.0), "1900-01-01 00:00:00");

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
+#include "probedb/file_info.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_reader.h"
@@ -80,6 +83,144 @@ TEST_F(RunBuilder, ADescribedRunReadsBackThroughTheReader) {
   EXPECT_EQ(s.ElmPercent[3], 43.5f);
 }
 
+// Every channel, analysed or specified, carries its element's default
+// oxide; the formulas are those of mineral analysis (SiO2, Al2O3, FeO,
+// MgO, CaO, K2O, TiO2, MnO, Cr2O3, NiO, Na2O), and oxygen itself binds no
+// oxygen.
+TEST_F(RunBuilder, ChannelsCarryTheirElementsOxideAndSamplesTheSettingsBasis) {
+  struct Formula {
+    const char* symbol;
+    int16_t cations, oxygens;
+  };
+  const Formula formulas[] = {{"Si", 1, 2}, {"Al", 2, 3}, {"Fe", 1, 1}, {"Mg", 1, 1},
+                              {"Ca", 1, 1}, {"K", 2, 1},  {"Ti", 1, 2}, {"Mn", 1, 1},
+                              {"Cr", 2, 3}, {"Ni", 1, 1}, {"Na", 2, 1}, {"O", 1, 0}};
+  std::string text =
+      "run 100 20\nsample unknown 1 1 \"Glass\"\nconditions 40 15 20 1\n"
+      "channel Fe ka 2 LIF 48100 48600 47600 off 26 3\n";
+  for (const Formula& f : formulas) text += std::string("specified ") + f.symbol + " 1\n";
+  text += "sample unknown 2 1 \"As oxides\"\nbasis oxide\nspecified O 40\n";
+  text += "sample unknown 3 1 \"As elements\"\nbasis elemental\nspecified O 40\n";
+  MakeRun(ParseRunDescription(text), path);
+  OpenRun(path);
+  SampleRecord s;
+  DataGetMDBSample(1, s);
+  EXPECT_EQ(s.OxideOrElemental, 2) << "ZELVORA.INI's OxideOrElemental";
+  ASSERT_EQ(s.LastChan, 1 + static_cast<int>(std::size(formulas)));
+  EXPECT_EQ(s.NumCat[1], 1) << "the analysed Fe channel";
+  EXPECT_EQ(s.NumOxd[1], 1) << "the analysed Fe channel";
+  for (std::size_t i = 0; i < std::size(formulas); ++i) {
+    const int c = 2 + static_cast<int>(i);
+    EXPECT_EQ(s.Symbol[c], formulas[i].symbol);
+    EXPECT_EQ(s.NumCat[c], formulas[i].cations) << formulas[i].symbol;
+    EXPECT_EQ(s.NumOxd[c], formulas[i].oxygens) << formulas[i].symbol;
+  }
+  DataGetMDBSample(2, s);
+  EXPECT_EQ(s.OxideOrElemental, 1);
+  DataGetMDBSample(3, s);
+  EXPECT_EQ(s.OxideOrElemental, 2);
+}
+
+// The run holds the settings file's default conditions (15 kV, 40 degrees,
+// 20 nA, 1 um), which replace the settings' when the run is opened.
+TEST_F(RunBuilder, TheRunHoldsTheSettingsDefaultConditions) {
+  RunState().DefaultTakeOff = 0;
+  RunState().DefaultKiloVolts = 0;
+  MakeRunLoadProgramFolder(program);
+  MakeRun(ParseRunDescription(kGood), path);
+  RunState() = RunOptions{};
+  OpenRun(path);
+  DataRun(1);
+  EXPECT_EQ(RunState().DefaultTakeOff, 40.0f);
+  EXPECT_EQ(RunState().DefaultKiloVolts, 15.0f);
+  EXPECT_EQ(RunState().DefaultBeamCurrent, 20.0f);
+  EXPECT_EQ(RunState().DefaultBeamSize, 1.0f);
+}
+
+// The pulse-height analyser belongs to the channel described before it; a
+// channel without one keeps zeros.
+TEST_F(RunBuilder, PulseHeightSettingsBelongToTheChannelBeforeThem) {
+  const std::string text =
+      "run 100 20\nsample unknown 1 1 \"Olivine\"\nconditions 40 15 20 1\n"
+      "channel Si ka 1 TAP 27667 28167 27167 off 14 3\n"
+      "channel O ka 1 LDE1 39368 39958 38777 off 101 3\n"
+      "pha 0.8 3.2 64 1320 diff\n"
+      "channel Fe ka 2 LIF 48100 48600 47600 off 26 3\n"
+      "pha 0.5 9.5 16 1780 inte\n";
+  MakeRun(ParseRunDescription(text), path);
+  OpenRun(path);
+  SampleRecord s;
+  DataGetMDBSample(1, s);
+  struct Expected {
+    float baseline, window, gain, bias;
+    int16_t mode;
+  };
+  const Expected expected[] = {
+      {0, 0, 0, 0, 0}, {0.8f, 3.2f, 64, 1320, 1}, {0.5f, 9.5f, 16, 1780, 0}};
+  ASSERT_EQ(s.LastElm, 3);
+  for (int c = 1; c <= 3; ++c) {
+    const Expected& e = expected[c - 1];
+    EXPECT_FLOAT_EQ(s.BaseLine[c], e.baseline) << s.Symbol[c];
+    EXPECT_FLOAT_EQ(s.Window[c], e.window) << s.Symbol[c];
+    EXPECT_FLOAT_EQ(s.Gain[c], e.gain) << s.Symbol[c];
+    EXPECT_FLOAT_EQ(s.Bias[c], e.bias) << s.Symbol[c];
+    EXPECT_EQ(s.InteDiffMode[c], e.mode) << s.Symbol[c];
+  }
+}
+
+// A wavescan's points: the rate at each step, the step's position and the
+// wavelength there, 2d sin(theta) with sin(theta) = position / 100000 on
+// the program folder's spectrometers (MOTORS.DAT).
+TEST_F(RunBuilder, AWavescanHoldsItsPointsPositionsAndWavelengths) {
+  const std::string text =
+      "run 100 20\nsample wavescan 1 1 \"Scan\"\nconditions 40 15 20 1\n"
+      "channel Si ka 1 TAP 27667 28167 27167 off 0 3\n"
+      "channel Fe ka 2 LIF 48100 48600 47600 off 0 3\n"
+      "point 1 good 2026-12-15 14:00:00 20 27000 400 4 47000 60 4\n"
+      "point 2 good 2026-12-15 14:00:05 20 27664 9000 4 48380 1000 4\n";
+  MakeRun(ParseRunDescription(text), path);
+  OpenRun(path);
+  EXPECT_EQ(SampleList().NumberOfWavescans, 1);
+  SampleRecord s;
+  DataGetMDBSample(1, s);
+  EXPECT_EQ(s.Type, 3);
+  ASSERT_EQ(s.Datarows, 2);
+  struct Point {
+    int line, chan;
+    float position, rate;
+    double wavelength;  // angstrom
+  };
+  // 25.757 x 0.27664 = 7.1254 angstrom, Si Ka; 4.0267 x 0.48380 = 1.9481.
+  const Point points[] = {{1, 1, 27000, 100, 25.757 * 0.27},
+                          {1, 2, 47000, 15, 4.0267 * 0.47},
+                          {2, 1, 27664, 2250, 7.12542},
+                          {2, 2, 48380, 250, 4.0267 * 0.4838}};
+  for (const Point& p : points) {
+    SCOPED_TRACE(testing::Message() << "line " << p.line << " channel " << p.chan);
+    EXPECT_EQ(s.HiCount(p.line, p.chan), p.position);
+    EXPECT_FLOAT_EQ(s.OnCount(p.line, p.chan), p.rate);
+    EXPECT_NEAR(s.LoCount(p.line, p.chan), p.wavelength, 2e-5 * p.wavelength);
+    EXPECT_EQ(s.OnCountTime(p.line, p.chan), 4.0f);
+  }
+  EXPECT_EQ(s.LastWaveCountTime[1], 4.0f);
+}
+
+// The file's dates are those of its first and last data lines, not the
+// build's, so that a description always gives the same bytes.
+TEST_F(RunBuilder, OneDescriptionGivesTheSameFileDatedByItsLines) {
+  const std::string again = folder.Path("again.MDB");
+  MakeRun(ParseRunDescription(kGood), path);
+  MakeRun(ParseRunDescription(kGood), again);
+  const auto bytes = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_TRUE(bytes(path) == bytes(again)) << "the two builds differ";
+  OpenRun(path);
+  EXPECT_EQ(FileInfo().FileDateCreated, "2026-12-15 09:00:00");
+  EXPECT_EQ(FileInfo().FileLastUpdated, "2026-12-15 11:30:00");
+}
+
 TEST_F(RunBuilder, MalformedDescriptionsNameTheirLine) {
   struct Case {
     std::string text;
@@ -127,6 +268,33 @@ TEST_F(RunBuilder, MalformedDescriptionsNameTheirLine) {
            "line 1 good 2026-02-28 10:00:00 20 1 10 5 5 5 5\n",
        "Line 7: line number 1 is used twice"},
       {sample + "run 1 20\n", "Line 3: run must come once, before the first sample"},
+      // Pulse-height settings, basis and wavescan points.
+      {sample + "pha 0.5 9.5 16 1700 inte\n", "Line 3: pha before the sample's first channel"},
+      {sample + channel + "pha 0.5 9.5 16 1700 window\n",
+       "Line 4: bad analyser mode \"window\" (inte or diff)"},
+      {sample + channel + "pha -0.5 9.5 16 1700 inte\n", "Line 4: negative baseline \"-0.5\""},
+      {sample + channel + "pha 0.5 9.5 0 1700 inte\n", "Line 4: gain must be above 0, not \"0\""},
+      {sample + channel + "pha 0.5 9.5 16 inte\n",
+       "Line 4: expected pha <baseline> <window> <gain> <bias> <inte|diff>"},
+      {sample + channel + "line 1 good 2026-02-28 09:00:00 20 1 10 5 5 5 5\n" +
+           "pha 0.5 9.5 16 1700 inte\n",
+       "Line 5: pha after the sample's first data line"},
+      {sample + "basis oxides\n", "Line 3: bad basis \"oxides\" (oxide or elemental)"},
+      {sample + channel + "point 1 good 2026-02-28 09:00:00 20 27667 100 4\n",
+       "Line 4: point in a sample that is not a wavescan"},
+      {run + "sample wavescan 1 1 \"Scan\"\n" + channel +
+           "line 1 good 2026-02-28 09:00:00 20 1 10 5 5 5 5\n",
+       "Line 4: a wavescan's data are points: point <number> ..."},
+      {run + "sample wavescan 1 1 \"Scan\"\n" + channel +
+           "point 1 good 2026-02-28 09:00:00 20 27667 100\n",
+       "Line 4: expected point <number> <good|bad> <date> <time> <beam> and a position, counts "
+       "and count time for each of the sample's 1 channels (9 fields, not 8)"},
+      {run + "sample wavescan 1 1 \"Scan\"\n" + channel +
+           "point 1 good 2026-02-28 09:00:00 20 95000 100 4\n",
+       "Line 4: scan position \"95000\" is beyond the travel of spectrometer 1 (17000 to 90000)"},
+      {run + "sample wavescan 1 1 \"Scan\"\n" + channel +
+           "point 1 good 2026-02-28 09:00:00 20 27667 100 0\n",
+       "Line 4: count time must be above 0, not \"0\""},
   };
   for (const Case& c : cases) {
     ExpectError([&] { ParseRunDescription(c.text); }, "MakeRun", c.message, MsgKind::Warning);
@@ -259,6 +427,34 @@ TEST_F(RunBuilder, ADoubledQuoteInATextIsOneQuote) {
   OpenRun(path);
   EXPECT_EQ(SampleList().SampleNames[1], "O\"Brien");
   EXPECT_EQ(SampleList().SampleDescriptions[1], "the \"best\" grain");
+}
+
+// A default the settings file gives outside the range the settings reader
+// accepts is refused with the file's name.
+TEST_F(RunBuilder, ADefaultOutsideItsRangeInTheSettingsFileIsRefused) {
+  const std::string copy = folder.Path("program") + "/";
+  std::filesystem::copy(
+      program, copy,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_symlinks);
+  std::ifstream in(program + "ZELVORA.INI");
+  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  struct Case {
+    const char *from, *to, *message;
+  };
+  const Case cases[] = {
+      {"OxideOrElemental=2", "OxideOrElemental=3", "OxideOrElemental \"3\" is outside 1 to 2"},
+      {"KiloVolts=15", "KiloVolts=0", "KiloVolts \"0\" is outside 1 to 100"},
+      {"Takeoff=40", "Takeoff=95", "Takeoff \"95\" is outside 1 to 90"},
+  };
+  for (const Case& c : cases) {
+    std::string changed = ini;
+    const std::size_t at = changed.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    changed.replace(at, std::strlen(c.from), c.to);
+    { std::ofstream(copy + "ZELVORA.INI", std::ios::binary) << changed; }
+    ExpectError([&] { MakeRunLoadProgramFolder(copy); }, "MakeRun",
+                std::string(c.message) + " in " + copy + "ZELVORA.INI", MsgKind::Warning);
+  }
 }
 
 TEST_F(RunBuilder, AFaultInTheProgramFolderNamesItsFile) {

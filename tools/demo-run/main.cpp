@@ -3,21 +3,27 @@
 // orvane-make-run:
 //   orvane_demo_run --program <program folder> --out <description>
 //
-// Twenty-two standards of STANDARD.MDB (pure metals, oxides, silicates) are
-// measured in three sets three hours apart, three points each, every
-// element of a standard's composition that one of the session's channels
-// measures. The true peak rate of a channel is k x I(pure) x beam, with k
-// the matrix-correction engine's k-ratio of the standard's composition
-// against the pure element, so corrected intensities fall on straight lines
-// through the origin. Off-peak backgrounds rise with the standard's mean
+// One element set-up of eleven channels, each with its crystal and the
+// pulse-height analyser of its spectrometer's counter, measured on
+// twenty-three standards of STANDARD.MDB (pure metals, oxides, silicates)
+// in three sets three hours apart, three points each, every element of a
+// standard's composition that one of the channels measures. Between the
+// sets five unknowns (olivine, augite, plagioclase, garnet, basaltic glass)
+// are measured on the whole set-up, four points each, and one wavescan
+// crosses a line on each spectrometer over the garnet.
+//
+// The true peak rate of a channel is k x I(pure) x beam, with k the
+// matrix-correction engine's k-ratio of the sample's composition against
+// the pure element, so corrected intensities fall on straight lines
+// through the origin. Off-peak backgrounds rise with the sample's mean
 // atomic number; the beam current drifts down slowly over the day; counts
 // lose the counter's dead time and carry counting noise from a fixed seed,
 // so every build writes the same run.
 //
 // With --rates <file> it also writes the true rates it put in, at the
 // nominal beam and before dead time, drift and noise: for every line and
-// channel the net peak rate and the off-peak background under the peak,
-// for checking the corrections against.
+// channel of the standards and unknowns the net peak rate and the off-peak
+// background under the peak, for checking the corrections against.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +51,21 @@ using namespace orvane;
 // One measured element condition of the session. Pure-element intensities
 // (cps/nA at 15 kV) and background levels are typical of large-crystal
 // spectrometers; the dead time is SCALERS.DAT's 3 microseconds.
+struct Pha {
+  float baseline, window;  // volts
+  float gain, bias;        // analyser gain, counter bias in volts
+  const char* mode;        // "inte" or "diff"
+};
+
+// The counters: gas-flow (P-10) counters on spectrometers 1 and 5 for the
+// light elements, the oxygen channel in differential mode against higher
+// orders on the multilayer; a flow counter on the PET of spectrometer 3;
+// sealed xenon counters behind the LIF of spectrometers 2 and 4.
+constexpr Pha kFlowLight = {0.6f, 9.0f, 32.0f, 1320.0f, "inte"};
+constexpr Pha kFlowOxygen = {0.8f, 3.2f, 64.0f, 1320.0f, "diff"};
+constexpr Pha kFlowPet = {0.5f, 9.5f, 16.0f, 1650.0f, "inte"};
+constexpr Pha kSealedXenon = {0.5f, 9.5f, 16.0f, 1780.0f, "inte"};
+
 struct SessionChannel {
   const char* symbol;
   const char* xray;
@@ -53,20 +74,100 @@ struct SessionChannel {
   float purePerNanoamp;        // peak counts per second per nA of the pure element
   float backgroundPerNanoamp;  // off-peak counts per second per nA at mean Z 10
   int16_t assigned;            // standard assigned to the channel
+  Pha pha;
 };
 
 const SessionChannel kChannels[] = {
-    {"Si", "ka", 1, "TAP", 1100.0f, 0.45f, 14}, {"O", "ka", 1, "LDE1", 140.0f, 0.60f, 101},
-    {"Fe", "ka", 2, "LIF", 280.0f, 0.25f, 26},  {"Ni", "ka", 2, "LIF", 200.0f, 0.22f, 28},
-    {"Ca", "ka", 3, "PET", 650.0f, 0.35f, 104}, {"K", "ka", 3, "PET", 700.0f, 0.35f, 332},
-    {"Ti", "ka", 3, "PET", 450.0f, 0.30f, 22},  {"Mn", "ka", 4, "LIF", 240.0f, 0.25f, 25},
-    {"Cr", "ka", 4, "LIF", 260.0f, 0.25f, 24},  {"Al", "ka", 5, "TAP", 1300.0f, 0.45f, 13},
-    {"Mg", "ka", 5, "TAP", 900.0f, 0.45f, 12},
+    {"Si", "ka", 1, "TAP", 1100.0f, 0.45f, 14, kFlowLight},
+    {"O", "ka", 1, "LDE1", 140.0f, 0.60f, 101, kFlowOxygen},
+    {"Fe", "ka", 2, "LIF", 280.0f, 0.25f, 26, kSealedXenon},
+    {"Ni", "ka", 2, "LIF", 200.0f, 0.22f, 28, kSealedXenon},
+    {"Ca", "ka", 3, "PET", 650.0f, 0.35f, 104, kFlowPet},
+    {"K", "ka", 3, "PET", 700.0f, 0.35f, 332, kFlowPet},
+    {"Ti", "ka", 3, "PET", 450.0f, 0.30f, 22, kFlowPet},
+    {"Mn", "ka", 4, "LIF", 240.0f, 0.25f, 25, kSealedXenon},
+    {"Cr", "ka", 4, "LIF", 260.0f, 0.25f, 24, kSealedXenon},
+    {"Al", "ka", 5, "TAP", 1300.0f, 0.45f, 13, kFlowLight},
+    {"Mg", "ka", 5, "TAP", 900.0f, 0.45f, 12, kFlowLight},
 };
 
-// Pure metals, oxides and silicates of STANDARD.MDB.
-const int16_t kStandards[] = {12,  13,  14,  22,  24,  25,  26,  28,  101, 102, 103,
-                              104, 105, 106, 108, 109, 110, 308, 333, 301, 332, 310};
+// Pure metals, oxides and silicates of STANDARD.MDB; two of them (the
+// microcline and the stoichiometric K-feldspar) hold potassium.
+const int16_t kStandards[] = {12,  13,  14,  22,  24,  25,  26,  28,  101, 102, 103, 104,
+                              105, 106, 108, 109, 110, 308, 333, 301, 332, 310, 133};
+
+// The unknowns, as oxide weight percents of typical analyses; each
+// element's share of its oxide follows the default oxide of ELEMENTS.DAT
+// and the oxygen is what the oxides hold. Sodium is not measured.
+struct Unknown {
+  int16_t number;
+  const char* name;
+  const char* description;
+  std::vector<std::pair<const char*, double>> oxides;  // element, oxide wt%
+};
+
+const Unknown kUnknowns[] = {
+    {1,
+     "Olivine",
+     "mantle olivine, Fo90",
+     {{"Si", 40.85}, {"Fe", 9.55}, {"Mn", 0.14}, {"Mg", 49.20}, {"Ca", 0.07}, {"Ni", 0.37}}},
+    {2,
+     "Augite",
+     "clinopyroxene of a basalt",
+     {{"Si", 51.80},
+      {"Ti", 0.50},
+      {"Al", 3.90},
+      {"Cr", 0.80},
+      {"Fe", 4.00},
+      {"Mn", 0.10},
+      {"Mg", 17.00},
+      {"Ca", 21.80}}},
+    {3,
+     "Plagioclase",
+     "labradorite, An60",
+     {{"Si", 53.00}, {"Al", 29.50}, {"Fe", 0.40}, {"Ca", 12.30}, {"Na", 4.50}, {"K", 0.30}}},
+    {4,
+     "Garnet",
+     "pyrope-almandine",
+     {{"Si", 41.00},
+      {"Ti", 0.20},
+      {"Al", 23.00},
+      {"Cr", 0.50},
+      {"Fe", 12.00},
+      {"Mn", 0.40},
+      {"Mg", 18.50},
+      {"Ca", 4.50}}},
+    {5,
+     "Basaltic glass",
+     "mid-ocean ridge basalt glass",
+     {{"Si", 50.50},
+      {"Ti", 1.50},
+      {"Al", 14.50},
+      {"Fe", 10.50},
+      {"Mn", 0.20},
+      {"Mg", 7.50},
+      {"Ca", 11.50},
+      {"Na", 2.60},
+      {"K", 0.20}}},
+};
+// Unknowns 1 to 3 follow the first standard set, 4 and 5 the second.
+constexpr int kUnknownsAfterFirstSet = 3;
+
+// The wavescan over the garnet: one line on each spectrometer, the
+// calcium line on the LIF of spectrometer 3, which no standard measures;
+// a scan has no assigned standards.
+const SessionChannel kScanChannels[] = {
+    {"Si", "ka", 1, "TAP", 1100.0f, 0.45f, 0, kFlowLight},
+    {"Fe", "ka", 2, "LIF", 280.0f, 0.25f, 0, kSealedXenon},
+    {"Ca", "ka", 3, "LIF", 160.0f, 0.25f, 0, kFlowPet},
+    {"Mn", "ka", 4, "LIF", 240.0f, 0.25f, 0, kSealedXenon},
+    {"Mg", "ka", 5, "TAP", 900.0f, 0.45f, 0, kFlowLight},
+};
+constexpr int16_t kScanUnknown = 4;   // the garnet
+constexpr int kScanPoints = 41;       // across +-3 % of the on-peak position
+constexpr double kScanSpan = 0.03;    // of the on-peak position, each side
+constexpr double kScanWidth = 0.006;  // full width at half maximum, of the position
+constexpr float kScanTime = 4.0f;     // seconds a point
 
 constexpr float kTakeOff = 40.0f;
 constexpr float kKiloVolts = 15.0f;
@@ -76,7 +177,7 @@ constexpr float kDeadTime = 3e-6f;                  // seconds
 constexpr float kOnTime = 20.0f, kOffTime = 10.0f;  // seconds
 constexpr double kOffPeakFraction = 0.015;          // off-peak offsets, of the on-peak position
 constexpr float kMinPercent = 0.5f;                 // elements below this are not measured
-constexpr int kSets = 3, kPoints = 3;
+constexpr int kSets = 3, kPoints = 3, kUnknownPoints = 4;
 constexpr unsigned kSeed = 20261215u;
 
 // Counting noise: Poisson deviates from a 32-bit Mersenne twister, by
@@ -118,17 +219,24 @@ class Counting {
   std::mt19937 m_gen;
 };
 
-struct Standard {
+// A measured sample: a standard of STANDARD.MDB or an unknown.
+struct Specimen {
   int16_t number = 0;
-  std::string name;
+  std::string name, description;
   std::vector<std::pair<int16_t, float>> composition;  // atomic number, mass fraction
   double meanZ = 0;                                    // mass-weighted
 };
 
-Standard LoadStandard(int16_t number) {
+int16_t AtomicNumber(const char* symbol) {
+  const int16_t z = IPOS1(MAXELM, symbol, Tables().ElementSymbols);
+  if (z == 0) Fail("DemoRun", std::string("No element ") + symbol);
+  return z;
+}
+
+Specimen LoadStandard(int16_t number) {
   SampleRecord s;
   StandardGetMDBStandard(number, s);
-  Standard st;
+  Specimen st;
   st.number = number;
   st.name = s.Name;
   for (int c = 1; c <= s.LastChan; ++c) {
@@ -140,7 +248,31 @@ Standard LoadStandard(int16_t number) {
   return st;
 }
 
-float PercentOf(const Standard& st, int16_t z) {
+// An unknown's elements from its oxides: each element's share of its
+// oxide by the atomic weights and default oxide of ELEMENTS.DAT, oxygen the
+// rest of the oxides, in the order the oxides are listed.
+Specimen MakeUnknown(const Unknown& u) {
+  const ElementTables& t = Tables();
+  const int16_t oxygen = AtomicNumber("O");
+  Specimen sp;
+  sp.number = u.number;
+  sp.name = u.name;
+  sp.description = u.description;
+  double oxygenPercent = 0;
+  for (const auto& [symbol, oxide] : u.oxides) {
+    const int16_t z = AtomicNumber(symbol);
+    const double cations = t.NumberOfCations[z] * static_cast<double>(t.AtomicWeights[z]);
+    const double oxygens = t.NumberOfOxygens[z] * static_cast<double>(t.AtomicWeights[oxygen]);
+    const double element = oxide * cations / (cations + oxygens);
+    sp.composition.push_back({z, static_cast<float>(element / 100.0)});
+    oxygenPercent += oxide - element;
+  }
+  sp.composition.push_back({oxygen, static_cast<float>(oxygenPercent / 100.0)});
+  for (const auto& [z, f] : sp.composition) sp.meanZ += z * static_cast<double>(f);
+  return sp;
+}
+
+float PercentOf(const Specimen& st, int16_t z) {
   for (const auto& [e, f] : st.composition) {
     if (e == z) return 100.0f * f;
   }
@@ -151,19 +283,20 @@ float PercentOf(const Standard& st, int16_t z) {
 // the first order: sin(theta) = lambda / 2d, and the scale's units give
 // MotUnitsToAngstromMicron angstrom on the reference crystal (entry 3 of
 // the crystal list).
-double Position(const SessionChannel& ch) {
-  const double unitsToAngstrom = Instrument().MotUnitsToAngstromMicron[ch.spectrometer];
-  std::string xray = ch.xray;
-  const KevLambda line = XrayGetKevLambda(ch.symbol, xray);
+double Position(const char* symbol, const char* xrayName, int16_t spectrometer,
+                const char* crystalName) {
+  const double unitsToAngstrom = Instrument().MotUnitsToAngstromMicron[spectrometer];
+  std::string xray = xrayName;
+  const KevLambda line = XrayGetKevLambda(symbol, xray);
   const ElementTables& t = Tables();
-  const int16_t crystal = IPOS1(MAXCRYSTYPE, ch.crystal, t.CrystalListNames);
-  if (crystal == 0) Fail("DemoRun", std::string("No crystal ") + ch.crystal);
+  const int16_t crystal = IPOS1(MAXCRYSTYPE, crystalName, t.CrystalListNames);
+  if (crystal == 0) Fail("DemoRun", std::string("No crystal ") + crystalName);
   return line.lambda * (t.CrystalList2ds[3] / t.CrystalList2ds[crystal]) / unitsToAngstrom;
 }
 
-// "2026-12-15 09:00:00" for a time in minutes after midnight of the day.
-std::string DateTime(double minutes) {
-  const long s = std::lround(minutes * 60.0);
+// "2026-12-15 09:00:00" for a time in seconds after midnight of the day.
+std::string DateTime(double seconds) {
+  const long s = std::lround(seconds);
   char text[64];
   std::snprintf(text, sizeof text, "2026-12-15 %02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
   return text;
@@ -175,6 +308,146 @@ long Observed(Counting& noise, double trueRate, double t) {
   return noise.Poisson(trueRate / (1.0 + kDeadTime * trueRate) * t);
 }
 
+// A channel of the set-up at its line's position, the off-peak positions
+// either side, and its pulse-height analyser.
+std::string ChannelStatements(const SessionChannel& ch) {
+  const double on = Position(ch.symbol, ch.xray, ch.spectrometer, ch.crystal);
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "channel %s %s %d %s %.1f %.1f %.1f off %d %.1f\npha %.1f %.1f %.0f %.0f %s\n",
+                ch.symbol, ch.xray, ch.spectrometer, ch.crystal, on, on * (1 + kOffPeakFraction),
+                on * (1 - kOffPeakFraction), ch.assigned, kDeadTime * 1e6, ch.pha.baseline,
+                ch.pha.window, ch.pha.gain, ch.pha.bias, ch.pha.mode);
+  return text;
+}
+
+constexpr double kDayStart = 9 * 3600.0;  // seconds after midnight of the first set
+
+// The session: samples in the order they are measured, one clock.
+class Session {
+ public:
+  Session(KRatioCalculator& kratio, std::ostream& out, std::ostream& rates)
+      : m_kratio(kratio), m_out(out), m_rates(rates), m_noise(kSeed) {}
+
+  void Begin() {
+    m_out << "# Demo run: calibration session at " << kKiloVolts << " kV and " << kTakeOff
+          << " degrees take-off on five spectrometers, written by orvane_demo_run (seed " << kSeed
+          << ")\n";
+    m_out << "run 1 " << kNominalBeam << "\n";
+    m_rates << "# True rates of the demo run at the nominal beam of " << kNominalBeam
+            << " nA, before dead time, drift and counting noise:\n"
+            << "# type sample set line channel element xray peak-cps background-cps\n";
+  }
+  void At(double seconds) { m_seconds = seconds; }
+
+  // A standard: the channels whose element it holds; an unknown: every
+  // channel of the set-up.
+  void Measure(const char* type, const Specimen& sp, int set, int points, bool allChannels) {
+    std::vector<const SessionChannel*> channels;
+    std::vector<float> kratios;
+    for (const SessionChannel& ch : kChannels) {
+      const int16_t z = AtomicNumber(ch.symbol);
+      if (!allChannels && PercentOf(sp, z) < kMinPercent) continue;
+      channels.push_back(&ch);
+      kratios.push_back(KRatio(sp, z, ch.xray));
+    }
+    if (channels.empty()) return;
+    Head(type, sp, set);
+    for (const SessionChannel* ch : channels) m_out << ChannelStatements(*ch);
+    for (int p = 1; p <= points; ++p) {
+      const double beam = Beam();
+      char head[96];
+      std::snprintf(head, sizeof head, "line %d good %s %.3f", ++m_lineNumber,
+                    DateTime(m_seconds).c_str(), beam);
+      m_out << head;
+      for (std::size_t i = 0; i < channels.size(); ++i) {
+        const SessionChannel& ch = *channels[i];
+        // The continuum rises with mean Z and falls towards longer
+        // wavelengths on the high side.
+        const double bgd = ch.backgroundPerNanoamp * sp.meanZ / 10.0 * beam;
+        const double hi = 0.9 * bgd, lo = 1.1 * bgd;
+        const double peak = kratios[i] * ch.purePerNanoamp * beam;
+        char truth[200];
+        std::snprintf(truth, sizeof truth, "%s %d %d %d %zu %s %s %.9g %.9g\n", type, sp.number,
+                      set, p, i + 1, ch.symbol, ch.xray, peak * kNominalBeam / beam,
+                      bgd * kNominalBeam / beam);
+        m_rates << truth;
+        m_out << " " << Observed(m_noise, peak + 0.5 * (hi + lo), kOnTime) << " " << kOnTime << " "
+              << Observed(m_noise, hi, kOffTime) << " " << kOffTime << " "
+              << Observed(m_noise, lo, kOffTime) << " " << kOffTime;
+      }
+      m_out << "\n";
+      m_seconds += 60.0;
+    }
+    m_seconds += 120.0;
+  }
+
+  // A wavescan: each point a step of every channel across its line, the
+  // peak a Gaussian over the sloping background.
+  void Scan(const Specimen& sp) {
+    Head("wavescan", sp, 1);
+    std::vector<double> centres, peaks;
+    for (const SessionChannel& ch : kScanChannels) {
+      centres.push_back(Position(ch.symbol, ch.xray, ch.spectrometer, ch.crystal));
+      peaks.push_back(KRatio(sp, AtomicNumber(ch.symbol), ch.xray) * ch.purePerNanoamp);
+      m_out << ChannelStatements(ch);
+    }
+    for (int p = 0; p < kScanPoints; ++p) {
+      const double step = kScanSpan * (2.0 * p / (kScanPoints - 1) - 1.0);
+      const double beam = Beam();
+      char head[96];
+      std::snprintf(head, sizeof head, "point %d good %s %.3f", ++m_lineNumber,
+                    DateTime(m_seconds).c_str(), beam);
+      m_out << head;
+      for (std::size_t i = 0; i < std::size(kScanChannels); ++i) {
+        const SessionChannel& ch = kScanChannels[i];
+        const double position = centres[i] * (1.0 + step);
+        const double sigma = kScanWidth / 2.3548200450309493;  // FWHM / sqrt(8 ln 2)
+        const double bgd = ch.backgroundPerNanoamp * sp.meanZ / 10.0 * beam *
+                           (1.0 - step * (0.1 / kOffPeakFraction));
+        const double peak = peaks[i] * beam * std::exp(-0.5 * (step / sigma) * (step / sigma));
+        char text[64];
+        std::snprintf(text, sizeof text, " %.1f %ld %g", position,
+                      Observed(m_noise, peak + bgd, kScanTime), kScanTime);
+        m_out << text;
+      }
+      m_out << "\n";
+      m_seconds += kScanTime + 1.0;
+    }
+    m_seconds += 120.0;
+  }
+
+ private:
+  void Head(const char* type, const Specimen& sp, int set) {
+    m_out << "\nsample " << type << " " << sp.number << " " << set << " \"" << sp.name << "\"";
+    if (!sp.description.empty()) m_out << " \"" << sp.description << "\"";
+    m_out << "\nconditions " << kTakeOff << " " << kKiloVolts << " " << kNominalBeam << " 1\n";
+  }
+  float KRatio(const Specimen& sp, int16_t z, const char* xray) {
+    KRatioTarget target;
+    target.emitter = z;
+    target.line = IPOS1(MAXRAY, xray, Tables().XraySymbols);
+    target.kilovolts = kKiloVolts;
+    target.takeoff_deg = kTakeOff;
+    target.composition = sp.composition;
+    return m_kratio.KRatio(target);
+  }
+  // The beam drifts down through the day and wanders a little at each
+  // reading.
+  double Beam() {
+    const double hours = (m_seconds - kDayStart) / 3600.0;
+    return kNominalBeam * (1.0 - kBeamDriftPerHour * hours) *
+           (1.0 + 0.001 * (m_noise.Uniform() - 0.5));
+  }
+
+  KRatioCalculator& m_kratio;
+  std::ostream& m_out;
+  std::ostream& m_rates;
+  Counting m_noise;
+  double m_seconds = kDayStart;
+  int m_lineNumber = 0;
+};
+
 std::string Describe(const std::string& program, std::ostream& rates) {
   MakeRunLoadProgramFolder(program);
   StandardDb().StandardDataFile = program + kStandardDatabaseName;
@@ -182,76 +455,24 @@ std::string Describe(const std::string& program, std::ostream& rates) {
   ZAFLoadRunSelections(engine);
   KRatioCalculator kratio(engine);
 
-  std::vector<Standard> standards;
+  std::vector<Specimen> standards, unknowns;
   for (int16_t n : kStandards) standards.push_back(LoadStandard(n));
+  for (const Unknown& u : kUnknowns) unknowns.push_back(MakeUnknown(u));
 
-  Counting noise(kSeed);
   std::ostringstream out;
-  out << "# Demo run: calibration session at " << kKiloVolts << " kV and " << kTakeOff
-      << " degrees take-off on five spectrometers, written by orvane_demo_run (seed " << kSeed
-      << ")\n";
-  out << "run 1 " << kNominalBeam << "\n";
-  rates << "# True rates of the demo run at the nominal beam of " << kNominalBeam
-        << " nA, before dead time, drift and counting noise:\n"
-        << "# standard set line channel element xray peak-cps background-cps\n";
-  int lineNumber = 0;
+  Session session(kratio, out, rates);
+  session.Begin();
   for (int set = 1; set <= kSets; ++set) {
-    double minutes = 9 * 60.0 + 180.0 * (set - 1);
-    for (const Standard& st : standards) {
-      std::vector<const SessionChannel*> channels;
-      std::vector<float> kratios;
-      for (const SessionChannel& ch : kChannels) {
-        const int16_t z = IPOS1(MAXELM, ch.symbol, Tables().ElementSymbols);
-        if (PercentOf(st, z) < kMinPercent) continue;
-        channels.push_back(&ch);
-        KRatioTarget target;
-        target.emitter = z;
-        target.line = IPOS1(MAXRAY, ch.xray, Tables().XraySymbols);
-        target.kilovolts = kKiloVolts;
-        target.takeoff_deg = kTakeOff;
-        target.composition = st.composition;
-        kratios.push_back(kratio.KRatio(target));
-      }
-      if (channels.empty()) continue;
-      out << "\nsample standard " << st.number << " " << set << " \"" << st.name << "\"\n";
-      out << "conditions " << kTakeOff << " " << kKiloVolts << " " << kNominalBeam << " 1\n";
-      for (const SessionChannel* ch : channels) {
-        const double on = Position(*ch);
-        char text[200];
-        std::snprintf(text, sizeof text, "channel %s %s %d %s %.1f %.1f %.1f off %d %.1f\n",
-                      ch->symbol, ch->xray, ch->spectrometer, ch->crystal, on,
-                      on * (1 + kOffPeakFraction), on * (1 - kOffPeakFraction), ch->assigned,
-                      kDeadTime * 1e6);
-        out << text;
-      }
-      for (int p = 1; p <= kPoints; ++p) {
-        const double hours = (minutes - 9 * 60.0) / 60.0;
-        const double beam = kNominalBeam * (1.0 - kBeamDriftPerHour * hours) *
-                            (1.0 + 0.001 * (noise.Uniform() - 0.5));
-        char head[96];
-        std::snprintf(head, sizeof head, "line %d good %s %.3f", ++lineNumber,
-                      DateTime(minutes).c_str(), beam);
-        out << head;
-        for (std::size_t i = 0; i < channels.size(); ++i) {
-          const SessionChannel& ch = *channels[i];
-          // The continuum rises with mean Z and falls towards longer
-          // wavelengths on the high side.
-          const double bgd = ch.backgroundPerNanoamp * st.meanZ / 10.0 * beam;
-          const double hi = 0.9 * bgd, lo = 1.1 * bgd;
-          const double peak = kratios[i] * ch.purePerNanoamp * beam;
-          char truth[160];
-          std::snprintf(truth, sizeof truth, "%d %d %d %zu %s %s %.9g %.9g\n", st.number, set, p,
-                        i + 1, ch.symbol, ch.xray, peak * kNominalBeam / beam,
-                        bgd * kNominalBeam / beam);
-          rates << truth;
-          out << " " << Observed(noise, peak + 0.5 * (hi + lo), kOnTime) << " " << kOnTime << " "
-              << Observed(noise, hi, kOffTime) << " " << kOffTime << " "
-              << Observed(noise, lo, kOffTime) << " " << kOffTime;
-        }
-        out << "\n";
-        minutes += 1.5;
-      }
-      minutes += 3.0;
+    session.At(kDayStart + 3 * 3600.0 * (set - 1));
+    for (const Specimen& st : standards) session.Measure("standard", st, set, kPoints, false);
+    if (set == 1) {
+      for (int u = 0; u < kUnknownsAfterFirstSet; ++u)
+        session.Measure("unknown", unknowns[u], 1, kUnknownPoints, true);
+    } else if (set == 2) {
+      for (std::size_t u = kUnknownsAfterFirstSet; u < unknowns.size(); ++u)
+        session.Measure("unknown", unknowns[u], 1, kUnknownPoints, true);
+      for (const Specimen& u : unknowns)
+        if (u.number == kScanUnknown) session.Scan(u);
     }
   }
   return out.str();

@@ -95,11 +95,30 @@ void OnLine(int line, Body&& body) {
 
 // The inclusive range a settings key accepts: the conditions of a run are
 // held to what the settings file may give as their defaults.
-std::pair<double, double> SettingRange(const char* key) {
+const IniKey& RangedSetting(const char* key) {
   for (const IniKey& k : SettingsKeys()) {
-    if (k.key == key && k.check == IniCheck::Range) return {k.lo, k.hi};
+    if (k.key == key && k.check == IniCheck::Range) return k;
   }
   Fail(kTitle, std::string("No range for ") + key);
+}
+std::pair<double, double> SettingRange(const char* key) {
+  const IniKey& k = RangedSetting(key);
+  return {k.lo, k.hi};
+}
+
+// A number of the settings file's [General] section read as the settings
+// reader reads it (the leading number or integer, the key's default when
+// it is absent); outside the key's range it is refused.
+float GeneralSetting(const std::string& ini, const char* key) {
+  const IniKey& k = RangedSetting(key);
+  const std::string text = InitGetINIData(ini, "General", key, k.defaultText);
+  const double v =
+      k.kind == IniKind::Integer ? static_cast<double>(LeadingInteger(text)) : LeadingNumber(text);
+  if (!(v >= k.lo && v <= k.hi)) {
+    Warn(kTitle, std::string(key) + " \"" + text + "\" is outside " + NumTextPlain(k.lo) + " to " +
+                     NumTextPlain(k.hi));
+  }
+  return ToSingle(v);
 }
 
 class Parser {
@@ -138,8 +157,14 @@ class Parser {
       Channel();
     } else if (key == "specified") {
       Specified();
+    } else if (key == "basis") {
+      Basis();
+    } else if (key == "pha") {
+      Pha();
     } else if (key == "line") {
       DataLine();
+    } else if (key == "point") {
+      ScanPoint();
     } else {
       Refuse("unknown statement \"" + key + "\"");
     }
@@ -228,6 +253,7 @@ class Parser {
     s.Name = m_fields[4];
     if (Trim(s.Name).empty()) Refuse("the sample has no name");
     if (m_fields.size() == 6) s.Description = m_fields[5];
+    s.OxideOrElemental = DefaultBasis();
     if (!m_samples.insert({s.Type, s.Number, s.Set}).second) {
       Refuse("sample " + m_fields[1] + " " + m_fields[2] + " set " + m_fields[3] +
              " is described twice");
@@ -278,7 +304,7 @@ class Parser {
     if (!IsSet(MiscMotorInBounds(motor, position))) {
       const InstrumentState& ins = Instrument();
       Refuse(std::string(what) + " \"" + m_fields[i] + "\" is beyond the travel of spectrometer " +
-             m_fields[3] + " (" + NumTextPlain(ins.MotLoLimit[motor]) + " to " +
+             NumTextPlain(spec) + " (" + NumTextPlain(ins.MotLoLimit[motor]) + " to " +
              NumTextPlain(ins.MotHiLimit[motor]) + ")");
     }
   }
@@ -337,8 +363,55 @@ class Parser {
     s.StdAssign[c] = Whole(9, "assigned standard", 0, 32767);
     if (s.StdAssign[c] != 0) KnownStandard(s.StdAssign[c]);
     s.DeadTime[c] = ToSingle(static_cast<double>(NotNegative(10, "dead time")) * 1e-6);
+    OxideFormula(s, c);
     SetChannelConditions(s, c);
     CheckElements(s);
+  }
+
+  // The cations and oxygens of the element's default oxide (ELEMENTS.DAT),
+  // as a channel added to an element set-up gets them.
+  static void OxideFormula(SampleRecord& s, int c) {
+    const ElementTables& t = Tables();
+    const int16_t z = IPOS1(MAXELM, s.Symbol[c], t.ElementSymbols);
+    s.NumCat[c] = t.NumberOfCations[z];
+    s.NumOxd[c] = t.NumberOfOxygens[z];
+  }
+
+  // A new sample is calculated on the basis the settings file gives.
+  static int16_t DefaultBasis() {
+    const int16_t basis = Settings().OxideOrElemental;
+    return basis == 1 || basis == 2 ? basis : int16_t{2};
+  }
+
+  void Basis() {
+    Expect(2, "basis <oxide|elemental>");
+    SampleRecord& s = BeforeLines("basis");
+    if (SameText(m_fields[1], "oxide")) {
+      s.OxideOrElemental = 1;
+    } else if (SameText(m_fields[1], "elemental")) {
+      s.OxideOrElemental = 2;
+    } else {
+      Refuse("bad basis \"" + m_fields[1] + "\" (oxide or elemental)");
+    }
+  }
+
+  // The pulse-height analyser of the channel described last.
+  void Pha() {
+    Expect(6, "pha <baseline> <window> <gain> <bias> <inte|diff>");
+    SampleRecord& s = BeforeLines("pha");
+    if (s.LastElm < 1) Refuse("pha before the sample's first channel");
+    const int c = s.LastElm;
+    s.BaseLine[c] = NotNegative(1, "baseline");
+    s.Window[c] = NotNegative(2, "window");
+    s.Gain[c] = Positive(3, "gain");
+    s.Bias[c] = NotNegative(4, "bias");
+    if (SameText(m_fields[5], "inte")) {
+      s.InteDiffMode[c] = 0;
+    } else if (SameText(m_fields[5], "diff")) {
+      s.InteDiffMode[c] = 1;
+    } else {
+      Refuse("bad analyser mode \"" + m_fields[5] + "\" (inte or diff)");
+    }
   }
 
   void Specified() {
@@ -350,18 +423,51 @@ class Parser {
     s.Symbol[c] = m_fields[1];
     s.Xray[c] = "";
     s.ElmPercent[c] = InRange(2, "weight percent", 0, 100);
+    OxideFormula(s, c);
   }
 
   void DataLine() {
     SampleRecord& s = Current("line");
-    const std::size_t n = 6 + 6 * static_cast<std::size_t>(s.LastElm);
-    if (m_fields.size() != n) {
-      Refuse(
-          "expected line <number> <good|bad> <date> <time> <beam> and six counts and times "
-          "for each of the sample's " +
-          std::to_string(s.LastElm) + " channels (" + std::to_string(n) + " fields, not " +
-          std::to_string(m_fields.size()) + ")");
+    if (s.Type == 3) Refuse("a wavescan's data are points: point <number> ...");
+    ExpectPerChannel(s, 6,
+                     "line <number> <good|bad> <date> <time> <beam> and six counts and times");
+    const int l = LineHead(s);
+    for (int c = 1; c <= s.LastElm; ++c) {
+      const std::size_t f = 6 + 6 * static_cast<std::size_t>(c - 1);
+      const float times[3] = {Positive(f + 1, "count time"), Positive(f + 3, "count time"),
+                              Positive(f + 5, "count time")};
+      const float counts[3] = {NotNegative(f, "count"), NotNegative(f + 2, "count"),
+                               NotNegative(f + 4, "count")};
+      s.OnCount(l, c) = DivF(counts[0], times[0]);
+      s.HiCount(l, c) = DivF(counts[1], times[1]);
+      s.LoCount(l, c) = DivF(counts[2], times[2]);
+      s.OnCountTime(l, c) = times[0];
+      s.HiCountTime(l, c) = times[1];
+      s.LoCountTime(l, c) = times[2];
+      s.UnknownCountFactor(l, c) = 1;
+      s.UnknownMaxCount(l, c) = SampleCountDefaults().DefaultMaxCount;
+      s.OnBeamCountsArray(l, c) = s.OnBeamCount[l];
+      s.LastOnCountTime[c] = times[0];
+      s.LastHiCountTime[c] = times[1];
+      s.LastLoCountTime[c] = times[2];
     }
+  }
+
+  // A data line or scan point: six fields, then perChannel for each of the
+  // sample's analysed channels.
+  void ExpectPerChannel(const SampleRecord& s, std::size_t perChannel,
+                        const std::string& form) const {
+    const std::size_t n = 6 + perChannel * static_cast<std::size_t>(s.LastElm);
+    if (m_fields.size() != n) {
+      Refuse("expected " + form + " for each of the sample's " + std::to_string(s.LastElm) +
+             " channels (" + std::to_string(n) + " fields, not " + std::to_string(m_fields.size()) +
+             ")");
+    }
+  }
+
+  // The fields a data line and a scan point share: the number, status,
+  // time and beam of a new line of the sample; returns its LineOrder.
+  int LineHead(SampleRecord& s) {
     if (s.Datarows >= MAXROW) Refuse("more than 50 data lines");
     const int l = ++s.Datarows;
     s.LineNumber[l] = Whole(1, "line number", 1, 32767);
@@ -381,24 +487,43 @@ class Parser {
     }
     s.OnBeamCount[l] = InSettingRange(5, "beam current", "BeamCurrent");
     s.HiBeamCount[l] = s.OnBeamCount[l];
+    return l;
+  }
+
+  // One point of a wavescan: for each channel the spectrometer position, the
+  // counts and the count time. The record holds the count rate as the
+  // on-peak rate, the position as the high off-peak value and the
+  // wavelength there (angstrom) as the low one.
+  void ScanPoint() {
+    SampleRecord& s = Current("point");
+    if (s.Type != 3) Refuse("point in a sample that is not a wavescan");
+    ExpectPerChannel(s, 3,
+                     "point <number> <good|bad> <date> <time> <beam> and a position, counts and "
+                     "count time");
+    const int l = LineHead(s);
+    const ElementTables& t = Tables();
     for (int c = 1; c <= s.LastElm; ++c) {
-      const std::size_t f = 6 + 6 * static_cast<std::size_t>(c - 1);
-      const float times[3] = {Positive(f + 1, "count time"), Positive(f + 3, "count time"),
-                              Positive(f + 5, "count time")};
-      const float counts[3] = {NotNegative(f, "count"), NotNegative(f + 2, "count"),
-                               NotNegative(f + 4, "count")};
-      s.OnCount(l, c) = DivF(counts[0], times[0]);
-      s.HiCount(l, c) = DivF(counts[1], times[1]);
-      s.LoCount(l, c) = DivF(counts[2], times[2]);
-      s.OnCountTime(l, c) = times[0];
-      s.HiCountTime(l, c) = times[1];
-      s.LoCountTime(l, c) = times[2];
+      const std::size_t f = 6 + 3 * static_cast<std::size_t>(c - 1);
+      const int16_t motor = static_cast<int16_t>(s.Motor[c] - Settings().NumberOfFixedSpecs);
+      if (motor < 1) {
+        Refuse("spectrometer " + NumTextPlain(s.Motor[c]) + " is fixed and cannot scan");
+      }
+      float position = 0;
+      Position(f, "scan position", s.Motor[c], position);
+      const float seconds = Positive(f + 2, "count time");
+      s.OnCount(l, c) = DivF(NotNegative(f + 1, "count"), seconds);
+      s.HiCount(l, c) = position;
+      s.LoCount(l, c) = ToSingle(Div(
+          static_cast<double>(position) * Instrument().MotUnitsToAngstromMicron[motor] *
+              (static_cast<double>(s.Crystal2d[c]) * (1.0 - static_cast<double>(s.CrystalK[c]))),
+          static_cast<double>(t.CrystalList2ds[3])));
+      s.OnCountTime(l, c) = seconds;
+      s.HiCountTime(l, c) = seconds;
+      s.LoCountTime(l, c) = seconds;
       s.UnknownCountFactor(l, c) = 1;
       s.UnknownMaxCount(l, c) = SampleCountDefaults().DefaultMaxCount;
       s.OnBeamCountsArray(l, c) = s.OnBeamCount[l];
-      s.LastOnCountTime[c] = times[0];
-      s.LastHiCountTime[c] = times[1];
-      s.LastLoCountTime[c] = times[2];
+      s.LastWaveCountTime[c] = seconds;
     }
   }
 
@@ -472,6 +597,14 @@ void MakeRunLoadProgramFolder(const std::string& program) {
       settings.NumberOfFixedSpecs = count("NumberOfFixedSpecs");
       settings.NumberOfTunableSpecs = count("NumberOfTunableSpecs");
       settings.NumberOfStageMotors = count("NumberOfStageMotors");
+      // The calculation basis a new sample takes, and the default
+      // conditions the run holds.
+      settings.OxideOrElemental = static_cast<int16_t>(GeneralSetting(ini, "OxideOrElemental"));
+      RunOptions& options = RunState();
+      options.DefaultKiloVolts = GeneralSetting(ini, "KiloVolts");
+      options.DefaultTakeOff = GeneralSetting(ini, "Takeoff");
+      options.DefaultBeamCurrent = GeneralSetting(ini, "BeamCurrent");
+      options.DefaultBeamSize = GeneralSetting(ini, "BeamSize");
     });
     // The spectrometer table checks its distances against the motor limits.
     for (const auto& step :
@@ -540,6 +673,23 @@ void CheckSampleList(const RunDescription& run, const std::string& file,
   }
 }
 
+// The file's tables are dated by the run's data rather than by the clock
+// of the build: created at its first data line and last written at its
+// last, so that one description always gives the same file. A run without
+// data lines keeps the build's dates.
+void DateTables(const RunDescription& run, const std::string& file) {
+  double first = 0, last = 0;
+  for (const SampleRecord& s : run.Samples) {
+    for (int l = 1; l <= s.Datarows; ++l) {
+      if (first == 0 || s.DateTime[l] < first) first = s.DateTime[l];
+      last = std::max(last, s.DateTime[l]);
+    }
+  }
+  if (first == 0) return;
+  db::Database d = db::Database::Open(file, false, false);
+  for (const std::string& table : d.TableNames()) d.SetTableDates(table, first, last);
+}
+
 }  // namespace
 
 void MakeRun(const RunDescription& run, const std::string& path) {
@@ -568,6 +718,7 @@ void MakeRun(const RunDescription& run, const std::string& path) {
       int16_t row = 0;
       for (SampleRecord sample : run.Samples) DataReplaceAddSample(2, ++row, sample);
       CheckSampleList(run, temp, path);
+      DateTables(run, temp);
       restore();
       std::filesystem::rename(temp, path);
     } catch (...) {

@@ -11,13 +11,27 @@
 //   conditions <take-off, degrees> <kV> <beam, nA> <beam size, um>
 //   channel <element> <line> <spectrometer> <crystal> <on-peak> <high> <low>
 //           <off|man> <assigned standard> <dead time, us>
+//   pha <baseline, V> <window, V> <gain> <bias, V> <inte|diff>
 //   specified <element> <weight percent>
+//   basis <oxide|elemental>
 //   line <number> <good|bad> <yyyy-mm-dd> <hh:mm:ss> <beam, nA>
 //        then for each channel in order: <on counts> <on s> <high counts> <high s>
 //        <low counts> <low s>
+//   point <number> <good|bad> <yyyy-mm-dd> <hh:mm:ss> <beam, nA>
+//        then for each channel in order: <position> <counts> <count s>
 //
 // "run" comes once, before the first sample. A sample's conditions,
-// channels and specified elements come before its first data line.
+// channels, pulse-height settings, specified elements and basis come
+// before its first data line; "pha" sets the pulse-height analyser of the
+// channel described last (integral or differential mode), and a channel
+// without one keeps 0 throughout. Every channel, analysed or specified,
+// takes the cations and oxygens of its element's default oxide
+// (ELEMENTS.DAT); a sample is calculated as oxide or elemental as the
+// settings file's OxideOrElemental gives unless "basis" says otherwise.
+// A standard or unknown holds data lines; a wavescan holds points instead,
+// each a data line whose on-peak rate is the counts over the count time,
+// whose high off-peak value is the position and whose low off-peak value
+// the wavelength at that position on the channel's crystal.
 // Spectrometer positions are in motor units; counts are the counts
 // collected in the count time, stored as count rates (counts per second),
 // as the program's records hold them. Data line numbers are unique in the
@@ -62,7 +76,9 @@ RunDescription ParseRunDescription(const std::string& text);
 // file is replaced). The written file is opened through the program's sample
 // list before it is moved into place; its refusal is "Line n: " and the
 // list's message, n the line of the first sample the list cannot take. Its Run row holds the run
-// options in force with the description's Faraday factor and nominal beam, which stay in force. The
+// options in force with the description's Faraday factor and nominal beam, which stay in force.
+// Its tables are dated by the run's first and last data lines, so that one description always
+// gives the same bytes. The
 // file is built beside path under a temporary name and moved into place only when complete, so a
 // failure leaves no half-written run behind and an earlier file at path untouched.
 void MakeRun(const RunDescription& run, const std::string& path);
@@ -70,8 +86,12 @@ void MakeRun(const RunDescription& run, const std::string& path);
 // Loads what a description is checked against from the program folder
 // (ending in "/"): the element, crystal and x-ray data the matrix-correction
 // engine reads, the spectrometer and motor counts of ZELVORA.INI,
-// MOTORS.DAT and SCALERS.DAT, and the index of the standard database
-// STANDARD.MDB, which becomes the standard database in force. An error
+// MOTORS.DAT and SCALERS.DAT, the default calculation basis of ZELVORA.INI
+// (OxideOrElemental, 1 oxide or 2 elemental), its default conditions
+// (KiloVolts, Takeoff, BeamCurrent, BeamSize), which become the run options'
+// defaults in force and so the built run's, and the index of the standard
+// database STANDARD.MDB, which becomes the standard database in force. A
+// value outside the range the settings reader accepts is refused; an error
 // names the file that holds the fault.
 void MakeRunLoadProgramFolder(const std::string& program);
 
