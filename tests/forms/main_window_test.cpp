@@ -257,11 +257,14 @@ TEST_F(MainWindow, OpenPlotSaveChangeTheMethodAndClose) {
   QComboBox* combo = form->ComboElement();
   ASSERT_GT(combo->count(), 0);
   EXPECT_EQ(combo->currentIndex(), combo->count() - 1);
-  for (const char* text : {"Si ka 1 TAP 15", "Fe ka 2 LIF 15", "Ca ka 3 PET 15", "Mn ka 4 LIF 15",
-                           "Al ka 5 TAP 15", "Mg ka 5 TAP 15"})
-    EXPECT_GE(ConditionIndex(text), 0) << text;
+  // The session's set-up: eleven channels on the five spectrometers.
+  const std::set<std::string> setUp = {"Si ka 1 TAP 15", "O ka 1 LDE1 15", "Fe ka 2 LIF 15",
+                                       "Ni ka 2 LIF 15", "Ca ka 3 PET 15", "K ka 3 PET 15",
+                                       "Ti ka 3 PET 15", "Mn ka 4 LIF 15", "Cr ka 4 LIF 15",
+                                       "Al ka 5 TAP 15", "Mg ka 5 TAP 15"};
   std::set<std::string> texts;
   for (int i = 0; i < combo->count(); ++i) texts.insert(combo->itemText(i).toStdString());
+  EXPECT_EQ(texts, setUp);
   EXPECT_EQ(static_cast<int>(texts.size()), combo->count()) << "a condition listed twice";
 
   // While the comparison runs its progress window is up and the window's

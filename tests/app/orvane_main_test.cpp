@@ -1,0 +1,217 @@
+// The main window's commands without a window: opening a run, the window's
+// state with and without one, the correction selections and empirical
+// lists written back to the run, the refusals, and the choice of standard
+// database.
+#include "app/orvane_main.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/plot.h"
+#include "common/service_settings.h"
+#include "expect_error.h"
+#include "line_fixture.h"
+#include "physics/empirical.h"
+#include "probedb/run_options.h"
+#include "probedb/sample_list.h"
+#include "probedb/standard_db.h"
+#include "recording_graph.h"
+#include "startup/program_files.h"
+#include "startup/startup.h"
+
+namespace orvane::test {
+namespace {
+
+double Query(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  double value = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      value = sqlite3_column_double(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+class MainCommands : public LineRunTest {
+ protected:
+  void SetUp() override {
+    LineRunTest::SetUp();
+    ASSERT_TRUE(std::filesystem::exists(program + "DEMO.MDB")) << "written by the build";
+    StandardDb().StandardDataFile = program + kStandardDatabaseName;
+    StandardGetMDBIndex();
+    run = folder.Path("DEMO.MDB");
+    std::filesystem::copy_file(program + "DEMO.MDB", run);
+    Services().ProbeDataFile.clear();
+  }
+  void TearDown() override {
+    Emp() = EmpState{};
+    LineRunTest::TearDown();
+  }
+
+  std::string run;
+  OrvaneState state;
+  RecordingGraph graph;
+};
+
+TEST_F(MainCommands, WithoutADatabaseOnlyOpenWorksAndTheReadOutsAreEmptied) {
+  Plot().LabelXPos = "12.5";
+  Plot().LabelYPos = "2750";
+  state.ComboElement = {"Si ka 1 TAP 15"};
+  state.ComboIndex = 0;
+  graph.mouseEvents = true;
+  const MainWindowView view = OrvaneUpdateForm(state, graph);
+  EXPECT_FALSE(view.DatabaseOpen);
+  EXPECT_EQ(view.Caption, "Orvane Standard Compositions");
+  EXPECT_FALSE(graph.mouseEvents);
+  EXPECT_TRUE(Plot().LabelXPos.empty());
+  EXPECT_TRUE(Plot().LabelYPos.empty());
+  EXPECT_TRUE(state.ComboElement.empty());
+  EXPECT_EQ(state.ComboIndex, -1);
+  // "&Open" is the one command of the table that works without a run.
+  for (const char* name : OrvaneDatabaseControls()) EXPECT_STRNE(name, kOpenControl);
+  EXPECT_EQ(OrvaneDatabaseControls().size(), 18u);
+}
+
+TEST_F(MainCommands, OpeningReadsTheRunLevelDataAndTheWindowShowsThePath) {
+  Startup().ForceReloadFlag = kFalse;
+  ui.files.push_back(run);
+  ASSERT_TRUE(OrvaneOpen(state));
+  EXPECT_EQ(Services().ProbeDataFile, run);
+  EXPECT_EQ(Files().AlphaFactorFileName, folder.Path("DEMO.AFA"));
+  const int rows = static_cast<int>(Query(run, "SELECT COUNT(*) FROM Sample"));
+  EXPECT_EQ(SampleList().NumberOfSamples, rows);
+  // The last sample row is the current sample.
+  EXPECT_EQ(state.MeasuredSample.Number,
+            Query(run, "SELECT Numbers FROM Sample ORDER BY RowOrder DESC LIMIT 1"));
+  EXPECT_TRUE(IsSet(Startup().ForceReloadFlag));
+  const MainWindowView view = OrvaneUpdateForm(state, graph);
+  EXPECT_TRUE(view.DatabaseOpen);
+  EXPECT_EQ(view.Caption, "Orvane [" + run + "]");
+  EXPECT_TRUE(graph.mouseEvents);
+}
+
+TEST_F(MainCommands, ACancelledOpenChangesNothing) {
+  ui.files.push_back(std::nullopt);
+  EXPECT_FALSE(OrvaneOpen(state));
+  EXPECT_TRUE(Services().ProbeDataFile.empty());
+}
+
+TEST_F(MainCommands, AStandardDatabaseIsNoProbeDatabase) {
+  const std::string standards = folder.Path("OTHER.MDB");
+  std::filesystem::copy_file(program + kStandardDatabaseName, standards);
+  EXPECT_THROW(OrvaneOpenFile(state, standards), OrvaneError);
+  EXPECT_TRUE(Services().ProbeDataFile.empty());
+}
+
+TEST_F(MainCommands, ClosingAsksFirstAndNoKeepsTheRunOpen) {
+  // Nothing is open: nothing is asked.
+  OrvaneClose(state, graph);
+  EXPECT_TRUE(ui.questions.empty());
+
+  OrvaneOpenFile(state, run);
+  OrvaneLoad(state);
+  const std::size_t conditions = state.Conditions.size();
+  ui.answers.push_back(Answer::No);
+  ExpectError([&] { OrvaneClose(state, graph); }, "OrvaneClose", "Cancelled", MsgKind::Silent);
+  ASSERT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ui.questions[0].title, "OrvaneClose");
+  EXPECT_EQ(ui.questions[0].text,
+            "Are you sure you want to close the current Zelvora file " + run + "?");
+  EXPECT_EQ(ui.questionButtons[0], Buttons::YesNo);
+  EXPECT_EQ(Services().ProbeDataFile, run);
+  EXPECT_EQ(state.Conditions.size(), conditions);
+}
+
+TEST_F(MainCommands, ZAFSelectionsAreWrittenBackAfterOkAndAfterCancel) {
+  OrvaneOpenFile(state, run);
+  const double stored = Query(run, "SELECT MACTypeFlag FROM Run");
+  // Cancel: the stored values again.
+  OrvaneChangeZAF(state, [] {});
+  EXPECT_EQ(Query(run, "SELECT MACTypeFlag FROM Run"), stored);
+  // OK with another table and method: in the run at once.
+  Startup().ForceReloadFlag = kFalse;
+  OrvaneChangeZAF(state, [] {
+    RunState().MACTypeFlag = 3;
+    RunState().CorrectionFlag = 1;
+  });
+  EXPECT_EQ(Query(run, "SELECT MACTypeFlag FROM Run"), 3.0);
+  EXPECT_EQ(Query(run, "SELECT CorrectionFlag FROM Run"), 1.0);
+  EXPECT_TRUE(IsSet(Startup().ForceReloadFlag));
+  EXPECT_NE(LogText().find("Reading Current Sample Data..."), std::string::npos);
+}
+
+TEST_F(MainCommands, ADialogThatCannotLoadWritesNothing) {
+  OrvaneOpenFile(state, run);
+  RunState().MACTypeFlag = 5;  // changed in memory, never to be stored
+  EXPECT_THROW(OrvaneChangeZAF(state, [] { Fail("GetZAFAllLoad", "Overflow"); }), OrvaneError);
+  EXPECT_NE(Query(run, "SELECT MACTypeFlag FROM Run"), 5.0);
+}
+
+TEST_F(MainCommands, EmpiricalListsAreWrittenBackAndRefusedUnderTheCalibrationCurve) {
+  OrvaneOpenFile(state, run);
+  const auto count = [&](int type) {
+    return Query(run, "SELECT COUNT(*) FROM Empirical WHERE EmpType = " + std::to_string(type));
+  };
+  const double macs = count(kEmpMAC);
+  // An entry the dialog's OK put into the run's list reaches the run.
+  OrvaneEmpirical(state, kEmpMAC, [] {
+    EmpList& list = Emp().EmpMACs;
+    int slot = 1;
+    while (slot <= MAXEMP && list.EmpEmitter[slot] != 0) ++slot;
+    ASSERT_LE(slot, MAXEMP);
+    list.EmpEmitter[slot] = 26;
+    list.EmpXray[slot] = 1;
+    list.EmpAbsorber[slot] = 14;
+    list.EmpValue[slot] = 100.0f;
+  });
+  EXPECT_EQ(count(kEmpMAC), macs + 1);
+  EXPECT_EQ(Emp().EmpType, kEmpMAC);
+
+  // Under the calibration curve neither list is offered and none changes.
+  RunState().CorrectionFlag = 4;
+  bool shown = false;
+  for (const auto& [type, kind] : {std::pair{kEmpMAC, "MAC"}, std::pair{kEmpAPF, "APF"}}) {
+    const double before = count(type);
+    ExpectError([&] { OrvaneEmpirical(state, type, [&] { shown = true; }); }, "ORVANE",
+                std::string("Empirical ") + kind +
+                    " procedures are not applicable when the calibration curve correction is "
+                    "selected. To change the matrix correction method, select the ZAF "
+                    "Selections item from the Analytical menu in Zelvora.",
+                MsgKind::Warning);
+    EXPECT_EQ(count(type), before);
+  }
+  EXPECT_FALSE(shown);
+}
+
+TEST_F(MainCommands, TheStandardDatabaseMustBeOneAndMakesTheArraysStale) {
+  const std::string before = StandardDb().StandardDataFile;
+  // A probe database is refused; Cancel is quiet; both leave the choice.
+  ui.files.push_back(run);
+  EXPECT_THROW(OrvaneSelectStandardDatabase(state), OrvaneError);
+  ui.files.push_back(std::nullopt);
+  try {
+    OrvaneSelectStandardDatabase(state);
+    ADD_FAILURE() << "a cancelled dialog went on";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Kind(), MsgKind::Silent);
+  }
+  EXPECT_EQ(StandardDb().StandardDataFile, before);
+
+  const std::string copy = folder.Path("LAB.MDB");
+  std::filesystem::copy_file(program + kStandardDatabaseName, copy);
+  Startup().ForceReloadFlag = kFalse;
+  ui.files.push_back(copy);
+  OrvaneSelectStandardDatabase(state);
+  EXPECT_EQ(StandardDb().StandardDataFile, copy);
+  EXPECT_TRUE(IsSet(Startup().ForceReloadFlag));
+}
+
+}  // namespace
+}  // namespace orvane::test
