@@ -5,7 +5,6 @@
 #include "app/orvane_main.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -18,26 +17,13 @@
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/standard_db.h"
+#include "query_db.h"
 #include "recording_graph.h"
 #include "startup/program_files.h"
 #include "startup/startup.h"
 
 namespace orvane::test {
 namespace {
-
-double Query(const std::string& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  double value = -1;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      value = sqlite3_column_double(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return value;
-}
 
 class MainCommands : public LineRunTest {
  protected:
@@ -85,11 +71,11 @@ TEST_F(MainCommands, OpeningReadsTheRunLevelDataAndTheWindowShowsThePath) {
   ASSERT_TRUE(OrvaneOpen(state));
   EXPECT_EQ(Services().ProbeDataFile, run);
   EXPECT_EQ(Files().AlphaFactorFileName, folder.Path("DEMO.AFA"));
-  const int rows = static_cast<int>(Query(run, "SELECT COUNT(*) FROM Sample"));
+  const int rows = static_cast<int>(QueryNumber(run, "SELECT COUNT(*) FROM Sample"));
   EXPECT_EQ(SampleList().NumberOfSamples, rows);
   // The last sample row is the current sample.
   EXPECT_EQ(state.MeasuredSample.Number,
-            Query(run, "SELECT Numbers FROM Sample ORDER BY RowOrder DESC LIMIT 1"));
+            QueryNumber(run, "SELECT Numbers FROM Sample ORDER BY RowOrder DESC LIMIT 1"));
   EXPECT_TRUE(IsSet(Startup().ForceReloadFlag));
   const MainWindowView view = OrvaneUpdateForm(state, graph);
   EXPECT_TRUE(view.DatabaseOpen);
@@ -131,18 +117,18 @@ TEST_F(MainCommands, ClosingAsksFirstAndNoKeepsTheRunOpen) {
 
 TEST_F(MainCommands, ZAFSelectionsAreWrittenBackAfterOkAndAfterCancel) {
   OrvaneOpenFile(state, run);
-  const double stored = Query(run, "SELECT MACTypeFlag FROM Run");
+  const double stored = QueryNumber(run, "SELECT MACTypeFlag FROM Run");
   // Cancel: the stored values again.
   OrvaneChangeZAF(state, [] {});
-  EXPECT_EQ(Query(run, "SELECT MACTypeFlag FROM Run"), stored);
+  EXPECT_EQ(QueryNumber(run, "SELECT MACTypeFlag FROM Run"), stored);
   // OK with another table and method: in the run at once.
   Startup().ForceReloadFlag = kFalse;
   OrvaneChangeZAF(state, [] {
     RunState().MACTypeFlag = 3;
     RunState().CorrectionFlag = 1;
   });
-  EXPECT_EQ(Query(run, "SELECT MACTypeFlag FROM Run"), 3.0);
-  EXPECT_EQ(Query(run, "SELECT CorrectionFlag FROM Run"), 1.0);
+  EXPECT_EQ(QueryNumber(run, "SELECT MACTypeFlag FROM Run"), 3.0);
+  EXPECT_EQ(QueryNumber(run, "SELECT CorrectionFlag FROM Run"), 1.0);
   EXPECT_TRUE(IsSet(Startup().ForceReloadFlag));
   EXPECT_NE(LogText().find("Reading Current Sample Data..."), std::string::npos);
 }
@@ -151,13 +137,14 @@ TEST_F(MainCommands, ADialogThatCannotLoadWritesNothing) {
   OrvaneOpenFile(state, run);
   RunState().MACTypeFlag = 5;  // changed in memory, never to be stored
   EXPECT_THROW(OrvaneChangeZAF(state, [] { Fail("GetZAFAllLoad", "Overflow"); }), OrvaneError);
-  EXPECT_NE(Query(run, "SELECT MACTypeFlag FROM Run"), 5.0);
+  EXPECT_NE(QueryNumber(run, "SELECT MACTypeFlag FROM Run"), 5.0);
 }
 
 TEST_F(MainCommands, EmpiricalListsAreWrittenBackAndRefusedUnderTheCalibrationCurve) {
   OrvaneOpenFile(state, run);
   const auto count = [&](int type) {
-    return Query(run, "SELECT COUNT(*) FROM Empirical WHERE EmpType = " + std::to_string(type));
+    return QueryNumber(run,
+                       "SELECT COUNT(*) FROM Empirical WHERE EmpType = " + std::to_string(type));
   };
   const double macs = count(kEmpMAC);
   // An entry the dialog's OK put into the run's list reaches the run.

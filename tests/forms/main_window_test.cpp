@@ -5,7 +5,6 @@
 // closing; which commands each state allows.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +40,7 @@
 #include "probedb/probedb_wiring.h"
 #include "probedb/run_options.h"
 #include "qt_test_app.h"
+#include "query_db.h"
 #include "startup/settings.h"
 #include "startup/startup.h"
 #include "temp_folder.h"
@@ -49,6 +49,8 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using test::QueryNumber;
+using test::QueryNumbers;
 
 // Acts on the next modal window of type Dialog once it is up; another kind
 // of window is a failure and is closed.
@@ -112,34 +114,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// One number from a probe or standard database, read directly.
-double QueryNumber(const std::string& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  double value = -1;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      value = sqlite3_column_double(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return value;
-}
-
-std::vector<double> QueryNumbers(const std::string& file, const std::string& sql) {
-  std::vector<double> values;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-      while (sqlite3_step(st) == SQLITE_ROW) values.push_back(sqlite3_column_double(st, 0));
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return values;
 }
 
 // The commands the window keeps enabled whatever the state.
