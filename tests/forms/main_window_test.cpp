@@ -30,6 +30,7 @@
 
 #include "analysis/update_arrays.h"
 #include "app/orvane_main.h"
+#include "common/log.h"
 #include "common/service_settings.h"
 #include "forms/form_getzafall.h"
 #include "forms/form_main.h"
@@ -39,8 +40,10 @@
 #include "forms/qt_ui.h"
 #include "probedb/probedb_wiring.h"
 #include "probedb/run_options.h"
+#include "probedb/standard_db.h"
 #include "qt_test_app.h"
 #include "query_db.h"
+#include "run-description/run_description.h"
 #include "startup/settings.h"
 #include "startup/startup.h"
 #include "temp_folder.h"
@@ -81,7 +84,8 @@ void WhenModal(std::function<void(Dialog*)> act, int tries = 500) {
 // Answers the next file dialog with path. The dialog lists its folder in
 // the background and may put its own proposal back meanwhile: the name is
 // typed in again until the dialog has held it for a moment.
-void TypeFileName(QFileDialog* dialog, const QString& path, int held, int tries) {
+void TypeFileName(QFileDialog* dialog, const QString& path, int held, int tries,
+                  const std::function<void()>& then) {
   const QFileInfo file(path);
   if (dialog->directory() != file.absoluteDir()) dialog->setDirectory(file.absoluteDir());
   if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -91,14 +95,18 @@ void TypeFileName(QFileDialog* dialog, const QString& path, int held, int tries)
   if (held >= 3 || tries == 0) {
     EXPECT_EQ(dialog->selectedFiles().value(0), path) << dialog->windowTitle().toStdString();
     static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    if (then) then();
     return;
   }
-  QTimer::singleShot(20, dialog, [=] { TypeFileName(dialog, path, held, tries - 1); });
+  QTimer::singleShot(20, dialog, [=] { TypeFileName(dialog, path, held, tries - 1, then); });
 }
 
-void ChooseFile(const std::string& path) {
-  WhenModal<QFileDialog>(
-      [path](QFileDialog* dialog) { TypeFileName(dialog, QString::fromStdString(path), 0, 100); });
+// then, when given, runs once the dialog has been answered: the place to
+// wait for the next dialog.
+void ChooseFile(const std::string& path, const std::function<void()>& then = {}) {
+  WhenModal<QFileDialog>([path, then](QFileDialog* dialog) {
+    TypeFileName(dialog, QString::fromStdString(path), 0, 100, then);
+  });
 }
 
 // The text of the next message box, answered with button.
@@ -319,6 +327,8 @@ TEST_F(MainWindow, OpenPlotSaveChangeTheMethodAndClose) {
 
   // "&Close" after Yes: back to the start-up state, the log and the graph
   // emptied, the selections as the settings give them.
+  IOLogFlush();
+  EXPECT_FALSE(ui.LogWindow()->TextLog()->toPlainText().isEmpty());
   std::string question;
   Answer(question, QMessageBox::Yes);
   Trigger("menuFileClose");
@@ -349,6 +359,25 @@ TEST_F(MainWindow, CloseAnsweredNoKeepsTheRunOpen) {
   EXPECT_EQ(Services().ProbeDataFile, run);
   ExpectEnables(true, "after No");
   EXPECT_EQ(form->ComboElement()->count(), conditions);
+}
+
+TEST_F(MainWindow, ARunWithoutGoodStandardLinesGivesNoConditionAndNoPlotData) {
+  StandardDb().StandardDataFile = folder.Path("STANDARD.MDB");
+  StandardGetMDBIndex();
+  const std::string bad = folder.Path("BAD.MDB");
+  MakeRun(ParseRunDescription("run 1 20\n"
+                              "sample standard 12 1 \"Mg\"\n"
+                              "conditions 40 15 20 1\n"
+                              "channel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 12 3\n"
+                              "line 1 bad 2026-12-15 09:00:00 20 120000 20 2000 10 2200 10\n"),
+          bad);
+  std::string warning;
+  ChooseFile(bad, [&] { Answer(warning, QMessageBox::Ok); });
+  Trigger("menuFileOpen");
+  EXPECT_EQ(warning, "No element conditions to load");
+  EXPECT_EQ(form->ComboElement()->count(), 0);
+  EXPECT_FALSE(form->IsEnabled("CommandPlotData"));
+  EXPECT_EQ(form->windowTitle().toStdString(), "Orvane Standard Compositions");
 }
 
 TEST_F(MainWindow, OpensTheRunOfTheCommandLine) {
