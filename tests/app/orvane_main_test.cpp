@@ -164,10 +164,12 @@ TEST_F(MainCommands, EmpiricalListsAreWrittenBackAndRefusedUnderTheCalibrationCu
   // Under the calibration curve neither list is offered and none changes.
   RunState().CorrectionFlag = 4;
   bool shown = false;
-  for (const auto& [type, kind] : {std::pair{kEmpMAC, "MAC"}, std::pair{kEmpAPF, "APF"}}) {
+  for (const auto& list : {std::pair{kEmpMAC, "MAC"}, std::pair{kEmpAPF, "APF"}}) {
+    const int16_t type = list.first;
+    const std::string kind = list.second;
     const double before = count(type);
     ExpectError([&] { OrvaneEmpirical(state, type, [&] { shown = true; }); }, "ORVANE",
-                std::string("Empirical ") + kind +
+                "Empirical " + kind +
                     " procedures are not applicable when the calibration curve correction is "
                     "selected. To change the matrix correction method, select the ZAF "
                     "Selections item from the Analytical menu in Zelvora.",
