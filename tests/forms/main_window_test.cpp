@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +34,7 @@
 #include "app/orvane_main.h"
 #include "common/log.h"
 #include "common/service_settings.h"
+#include "forms/form_emp.h"
 #include "forms/form_getzafall.h"
 #include "forms/form_main.h"
 #include "forms/form_orvane.h"
@@ -347,6 +350,71 @@ TEST_F(MainWindow, OpenPlotSaveChangeTheMethodAndClose) {
   ASSERT_EQ(Services().ProbeDataFile, run);
   EXPECT_EQ(RunState().CorrectionFlag, 4);
   EXPECT_EQ(combo->count(), static_cast<int>(texts.size()));
+}
+
+TEST_F(MainWindow, DetailModeKRawValuesZoomCursorAboutEmpiricalMACsAndExit) {
+  Open();
+  ASSERT_EQ(Services().ProbeDataFile, run);
+
+  // "&Detail Mode" adds a line per point to the log.
+  Trigger("menuOutputDetailMode");
+  EXPECT_TRUE(form->MenuItem("menuOutputDetailMode")->isChecked());
+  // K-raw values times ZAF against pure iron: each standard's iron
+  // fraction, so y is x / 100.
+  QTest::mouseClick(form->findChild<QRadioButton*>("OptionIntensityOrKraw(1)"), Qt::LeftButton);
+  PlotCondition("Fe ka 2 LIF 15");
+  const GraphPlot* graph = form->Graph1();
+  ASSERT_GT(graph->PointCount(), 5);
+  for (int32_t i = 1; i <= graph->PointCount(); ++i) {
+    const GraphPoint p = graph->Point(i);
+    EXPECT_NEAR(p.y / p.x, 0.01, 0.01 * 0.05) << "point " << i << " at " << p.x;
+  }
+  IOLogFlush();
+  const std::string log = ui.LogWindow()->TextLog()->toPlainText().toStdString();
+  EXPECT_NE(log.find("Standard  26, Percent  100.000, CorData "), std::string::npos) << log;
+
+  // "Zoom To Include 0,0" scales both axes from the origin; the cursor's
+  // data position follows the mouse over the graph.
+  QTest::mouseClick(form->findChild<QPushButton*>("CommandZoomZeroZero"), Qt::LeftButton);
+  EXPECT_EQ(graph->Info().xMin, 0.0);
+  EXPECT_EQ(graph->Info().yMin, 0.0);
+  QWidget* plot = reinterpret_cast<QWidget*>(graph->Widget());
+  const QPointF centre = QRectF(plot->rect()).center();
+  QMouseEvent move(QEvent::MouseMove, centre, plot->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(plot, &move);
+  const double x = form->LabelXPos()->text().toDouble();
+  EXPECT_GT(x, graph->Info().xMin);
+  EXPECT_LT(x, graph->Info().xMax);
+  EXPECT_FALSE(form->LabelYPos()->text().isEmpty());
+
+  // The About box, modal.
+  bool about = false;
+  WhenModal<QDialog>([&about](QDialog* box) {
+    about = box->objectName() == "FormABOUT";
+    box->accept();
+  });
+  Trigger("menuHelpAboutOrvane");
+  EXPECT_TRUE(about);
+
+  // "Empirical &MACs": an entry added and OK, written to the run.
+  const auto macs = [&] {
+    return QueryNumber(run, "SELECT COUNT(*) FROM Empirical WHERE EmpType = 1");
+  };
+  const double before = macs();
+  WhenModal<FormEMP>([](FormEMP* dialog) {
+    ASSERT_GT(dialog->ListAvailableEmp()->count(), 0);
+    dialog->ListAvailableEmp()->setCurrentRow(0);
+    dialog->Command3()->click();
+    dialog->Command2()->click();
+  });
+  Trigger("menuAnalyticalEmpiricalMACs");
+  EXPECT_EQ(macs(), before + 1);
+
+  // "E&xit" ends the program.
+  EXPECT_TRUE(ended.empty());
+  Trigger("menuFileExit");
+  EXPECT_EQ(ended, std::vector<int>{0});
 }
 
 TEST_F(MainWindow, CloseAnsweredNoKeepsTheRunOpen) {
