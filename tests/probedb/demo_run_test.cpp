@@ -13,9 +13,11 @@
 #include <tuple>
 #include <vector>
 
+#include "common/log.h"
 #include "common/misc_search.h"
 #include "fixture_run.h"
 #include "physics/zaf_kratio.h"
+#include "probedb/file_info.h"
 #include "probedb/run_engine.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
@@ -65,6 +67,21 @@ TEST_F(DemoRun, ListsItsStandardsInThreeSetsItsUnknownsAndAWavescan) {
   for (int16_t n : {14, 26, 101, 106, 308, 333, 332, 133}) EXPECT_TRUE(numbers.contains(n)) << n;
   DataLoadStandards();  // every run standard is in STANDARD.MDB
   EXPECT_EQ(s.StandardNames[3], "Si");
+}
+
+// The run says what session it is: its File row's title, user and
+// description, and the user and title in the log when it is opened.
+TEST_F(DemoRun, OpensWithTheSessionsTitleUserAndDescription) {
+  EXPECT_EQ(FileInfo().Title, "Silicate and oxide calibration, 15 kV 40 deg");
+  EXPECT_EQ(FileInfo().UserName, "Demo Analyst");
+  for (const char* named : {"23 standards", "olivine", "augite", "plagioclase", "garnet",
+                            "basaltic glass", "wavescan"}) {
+    EXPECT_NE(FileInfo().Description.find(named), std::string::npos) << named;
+  }
+  IOLogFlush();
+  EXPECT_NE(ui.log.find("\nDemo Analyst\nSilicate and oxide calibration, 15 kV 40 deg\n"),
+            std::string::npos)
+      << ui.log;
 }
 
 // The hours of a row's lines, from the day's midnight.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/log.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
@@ -221,6 +222,70 @@ TEST_F(RunBuilder, OneDescriptionGivesTheSameFileDatedByItsLines) {
   EXPECT_EQ(FileInfo().FileLastUpdated, "2026-12-15 11:30:00");
 }
 
+// The run's title, user and description go into its File row; opening
+// the run reads them back and writes the user and the title to the log
+// after an empty line.
+TEST_F(RunBuilder, TheFileStatementGivesTheRunItsTitleUserAndDescription) {
+  const std::string text = std::string(kGood).insert(
+      std::string(kGood).find("\nsample") + 1,
+      "file \"Olivine profile, 15 kV\" \"A. O\"\"Brien\" \"Core to rim, grain 3\"\n");
+  MakeRun(ParseRunDescription(text), path);
+  IOLogFlush();
+  ui.log.clear();
+  OpenRun(path);
+  IOLogFlush();
+  EXPECT_EQ(FileInfo().Title, "Olivine profile, 15 kV");
+  EXPECT_EQ(FileInfo().UserName, "A. O\"Brien");
+  EXPECT_EQ(FileInfo().Description, "Core to rim, grain 3");
+  // The log window shows the empty line, the user and the title.
+  EXPECT_EQ(ui.log, "\nA. O\"Brien\nOlivine profile, 15 kV\n");
+  EXPECT_EQ(SampleList().NumberOfSamples, 2) << "the samples after the statement";
+}
+
+// The File row holds only what the description gives: nothing of a run
+// opened before the build, whose file information stays in force.
+TEST_F(RunBuilder, ARunWithoutAFileStatementHasEmptyTextsWhateverWasOpenBefore) {
+  const std::string titled = folder.Path("titled.MDB");
+  MakeRun(
+      ParseRunDescription("file \"Earlier session\" \"Someone\" \"Notes\"\n" + std::string(kGood)),
+      titled);
+  OpenRun(titled);
+  FileInfo().CustomText1 = "custom";
+  MakeRun(ParseRunDescription(kGood), path);
+  EXPECT_EQ(FileInfo().Title, "Earlier session") << "the build left the state in force";
+  EXPECT_EQ(FileInfo().CustomText1, "custom");
+  OpenRun(path);
+  EXPECT_EQ(FileInfo().Title, "");
+  EXPECT_EQ(FileInfo().UserName, "");
+  EXPECT_EQ(FileInfo().Description, "");
+  EXPECT_EQ(FileInfo().CustomText1, "");
+}
+
+// Texts wider than the File table's columns (64, 64 and 255 characters)
+// are cut at a character boundary, never inside a two-byte character, and
+// the cut is logged.
+TEST_F(RunBuilder, AFileTextWiderThanItsColumnIsCutAtACharacterAndLogged) {
+  std::string title, user, description;
+  for (int i = 0; i < 70; ++i) title += "\xc3\xa9";  // e acute, two bytes
+  user = std::string(64, 'u');                       // fits exactly
+  description = std::string(254, 'd') + "\xc3\xa9\xc3\xa9x";
+  MakeRun(ParseRunDescription("file \"" + title + "\" \"" + user + "\" \"" + description + "\"\n" +
+                              kGood),
+          path);
+  IOLogFlush();
+  EXPECT_NE(ui.log.find("Warning: texts of the run were shortened to the width of their columns "
+                        "in " +
+                        path + ": Title (64 characters), Description (255 characters)"),
+            std::string::npos)
+      << ui.log;
+  OpenRun(path);
+  std::string title64;
+  for (int i = 0; i < 64; ++i) title64 += "\xc3\xa9";
+  EXPECT_EQ(FileInfo().Title, title64);
+  EXPECT_EQ(FileInfo().UserName, user);
+  EXPECT_EQ(FileInfo().Description, std::string(254, 'd') + "\xc3\xa9");
+}
+
 TEST_F(RunBuilder, MalformedDescriptionsNameTheirLine) {
   struct Case {
     std::string text;
@@ -268,6 +333,14 @@ TEST_F(RunBuilder, MalformedDescriptionsNameTheirLine) {
            "line 1 good 2026-02-28 10:00:00 20 1 10 5 5 5 5\n",
        "Line 7: line number 1 is used twice"},
       {sample + "run 1 20\n", "Line 3: run must come once, before the first sample"},
+      // The run's title, user and description.
+      {run + "file \"T\" \"U\"\nfile \"T\" \"U\"\n",
+       "Line 3: file must come once, before the first sample"},
+      {sample + "file \"T\" \"U\"\n", "Line 3: file must come once, before the first sample"},
+      {run + "file \"T\"\n", "Line 2: expected file \"<title>\" \"<user>\" [\"<description>\"]"},
+      {run + "file \"T\" \"U\" \"D\" \"E\"\n",
+       "Line 2: expected file \"<title>\" \"<user>\" [\"<description>\"]"},
+      {run + "file \"  \" \"U\"\n", "Line 2: the run has no title"},
       // Pulse-height settings, basis and wavescan points.
       {sample + "pha 0.5 9.5 16 1700 inte\n", "Line 3: pha before the sample's first channel"},
       {sample + channel + "pha 0.5 9.5 16 1700 window\n",

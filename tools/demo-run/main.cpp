@@ -10,7 +10,8 @@
 // standard's composition that one of the channels measures. Between the
 // sets five unknowns (olivine, augite, plagioclase, garnet, basaltic glass)
 // are measured on the whole set-up, four points each, and one wavescan
-// crosses a line on each spectrometer over the garnet.
+// crosses a line on each spectrometer over the garnet. The run's title,
+// user ("Demo Analyst") and description say so when it is opened.
 //
 // The true peak rate of a channel is k x I(pure) x beam, with k the
 // matrix-correction engine's k-ratio of the sample's composition against
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -334,6 +336,11 @@ class Session {
           << " degrees take-off on five spectrometers, written by orvane_demo_run (seed " << kSeed
           << ")\n";
     m_out << "run 1 " << kNominalBeam << "\n";
+    m_out << "file \"Silicate and oxide calibration, " << kKiloVolts << " kV " << kTakeOff
+          << " deg\" \"Demo Analyst\" \"Three sets of " << std::size(kStandards)
+          << " standards (pure metals, oxides, silicates); unknowns olivine, augite, plagioclase, "
+             "garnet and basaltic glass; a wavescan across one line per spectrometer over the "
+             "garnet\"\n";
     m_rates << "# True rates of the demo run at the nominal beam of " << kNominalBeam
             << " nA, before dead time, drift and counting noise:\n"
             << "# type sample set line channel element xray peak-cps background-cps\n";

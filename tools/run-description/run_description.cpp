@@ -10,6 +10,7 @@
 #include "common/checked.h"
 #include "common/element_tables.h"
 #include "common/error.h"
+#include "common/log.h"
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
@@ -18,6 +19,7 @@
 #include "physics/zaf_kratio.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
+#include "probedb/probe_fields.h"
 #include "probedb/probe_schema.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
@@ -149,6 +151,8 @@ class Parser {
     const std::string& key = m_fields[0];
     if (key == "run") {
       Run();
+    } else if (key == "file") {
+      File();
     } else if (key == "sample") {
       Sample();
     } else if (key == "conditions") {
@@ -230,6 +234,19 @@ class Parser {
     m_sawRun = true;
     m_run.FaradayFactor = InSettingRange(1, "Faraday factor", "FaradayCountsToCurrentFactor");
     m_run.NominalBeam = InSettingRange(2, "nominal beam", "BeamCurrent");
+  }
+
+  // The run's title, user and description, kept in its File row.
+  void File() {
+    if (m_fields.size() != 3 && m_fields.size() != 4) {
+      Refuse("expected file \"<title>\" \"<user>\" [\"<description>\"]");
+    }
+    if (!m_run.Samples.empty() || m_sawFile) Refuse("file must come once, before the first sample");
+    m_sawFile = true;
+    if (Trim(m_fields[1]).empty()) Refuse("the run has no title");
+    m_run.Title = m_fields[1];
+    m_run.User = m_fields[2];
+    if (m_fields.size() == 4) m_run.Description = m_fields[3];
   }
 
   void Sample() {
@@ -531,6 +548,7 @@ class Parser {
   std::vector<std::string> m_fields;
   int m_line = 0;
   bool m_sawRun = false;
+  bool m_sawFile = false;
   std::set<std::tuple<int16_t, int16_t, int16_t>> m_samples;
   std::set<int16_t> m_lineNumbers;
 };
@@ -692,22 +710,56 @@ void DateTables(const RunDescription& run, const std::string& file) {
 
 }  // namespace
 
+namespace {
+
+// The run's File row takes the description's texts and nothing of the
+// database last loaded. A text wider than its column is cut at a character
+// boundary when the row is written, and the cut is logged once, as the
+// sample writer logs the texts it cuts.
+void SetFileTexts(const RunDescription& run, const std::string& path) {
+  FileInfoState& s = FileInfo();
+  s.Title = Trim(run.Title);
+  s.UserName = Trim(run.User);
+  s.Description = Trim(run.Description);
+  s.CustomText1.clear();
+  s.CustomText2.clear();
+  s.CustomText3.clear();
+  std::string columns;
+  for (const auto& [column, text] : {std::pair{"Title", &s.Title}, std::pair{"User", &s.UserName},
+                                     std::pair{"Description", &s.Description}}) {
+    for (const db::ColumnDef& c : FileInfoTableDef().columns) {
+      if (c.name != column || c.size <= 0) continue;
+      if (LeftChars(*text, static_cast<std::size_t>(c.size)).size() < text->size()) {
+        columns += (columns.empty() ? "" : ", ") + std::string(column) + " (" +
+                   std::to_string(c.size) + " characters)";
+      }
+    }
+  }
+  if (!columns.empty()) {
+    IOWriteLog("Warning: texts of the run were shortened to the width of their columns in " + path +
+               ": " + columns);
+  }
+}
+
+}  // namespace
+
 void MakeRun(const RunDescription& run, const std::string& path) {
   Trap(kTitle, [&] {
     const std::string temp = path + ".part";
     std::error_code ec;
     std::filesystem::remove(temp, ec);
     const std::string previousFile = Services().ProbeDataFile;
-    const float previousVersion = FileInfo().ProbeDataFileVersionNumber;
+    const FileInfoState previousInfo = FileInfo();
     const SampleListState previousList = SampleList();
     const auto restore = [&] {
       Services().ProbeDataFile = previousFile;
-      FileInfo().ProbeDataFileVersionNumber = previousVersion;
+      FileInfo() = previousInfo;
       SampleList() = previousList;
     };
     try {
       DataOpenNewFile(temp);
       std::string file = temp;
+      SetFileTexts(run, path);
       FileInfoMakeNewTable(static_cast<int16_t>(DatabaseFileType::Probe), file);
       Services().ProbeDataFile = temp;
       FileInfo().ProbeDataFileVersionNumber = kRunVersion;

@@ -7,6 +7,7 @@
 // quote inside it is written twice ("O""Brien" is O"Brien):
 //
 //   run <Faraday factor> <nominal beam, nA>
+//   file "<title>" "<user>" ["<description>"]
 //   sample <standard|unknown|wavescan> <number> <set> "<name>" ["<description>"]
 //   conditions <take-off, degrees> <kV> <beam, nA> <beam size, um>
 //   channel <element> <line> <spectrometer> <crystal> <on-peak> <high> <low>
@@ -20,14 +21,18 @@
 //   point <number> <good|bad> <yyyy-mm-dd> <hh:mm:ss> <beam, nA>
 //        then for each channel in order: <position> <counts> <count s>
 //
-// "run" comes once, before the first sample. A sample's conditions,
-// channels, pulse-height settings, specified elements and basis come
-// before its first data line; "pha" sets the pulse-height analyser of the
-// channel described last (integral or differential mode), and a channel
-// without one keeps 0 throughout. Every channel, analysed or specified,
-// takes the cations and oxygens of its element's default oxide
-// (ELEMENTS.DAT); a sample is calculated as oxide or elemental as the
-// settings file's OxideOrElemental gives unless "basis" says otherwise.
+// "run" comes once, before the first sample. "file" is optional and, when
+// given, comes once, anywhere before the first sample: the run's title (not
+// blank), the user's name and a description, which the program writes to
+// the log when the run is opened. Without it they are left empty. A text
+// wider than its column of the File table (title and user 64 characters,
+// description 255) is cut at a character boundary, as sample names are, and
+// the cut is logged. A sample's conditions, channels, pulse-height
+// settings, specified elements and basis come before its first data line;
+// "pha" sets the pulse-height analyser of the channel described last (integral or differential
+// mode), and a channel without one keeps 0 throughout. Every channel, analysed or specified, takes
+// the cations and oxygens of its element's default oxide (ELEMENTS.DAT); a sample is calculated as
+// oxide or elemental as the settings file's OxideOrElemental gives unless "basis" says otherwise.
 // A standard or unknown holds data lines; a wavescan holds points instead,
 // each a data line whose on-peak rate is the counts over the count time,
 // whose high off-peak value is the position and whose low off-peak value
@@ -62,6 +67,10 @@ namespace orvane {
 struct RunDescription {
   float FaradayFactor = 1;
   float NominalBeam = 0;  // nA
+  // The File row's texts.
+  std::string Title;
+  std::string User;
+  std::string Description;
   std::vector<SampleRecord> Samples;
   std::vector<int> SampleLines;  // the line of each sample's statement
 };
@@ -77,6 +86,8 @@ RunDescription ParseRunDescription(const std::string& text);
 // list before it is moved into place; its refusal is "Line n: " and the
 // list's message, n the line of the first sample the list cannot take. Its Run row holds the run
 // options in force with the description's Faraday factor and nominal beam, which stay in force.
+// Its File row holds the description's title, user and description and no custom texts, whatever
+// file was loaded before; the file information in force is left as it was.
 // Its tables are dated by the run's first and last data lines, so that one description always
 // gives the same bytes. The
 // file is built beside path under a temporary name and moved into place only when complete, so a
