@@ -2,6 +2,8 @@
 //   orvane [RUN.MDB]
 // opens the probe database given, once the program has started.
 #include <QApplication>
+#include <cstring>
+#include <iostream>
 
 #include "analysis/update_arrays.h"
 #include "forms/form_main.h"
@@ -11,6 +13,15 @@
 #include "probedb/probedb_wiring.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << "Usage: orvane [RUN.MDB]\n"
+                 "Checks a run's calibration against its standards: opens the probe database\n"
+                 "given (or none: File, Open opens one), lists the element conditions\n"
+                 "measured on its standards and plots each condition's standards, known weight\n"
+                 "percent against corrected intensity, with a least-squares fit and a 1:1 line.\n"
+                 "Everything it reads lives in the folder of the executable.\n";
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Orvane");
   QApplication::setWindowIcon(orvane::ProgramIcon());
