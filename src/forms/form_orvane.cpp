@@ -113,8 +113,11 @@ FormORVANE::FormORVANE(QtUI& ui, std::string executablePath, std::string openPat
   for (const char* name : OrvaneDatabaseControls())
     if (QAction* a = MenuItem(name)) a->setEnabled(false);
 
+  // The window's size, less the menu bar the layout adds, or what its
+  // controls need in the desktop's fonts when that is more.
   adjustSize();
-  setFixedSize(sizeHint().expandedTo(QSize(Px(10080), Px(7455) - 38)));
+  const QSize designed(Px(10080), Px(7455) - menuBar()->sizeHint().height());
+  setFixedSize(sizeHint().expandedTo(designed));
   MiscCenterForm(this);
   MiscLoadIcon(this);
 }
@@ -258,8 +261,8 @@ QWidget* FormORVANE::BuildControls() {
   column->addWidget(m_zeroZero);
   column->addWidget(m_average);
   column->addWidget(m_raw);
-  column->addLayout(legend(m_bestFit, LegendLine("Line1", QColor(0, 0, 255), central)));
-  column->addLayout(legend(m_oneToOne, LegendLine("Line2", QColor(170, 0, 0), central)));
+  column->addLayout(legend(m_bestFit, LegendLine("Line1", GraphPlot::FitColour(), central)));
+  column->addLayout(legend(m_oneToOne, LegendLine("Line2", GraphPlot::LineColour(), central)));
   column->addSpacing(4);
   column->addWidget(m_intensity);
   column->addWidget(m_kraw);

@@ -29,8 +29,8 @@ constexpr int kImageScale = 2;
 constexpr int kPdfResolution = 300;
 constexpr double kPdfMargin_mm = 15;
 
-const QColor kFitColour(0, 0, 255);
-const QColor kLineColour(170, 0, 0);
+const QColor kFitColour = GraphPlot::FitColour();
+const QColor kLineColour = GraphPlot::LineColour();
 const QColor kPointColour(40, 40, 40);
 
 QFont PixelFont(int pixels, bool bold = false) {

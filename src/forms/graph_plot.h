@@ -10,6 +10,7 @@
 // drawing, which keeps it in proportion on every device.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <vector>
 
@@ -32,6 +33,11 @@ class GraphPlot final : public QWidget, public Graph {
  public:
   explicit GraphPlot(QWidget* parent = nullptr);
   ~GraphPlot() override;
+
+  // The colours of the fitted curve and of the lines drawn over the plot
+  // (the 1:1 line), for the legends beside the graph.
+  static QColor FitColour() { return QColor(0, 0, 255); }
+  static QColor LineColour() { return QColor(170, 0, 0); }
 
   // The printer PrinterPage and Print use (not owned); without one,
   // printing is an error.
