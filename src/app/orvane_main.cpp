@@ -124,7 +124,6 @@ void OrvaneClose(OrvaneState& state, Graph& graph) {
     IOCloseOUTFile();
     // A failure here has been shown; the database stays open.
     if (!RestartAfterClose()) Cancelled("OrvaneClose");
-    OrvaneUpdateForm(state, graph);
     UI().LogDeleteFront(UI().LogLength());
     graph.ResetData();
     graph.Clear();
@@ -151,9 +150,7 @@ void OrvaneChangeZAF(OrvaneState& state, const std::function<void()>& showDialog
   });
 }
 
-void OrvaneEmpirical(OrvaneState& state, int16_t listType,
-                     const std::function<void()>& showDialog) {
-  (void)state;
+void OrvaneEmpirical(int16_t listType, const std::function<void()>& showDialog) {
   Trap("ORVANE", [&] {
     if (RunState().CorrectionFlag == 4) {
       const std::string kind = listType == kEmpMAC ? "MAC" : "APF";

@@ -48,7 +48,8 @@ void OrvaneOpenFile(OrvaneState& state, const std::string& path);
 // "&Close": after the question, closes the disk log's output file, reads
 // the settings and defaults again (so the run options, selections and
 // standard database return to their start-up values), and empties the
-// log window, the graph, the fit read-out and the element-condition list.
+// log window, the graph, the fit read-out and the element-condition list;
+// the window then shows its state without a database (OrvaneUpdateForm).
 // No closes nothing and throws the silent error.
 void OrvaneClose(OrvaneState& state, Graph& graph);
 
@@ -62,7 +63,7 @@ void OrvaneChangeZAF(OrvaneState& state, const std::function<void()>& showDialog
 // the calibration curve; otherwise the run's list is loaded into the
 // dialog (EmpLoad), the dialog shown (showDialog) and the run options and
 // the list are written back, after Cancel unchanged.
-void OrvaneEmpirical(OrvaneState& state, int16_t listType, const std::function<void()>& showDialog);
+void OrvaneEmpirical(int16_t listType, const std::function<void()>& showDialog);
 
 // "Select Standard Database": asks for an existing standard database,
 // checks its kind and version and makes it the standard database; with a

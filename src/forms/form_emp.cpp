@@ -20,8 +20,6 @@ namespace orvane {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 // The lists show their lines in columns: a fixed-pitch font (the lines are
 // laid out by character), wide enough for the longest line of either file.
 QFont ListFont() {

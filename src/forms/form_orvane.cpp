@@ -29,6 +29,7 @@
 #include "common/log.h"
 #include "common/service_settings.h"
 #include "common/ui.h"
+#include "forms/dialog_helpers.h"
 #include "forms/form_about.h"
 #include "forms/form_analysis.h"
 #include "forms/form_emp.h"
@@ -44,8 +45,6 @@
 namespace orvane {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Twips of the window's layout at the screen's 15 twips a pixel.
 constexpr int Px(int twips) { return twips / 15; }
@@ -69,13 +68,6 @@ QLabel* BorderedLabel(const char* name, QWidget* parent) {
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   label->setMinimumHeight(20);
   return label;
-}
-
-QPushButton* Command(const char* caption, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
 }
 
 }  // namespace
@@ -108,10 +100,7 @@ FormORVANE::FormORVANE(QtUI& ui, std::string executablePath, std::string openPat
   m_ui.GuardWhileBusy(this);
 
   // The state of a window without a database until the start-up has run.
-  for (const char* name : OrvaneDatabaseControls())
-    if (QWidget* w = Control(name)) w->setEnabled(false);
-  for (const char* name : OrvaneDatabaseControls())
-    if (QAction* a = MenuItem(name)) a->setEnabled(false);
+  EnableDatabaseCommands(false);
 
   // The window's size, less the menu bar the layout adds, or what its
   // controls need in the desktop's fonts when that is more.
@@ -129,7 +118,7 @@ void FormORVANE::BuildMenus() {
                            std::function<void()> handler) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
-    connect(action, &QAction::triggered, this, [this, handler] { Handle(handler); });
+    connect(action, &QAction::triggered, this, [this, handler] { RunHandler(handler); });
     return action;
   };
   QMenu* file = menuBar()->addMenu("&File");
@@ -228,7 +217,7 @@ QWidget* FormORVANE::BuildControls() {
   m_intensityOrKraw->addButton(m_kraw, 1);
   m_intensity->setChecked(true);
 
-  m_plotData = Command("Plot Data", "CommandPlotData", central);
+  m_plotData = CommandButton("Plot Data", "CommandPlotData", central);
   m_plotData->setMinimumHeight(34);
   QFont bigger = m_plotData->font();
   bigger.setPointSizeF(bigger.pointSizeF() * 1.2);
@@ -238,19 +227,19 @@ QWidget* FormORVANE::BuildControls() {
   m_labelFit->setMinimumHeight(64);
   m_labelFit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_labelFit->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  auto* print = Command("Print Graph", "CommandPrint", central);
-  auto* save = Command("Save Data To File", "CommandSaveData", central);
-  auto* zoomFull = Command("Zoom Full", "CommandZoomFull", central);
-  auto* zoomZero = Command("Zoom To Include 0,0", "CommandZoomZeroZero", central);
+  auto* print = CommandButton("Print Graph", "CommandPrint", central);
+  auto* save = CommandButton("Save Data To File", "CommandSaveData", central);
+  auto* zoomFull = CommandButton("Zoom Full", "CommandZoomFull", central);
+  auto* zoomZero = CommandButton("Zoom To Include 0,0", "CommandZoomZeroZero", central);
 
   connect(m_plotData, &QPushButton::clicked, this, [this] { PlotData(); });
   connect(save, &QPushButton::clicked, this, [this] { SaveData(); });
   connect(print, &QPushButton::clicked, this,
-          [this] { Handle([this] { ZoomPrintGraph(*m_graph); }); });
+          [this] { RunHandler([this] { ZoomPrintGraph(*m_graph); }); });
   connect(zoomFull, &QPushButton::clicked, this,
-          [this] { Handle([this] { CommandZoomFull(*m_graph); }); });
+          [this] { RunHandler([this] { CommandZoomFull(*m_graph); }); });
   connect(zoomZero, &QPushButton::clicked, this,
-          [this] { Handle([this] { CommandZoomZeroZero(*m_graph); }); });
+          [this] { RunHandler([this] { CommandZoomZeroZero(*m_graph); }); });
 
   auto* column = new QVBoxLayout;
   column->setSpacing(5);
@@ -297,8 +286,6 @@ bool FormORVANE::IsEnabled(const char* name) const {
   return false;
 }
 
-bool FormORVANE::Handle(const std::function<void()>& work) { return RunHandler(work); }
-
 bool FormORVANE::event(QEvent* event) {
   const bool result = QMainWindow::event(event);
   // The start-up runs once, when the window is first shown or activated.
@@ -343,19 +330,24 @@ bool FormORVANE::UpdateForm() {
     return false;
   }
   setWindowTitle(Q(view.Caption));
-  for (const char* name : OrvaneDatabaseControls()) {
-    if (QAction* a = MenuItem(name)) a->setEnabled(view.DatabaseOpen);
-    if (QWidget* w = Control(name)) w->setEnabled(view.DatabaseOpen);
-  }
-  for (const char* name : {"menuFileSaveGraphPNG", "menuFileSaveGraphPDF"})
-    MenuItem(name)->setEnabled(view.DatabaseOpen);
-  MenuItem(kOpenControl)->setEnabled(!view.DatabaseOpen);
+  EnableDatabaseCommands(view.DatabaseOpen);
   if (!view.DatabaseOpen) {
     m_labelX->setText(Q(Plot().LabelXPos));
     m_labelY->setText(Q(Plot().LabelYPos));
     ShowConditions();
   }
   return true;
+}
+
+void FormORVANE::EnableDatabaseCommands(bool open) {
+  for (const char* name : OrvaneDatabaseControls()) {
+    if (QAction* a = MenuItem(name)) a->setEnabled(open);
+    if (QWidget* w = Control(name)) w->setEnabled(open);
+  }
+  // The graph's image and document, which need a plot as its printing does.
+  for (const char* name : {"menuFileSaveGraphPNG", "menuFileSaveGraphPDF"})
+    MenuItem(name)->setEnabled(open);
+  MenuItem(kOpenControl)->setEnabled(!open);
 }
 
 void FormORVANE::ShowConditions() {
@@ -378,40 +370,38 @@ OrvaneChoices FormORVANE::Choices() const {
 }
 
 void FormORVANE::MenuOpen() {
-  if (!OrvaneOpen(m_state)) return;
-  OpenDatabase(Services().ProbeDataFile);
+  bool opened = false;
+  if (RunHandler([&] { opened = OrvaneOpen(m_state); }) && opened) LoadConditions();
 }
 
 void FormORVANE::OpenDatabase(const std::string& path) {
-  const bool loaded = Handle([&] {
-    if (Services().ProbeDataFile != path) OrvaneOpenFile(m_state, path);
+  if (RunHandler([&] { OrvaneOpenFile(m_state, path); })) LoadConditions();
+}
+
+void FormORVANE::LoadConditions() {
+  const bool loaded = RunHandler([this] {
     const BusyPointer busy;
-    try {
-      OrvaneLoad(m_state);
-    } catch (const OrvaneError&) {
-      ShowConditions();
-      throw;
-    }
+    OrvaneLoad(m_state);
   });
-  if (!loaded) return;
   ShowConditions();
+  if (!loaded) return;
   m_intensity->setChecked(true);
   UpdateForm();
 }
 
 void FormORVANE::MenuClose() {
-  if (!Handle([this] { OrvaneClose(m_state, *m_graph); })) return;
+  if (!RunHandler([this] { OrvaneClose(m_state, *m_graph); })) return;
   m_labelFit->clear();
   UpdateForm();
 }
 
 void FormORVANE::PlotData() {
-  Handle([this] { OrvaneSave(m_state, *m_graph, Choices()); });
+  RunHandler([this] { OrvaneSave(m_state, *m_graph, Choices()); });
   m_labelFit->setText(Q(Plot().LabelFit));
 }
 
 void FormORVANE::SaveData() {
-  Handle([this] { OrvaneSaveData(*m_graph); });
+  RunHandler([this] { OrvaneSaveData(*m_graph); });
 }
 
 void FormORVANE::ChangeZAF() {
@@ -424,7 +414,7 @@ void FormORVANE::ChangeZAF() {
 }
 
 void FormORVANE::Empirical(int16_t listType) {
-  OrvaneEmpirical(m_state, listType, [this] {
+  OrvaneEmpirical(listType, [this] {
     FormEMP form(EmpSaveFlags{RunState().UseMACFlag, RunState().UseAPFFlag,
                               Startup().UpdateAlphaFactorsFlag, Startup().ForceReloadFlag},
                  this);
@@ -433,17 +423,17 @@ void FormORVANE::Empirical(int16_t listType) {
 }
 
 void FormORVANE::GraphPaint() {
-  Handle([this] { OrvaneDisplay11Line(*m_graph, m_oneToOne->isChecked()); });
+  RunHandler([this] { OrvaneDisplay11Line(*m_graph, m_oneToOne->isChecked()); });
 }
 
 void FormORVANE::GraphPress(int16_t status, double x, double y, double dataX, double dataY) {
-  Handle([&] {
+  RunHandler([&] {
     OrvaneGraphPress(*m_graph, !Services().ProbeDataFile.empty(), status, x, y, dataX, dataY);
   });
 }
 
 void FormORVANE::GraphTrack(double x, double y, double dataX, double dataY) {
-  Handle(
+  RunHandler(
       [&] { OrvaneGraphTrack(*m_graph, !Services().ProbeDataFile.empty(), x, y, dataX, dataY); });
   m_labelX->setText(Q(Plot().LabelXPos));
   m_labelY->setText(Q(Plot().LabelYPos));

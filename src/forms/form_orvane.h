@@ -75,15 +75,19 @@ class FormORVANE final : public QMainWindow, public GraphEvents {
  private:
   void BuildMenus();
   QWidget* BuildControls();
-  // Runs a handler's work; an error it raises is shown.
-  bool Handle(const std::function<void()>& work);
   // The window's state for the probe database in force; a failure ends the
   // program.
   bool UpdateForm();
   // The list from the comparison's conditions, the chosen one selected.
   void ShowConditions();
   OrvaneChoices Choices() const;
+  // The commands that need a probe database enabled or not; "&Open" the
+  // reverse.
+  void EnableDatabaseCommands(bool open);
   void OpenDatabase(const std::string& path);
+  // The element-condition list of the run just opened; when it has
+  // entries, the window shows the run.
+  void LoadConditions();
   void ChangeZAF();
   void Empirical(int16_t listType);
 

@@ -24,7 +24,6 @@ namespace orvane {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 QStringList Strings(const std::vector<std::string>& items) {

@@ -12,14 +12,11 @@
 #include "common/log.h"
 #include "forms/form_main.h"
 #include "forms/form_status.h"
+#include "forms/window_helpers.h"
 
 namespace orvane {
 
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QMessageBox::StandardButtons ButtonsOf(Buttons buttons) {
   switch (buttons) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,11 @@
 class QWidget;
 
 namespace orvane {
+
+// A text of the library (UTF-8) as the windows show it.
+inline QString Q(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // The program's icon, from the resources.
 QIcon ProgramIcon();

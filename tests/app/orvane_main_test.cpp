@@ -148,7 +148,7 @@ TEST_F(MainCommands, EmpiricalListsAreWrittenBackAndRefusedUnderTheCalibrationCu
   };
   const double macs = count(kEmpMAC);
   // An entry the dialog's OK put into the run's list reaches the run.
-  OrvaneEmpirical(state, kEmpMAC, [] {
+  OrvaneEmpirical(kEmpMAC, [] {
     EmpList& list = Emp().EmpMACs;
     int slot = 1;
     while (slot <= MAXEMP && list.EmpEmitter[slot] != 0) ++slot;
@@ -168,7 +168,7 @@ TEST_F(MainCommands, EmpiricalListsAreWrittenBackAndRefusedUnderTheCalibrationCu
     const int16_t type = list.first;
     const std::string kind = list.second;
     const double before = count(type);
-    ExpectError([&] { OrvaneEmpirical(state, type, [&] { shown = true; }); }, "ORVANE",
+    ExpectError([&] { OrvaneEmpirical(type, [&] { shown = true; }); }, "ORVANE",
                 "Empirical " + kind +
                     " procedures are not applicable when the calibration curve correction is "
                     "selected. To change the matrix correction method, select the ZAF "

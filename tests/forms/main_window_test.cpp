@@ -50,6 +50,7 @@
 #include "startup/settings.h"
 #include "startup/startup.h"
 #include "temp_folder.h"
+#include "when_modal.h"
 
 namespace orvane {
 namespace {
@@ -58,30 +59,10 @@ namespace fs = std::filesystem;
 using test::QueryNumber;
 using test::QueryNumbers;
 
-// Acts on the next modal window of type Dialog once it is up; another kind
-// of window is a failure and is closed.
+// The next modal dialog of the command about to start.
 template <class Dialog>
-void WhenModal(std::function<void(Dialog*)> act, int tries = 500) {
-  QTimer::singleShot(10, [act, tries] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) {
-      if (tries > 0)
-        WhenModal<Dialog>(act, tries - 1);
-      else
-        ADD_FAILURE() << "no dialog came up";
-      return;
-    }
-    auto* dialog = qobject_cast<Dialog*>(modal);
-    if (dialog == nullptr) {
-      ADD_FAILURE() << "another dialog: " << modal->windowTitle().toStdString() << ": "
-                    << (qobject_cast<QMessageBox*>(modal)
-                            ? qobject_cast<QMessageBox*>(modal)->text().toStdString()
-                            : modal->objectName().toStdString());
-      modal->close();
-      return;
-    }
-    act(dialog);
-  });
+void WhenModal(std::function<void(Dialog*)> act) {
+  test::WhenModal<Dialog>(nullptr, std::move(act));
 }
 
 // Answers the next file dialog with path. The dialog lists its folder in

@@ -28,31 +28,12 @@
 #include "startup/program_files.h"
 #include "startup/startup.h"
 #include "temp_folder.h"
+#include "when_modal.h"
 
 namespace orvane {
 namespace {
 
-// Runs act on the next modal dialog above `below` once it is up and on the
-// screen, where clicks land on its buttons; a dialog of another kind is a
-// failure and is closed.
-template <class Dialog>
-void WhenModal(QWidget* below, std::function<void(Dialog*)> act, int tries = 200) {
-  QTimer::singleShot(10, [below, act, tries] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == below) {
-      if (tries > 0) WhenModal<Dialog>(below, act, tries - 1);
-      return;
-    }
-    EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
-    auto* dialog = qobject_cast<Dialog*>(modal);
-    if (dialog == nullptr) {
-      ADD_FAILURE() << "another dialog: " << modal->objectName().toStdString();
-      modal->close();
-      return;
-    }
-    act(dialog);
-  });
-}
+using test::WhenModal;
 
 void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
