@@ -40,15 +40,6 @@ void Step(const char* procedure, const std::string& text) {
   if (IsSet(Status().StatusAnalCancelFlag)) Cancelled(procedure);
 }
 
-// Hides the analysis progress window however the command ends.
-class ProgressGuard {
- public:
-  ProgressGuard() { UI().ProgressShow(ProgressWindow::StatusAnal, ""); }
-  ~ProgressGuard() { UI().ProgressHide(ProgressWindow::StatusAnal); }
-  ProgressGuard(const ProgressGuard&) = delete;
-  ProgressGuard& operator=(const ProgressGuard&) = delete;
-};
-
 std::string LineText(const SampleRecord& sample, int16_t line) {
   return "Calculating Line " + NumText(static_cast<int64_t>(sample.LineNumber[line])) + " (" +
          NumText(static_cast<int64_t>(line)) + " of " +
@@ -156,7 +147,7 @@ void OrvaneLoad(OrvaneState& state) {
     state.ComboIndex = -1;
     if (Services().ProbeDataFile.empty()) Warn("OrvaneLoad", "No probe database loaded yet");
     {
-      ProgressGuard progress;
+      const ProgressScope progress(ProgressWindow::StatusAnal, "");
       UI().Yield();
       const SampleListState& list = SampleList();
       for (int16_t j = 1; j <= list.NumberOfSamples; ++j) {
@@ -205,7 +196,7 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
       }
     } drop{state.Points};
     {
-      ProgressGuard progress;
+      const ProgressScope progress(ProgressWindow::StatusAnal, "");
       UI().Yield();
       int16_t lastLabelled = 0;
       const SampleListState& list = SampleList();

@@ -41,7 +41,6 @@ std::string Trim(std::string_view text) {
 }
 
 char UCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LCaseChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string UCase(std::string_view text) {
   std::string out(text);

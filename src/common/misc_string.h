@@ -32,30 +32,31 @@ std::string Utf8Left(std::string_view text, std::size_t maxBytes);
 std::string UCase(std::string_view text);
 std::string LCase(std::string_view text);
 char UCaseChar(char c);
-char LCaseChar(char c);
+inline char LCaseChar(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // A text compared as SameText compares it (trimmed of blanks, ASCII letters
-// folded), prepared once for comparing with many candidates.
+// folded), trimmed once for comparing with many candidates. It refers to
+// the text it was made from, which must outlive it.
 class TextKey {
  public:
-  explicit TextKey(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    m_key = text.substr(b, e - b);
-  }
+  explicit TextKey(std::string_view text) : m_key(Trimmed(text)) {}
   bool Matches(std::string_view candidate) const {
-    std::size_t b = 0, e = candidate.size();
-    while (b < e && candidate[b] == ' ') ++b;
-    while (e > b && candidate[e - 1] == ' ') --e;
-    if (e - b != m_key.size()) return false;
+    const std::string_view c = Trimmed(candidate);
+    if (c.size() != m_key.size()) return false;
     for (std::size_t i = 0; i < m_key.size(); ++i)
-      if (Fold(candidate[b + i]) != Fold(m_key[i])) return false;
+      if (LCaseChar(c[i]) != LCaseChar(m_key[i])) return false;
     return true;
   }
 
  private:
-  static char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+  static std::string_view Trimmed(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return text.substr(b, e - b);
+  }
   std::string_view m_key;
 };
 

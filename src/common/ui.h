@@ -27,7 +27,7 @@ struct FileDialogRequest {
   std::string filter;
   int filterIndex = 1;
   std::string initialFolder;
-  std::string fileName;      // proposed name
+  std::string fileName;  // proposed name
   std::string defaultExtension;
   bool overwritePrompt = true;  // save dialogs: ask before choosing an existing file
 };
@@ -62,8 +62,8 @@ class UserInterface {
   // before them keeps working; the windows and the doubles override them.
 
   // A question whose default button (the one Enter presses) is given.
-  virtual Answer AskWithDefault(const std::string& title, const std::string& text,
-                                Buttons buttons, MsgKind kind, Answer defaultButton) {
+  virtual Answer AskWithDefault(const std::string& title, const std::string& text, Buttons buttons,
+                                MsgKind kind, Answer defaultButton) {
     (void)defaultButton;
     return Ask(title, text, buttons, kind);
   }
@@ -104,6 +104,21 @@ UserInterface& UI();
 // Installs ui (not owned) and returns the previous one; nullptr restores
 // the console implementation.
 UserInterface* SetUI(UserInterface* ui);
+
+// A progress window shown with a caption while it lives and hidden however
+// the scope ends.
+class ProgressScope {
+ public:
+  ProgressScope(ProgressWindow window, const std::string& text) : m_window(window) {
+    UI().ProgressShow(window, text);
+  }
+  ~ProgressScope() { UI().ProgressHide(m_window); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+
+ private:
+  ProgressWindow m_window;
+};
 
 // Cancel flags of the progress windows: set by Cancel, Escape or closing the
 // window, cleared when the window is activated, tested by the loops after

@@ -87,17 +87,6 @@ bool PairNeeded(AlphaFactorState& st, const SampleRecord& sample, const Array1<i
                                          ChannelConditions(sample, i));
 }
 
-// Hides the progress window on every way out of the calculation.
-class ProgressGuard {
- public:
-  explicit ProgressGuard(const std::string& text) {
-    UI().ProgressShow(ProgressWindow::Status, text);
-  }
-  ~ProgressGuard() { UI().ProgressHide(ProgressWindow::Status); }
-  ProgressGuard(const ProgressGuard&) = delete;
-  ProgressGuard& operator=(const ProgressGuard&) = delete;
-};
-
 const char* FitTitle(int16_t correctionFlag) {
   switch (correctionFlag) {
     case 1:
@@ -218,7 +207,7 @@ void AFactorCalculateFactor(ZAFEngine& engine, int16_t j, int16_t i, const Sampl
             [&] { return "Number of alpha-factor binaries to be calculated = " + NumText(count); });
 
     if (!pairs.empty()) {
-      ProgressGuard window("");
+      const ProgressScope window(ProgressWindow::Status, "");
       UI().Yield();
       const std::string& five = Formats().FmtText5;
       const std::string of = " of " + FormatText(NumTextPlain(count), five) + "...";

@@ -3,7 +3,6 @@
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/misc_search.h"
-#include "common/numtext.h"
 
 namespace orvane {
 
@@ -20,8 +19,7 @@ EmpRecord EmpReadRecord(FreeFormatReader& file, int16_t n, const char* procedure
   r.xray = IPOS1(MAXRAY, xray, t.XraySymbols);
   r.absorber = IPOS1(MAXELM, absorber, t.ElementSymbols);
   if (r.emitter == 0 || r.xray == 0 || r.absorber == 0)
-    Warn(procedure, "Bad element or x-ray symbol in " + file.Path() + " on line " +
-                        NumText(static_cast<int32_t>(n)));
+    Warn(procedure, "Bad element or x-ray symbol in " + file.Path() + OnLineText(n));
   return r;
 }
 

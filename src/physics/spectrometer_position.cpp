@@ -38,7 +38,7 @@ float ReferenceTwoD() { return Tables().CrystalList2ds[kReferenceCrystal]; }
 // The six line energies (eV) of element z from XLINE.DAT.
 float LineEnergy_eV(int16_t z, int16_t line) {
   RecordFile lines(Files().XLineFileName, kXrayRecordBytes);
-  return lines.ReadFloats(z + 2, MAXRAY)[static_cast<std::size_t>(line - 1)];
+  return lines.ReadFloat(z + 2, MAXRAY, line - 1);
 }
 
 std::string ChannelName(int16_t chan, const SampleRecord& sample) {

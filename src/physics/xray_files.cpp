@@ -37,26 +37,28 @@ RecordFile::RecordFile(std::string path, int recordBytes, XrayFileCache* cache)
   if (!*m_in) RunTimeError(std::string(kFileNotFound) + ": " + m_path);
 }
 
-void RecordFile::ReadFloats(int record, int count, float* out) {
+const char* RecordFile::RecordBytes(int record, int count, std::string& scratch) {
   if (record < 1 || count < 0 || count * 4 > m_recordBytes) RunTimeError(kSubscriptOutOfRange);
   const auto size = static_cast<std::size_t>(count) * 4;
   const auto offset =
       static_cast<std::size_t>(record - 1) * static_cast<std::size_t>(m_recordBytes);
-  const char* bytes = nullptr;
-  std::string read;
   if (m_cached != nullptr) {
     if (offset + size > m_cached->size())
       RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
-    bytes = m_cached->data() + offset;
-  } else {
-    read.assign(size, '\0');
-    m_in->clear();
-    m_in->seekg(static_cast<std::streamoff>(offset));
-    m_in->read(read.data(), static_cast<std::streamsize>(size));
-    if (!*m_in || m_in->gcount() != static_cast<std::streamsize>(size))
-      RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
-    bytes = read.data();
+    return m_cached->data() + offset;
   }
+  scratch.assign(size, '\0');
+  m_in->clear();
+  m_in->seekg(static_cast<std::streamoff>(offset));
+  m_in->read(scratch.data(), static_cast<std::streamsize>(size));
+  if (!*m_in || m_in->gcount() != static_cast<std::streamsize>(size))
+    RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
+  return scratch.data();
+}
+
+void RecordFile::ReadFloats(int record, int count, float* out) {
+  std::string scratch;
+  const char* bytes = RecordBytes(record, count, scratch);
   for (int i = 0; i < count; ++i) out[i] = GetFloatLE(bytes + 4 * static_cast<std::size_t>(i));
 }
 
@@ -68,13 +70,8 @@ std::vector<float> RecordFile::ReadFloats(int record, int count) {
 
 float RecordFile::ReadFloat(int record, int count, int n) {
   if (n < 0 || n >= count) RunTimeError(kSubscriptOutOfRange);
-  if (m_cached == nullptr) return ReadFloats(record, count)[static_cast<std::size_t>(n)];
-  if (record < 1 || count * 4 > m_recordBytes) RunTimeError(kSubscriptOutOfRange);
-  const auto offset =
-      static_cast<std::size_t>(record - 1) * static_cast<std::size_t>(m_recordBytes);
-  if (offset + static_cast<std::size_t>(count) * 4 > m_cached->size())
-    RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
-  return GetFloatLE(m_cached->data() + offset + 4 * static_cast<std::size_t>(n));
+  std::string scratch;
+  return GetFloatLE(RecordBytes(record, count, scratch) + 4 * static_cast<std::size_t>(n));
 }
 
 void PutFloatLE(std::string& bytes, std::size_t offset, float value) {

@@ -44,14 +44,13 @@ const char* MACTableFileName(int macTypeFlag);
 
 // The contents of the data files a matrix-correction engine has read, kept
 // so that each file is read once: the engine's set-ups read one record per
-// element and per element pair. Files are kept by path until Clear; the
-// owner clears the cache when the files may have changed.
+// element and per element pair. Files are kept by path for the cache's
+// life: the program folder's data files do not change while it runs.
 class XrayFileCache {
  public:
   // The whole file; a missing or unreadable file is "File not found: " and
   // the path (and is not kept).
   const std::string& Bytes(const std::string& path);
-  void Clear() { m_files.clear(); }
 
  private:
   std::unordered_map<std::string, std::unique_ptr<const std::string>> m_files;
@@ -77,6 +76,10 @@ class RecordFile {
   float ReadFloat(int record, int count, int n);
 
  private:
+  // The first count * 4 bytes of a record, checked: from the cache, or
+  // read from the file into scratch.
+  const char* RecordBytes(int record, int count, std::string& scratch);
+
   std::string m_path;
   int m_recordBytes;
   const std::string* m_cached = nullptr;

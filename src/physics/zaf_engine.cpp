@@ -148,9 +148,7 @@ void ZAFRequireSetUpFor(const ZAFEngine& engine, const SampleRecord& sample,
                         const char* procedure) {
   const ZAFSetUp wanted = SetUpOf(ZAFSetUp::Kind::Sample, sample);
   const ZAFSetUp& have = engine.SetUpFor;
-  if (have.kind == wanted.kind && have.Number == wanted.Number && have.Type == wanted.Type &&
-      have.Name == wanted.Name && have.LastChan == wanted.LastChan)
-    return;
+  if (have == wanted) return;
   if (have.kind == ZAFSetUp::Kind::None)
     Fail(procedure, "The matrix correction is not set up for " + SetUpLabel(wanted) +
                         "; set the sample up before its lines are calculated");

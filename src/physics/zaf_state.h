@@ -184,6 +184,8 @@ struct ZAFSetUp {
   int16_t Type = 0;
   std::string Name;
   int16_t LastChan = 0;
+
+  bool operator==(const ZAFSetUp&) const = default;
 };
 
 // The engine: its one state, the models' work values, the selections in
@@ -201,8 +203,8 @@ struct ZAFEngine {
   // every entry beyond it is still zero, so a reset clears only up to it.
   int16_t UsedElements = MAXCHAN1;
   ZAFMacLoader LoadMac;  // coefficients of lines outside the MACs matrix
-  // The data files read by this engine's set-ups, kept; shared by copies of
-  // the engine. Cleared by its owner when the files may have changed.
+  // The data files read by this engine's set-ups, kept for its life;
+  // shared by copies of the engine.
   std::shared_ptr<XrayFileCache> DataFiles = std::make_shared<XrayFileCache>();
 
   ZAFLogSink& Log() const { return *Sink; }
