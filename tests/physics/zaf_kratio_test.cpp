@@ -8,6 +8,7 @@
 #include "engine_fixture.h"
 #include "expect_error.h"
 #include "startup/program_files.h"
+#include "temp_folder.h"
 #include "xray_fixture.h"
 
 namespace orvane {
@@ -67,8 +68,8 @@ class KRatioEmpirical : public test::EngineFixture {
  protected:
   void SetUp() override {
     test::EngineFixture::SetUp();
-    Files().EmpMACFileName = folder.Path() + "EMPMAC.DAT";
-    Files().EmpAPFFileName = folder.Path() + "EMPAPF.DAT";
+    Files().EmpMACFileName = folder.Folder() + "EMPMAC.DAT";
+    Files().EmpAPFFileName = folder.Folder() + "EMPAPF.DAT";
     test::WriteText(Files().EmpMACFileName,
                     "\"B\", \"ka\", \"Fe\", 3990, \"Bastin1997\"\n"
                     "\"O\", \"ka\", \"Fe\", 4001, \"Henke1974\"\n"
@@ -84,7 +85,7 @@ class KRatioEmpirical : public test::EngineFixture {
     EmpInit(Emp());
     test::EngineFixture::TearDown();
   }
-  test::TempFolder folder{"kratio-empirical"};
+  test::TempFolder folder;
 };
 
 TEST_F(KRatioEmpirical, PutsTheValuesOfTheTargetsElementsIntoTheRunsLists) {
