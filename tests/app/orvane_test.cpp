@@ -96,10 +96,7 @@ class OrvaneFixture : public LineRunTest {
     MakeStandardDatabase(path, standards);
     StandardDb().StandardDataFile = path;
     StandardGetMDBIndex();
-    const std::string run = folder.Path("run.MDB");
-    MakeRun(ParseRunDescription(FixtureRun()), run);
-    OpenRun(run);
-    DataRun(1);
+    MakeFixtureRun(FixtureRun());
     OrvaneLoad(state);
     Select("Mg ka 5 TAP 15");
     ui.progress.clear();
@@ -334,10 +331,7 @@ class OrvaneDemo : public LineRunTest {
     ASSERT_TRUE(std::filesystem::exists(program + "DEMO.MDB")) << "written by the build";
     StandardDb().StandardDataFile = program + kStandardDatabaseName;
     StandardGetMDBIndex();
-    const std::string path = folder.Path("DEMO.MDB");
-    std::filesystem::copy_file(program + "DEMO.MDB", path);
-    OpenRun(path);
-    DataRun(1);
+    OpenDemoRun();
   }
 };
 
