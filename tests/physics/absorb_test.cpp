@@ -29,7 +29,7 @@ void WriteRegionAbsorbFile(const std::string& path, int lastBlockRows = MAXELM) 
   for (int z = 1; z <= MAXELM; ++z) text += ln(500) + " 0 0 " + ln(1000) + " 0\n";
   for (int z = 1; z <= MAXELM; ++z) text += "0 0 " + ln(3) + " 0 0\n";
   for (int z = 1; z <= lastBlockRows; ++z) text += "0 " + ln(5) + " 0 0 0\n";
-  test::WriteText(path, text);
+  test::WriteFile(path, text);
 }
 
 class AbsorbFit : public ::testing::Test {
@@ -95,7 +95,7 @@ TEST_F(AbsorbFit, GivesZerosBelowOneKeVAndForAbsorbersWithoutFit) {
 
 TEST_F(AbsorbFit, ReadsTheFileOnceUntilInitialised) {
   EXPECT_NEAR(AbsorbGetMAC(50, 30.0f, settings).photoelectric, 500, 0.01);
-  test::WriteText(folder.Folder() + "ABSORB.DAT", "");
+  test::WriteFile(folder.Folder() + "ABSORB.DAT", "");
   EXPECT_NEAR(AbsorbGetMAC(50, 30.0f, settings).photoelectric, 500, 0.01);
   AbsorbInit();
   test::ExpectError("AbsorbGetMAC", "Input past end of file in " + folder.Folder() + "ABSORB.DAT",
@@ -210,7 +210,7 @@ TEST(AbsorbLoadLINES2DataFile, TakesEachElementsRowAfterTheHeaders) {
     for (int k = 1; k <= 12; ++k) text += " " + std::to_string(z * 1000 + k);
     text += "\n";
   }
-  test::WriteText(folder.Folder() + "LINES2.DAT", text);
+  test::WriteFile(folder.Folder() + "LINES2.DAT", text);
   Lines2Table t;
   AbsorbLoadLINES2DataFile(folder.Folder() + "LINES2.DAT", t);
   EXPECT_EQ(t.emission_eV(1, 1), 101);
@@ -219,7 +219,7 @@ TEST(AbsorbLoadLINES2DataFile, TakesEachElementsRowAfterTheHeaders) {
   EXPECT_EQ(t.edges_eV(1, 1), 1001);
   EXPECT_EQ(t.edges_eV(12, 99), 99012);
   // One row short: past the end.
-  test::WriteText(folder.Folder() + "LINES2.DAT", text.substr(0, text.rfind("X99")));
+  test::WriteFile(folder.Folder() + "LINES2.DAT", text.substr(0, text.rfind("X99")));
   test::ExpectError("AbsorbLoadLINES2DataFile",
                     "Input past end of file in " + folder.Folder() + "LINES2.DAT",
                     [&] { AbsorbLoadLINES2DataFile(folder.Folder() + "LINES2.DAT", t); });

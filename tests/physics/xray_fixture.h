@@ -16,6 +16,7 @@
 
 #include "common/element_tables.h"
 #include "common/error.h"
+#include "file_text.h"
 
 namespace orvane::test {
 
@@ -37,10 +38,6 @@ inline void WriteRecords(const std::string& path, int recordBytes, int recordCou
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 // Element symbols and atomic weights of the elements the tests use, and the

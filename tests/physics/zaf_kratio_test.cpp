@@ -70,12 +70,12 @@ class KRatioEmpirical : public test::EngineFixture {
     test::EngineFixture::SetUp();
     Files().EmpMACFileName = folder.Folder() + "EMPMAC.DAT";
     Files().EmpAPFFileName = folder.Folder() + "EMPAPF.DAT";
-    test::WriteText(Files().EmpMACFileName,
+    test::WriteFile(Files().EmpMACFileName,
                     "\"B\", \"ka\", \"Fe\", 3990, \"Bastin1997\"\n"
                     "\"O\", \"ka\", \"Fe\", 4001, \"Henke1974\"\n"
                     "\"Fe\", \"la\", \"B\", 1500, \"a\"\n"
                     "\"B\", \"ka\", \"B\", 3350, \"Bastin1997\"\n");
-    test::WriteText(Files().EmpAPFFileName,
+    test::WriteFile(Files().EmpAPFFileName,
                     "\"B\", \"ka\", \"Fe\", 2.0, \"B in Fe2B\"\n"
                     "\"B\", \"ka\", \"Si\", 0.5, \"\"\n"
                     "\"B\", \"kb\", \"Fe\", 4.0, \"another line\"\n"
@@ -122,7 +122,7 @@ TEST_F(KRatioEmpirical, TheAreaPeakFactorIsTheMassWeightedMeanOverTheOtherElemen
 }
 
 TEST_F(KRatioEmpirical, RefusesABadRecordAndMoreValuesThanARunHolds) {
-  test::WriteText(Files().EmpAPFFileName,
+  test::WriteFile(Files().EmpAPFFileName,
                   "\"B\", \"ka\", \"Fe\", 2.0, \"\"\n"
                   "\"B\", \"kz\", \"Fe\", 2.0, \"\"\n");
   test::ExpectError([] { KRatioLoadEmpirical(); }, "KRatioLoadEmpirical",
@@ -132,8 +132,8 @@ TEST_F(KRatioEmpirical, RefusesABadRecordAndMoreValuesThanARunHolds) {
   for (const char* line : {"ka", "kb", "la", "lb", "ma", "mb"})
     for (const char* absorber : {"Fe", "Ni", "Cr", "Co"})
       many += std::string("\"Fe\", \"") + line + "\", \"" + absorber + "\", 100, \"\"\n";
-  test::WriteText(Files().EmpMACFileName, many);  // 24 values
-  test::WriteText(Files().EmpAPFFileName, "");
+  test::WriteFile(Files().EmpMACFileName, many);  // 24 values
+  test::WriteFile(Files().EmpAPFFileName, "");
   const KRatioEmpiricalValues values = KRatioLoadEmpirical();
   test::ExpectError(
       [&] {

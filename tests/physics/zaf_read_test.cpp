@@ -178,7 +178,7 @@ void WriteFlatAbsorbFile(const std::string& path) {
   for (int z = 1; z <= MAXELM; ++z) text += "0 0 0 5.298317366548036 -1\n";
   for (int z = 1; z <= MAXELM; ++z) text += "0 0 0 0 0\n";
   for (int z = 1; z <= MAXELM; ++z) text += "0 0 0 0 0\n";
-  test::WriteText(path, text);
+  test::WriteFile(path, text);
 }
 
 class MacLookup : public XrayReaders {
