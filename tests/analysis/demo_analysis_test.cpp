@@ -13,25 +13,20 @@
 #include <tuple>
 
 #include "common/misc_search.h"
+#include "counting_spread.h"
 #include "line_fixture.h"
 
 namespace orvane::test {
 namespace {
 
-// The standard deviation of a corrected net rate from counting statistics
-// (as the demo's correction test derives it): N t counts over t seconds,
-// scaled by the dead-time slope 1 / (1 - N tau)^2 and the beam factor; the
-// background is the mean of the two off-peak rates.
+// The standard deviation of a corrected net rate from counting statistics;
+// the background is the mean of the two off-peak rates.
 double NetSigma(const SampleRecord& measured, int l, int c) {
   const double f = RunState().NominalBeam / measured.OnBeamCount[l];
   const double tau = measured.DeadTime[c];
-  const auto spread = [&](double rate, double seconds) {
-    const double slope = 1.0 / ((1.0 - rate * tau) * (1.0 - rate * tau));
-    return f * slope * std::sqrt(std::max(rate * seconds, 1.0)) / seconds;
-  };
-  const double on = spread(measured.OnCount(l, c), measured.OnCountTime(l, c));
-  const double hi = spread(measured.HiCount(l, c), measured.HiCountTime(l, c));
-  const double lo = spread(measured.LoCount(l, c), measured.LoCountTime(l, c));
+  const double on = CountingSpread(measured.OnCount(l, c), measured.OnCountTime(l, c), tau, f);
+  const double hi = CountingSpread(measured.HiCount(l, c), measured.HiCountTime(l, c), tau, f);
+  const double lo = CountingSpread(measured.LoCount(l, c), measured.LoCountTime(l, c), tau, f);
   return std::hypot(on, 0.5 * std::hypot(hi, lo));
 }
 
@@ -41,10 +36,7 @@ class DemoAnalysis : public LineRunTest {
     LineRunTest::SetUp();
     ASSERT_TRUE(std::filesystem::exists(program + "DEMO.MDB")) << "written by the build";
     StandardDb().StandardDataFile = program + kStandardDatabaseName;
-    const std::string path = folder.Path("DEMO.MDB");
-    std::filesystem::copy_file(program + "DEMO.MDB", path);
-    OpenRun(path);
-    DataRun(1);
+    OpenDemoRun();
   }
 };
 

@@ -16,6 +16,7 @@
 
 #include "analysis/data_correct.h"
 #include "analysis/math_average.h"
+#include "counting_spread.h"
 #include "fixture_run.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
@@ -59,22 +60,10 @@ class DemoCorrection : public ProbeDbTest {
     rates = ReadTrueRates(program + "DEMO-RATES.txt");
     ASSERT_FALSE(rates.empty()) << program << "DEMO-RATES.txt is written by the build";
     MakeRunLoadProgramFolder(program);
-    const std::string path = folder.Path("DEMO.MDB");
-    std::filesystem::copy_file(program + "DEMO.MDB", path);
-    OpenRun(path);
-    DataRun(1);
+    OpenDemoRun();
   }
   std::map<Key, TrueRates> rates;
 };
-
-// The standard deviation of a corrected rate from counting statistics: the
-// measured rate N over t seconds holds N t counts, and the corrections
-// scale its deviation by d/dN of N / (1 - N tau) = 1 / (1 - N tau)^2 and by
-// the beam factor.
-double Spread(double rate, double seconds, double tau, double beamFactor) {
-  const double slope = 1.0 / ((1.0 - rate * tau) * (1.0 - rate * tau));
-  return beamFactor * slope * std::sqrt(std::max(rate * seconds, 1.0)) / seconds;
-}
 
 TEST_F(DemoCorrection, EveryStandardAndUnknownLineRecoversTheRatesPutInWithinItsCountingNoise) {
   const RunOptions& run = RunState();
@@ -108,9 +97,12 @@ TEST_F(DemoCorrection, EveryStandardAndUnknownLineRecoversTheRatesPutInWithinIts
 
         const double f = 20.0 / measured.OnBeamCount[l];
         const double tau = measured.DeadTime[c];
-        const double on = Spread(measured.OnCount(l, c), measured.OnCountTime(l, c), tau, f);
-        const double hi = Spread(measured.HiCount(l, c), measured.HiCountTime(l, c), tau, f);
-        const double lo = Spread(measured.LoCount(l, c), measured.LoCountTime(l, c), tau, f);
+        const double on =
+            CountingSpread(measured.OnCount(l, c), measured.OnCountTime(l, c), tau, f);
+        const double hi =
+            CountingSpread(measured.HiCount(l, c), measured.HiCountTime(l, c), tau, f);
+        const double lo =
+            CountingSpread(measured.LoCount(l, c), measured.LoCountTime(l, c), tau, f);
         // The on-peak position lies midway, so the background is the mean
         // of the two off-peak rates.
         const double bgdSigma = 0.5 * std::hypot(hi, lo);

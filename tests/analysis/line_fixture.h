@@ -72,6 +72,11 @@ inline std::vector<StandardComposition> LineStandards() {
   };
 }
 
+// The Mg and Si channels of the forsterite runs, off-peak backgrounds and
+// dead time 3 us.
+constexpr const char* kMgChannel = "channel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 50 3\n";
+constexpr const char* kSiChannel = "channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 50 3\n";
+
 // The run description of Fo90 olivine (standard 50) measured for Mg, Fe
 // and Si, assigned to itself, with `lines` identical lines a minute apart
 // at the nominal beam of 20 nA.

@@ -26,9 +26,6 @@ namespace {
 // ln(0.9) / 60 s: the rate falls by a tenth each minute.
 constexpr double kTenthPerMinute = -0.105360515657826 / 60.0;
 
-constexpr const char* kSiChannel = "channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 50 3\n";
-constexpr const char* kMgChannel = "channel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 50 3\n";
-
 // A line of one channel: on-peak counts in 10 s, the off-peaks at 100.
 std::string Line(int number, const std::string& time, int onCounts, int beam = 20) {
   return "line " + std::to_string(number) + " good 2026-12-15 " + time + " " +

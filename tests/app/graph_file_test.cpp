@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/plot.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
+#include "file_text.h"
 #include "plot_points.h"
 #include "recording_graph.h"
 #include "recording_ui.h"
@@ -17,16 +16,9 @@
 namespace orvane {
 namespace {
 
+using test::Contents;
 using test::MakePoints;
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::WriteFile;
 
 class GraphFileTest : public ::testing::Test {
  protected:

@@ -34,9 +34,7 @@ std::string Line(int number, int minute, bool silicon, long mgCounts, long siCou
 }
 
 constexpr long kMg72 = 120000;  // Mg peak counts of standard 72's lines
-constexpr const char* kMg5 = "channel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 50 3\n";
 constexpr const char* kMg1 = "channel Mg ka 1 TAP 38392.9 38968.7 37817.0 off 50 3\n";
-constexpr const char* kSi = "channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 50 3\n";
 
 // Rows in list order:
 //  1 standard 50 set 1, 3 lines      Mg 30 %
@@ -62,12 +60,14 @@ std::string FixtureRun() {
       t += line;
     }
   };
-  sample("sample standard 50 1 \"Forsterite\"\n", "15", {kMg5, kSi}, 3, true);
-  sample("sample standard 50 2 \"Forsterite\"\n", "15", {kMg5, kSi}, 2, true);
-  sample("sample standard 71 1 \"Limit Mg\"\n", "15", {kMg5, kSi}, 2, true, 100000, 160000);
-  sample("sample standard 72 1 \"Above Mg\"\n", "15", {kMg5, kSi}, 2, true, kMg72, 170000);
-  sample("sample standard 50 3 \"Forsterite\"\n", "15.000001", {kMg5, kSi}, 2, true);
-  sample("sample standard 50 4 \"Forsterite\"\n", "15", {kMg1, kMg5}, 2, false);
+  sample("sample standard 50 1 \"Forsterite\"\n", "15", {kMgChannel, kSiChannel}, 3, true);
+  sample("sample standard 50 2 \"Forsterite\"\n", "15", {kMgChannel, kSiChannel}, 2, true);
+  sample("sample standard 71 1 \"Limit Mg\"\n", "15", {kMgChannel, kSiChannel}, 2, true, 100000,
+         160000);
+  sample("sample standard 72 1 \"Above Mg\"\n", "15", {kMgChannel, kSiChannel}, 2, true, kMg72,
+         170000);
+  sample("sample standard 50 3 \"Forsterite\"\n", "15.000001", {kMgChannel, kSiChannel}, 2, true);
+  sample("sample standard 50 4 \"Forsterite\"\n", "15", {kMg1, kMgChannel}, 2, false);
   return t;
 }
 
@@ -96,10 +96,7 @@ class OrvaneFixture : public LineRunTest {
     MakeStandardDatabase(path, standards);
     StandardDb().StandardDataFile = path;
     StandardGetMDBIndex();
-    const std::string run = folder.Path("run.MDB");
-    MakeRun(ParseRunDescription(FixtureRun()), run);
-    OpenRun(run);
-    DataRun(1);
+    MakeFixtureRun(FixtureRun());
     OrvaneLoad(state);
     Select("Mg ka 5 TAP 15");
     ui.progress.clear();
@@ -334,10 +331,7 @@ class OrvaneDemo : public LineRunTest {
     ASSERT_TRUE(std::filesystem::exists(program + "DEMO.MDB")) << "written by the build";
     StandardDb().StandardDataFile = program + kStandardDatabaseName;
     StandardGetMDBIndex();
-    const std::string path = folder.Path("DEMO.MDB");
-    std::filesystem::copy_file(program + "DEMO.MDB", path);
-    OpenRun(path);
-    DataRun(1);
+    OpenDemoRun();
   }
 };
 

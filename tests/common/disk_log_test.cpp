@@ -12,6 +12,8 @@ namespace orvane {
 namespace {
 
 using DiskLog = test::LogFixture;
+using test::Contents;
+using test::WriteFile;
 
 TEST_F(DiskLog, ReceivesEachFlushedBlockOnceWithCarriageReturns) {
   const std::string path = Path("run.out");

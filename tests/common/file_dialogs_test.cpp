@@ -14,6 +14,8 @@ namespace orvane {
 namespace {
 
 using FileDialogs = test::LogFixture;
+using test::Contents;
+using test::WriteFile;
 
 // Runs f and returns the error it threw (procedure, text, kind).
 template <class F>

@@ -14,6 +14,7 @@ namespace orvane {
 namespace {
 
 using Help = test::LogFixture;
+using test::WriteFile;
 
 TEST_F(Help, WithoutTheContextFileEveryWindowGetsContextOne) {
   for (const char* key : {"", "FormMAIN", "FormORVANE", "FormABOUT"}) {

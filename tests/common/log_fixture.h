@@ -6,12 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/log.h"
 #include "common/service_settings.h"
+#include "file_text.h"
 #include "recording_ui.h"
 
 namespace orvane::test {
@@ -39,14 +38,6 @@ class LogFixture : public ::testing::Test {
   }
 
   std::string Path(const std::string& name) const { return (folder / name).string(); }
-
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
 
   RecordingUI ui;
   std::filesystem::path folder;

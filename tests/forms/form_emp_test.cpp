@@ -4,7 +4,6 @@
 #include "forms/form_emp.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -15,14 +14,15 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 
 #include "common/ui.h"
+#include "file_text.h"
 #include "physics/empirical.h"
 #include "physics/zaf_kratio.h"
 #include "qt_test_app.h"
 #include "recording_ui.h"
 #include "startup/program_files.h"
+#include "temp_folder.h"
 
 namespace orvane {
 namespace {
@@ -32,28 +32,19 @@ class FormEMPTest : public ::testing::Test {
   void SetUp() override {
     test::TestApp();
     KRatioLoadProgramFolder(std::string(ORVANE_PROGRAM_DIR) + "/");
-    folder =
-        std::filesystem::temp_directory_path() / ("orvane-formemp-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    Files().EmpMACFileName = (folder / "EMPMAC.DAT").string();
-    Files().EmpAPFFileName = (folder / "EMPAPF.DAT").string();
-    Write(Files().EmpMACFileName,
-          "\"O\", \"ka\", \"Fe\", 4001, \"Henke1974\"\n"
-          "\"B\", \"ka\", \"Si\", 8790, \"Bastin1997\"\n"
-          "\"C\", \"ka\", \"W\", 18660, \"Bastin1990\"\n");
-    Write(Files().EmpAPFFileName, "\"B\", \"ka\", \"Fe\", 2.0, \"B in Fe2B\"\n");
+    Files().EmpMACFileName = folder.Path("EMPMAC.DAT");
+    Files().EmpAPFFileName = folder.Path("EMPAPF.DAT");
+    test::WriteFile(Files().EmpMACFileName,
+                    "\"O\", \"ka\", \"Fe\", 4001, \"Henke1974\"\n"
+                    "\"B\", \"ka\", \"Si\", 8790, \"Bastin1997\"\n"
+                    "\"C\", \"ka\", \"W\", 18660, \"Bastin1990\"\n");
+    test::WriteFile(Files().EmpAPFFileName, "\"B\", \"ka\", \"Fe\", 2.0, \"B in Fe2B\"\n");
     EmpInit(Emp());
     Emp().ReNormalizeFactor = 0;
     EmpDialog() = EmpDialogState{};
     DialogCancelFlag() = kTrue;
   }
-  void TearDown() override {
-    EmpInit(Emp());
-    std::filesystem::remove_all(folder);
-  }
-  static void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  void TearDown() override { EmpInit(Emp()); }
   // Opens the dialog for the list type as the main window does.
   std::unique_ptr<FormEMP> Open(int16_t type) {
     Emp().EmpType = type;
@@ -72,7 +63,7 @@ class FormEMPTest : public ::testing::Test {
     return lines;
   }
 
-  std::filesystem::path folder;
+  test::TempFolder folder;
   test::RecordingUI ui;
   Flag useMAC = kFalse, useAPF = kFalse, updateAlpha = kFalse, forceReload = kFalse;
   EmpSaveFlags flags{useMAC, useAPF, updateAlpha, forceReload};

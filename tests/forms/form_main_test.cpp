@@ -15,18 +15,19 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "common/error.h"
 #include "common/file_dialogs.h"
 #include "common/log.h"
 #include "common/service_settings.h"
+#include "file_text.h"
 #include "forms/qt_ui.h"
 #include "qt_test_app.h"
 
 namespace orvane {
 namespace {
+
+using test::Contents;
 
 class LogWindow : public ::testing::Test {
  protected:
@@ -50,10 +51,6 @@ class LogWindow : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
-  static std::string Contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   QString Text() const { return ui.LogWindow()->TextLog()->toPlainText(); }
 
   QtUI ui;

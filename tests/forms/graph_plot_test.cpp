@@ -7,13 +7,12 @@
 #include <QPrinter>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/graph_file.h"
 #include "app/plot.h"
 #include "app/zoom.h"
 #include "common/service_settings.h"
+#include "file_text.h"
 #include "plot_points.h"
 #include "qt_test_app.h"
 #include "recording_ui.h"
@@ -22,10 +21,7 @@
 namespace orvane {
 namespace {
 
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::Contents;
 
 // Five Si ka standards: weight percent against intensity times ZAF, the
 // first point of each standard labelled with its number.

@@ -2,7 +2,6 @@
 // opener here is a script on the PATH that records the file it was given.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,14 +9,14 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "common/service_settings.h"
+#include "file_text.h"
 #include "forms/form_emp.h"
 #include "forms/form_main.h"
 #include "forms/qt_ui.h"
 #include "qt_test_app.h"
+#include "temp_folder.h"
 
 namespace orvane {
 namespace {
@@ -28,29 +27,24 @@ class HelpKey : public ::testing::Test {
  protected:
   void SetUp() override {
     test::TestApp();
-    folder = fs::temp_directory_path() / ("orvane-helpkey-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
     fs::create_directories(folder / "help");
     fs::create_directories(folder / "bin");
-    Write(folder / "help" / "index.html", "<html></html>");
-    Write(folder / "help" / "context-1.html", "<html></html>");
+    test::WriteFile(folder / "help" / "index.html", "<html></html>");
+    test::WriteFile(folder / "help" / "context-1.html", "<html></html>");
     const fs::path opener = folder / "bin" / kDesktopOpener;
-    Write(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + Record().string() + ".part\"\nmv \"" +
-                      Record().string() + ".part\" \"" + Record().string() + "\"\n");
+    test::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + Record().string() +
+                                ".part\"\nmv \"" + Record().string() + ".part\" \"" +
+                                Record().string() + "\"\n");
     fs::permissions(opener, fs::perms::owner_all);
     const char* path = std::getenv("PATH");
     oldPath = path ? path : "";
     ::setenv("PATH", ((folder / "bin").string() + ":" + oldPath).c_str(), 1);
     Services() = ServiceSettings{};
-    Services().ProgramPath = folder.string() + "/";
+    Services().ProgramPath = temp.Folder();
   }
   void TearDown() override {
     ::setenv("PATH", oldPath.c_str(), 1);
     Services() = ServiceSettings{};
-    fs::remove_all(folder);
-  }
-  static void Write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
   }
   fs::path Record() const { return folder / "opened.txt"; }
   // What the opener was given, once it has run.
@@ -58,11 +52,11 @@ class HelpKey : public ::testing::Test {
     QElapsedTimer clock;
     clock.start();
     while (!fs::exists(Record()) && clock.elapsed() < 10000) QTest::qWait(20);
-    std::ifstream in(Record(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test::Contents(Record());
   }
 
-  fs::path folder;
+  test::TempFolder temp;
+  const fs::path folder{temp.Folder()};
   std::string oldPath;
 };
 
@@ -76,8 +70,8 @@ TEST_F(HelpKey, F1InTheLogWindowOpensTheContentsPageWithTheDesktopOpener) {
 
 // The empirical-list dialog takes the context of the list it edits.
 TEST_F(HelpKey, F1InTheEmpiricalDialogOpensThePageOfItsList) {
-  Write(folder / "ZELVORAHLP.INI", "[Orvane]\nFormMAIN=1\nFormEMPMAC=6\nFormEMPAPF=6\n");
-  Write(folder / "help" / "context-6.html", "<html></html>");
+  test::WriteFile(folder / "ZELVORAHLP.INI", "[Orvane]\nFormMAIN=1\nFormEMPMAC=6\nFormEMPAPF=6\n");
+  test::WriteFile(folder / "help" / "context-6.html", "<html></html>");
   Services().ProgramName = "Orvane";
   EmpDialog() = EmpDialogState{};
   EmpDialog().HelpContextKey = "FormEMPAPF";

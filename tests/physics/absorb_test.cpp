@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "recording_ui.h"
+#include "temp_folder.h"
 #include "xray_fixture.h"
 
 namespace orvane {
@@ -28,7 +29,7 @@ void WriteRegionAbsorbFile(const std::string& path, int lastBlockRows = MAXELM) 
   for (int z = 1; z <= MAXELM; ++z) text += ln(500) + " 0 0 " + ln(1000) + " 0\n";
   for (int z = 1; z <= MAXELM; ++z) text += "0 0 " + ln(3) + " 0 0\n";
   for (int z = 1; z <= lastBlockRows; ++z) text += "0 " + ln(5) + " 0 0 0\n";
-  test::WriteText(path, text);
+  test::WriteFile(path, text);
 }
 
 class AbsorbFit : public ::testing::Test {
@@ -36,11 +37,11 @@ class AbsorbFit : public ::testing::Test {
   void SetUp() override {
     test::FillTestTables();
     AbsorbInit();
-    settings.ProgramPath = folder.Path();
-    WriteRegionAbsorbFile(folder.Path() + "ABSORB.DAT");
+    settings.ProgramPath = folder.Folder();
+    WriteRegionAbsorbFile(folder.Folder() + "ABSORB.DAT");
   }
   void TearDown() override { AbsorbInit(); }
-  test::TempFolder folder{"absorb"};
+  test::TempFolder folder;
   test::RecordingUI ui;
   XrayDataSettings settings;
 };
@@ -94,16 +95,16 @@ TEST_F(AbsorbFit, GivesZerosBelowOneKeVAndForAbsorbersWithoutFit) {
 
 TEST_F(AbsorbFit, ReadsTheFileOnceUntilInitialised) {
   EXPECT_NEAR(AbsorbGetMAC(50, 30.0f, settings).photoelectric, 500, 0.01);
-  test::WriteText(folder.Path() + "ABSORB.DAT", "");
+  test::WriteFile(folder.Folder() + "ABSORB.DAT", "");
   EXPECT_NEAR(AbsorbGetMAC(50, 30.0f, settings).photoelectric, 500, 0.01);
   AbsorbInit();
-  test::ExpectError("AbsorbGetMAC", "Input past end of file in " + folder.Path() + "ABSORB.DAT",
+  test::ExpectError("AbsorbGetMAC", "Input past end of file in " + folder.Folder() + "ABSORB.DAT",
                     [&] { AbsorbGetMAC(50, 30.0f, settings); });
 }
 
 TEST_F(AbsorbFit, AShortFileIsInputPastEnd) {
-  WriteRegionAbsorbFile(folder.Path() + "ABSORB.DAT", 99);
-  test::ExpectError("AbsorbGetMAC", "Input past end of file in " + folder.Path() + "ABSORB.DAT",
+  WriteRegionAbsorbFile(folder.Folder() + "ABSORB.DAT", 99);
+  test::ExpectError("AbsorbGetMAC", "Input past end of file in " + folder.Folder() + "ABSORB.DAT",
                     [&] { AbsorbGetMAC(50, 30.0f, settings); });
 }
 
@@ -196,7 +197,7 @@ TEST(AbsorbLoadLINESDataFile, ReportsAMissingFileByItsPath) {
 }
 
 TEST(AbsorbLoadLINES2DataFile, TakesEachElementsRowAfterTheHeaders) {
-  test::TempFolder folder("lines2");
+  test::TempFolder folder;
   std::string text = "header one\nheader two\n";
   for (int z = 1; z <= 99; ++z) {
     text += "X" + std::to_string(z);
@@ -209,19 +210,19 @@ TEST(AbsorbLoadLINES2DataFile, TakesEachElementsRowAfterTheHeaders) {
     for (int k = 1; k <= 12; ++k) text += " " + std::to_string(z * 1000 + k);
     text += "\n";
   }
-  test::WriteText(folder.Path() + "LINES2.DAT", text);
+  test::WriteFile(folder.Folder() + "LINES2.DAT", text);
   Lines2Table t;
-  AbsorbLoadLINES2DataFile(folder.Path() + "LINES2.DAT", t);
+  AbsorbLoadLINES2DataFile(folder.Folder() + "LINES2.DAT", t);
   EXPECT_EQ(t.emission_eV(1, 1), 101);
   EXPECT_EQ(t.emission_eV(12, 99), 9912);
   EXPECT_EQ(t.emission_eV(10, 79), 7910);
   EXPECT_EQ(t.edges_eV(1, 1), 1001);
   EXPECT_EQ(t.edges_eV(12, 99), 99012);
   // One row short: past the end.
-  test::WriteText(folder.Path() + "LINES2.DAT", text.substr(0, text.rfind("X99")));
+  test::WriteFile(folder.Folder() + "LINES2.DAT", text.substr(0, text.rfind("X99")));
   test::ExpectError("AbsorbLoadLINES2DataFile",
-                    "Input past end of file in " + folder.Path() + "LINES2.DAT",
-                    [&] { AbsorbLoadLINES2DataFile(folder.Path() + "LINES2.DAT", t); });
+                    "Input past end of file in " + folder.Folder() + "LINES2.DAT",
+                    [&] { AbsorbLoadLINES2DataFile(folder.Folder() + "LINES2.DAT", t); });
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 // their mass fractions as k-ratios; their figures are printed only.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,13 +27,10 @@ struct Spread {
   int rows = 0;
 };
 
-Spread MeanAndSd(const std::vector<double>& ratios) {
+Spread SpreadOf(const std::vector<double>& ratios) {
   Spread s;
   s.rows = static_cast<int>(ratios.size());
-  const double n = s.rows;
-  for (double x : ratios) s.mean += x / n;
-  for (double x : ratios) s.sd += (x - s.mean) * (x - s.mean) / (n - 1);
-  s.sd = std::sqrt(s.sd);
+  std::tie(s.mean, s.sd) = test::MeanAndSd(ratios);
   return s;
 }
 
@@ -109,11 +106,11 @@ class AlphaAccuracy : public test::AlphaFixture {
 TEST_F(AlphaAccuracy, EveryMethodKeepsThePresetsMeanAndSpread) {
   for (bool alphaLines : {false, true}) {
     const std::string set = alphaLines ? " (Ka, Kb and La rows)" : " (all rows)";
-    const Spread preset = MeanAndSd(Ratios(0, alphaLines));
+    const Spread preset = SpreadOf(Ratios(0, alphaLines));
     Report("preset 10" + set, preset);
     for (int method = 1; method <= 3; ++method) {
       SCOPED_TRACE(method);
-      const Spread s = MeanAndSd(Ratios(method, alphaLines));
+      const Spread s = SpreadOf(Ratios(method, alphaLines));
       Report("alpha factors method " + std::to_string(method) + set, s);
       EXPECT_EQ(s.rows, preset.rows);
       if (!alphaLines) continue;

@@ -13,6 +13,7 @@
 #include "expect_error.h"
 #include "physics/alpha_factors.h"
 #include "startup/program_files.h"
+#include "temp_folder.h"
 
 namespace orvane {
 namespace {
@@ -172,21 +173,16 @@ class EmpiricalAlphaTest : public AlphaCacheTest {
   void SetUp() override {
     AlphaCacheTest::SetUp();
     m_saved = Files().EmpFACFileName;
-    folder = std::filesystem::temp_directory_path() /
-             ("orvane-empfac-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
-    Files().EmpFACFileName = (folder / "EMPFAC.DAT").string();
+    Files().EmpFACFileName = folder.Path("EMPFAC.DAT");
     engine.Run.EmpiricalAlphaFlag = 2;
   }
   void TearDown() override {
     Files().EmpFACFileName = m_saved;
-    std::filesystem::remove_all(folder);
     AlphaCacheTest::TearDown();
   }
   void Write(const std::string& text) { std::ofstream(Files().EmpFACFileName) << text; }
 
-  std::filesystem::path folder;
+  test::TempFolder folder;
 
  private:
   std::string m_saved;

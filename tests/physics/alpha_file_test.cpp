@@ -13,6 +13,7 @@
 
 #include "alpha_fixture.h"
 #include "expect_error.h"
+#include "temp_folder.h"
 
 namespace orvane {
 namespace {
@@ -23,11 +24,7 @@ class AlphaFileTest : public test::AlphaFixture {
  protected:
   void SetUp() override {
     AlphaFixture::SetUp();
-    folder = std::filesystem::temp_directory_path() /
-             ("orvane-afa-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(folder);
-    path = (folder / "RUN.AFA").string();
+    path = folder.Path("RUN.AFA");
 
     // Fe and Ni analysed on spectrometers 1 and 2, Si interfering on Fe,
     // MAN background on Ni, oxygen specified; two run standards.
@@ -76,11 +73,6 @@ class AlphaFileTest : public test::AlphaFixture {
         st.ChannelAlpha3(e, m) = e == m ? 0.0f : 0.0625f;
       }
   }
-  void TearDown() override {
-    std::filesystem::remove_all(folder);
-    AlphaFixture::TearDown();
-  }
-
   std::vector<std::string> Lines() {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> lines;
@@ -92,7 +84,7 @@ class AlphaFileTest : public test::AlphaFixture {
     for (const std::string& l : lines) out << l << "\n";
   }
 
-  std::filesystem::path folder;
+  test::TempFolder folder;
   std::string path;
   SampleRecord sample;
   AFARunValues run;
@@ -242,7 +234,7 @@ TEST_F(AlphaFileTest, AMalformedFileIsRefusedWithItsLineAndChangesNothing) {
 }
 
 TEST_F(AlphaFileTest, AFailedWriteNamesTheFileAndLeavesAnEarlierOne) {
-  const std::string missing = (folder / "gone" / "RUN.AFA").string();
+  const std::string missing = folder.Path("gone/RUN.AFA");
   ExpectError([&] { AFactorAFASaveFactors(missing, run, analysis, sample); },
               "AFactorAFASaveFactors",
               "Unable to create a temporary file for " + missing + " (No such file or directory)",

@@ -3,15 +3,26 @@
 // their measured values.
 #pragma once
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "physics/zaf_kratio.h"
 
 namespace orvane::test {
+
+// Mean and sample standard deviation of the ratios.
+inline std::pair<double, double> MeanAndSd(const std::vector<double>& ratios) {
+  const double n = static_cast<double>(ratios.size());
+  double mean = 0, var = 0;
+  for (double x : ratios) mean += x / n;
+  for (double x : ratios) var += (x - mean) * (x - mean) / (n - 1);
+  return {mean, std::sqrt(var)};
+}
 
 struct MeasuredKRatio {
   KRatioTarget target;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -17,28 +16,9 @@
 
 #include "common/element_tables.h"
 #include "common/error.h"
+#include "file_text.h"
 
 namespace orvane::test {
-
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name) {
-    m_path = std::filesystem::temp_directory_path() /
-             ("orvane-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-  }
-  ~TempFolder() { std::filesystem::remove_all(m_path); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // The folder with a trailing "/", as ProgramPath holds it.
-  std::string Path() const { return m_path.string() + "/"; }
-
- private:
-  std::filesystem::path m_path;
-};
 
 // Writes records of recordBytes bytes: record n (1-based) starts at byte
 // (n - 1) x recordBytes and begins with the little-endian floats given.
@@ -58,10 +38,6 @@ inline void WriteRecords(const std::string& path, int recordBytes, int recordCou
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 // Element symbols and atomic weights of the elements the tests use, and the

@@ -30,15 +30,6 @@ struct Accuracy {
   std::vector<std::string> outOfRange;  // k-ratios not finite or outside (0, 1.2)
 };
 
-// Mean and sample standard deviation of the ratios.
-std::pair<double, double> MeanAndSd(const std::vector<double>& ratios) {
-  const double n = static_cast<double>(ratios.size());
-  double mean = 0, var = 0;
-  for (double x : ratios) mean += x / n;
-  for (double x : ratios) var += (x - mean) * (x - mean) / (n - 1);
-  return {mean, std::sqrt(var)};
-}
-
 // With empirical set, the program folder's EMPMAC.DAT and EMPAPF.DAT serve
 // as the run's empirical lists, as an analyst would use them.
 Accuracy Measure(ZAFEngine& engine, int16_t preset, int16_t macTable, bool empirical = false) {
@@ -63,13 +54,13 @@ Accuracy Measure(ZAFEngine& engine, int16_t preset, int16_t macTable, bool empir
       a.failed.push_back(r.text + ": " + e.Procedure() + ": " + e.Text());
     }
   }
-  std::tie(a.mean, a.sd) = MeanAndSd(ratios);
+  std::tie(a.mean, a.sd) = test::MeanAndSd(ratios);
   const double n = static_cast<double>(ratios.size());
   for (double x : ratios) {
     a.within2 += std::fabs(x - 1) <= 0.02 ? 1 / n : 0;
     a.within5 += std::fabs(x - 1) <= 0.05 ? 1 / n : 0;
   }
-  const auto [lightMean, lightSd] = MeanAndSd(light);
+  const auto [lightMean, lightSd] = test::MeanAndSd(light);
   std::cout << "preset " << preset << " MAC table " << macTable
             << (empirical ? " with empirical MACs and APFs" : "") << ": " << ratios.size()
             << " rows, mean " << std::fixed << std::setprecision(4) << a.mean << ", sd "

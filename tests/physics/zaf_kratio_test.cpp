@@ -8,6 +8,7 @@
 #include "engine_fixture.h"
 #include "expect_error.h"
 #include "startup/program_files.h"
+#include "temp_folder.h"
 #include "xray_fixture.h"
 
 namespace orvane {
@@ -67,14 +68,14 @@ class KRatioEmpirical : public test::EngineFixture {
  protected:
   void SetUp() override {
     test::EngineFixture::SetUp();
-    Files().EmpMACFileName = folder.Path() + "EMPMAC.DAT";
-    Files().EmpAPFFileName = folder.Path() + "EMPAPF.DAT";
-    test::WriteText(Files().EmpMACFileName,
+    Files().EmpMACFileName = folder.Folder() + "EMPMAC.DAT";
+    Files().EmpAPFFileName = folder.Folder() + "EMPAPF.DAT";
+    test::WriteFile(Files().EmpMACFileName,
                     "\"B\", \"ka\", \"Fe\", 3990, \"Bastin1997\"\n"
                     "\"O\", \"ka\", \"Fe\", 4001, \"Henke1974\"\n"
                     "\"Fe\", \"la\", \"B\", 1500, \"a\"\n"
                     "\"B\", \"ka\", \"B\", 3350, \"Bastin1997\"\n");
-    test::WriteText(Files().EmpAPFFileName,
+    test::WriteFile(Files().EmpAPFFileName,
                     "\"B\", \"ka\", \"Fe\", 2.0, \"B in Fe2B\"\n"
                     "\"B\", \"ka\", \"Si\", 0.5, \"\"\n"
                     "\"B\", \"kb\", \"Fe\", 4.0, \"another line\"\n"
@@ -84,7 +85,7 @@ class KRatioEmpirical : public test::EngineFixture {
     EmpInit(Emp());
     test::EngineFixture::TearDown();
   }
-  test::TempFolder folder{"kratio-empirical"};
+  test::TempFolder folder;
 };
 
 TEST_F(KRatioEmpirical, PutsTheValuesOfTheTargetsElementsIntoTheRunsLists) {
@@ -121,7 +122,7 @@ TEST_F(KRatioEmpirical, TheAreaPeakFactorIsTheMassWeightedMeanOverTheOtherElemen
 }
 
 TEST_F(KRatioEmpirical, RefusesABadRecordAndMoreValuesThanARunHolds) {
-  test::WriteText(Files().EmpAPFFileName,
+  test::WriteFile(Files().EmpAPFFileName,
                   "\"B\", \"ka\", \"Fe\", 2.0, \"\"\n"
                   "\"B\", \"kz\", \"Fe\", 2.0, \"\"\n");
   test::ExpectError([] { KRatioLoadEmpirical(); }, "KRatioLoadEmpirical",
@@ -131,8 +132,8 @@ TEST_F(KRatioEmpirical, RefusesABadRecordAndMoreValuesThanARunHolds) {
   for (const char* line : {"ka", "kb", "la", "lb", "ma", "mb"})
     for (const char* absorber : {"Fe", "Ni", "Cr", "Co"})
       many += std::string("\"Fe\", \"") + line + "\", \"" + absorber + "\", 100, \"\"\n";
-  test::WriteText(Files().EmpMACFileName, many);  // 24 values
-  test::WriteText(Files().EmpAPFFileName, "");
+  test::WriteFile(Files().EmpMACFileName, many);  // 24 values
+  test::WriteFile(Files().EmpAPFFileName, "");
   const KRatioEmpiricalValues values = KRatioLoadEmpirical();
   test::ExpectError(
       [&] {

@@ -11,6 +11,7 @@
 #include "physics/xray_files.h"
 #include "recording_ui.h"
 #include "startup/program_files.h"
+#include "temp_folder.h"
 #include "xray_fixture.h"
 
 namespace orvane {
@@ -50,7 +51,7 @@ class XrayReaders : public ::testing::Test {
   void SetUp() override {
     test::FillTestTables();
     Tables().DefaultXrays[14] = "lb";
-    settings.ProgramPath = folder.Path();
+    settings.ProgramPath = folder.Folder();
     // Fe Ka, Cu La, Si specified (default line Lb), appended oxygen.
     const int z[] = {26, 29, 14, 8};
     const int16_t code[] = {1, 3, kLineNone, kLineOxygen};
@@ -62,14 +63,14 @@ class XrayReaders : public ::testing::Test {
       zaf.KiloVolts[i] = 15.0f;
     }
   }
-  test::TempFolder folder{"xray-readers"};
+  test::TempFolder folder;
   test::RecordingUI ui;
   XrayDataSettings settings;
   ZAFRecord zaf;
 };
 
 TEST_F(XrayReaders, ReadLnTakesEachElementsOwnRecordInKeV) {
-  WriteXrayFixture(folder.Path());
+  WriteXrayFixture(folder.Folder());
   ZAFReadLn(zaf, settings);
   const int z[] = {26, 29, 14, 8};
   for (int i = 1; i <= 4; ++i) {
@@ -83,7 +84,7 @@ TEST_F(XrayReaders, ReadLnTakesEachElementsOwnRecordInKeV) {
 }
 
 TEST_F(XrayReaders, ReadLnTakesTheCriticalEdgeOfEachElementsLine) {
-  WriteXrayFixture(folder.Path());
+  WriteXrayFixture(folder.Folder());
   ZAFReadLn(zaf, settings);
   // Fe Ka: K; Cu La: L3; Si by its default Lb: L2; oxygen as Ka: K.
   const float ec[] = {EdgeEv(26, 1), EdgeEv(29, 4), EdgeEv(14, 3), EdgeEv(8, 1)};
@@ -96,7 +97,7 @@ TEST_F(XrayReaders, ReadLnTakesTheCriticalEdgeOfEachElementsLine) {
 }
 
 TEST_F(XrayReaders, ReadLnReplacesZeroYieldsByTheFitAndNegativeOnesByZero) {
-  WriteXrayFixture(folder.Path());
+  WriteXrayFixture(folder.Folder());
   ZAFReadLn(zaf, settings);
   // Published K-shell yield of iron: 0.351 (Bambynek et al. 1972); the fit
   // reproduces it within 0.01.
@@ -107,7 +108,7 @@ TEST_F(XrayReaders, ReadLnReplacesZeroYieldsByTheFitAndNegativeOnesByZero) {
 }
 
 TEST_F(XrayReaders, ReadLnWarnsOfALowOvervoltageOfAMeasuredLineOnly) {
-  WriteXrayFixture(folder.Path());
+  WriteXrayFixture(folder.Folder());
   zaf.KiloVolts[1] = 2.8f;  // Fe K edge 2.651 keV here: U = 1.056
   zaf.KiloVolts[3] = 1.5f;  // Si, specified: no warning
   ZAFReadLn(zaf, settings);
@@ -118,25 +119,25 @@ TEST_F(XrayReaders, ReadLnWarnsOfALowOvervoltageOfAMeasuredLineOnly) {
 }
 
 TEST_F(XrayReaders, ReadLnOfAShortFileIsInputPastEndNamingThePath) {
-  WriteXrayFixture(folder.Path(), 20);  // Fe is record 28
-  test::ExpectError("ZAFReadLn", "Input past end of file in " + folder.Path() + "XLINE.DAT",
+  WriteXrayFixture(folder.Folder(), 20);  // Fe is record 28
+  test::ExpectError("ZAFReadLn", "Input past end of file in " + folder.Folder() + "XLINE.DAT",
                     [&] { ZAFReadLn(zaf, settings); });
 }
 
 TEST_F(XrayReaders, ReadLnOfAMissingFileIsFileNotFoundNamingThePath) {
-  WriteXrayFixture(folder.Path());
-  std::filesystem::remove(folder.Path() + "XFLUR.DAT");
-  test::ExpectError("ZAFReadLn", "File not found: " + folder.Path() + "XFLUR.DAT",
+  WriteXrayFixture(folder.Folder());
+  std::filesystem::remove(folder.Folder() + "XFLUR.DAT");
+  test::ExpectError("ZAFReadLn", "File not found: " + folder.Folder() + "XFLUR.DAT",
                     [&] { ZAFReadLn(zaf, settings); });
 }
 
 TEST_F(XrayReaders, ReadLnStopsAtAMissingCriticalEdge) {
-  WriteXrayFixture(folder.Path());
+  WriteXrayFixture(folder.Folder());
   std::map<int, std::vector<float>> edges;
   for (int z = 1; z <= MAXELM; ++z)
     for (int k = 1; k <= 9; ++k) edges[z + 2].push_back(z == 29 ? 0.0f : EdgeEv(z, k));
-  test::WriteRecords(folder.Path() + "XEDGE.DAT", kXrayRecordBytes, kXrayRecordCount, edges);
-  test::ExpectError("ZAFReadLn", "No l3 edge energy for Cu la in " + folder.Path() + "XEDGE.DAT",
+  test::WriteRecords(folder.Folder() + "XEDGE.DAT", kXrayRecordBytes, kXrayRecordCount, edges);
+  test::ExpectError("ZAFReadLn", "No l3 edge energy for Cu la in " + folder.Folder() + "XEDGE.DAT",
                     [&] { ZAFReadLn(zaf, settings); });
 }
 
@@ -177,7 +178,7 @@ void WriteFlatAbsorbFile(const std::string& path) {
   for (int z = 1; z <= MAXELM; ++z) text += "0 0 0 5.298317366548036 -1\n";
   for (int z = 1; z <= MAXELM; ++z) text += "0 0 0 0 0\n";
   for (int z = 1; z <= MAXELM; ++z) text += "0 0 0 0 0\n";
-  test::WriteText(path, text);
+  test::WriteFile(path, text);
 }
 
 class MacLookup : public XrayReaders {
@@ -187,9 +188,9 @@ class MacLookup : public XrayReaders {
     AbsorbInit();
     macs.Clear();
     settings.EmpMACs = &macs;
-    WriteMacFixture(folder.Path() + "LINEMU.DAT",
+    WriteMacFixture(folder.Folder() + "LINEMU.DAT",
                     {{{26, 14}, 0.0f}, {{26, 84}, -1.0f}, {{8, 14}, 0.0f}});
-    WriteFlatAbsorbFile(folder.Path() + "ABSORB.DAT");
+    WriteFlatAbsorbFile(folder.Folder() + "ABSORB.DAT");
     // Engine elements: 1 Fe (Ka), 2 Cu, 3 Si, 4 Po, 5 Rn, 6 O (Ka).
     const int z[] = {26, 29, 14, 84, 86, 8};
     zaf.ElementCount = 6;
@@ -241,7 +242,7 @@ TEST_F(MacLookup, LoadMacTakesTheListThenTheTableThenTheFit) {
 }
 
 TEST_F(MacLookup, LoadMacReadsTheTableOfMACTypeFlag) {
-  WriteMacFixture(folder.Path() + "MAC30.DAT", {{{26, 29}, 77.0f}});
+  WriteMacFixture(folder.Folder() + "MAC30.DAT", {{{26, 29}, 77.0f}});
   settings.MACTypeFlag = 4;
   EXPECT_EQ(ZAFLoadMac(1, 1, 2, zaf, settings), 77.0f);
   settings.MACTypeFlag = 1;
@@ -250,13 +251,13 @@ TEST_F(MacLookup, LoadMacReadsTheTableOfMACTypeFlag) {
 
 TEST_F(MacLookup, LoadMacOfAMissingTableIsFileNotFound) {
   settings.MACTypeFlag = 3;
-  test::ExpectError("ZAFLoadMac", "File not found: " + folder.Path() + "MCMASTER.DAT",
+  test::ExpectError("ZAFLoadMac", "File not found: " + folder.Folder() + "MCMASTER.DAT",
                     [&] { ZAFLoadMac(1, 1, 2, zaf, settings); });
 }
 
 TEST_F(MacLookup, LoadMacOfAShortTableIsInputPastEnd) {
-  test::WriteRecords(folder.Path() + "LINEMU.DAT", kMacRecordBytes, 25, {});  // Fe is record 26
-  test::ExpectError("ZAFLoadMac", "Input past end of file in " + folder.Path() + "LINEMU.DAT",
+  test::WriteRecords(folder.Folder() + "LINEMU.DAT", kMacRecordBytes, 25, {});  // Fe is record 26
+  test::ExpectError("ZAFLoadMac", "Input past end of file in " + folder.Folder() + "LINEMU.DAT",
                     [&] { ZAFLoadMac(1, 1, 2, zaf, settings); });
 }
 

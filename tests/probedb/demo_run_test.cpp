@@ -38,10 +38,7 @@ class DemoRun : public ProbeDbTest {
     ASSERT_TRUE(std::filesystem::exists(demo)) << demo << " is written by the build";
     MakeRunLoadProgramFolder(program);
     StandardDb().StandardDataFile = program + kStandardDatabaseName;
-    path = folder.Path("DEMO.MDB");
-    std::filesystem::copy_file(demo, path);
-    OpenRun(path);
-    DataRun(1);
+    path = OpenDemoRun();
   }
   std::string path;
 };

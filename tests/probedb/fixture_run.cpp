@@ -1,5 +1,7 @@
 #include "fixture_run.h"
 
+#include <filesystem>
+
 #include "common/service_settings.h"
 #include "probedb/probe_schema.h"
 #include "probedb/sample_reader.h"
@@ -229,6 +231,14 @@ void ProbeDbTest::TearDown() {
 void ProbeDbTest::OpenRun(const std::string& path) {
   DataOpenOldFile(path);
   DataGetMDBIndex(path);
+}
+
+std::string ProbeDbTest::OpenDemoRun() {
+  const std::string path = folder.Path("DEMO.MDB");
+  std::filesystem::copy_file(std::string(ORVANE_PROGRAM_DIR) + "/DEMO.MDB", path);
+  OpenRun(path);
+  DataRun(1);
+  return path;
 }
 
 }  // namespace orvane::test

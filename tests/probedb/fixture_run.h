@@ -99,6 +99,9 @@ class ProbeDbTest : public ::testing::Test {
   // Opens the file as the program's probe database (kind and version
   // checked, sample list built).
   void OpenRun(const std::string& path);
+  // Copies the demo run the build writes into the program folder to the
+  // test's folder and opens the copy with its run options; gives its path.
+  std::string OpenDemoRun();
 
   TempFolder folder;
   RecordingUI ui;

@@ -23,10 +23,10 @@
 #include "common/log.h"
 #include "common/numtext.h"
 #include "fixture_run.h"
-#include "probedb/probe_schema.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_reader.h"
 #include "probedb/sample_writer.h"
+#include "run_dump.h"
 
 namespace orvane::test {
 namespace {
@@ -41,31 +41,27 @@ constexpr int kFailed = 4;   // the write failed with an error
 // Every row of every table as text, sorted: the run's state whatever order
 // the rows were written in.
 std::vector<std::string> StateOf(const std::string& path) {
-  db::Database database = db::Database::Open(path, false, true);
   std::vector<std::string> rows;
-  for (const db::TableDef& table : ProbeSchema()) {
-    db::Recordset rs = database.OpenTable(table.name, db::RecordsetType::Snapshot);
-    for (; !rs.Eof(); rs.MoveNext()) {
-      std::string row(table.name);
-      for (const db::ColumnDef& c : table.columns) {
-        const db::Value v = rs.Get(c.name);
-        row += '|';
-        if (v.IsText()) {
-          row += "'" + v.Text() + "'";
-        } else if (v.IsInteger()) {
-          row += std::to_string(v.Integer());
-        } else if (v.IsReal()) {
-          char text[32];
-          std::snprintf(text, sizeof text, "%.17g", v.Real());
-          row += text;
-        } else {
-          row += "Null";
-        }
+  for (const std::vector<db::Value>& values : DumpRun(path)) {
+    // The first value is the table's name.
+    std::string row = values.front().Text();
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      const db::Value& v = values[i];
+      row += '|';
+      if (v.IsText()) {
+        row += "'" + v.Text() + "'";
+      } else if (v.IsInteger()) {
+        row += std::to_string(v.Integer());
+      } else if (v.IsReal()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", v.Real());
+        row += text;
+      } else {
+        row += "Null";
       }
-      rows.push_back(std::move(row));
     }
+    rows.push_back(std::move(row));
   }
-  database.Close();
   std::sort(rows.begin(), rows.end());
   return rows;
 }
@@ -357,11 +353,7 @@ TEST_F(InterruptedWrites, Compaction) {
   EXPECT_EQ(compact(), kWritten);
   EXPECT_EQ(ui.boxes.back().text, "Probe database file " + path + " has been compacted");
   EXPECT_EQ(StateOf(path), state);
-  std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(folder.Folder())) {
-    left.push_back(e.path().filename().string());
-  }
-  EXPECT_EQ(left, std::vector<std::string>{"run.MDB"});
+  EXPECT_EQ(FolderFiles(folder.Folder()), std::vector<std::string>{"run.MDB"});
 }
 
 }  // namespace

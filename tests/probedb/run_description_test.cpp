@@ -5,11 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "common/log.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
+#include "file_text.h"
 #include "fixture_run.h"
 #include "probedb/file_info.h"
 #include "probedb/run_options.h"
@@ -212,11 +212,7 @@ TEST_F(RunBuilder, OneDescriptionGivesTheSameFileDatedByItsLines) {
   const std::string again = folder.Path("again.MDB");
   MakeRun(ParseRunDescription(kGood), path);
   MakeRun(ParseRunDescription(kGood), again);
-  const auto bytes = [](const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
-  EXPECT_TRUE(bytes(path) == bytes(again)) << "the two builds differ";
+  EXPECT_TRUE(test::Contents(path) == test::Contents(again)) << "the two builds differ";
   OpenRun(path);
   EXPECT_EQ(FileInfo().FileDateCreated, "2026-12-15 09:00:00");
   EXPECT_EQ(FileInfo().FileLastUpdated, "2026-12-15 11:30:00");
@@ -509,8 +505,7 @@ TEST_F(RunBuilder, ADefaultOutsideItsRangeInTheSettingsFileIsRefused) {
   std::filesystem::copy(
       program, copy,
       std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_symlinks);
-  std::ifstream in(program + "ZELVORA.INI");
-  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string ini = test::Contents(program + "ZELVORA.INI");
   struct Case {
     const char *from, *to, *message;
   };

@@ -1,7 +1,10 @@
 // Every row of every table of a probe database, as values, so a test can
-// check that a failed write left a file exactly as it was.
+// check that a failed write left a file exactly as it was; and the files
+// beside it.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,16 @@ inline RunDump DumpRun(const std::string& path) {
   }
   database.Close();
   return dump;
+}
+
+// The names of the files in a folder, sorted.
+inline std::vector<std::string> FolderFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace orvane::test

@@ -5,13 +5,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "common/log.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
+#include "file_text.h"
 #include "fixture_run.h"
 #include "probedb/data_man.h"
 #include "probedb/data_volatile.h"
@@ -278,11 +278,6 @@ void ExpectStoredValuesEqual(const SampleRecord& a, const SampleRecord& b, const
   }
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class SampleWriter : public ProbeDbTest {
  protected:
   // A run of the version with a Faraday factor of 100, opened as the
@@ -454,7 +449,7 @@ TEST_F(SampleWriter, FailedWritesLeaveTheFileExactlyAsBefore) {
   SampleRecord first = MakeRecord(kCases[1], 7, 1);
   DataReplaceAddSample(2, 1, first);
   const RunDump before = DumpRun(path);
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = test::Contents(path);
 
   // A new row whose row number is taken.
   SampleRecord again = MakeRecord(kCases[0], 8, 21);
@@ -478,7 +473,7 @@ TEST_F(SampleWriter, FailedWritesLeaveTheFileExactlyAsBefore) {
   ExpectError([&] { DataReplaceAddSample(1, 9, again); }, "DataReplaceAddSample",
               "Sample row number  9 was not found in " + path, MsgKind::Warning);
   EXPECT_EQ(DumpRun(path), before);
-  EXPECT_TRUE(FileBytes(path) == bytes) << "the file's bytes changed";
+  EXPECT_TRUE(test::Contents(path) == bytes) << "the file's bytes changed";
   EXPECT_FALSE(db::WorkspaceInTransaction());
 }
 
@@ -558,16 +553,6 @@ TEST_F(SampleWriter, ADigitizedPointOutsideTheCountIsRefusedAndTheArraysKept) {
   EXPECT_EQ(xs[1], 42.0f);
 }
 
-// The files in the run's folder, by name.
-std::vector<std::string> FolderFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(SampleWriter, CompactionKeepsTheRowsAndLeavesNothingBesideTheRun) {
   NewRun(6.09f);
   SampleRecord s = MakeRecord(kCases[2], 7, 1);
@@ -608,7 +593,7 @@ TEST_F(SampleWriter, ASecondCompactionIsRefusedWhileTheFirstHoldsTheLock) {
   NewRun(6.09f);
   SampleRecord s = MakeRecord(kCases[0], 7, 1);
   DataReplaceAddSample(2, 1, s);
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = test::Contents(path);
   {
     // The lock as a running compaction holds it.
     const int fd = ::open((path + ".compact-lock").c_str(), O_RDWR | O_CREAT, 0644);
@@ -621,7 +606,7 @@ TEST_F(SampleWriter, ASecondCompactionIsRefusedWhileTheFirstHoldsTheLock) {
   EXPECT_EQ(ui.boxes[0].text, "Cannot compact probe database " + path +
                                   " because another compaction of it is in progress");
   EXPECT_EQ(ui.boxes[0].kind, MsgKind::Information);
-  EXPECT_TRUE(FileBytes(path) == bytes) << "the run was changed";
+  EXPECT_TRUE(test::Contents(path) == bytes) << "the run was changed";
   DataCompact();
   EXPECT_EQ(ui.boxes.back().text, "Probe database file " + path + " has been compacted");
 }

@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/error.h"
 #include "common/log.h"
+#include "file_text.h"
 #include "recording_ui.h"
 #include "startup/program_files.h"
 
@@ -62,13 +62,9 @@ class ProgramFolder : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return ProgramPath() + name; }
 
   void WriteFile(const std::string& name, const std::string& text) const {
-    std::ofstream out(PathOf(name), std::ios::binary);
-    out << text;
+    test::WriteFile(PathOf(name), text);
   }
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string ReadFile(const std::string& name) const { return test::Contents(PathOf(name)); }
 
   // The log as the window would show it now.
   std::string LogText() {

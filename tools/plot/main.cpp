@@ -22,6 +22,7 @@
 #include "app/graph.h"
 #include "app/graph_file.h"
 #include "app/orvane.h"
+#include "app/orvane_main.h"
 #include "app/plot.h"
 #include "app/points_graph.h"
 #include "common/error.h"
@@ -33,11 +34,8 @@
 #include "probedb/file_info.h"
 #include "probedb/run_engine.h"
 #include "probedb/run_options.h"
-#include "probedb/run_tables.h"
-#include "probedb/sample_list.h"
 #include "probedb/standard_db.h"
 #include "run-description/run_description.h"
-#include "startup/startup.h"
 
 namespace {
 
@@ -156,6 +154,7 @@ int main(int argc, char** argv) {
   ConsoleUI ui(false);
   SetUI(&ui);
   int status = 0;
+  OrvaneState state;
   try {
     MakeRunLoadProgramFolder(folder);
     if (!standards.empty()) {
@@ -163,18 +162,9 @@ int main(int argc, char** argv) {
       StandardDb().StandardDataFile = standards;
       StandardGetMDBIndex();
     }
-    DataOpenOldFile(run);
-    DataGetMDBIndex(run);
-    DataStandard(1);
-    DataRun(1);
-    DataMACAPF(1, 1);
-    DataMACAPF(1, 2);
-    DataLoadStandards();
+    OrvaneOpenFile(state, run);
     if (preset) RunApplyPreset(static_cast<int16_t>(*preset));
     if (mac) RunState().MACTypeFlag = static_cast<int16_t>(*mac);
-    Startup().ForceReloadFlag = kTrue;
-
-    OrvaneState state;
     OrvaneLoad(state);
     const int count = static_cast<int>(state.ComboElement.size());
     if (list) {
