@@ -3,9 +3,7 @@
 // 48 standards, five sets each, and 1,760 unknowns), each row with three
 // lines of Mg and Si.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "probedb/sample_list.h"
 #include "probedb/standard_db.h"
 #include "run-description/run_description.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -29,20 +28,10 @@ constexpr int kSets = 5;
 constexpr int kRows = 2000;
 constexpr int kLines = 3;
 
+// The benchmark's databases, removed at exit.
 std::filesystem::path Folder() {
-  // Kept for the removal at exit, after the other statics are gone.
-  static const std::filesystem::path* folder = [] {
-    auto* f = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                        ("orvane-bench-plot-" + std::to_string(::getpid())));
-    std::filesystem::remove_all(*f);
-    std::filesystem::create_directories(*f);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(*folder, ignored);
-    });
-    return f;
-  }();
-  return *folder;
+  static const test::TempFolder folder;
+  return folder.Folder();
 }
 
 std::string Time(int minute) {

@@ -3,10 +3,7 @@
 // the probe database and corrected, against the same rebuild from the rows
 // already loaded by the command.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "analysis/update_arrays.h"
@@ -17,6 +14,7 @@
 #include "probedb/sample_reader.h"
 #include "probedb/standard_db.h"
 #include "run-description/run_description.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -51,16 +49,8 @@ SampleRecord OpenedRun() {
   static SampleRecord unknown = [] {
     const std::string program = std::string(ORVANE_PROGRAM_DIR) + "/";
     MakeRunLoadProgramFolder(program);
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("orvane-bench-arrays-" + std::to_string(::getpid()));
-    static const std::filesystem::path made = folder;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
-    });
-    const std::string standards = (folder / "STANDARD.MDB").string();
+    static const test::TempFolder folder;
+    const std::string standards = folder.Path("STANDARD.MDB");
     StandardOpenNewFile(standards);
     StandardAddCompositions(
         standards,
@@ -71,7 +61,7 @@ SampleRecord OpenedRun() {
           {{"Mg", 30.0f, 1, 1}, {"Fe", 7.8f, 1, 1}, {"Si", 19.2f, 1, 2}, {"O", 43.0f, 0, 0}}}});
     StandardDb().StandardDataFile = standards;
     StandardGetMDBIndex();
-    const std::string run = (folder / "run.MDB").string();
+    const std::string run = folder.Path("run.MDB");
     MakeRun(ParseRunDescription(RunText(20, 10)), run);
     DataOpenOldFile(run);
     DataGetMDBIndex(run);

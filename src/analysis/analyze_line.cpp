@@ -45,23 +45,6 @@ constexpr float kConvergenceCounts = 0.001f;
 
 bool Debug() { return IsSet(Log().DebugMode); }
 
-bool AlphaPath() {
-  return CorrectionPathOf(RunState().CorrectionFlag, kCorrect) == CorrectionPath::AlphaFactors;
-}
-
-int16_t RunStandardIndex(int16_t number) {
-  const SampleListState& list = SampleList();
-  return IPOS2(list.NumberOfStandards, number, list.StandardNumbers);
-}
-
-// The EDS weight percent of the line and channel, when the sample uses them
-// and they were loaded into this record for that line and channel.
-bool UsesEDSPercent(const SampleRecord& s, int line, int chan) {
-  return IsSet(s.EDSWeightPercentsUseFlag) && IsSet(s.EDSWeightPercentsElementFlag[chan]) &&
-         !s.WeightPercent.Empty() && line <= s.WeightPercent.Rows() &&
-         chan <= s.WeightPercent.Cols();
-}
-
 std::string SampleLabel(const SampleRecord& s) { return NumText(s.Number) + " " + s.Name; }
 
 // A shown warning that does not stop the line.
@@ -72,7 +55,7 @@ void CorrectInterferences(int16_t line, int c, int16_t maxIntf, Flag first, Flag
                           float& intensity, ListingPass& pass, AnalysisRecord& analysis,
                           SampleRecord& sample) {
   AnalyzeState& st = Analyze();
-  const bool alpha = AlphaPath();
+  const bool alpha = UsesAlphaFactors(kCorrect);
   const std::string& symbol = sample.Symbol[c];
   if (RunStandardIndex(sample.StdAssign[c]) == 0)
     Warn(kCorrect, "Invalid assigned standard on " + symbol + " channel");
@@ -191,6 +174,12 @@ void CorrectAreaPeak(int16_t line, int c, float& intensity, const AnalysisRecord
 
 }  // namespace
 
+bool UsesEDSPercent(const SampleRecord& s, int line, int chan) {
+  return IsSet(s.EDSWeightPercentsUseFlag) && IsSet(s.EDSWeightPercentsElementFlag[chan]) &&
+         !s.WeightPercent.Empty() && line <= s.WeightPercent.Rows() &&
+         chan <= s.WeightPercent.Cols();
+}
+
 AnalyzeState& Analyze() {
   static AnalyzeState state;
   return state;
@@ -243,7 +232,7 @@ void AnalyzeWeightCorrect(int16_t line, Array1<float, MAXCHAN>& corrected,
     }
     const RunOptions& run = RunState();
     AnalyzeState& st = Analyze();
-    const bool alpha = AlphaPath();
+    const bool alpha = UsesAlphaFactors(kCorrect);
     ListingPass pass;
 
     for (int c = 1; c <= sample.LastElm; ++c) {
@@ -327,8 +316,7 @@ void AnalyzeWeightCalculate(ZAFEngine& engine, int16_t& line, Flag& first, Flag&
     AnalyzeState& st = Analyze();
     st.BadZbarShown = kFalse;
     const bool debug = Debug();
-    const bool alpha =
-        CorrectionPathOf(RunState().CorrectionFlag, kCalculate) == CorrectionPath::AlphaFactors;
+    const bool alpha = UsesAlphaFactors(kCalculate);
     if (debug) AnalyzeListLine(line, analysis, sample);
 
     Array1<float, MAXCHAN> corrected, previous;

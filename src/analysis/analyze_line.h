@@ -83,6 +83,11 @@ struct AnalyzeState {
 
 AnalyzeState& Analyze();
 
+// Whether the line and channel take the sample's EDS weight percent: the
+// sample uses them and they were loaded into this record for that line and
+// channel.
+bool UsesEDSPercent(const SampleRecord& sample, int line, int chan);
+
 // Begins a sample: clears the progress window's cancel, the record's line
 // summary values and line matrices, and the module's per-sample arrays. The
 // three factor arrays, LineStdCounts, the curve arrays and the convergence

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/analyze_line.h"
+#include "analysis/type_layout.h"
 #include "analysis/update_kfacs.h"
 #include "common/log.h"
 #include "common/misc_format.h"
@@ -15,10 +16,9 @@ namespace orvane {
 
 namespace {
 
-constexpr const char* kLineBreak = "\r\n";
-
-std::string Text8(const std::string& text) { return FormatText(text, Formats().FmtText8); }
-std::string Num8(double x, const std::string& picture) { return Text8(FormatNumber(x, picture)); }
+using report::kLineBreak;
+using report::Num8;
+using report::Text8;
 
 // The fields of every analysed channel.
 template <class Field>
@@ -32,11 +32,6 @@ std::string Fields(const SampleRecord& sample, Field field) {
 template <class Field>
 void Entry(const std::string& caption, const SampleRecord& sample, Field field) {
   IOWriteLog(caption + kLineBreak + Fields(sample, field));
-}
-
-int16_t RunStandardIndex(int16_t number) {
-  const SampleListState& list = SampleList();
-  return IPOS2(list.NumberOfStandards, number, list.StandardNumbers);
 }
 
 // The interference standard of slot n of channel c and the channel of its
@@ -53,16 +48,11 @@ InterferenceSlot SlotOf(const SampleRecord& sample, int n, int c) {
   return slot;
 }
 
-bool AlphaPath() {
-  return CorrectionPathOf(RunState().CorrectionFlag, "AnalyzeWeightCalculate") ==
-         CorrectionPath::AlphaFactors;
-}
-
 }  // namespace
 
 void AnalyzeListLine(int16_t line, const AnalysisRecord& a, const SampleRecord& s) {
   const FormatConstants& f = Formats();
-  const bool alpha = AlphaPath();
+  const bool alpha = UsesAlphaFactors("AnalyzeWeightCalculate");
   IOWriteLog("");
   IOWriteLog("Sample Line Number: " + NumText(s.LineNumber[line]));
   Entry("Elements:", s, [&](int c) { return Text8(s.Symbol[c]); });

@@ -6,6 +6,7 @@
 #include "analysis/analyze_line.h"
 #include "analysis/data_correct.h"
 #include "analysis/math_average.h"
+#include "analysis/type_layout.h"
 #include "analysis/update_drift.h"
 #include "common/checked.h"
 #include "common/convert.h"
@@ -40,14 +41,12 @@ bool Debug() { return IsSet(Log().DebugMode); }
 
 bool IsMAN(const SampleRecord& sample, int k) { return sample.BackgroundType[k] != 0; }
 
-// One cell of a debug table: the value in its picture, padded to 8.
-std::string Cell(double value, const std::string& picture) {
-  return FormatText(FormatNumber(value, picture), Formats().FmtText8);
-}
+using report::Num8;
 
+// A debug table row: each analysed channel's value in its picture, padded to 8.
 std::string Cells(const SampleRecord& sample, const auto& valueOf, const std::string& picture) {
   std::string row;
-  for (int k = 1; k <= sample.LastElm; ++k) row += Cell(valueOf(k), picture);
+  for (int k = 1; k <= sample.LastElm; ++k) row += Num8(valueOf(k), picture);
   return row;
 }
 
@@ -68,8 +67,7 @@ void LogDebugSets(const CurveSetCounts& counts, const SampleRecord& sample) {
   const int16_t sets = CurveGetMaxSets(counts);
   for (int s = 1; s <= SampleList().NumberOfStandards; ++s) {
     std::string row = StandardLabel(s);
-    for (int k = 1; k <= sample.LastElm; ++k)
-      row += FormatText(FormatNumber(counts(s, k), f.FmtInt8), f.FmtText8);
+    for (int k = 1; k <= sample.LastElm; ++k) row += Num8(counts(s, k), f.FmtInt8);
     IOWriteLog("\r\nStandard curve drift array set numbers:");
     IOWriteLog(row);
     IOWriteLog("Standard Drift Arrays Counts:");
@@ -126,7 +124,7 @@ void CurveGetStandards(const SampleRecord& sample, SampleRecord& stdsample) {
       AverageRecord average;
       MathCountAverage(average, stdsample);
 
-      const int16_t s = IPOS2(list.NumberOfStandards, stdsample.Number, list.StandardNumbers);
+      const int16_t s = RunStandardIndex(stdsample.Number);
       for (int k = 1; k <= sample.LastElm; ++k) {
         const int16_t c = IPOS5(0, k, sample, stdsample);
         if (c == 0 || s == 0) continue;
@@ -173,7 +171,7 @@ void CurveGetStdPercents(AnalysisRecord& analysis, const SampleRecord& sample,
       for (int s = 1; s <= list.NumberOfStandards; ++s) {
         std::string row = StandardLabel(s);
         for (int k = 1; k <= sample.LastChan; ++k)
-          row += Cell(analysis.StdPercents(s, k), Formats().Fmt8d3);
+          row += Num8(analysis.StdPercents(s, k), Formats().Fmt8d3);
         IOWriteLog(row);
       }
     }
@@ -245,8 +243,8 @@ void CurveCalculateFit(const CurveDrift& drift, CurveCoefficients& coeffs, Curve
         IOWriteLog("Channel " + NumText(k) + " for " + sample.Symbol[k] + ", npts " + NumText(n));
         std::string xs, ys;
         for (int i = 1; i <= n; ++i) {
-          xs += Cell(x[i], Formats().Fmt8d1);
-          ys += Cell(y[i], Formats().Fmt8d3);
+          xs += Num8(x[i], Formats().Fmt8d1);
+          ys += Num8(y[i], Formats().Fmt8d3);
         }
         IOWriteLog(xs);
         IOWriteLog(ys);
@@ -277,12 +275,12 @@ void AnalyzeWeightCalculateCurve(ZAFEngine& engine, const CurveCoefficients& coe
     const FormatConstants& f = Formats();
     const auto symbols = [&](int last) {
       std::string row;
-      for (int i = 1; i <= last; ++i) row += FormatText(sample.Symbol[i], f.FmtText8);
+      for (int i = 1; i <= last; ++i) row += report::Text8(sample.Symbol[i]);
       return row;
     };
     const auto percents = [&]() {
       std::string row;
-      for (int i = 1; i <= sample.LastChan; ++i) row += Cell(analysis.WtPercents[i], f.Fmt8d3);
+      for (int i = 1; i <= sample.LastChan; ++i) row += Num8(analysis.WtPercents[i], f.Fmt8d3);
       return row;
     };
     if (debug) {
@@ -303,10 +301,7 @@ void AnalyzeWeightCalculateCurve(ZAFEngine& engine, const CurveCoefficients& coe
       if (i <= sample.LastElm) continue;
       const int16_t j = IPOS1(stdsample.LastChan, sample.Symbol[i], stdsample.Symbol);
       if (j > 0) analysis.WtPercents[i] = stdsample.ElmPercent[j];
-      if (IsSet(sample.EDSWeightPercentsUseFlag) && IsSet(sample.EDSWeightPercentsElementFlag[i]) &&
-          !sample.WeightPercent.Empty() && line <= sample.WeightPercent.Rows() &&
-          i <= sample.WeightPercent.Cols())
-        analysis.WtPercents[i] = sample.WeightPercent(line, i);
+      if (UsesEDSPercent(sample, line, i)) analysis.WtPercents[i] = sample.WeightPercent(line, i);
       if (i == sample.OxygenChannel) {
         if (j > 0 && sample.Type == kStandardType)
           analysis.WtPercents[i] = ConvertTotalToExcess(sample, stdsample);

@@ -235,6 +235,14 @@ void DataCorrectDataBeamDrift(float& count, float beam) {
   });
 }
 
+float BeamAndDeadTime(float beam, int chan, const SampleRecord& sample) {
+  float b = 1;
+  DataCorrectDataBeamDrift(b, beam);
+  float d = 1;
+  DataCorrectDataDeadTime(d, sample.DeadTime[chan]);
+  return b * d;
+}
+
 void DataCorrectDataBeamDrift2(float& count, float beam) {
   Trap("DataCorrectDataBeamDrift2", [&] {
     if (const std::optional<float> factor = BeamFactor(beam)) count = DivF(count, *factor);

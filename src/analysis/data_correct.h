@@ -44,6 +44,11 @@ void DataCorrectDataDeadTime(float& count, float deadtime);
 // beam or nominal beam of 0, or the correction switched off, change nothing.
 void DataCorrectDataBeamDrift(float& count, float beam);
 
+// The beam factor (the drift correction applied to 1) times the dead-time
+// factor of the sample's channel (the dead-time correction applied to 1
+// count per second).
+float BeamAndDeadTime(float beam, int chan, const SampleRecord& sample);
+
 // Background and net intensity of one line and off-peak channel, by the
 // channel's ElmOffPeakCorrectionType:
 //   0 linear       Lo + (Hi - Lo) (OnPeak - LoPeak) / (HiPeak - LoPeak)

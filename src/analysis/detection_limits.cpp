@@ -8,6 +8,7 @@
 #include "analysis/math_average.h"
 #include "analysis/student.h"
 #include "analysis/type_results.h"
+#include "analysis/update_kfacs.h"
 #include "common/convert.h"
 #include "common/error.h"
 #include "common/log.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr float kLevels[kConfidenceLevels] = {0.60f, 0.80f, 0.90f, 0.95f, 0.99f};
 constexpr const char* kLevelCaptions[kConfidenceLevels] = {"60ci", "80ci", "90ci", "95ci", "99ci"};
-
-bool AlphaMethod(int16_t flag) { return flag >= 1 && flag <= 3; }
 
 float BackgroundCountTime(int line, int chan, const SampleRecord& s) {
   if (s.BackgroundType[chan] != 0) return s.OnCountTime(line, chan);
@@ -59,28 +58,6 @@ float StudentT(int n, int k) {
   return t;
 }
 
-int16_t RunStandardIndex(int16_t number) {
-  const SampleListState& list = SampleList();
-  return IPOS2(list.NumberOfStandards, number, list.StandardNumbers);
-}
-
-// The beam factor (the drift correction applied to 1) times the dead-time
-// factor (the dead-time correction applied to 1 count per second).
-float BeamAndDeadTime(float beam, int chan, const SampleRecord& s) {
-  float b = 1;
-  DataCorrectDataBeamDrift(b, beam);
-  float d = 1;
-  DataCorrectDataDeadTime(d, s.DeadTime[chan]);
-  return b * d;
-}
-
-// Mean of the good lines' values of each analysed channel.
-AverageRecord Means(const Dynamic2<float>& values, const SampleRecord& s) {
-  AverageRecord average;
-  MathArrayAverage(average, values, s.Datarows, s.LastElm, s);
-  return average;
-}
-
 }  // namespace
 
 ConvertState& Convert() {
@@ -95,9 +72,9 @@ float ConvertDetectionLimits2(int16_t line, int16_t chan, const LineChanArray& z
                               const SampleRecord& s) {
   return Trap("ConvertDetectionLimits2", [&]() -> float {
     ConvertState& keep = Convert();
-    keep = ConvertState{.ZAFCors = keep.ZAFCors};
+    keep = ConvertState{};
     float std100 = 0;
-    if (AlphaMethod(RunState().CorrectionFlag)) {
+    if (IsAlphaFactorMethod(RunState().CorrectionFlag)) {
       if (a.StdAssignBetas[chan] == 0) return 0.0f;
       const float factor = a.StdAssignPercents[chan] / 100 / a.StdAssignBetas[chan];
       if (factor == 0) return 0.0f;
@@ -192,8 +169,8 @@ void ConvertDetectionLimits(int16_t mode, const LineChanArray& zafcors,
     }
     const int n = s.GoodDatarows;
     if (n < 2) return;
-    const AverageRecord weights = Means(a.LineWeights, s);
-    const AverageRecord counts = Means(s.OnCount, s);
+    const AverageRecord weights = MathArrayAverage(a.LineWeights, s.LastElm, s);
+    const AverageRecord counts = MathArrayAverage(s.OnCount, s.LastElm, s);
     if (debug && mode == 1) {
       const FormatConstants& f = Formats();
       IOWriteLog("");
@@ -288,7 +265,6 @@ void ConvertSigmaIntensityKratio(LineChanArray& sigmaIntensity, LineChanArray& s
       throw OrvaneError("ConvertSigmaIntensityKratio",
                         "K-ratio error calculations require ZAF or Phi-Rho-z methods",
                         MsgKind::Silent);
-    Convert().ZAFCors = Analyze().LineZAFCors;
     for (int l = 1; l <= s.Datarows; ++l) {
       for (int c = 1; c <= s.LastElm; ++c) {
         // The channel's own beam under combined conditions, else the line's.
@@ -303,7 +279,7 @@ void ConvertSigmaIntensityKratio(LineChanArray& sigmaIntensity, LineChanArray& s
         const float standard =
             raw(a.StdCounts[c] * a.StdCountTimes[c] * a.StdAssignZAFFactors(4, c));
         sigmaKratio(l, c) = net >= 0 && standard > 0 ? std::sqrt(net) / standard : 0.0f;
-        sigmaConc(l, c) = sigmaKratio(l, c) * Convert().ZAFCors(l, c);
+        sigmaConc(l, c) = sigmaKratio(l, c) * Analyze().LineZAFCors(l, c);
       }
     }
   });
@@ -411,8 +387,8 @@ void TypeDetectionLimits(int16_t mode, const AnalysisRecord& a, const SampleReco
     const FormatConstants& f = Formats();
     IOWriteLog("");
     IOWriteLog(kTitles[mode]);
-    const AverageRecord weights = Means(a.LineWeights, s);
-    const AverageRecord times = Means(s.OnCountTime, s);
+    const AverageRecord weights = MathArrayAverage(a.LineWeights, s.LastElm, s);
+    const AverageRecord times = MathArrayAverage(s.OnCountTime, s.LastElm, s);
     ForEachBlock(kRangeAnalysed, s, [&](int first, int last) {
       IOWriteLog("");
       Row("ELEM: ", first, last, [&](int c) { return Text8(s.DisplaySymbols[c]); });
@@ -421,13 +397,9 @@ void TypeDetectionLimits(int16_t mode, const AnalysisRecord& a, const SampleReco
           if (s.LineStatus[l] != 0)
             Row(LineLabel(s, l), first, last,
                 [&](int c) { return Num8(a.LineConverted(l, c), f.Fmt8d3); });
-        AverageRecord stats;
-        MathArrayAverage(stats, a.LineConverted, s.Datarows, s.LastElm, s);
-        IOWriteLog(kLineBreak + [&] {
-          std::string row = "AVER: ";
-          for (int c = first; c <= last; ++c) row += Num8(stats.Averages[c], f.Fmt8d3);
-          return row;
-        }());
+        const AverageRecord stats = MathArrayAverage(a.LineConverted, s.LastElm, s);
+        Row(std::string(kLineBreak) + "AVER: ", first, last,
+            [&](int c) { return Num8(stats.Averages[c], f.Fmt8d3); });
         Row("SDEV: ", first, last, [&](int c) { return Num8(stats.Sdevs[c], f.Fmt8d3); });
         Row("SERR: ", first, last, [&](int c) { return Num8(stats.Serrs[c], f.Fmt8d3); });
         return;
@@ -467,8 +439,7 @@ void TypeAnalyticalSensitivity(const AnalysisRecord& a, const SampleRecord& s) {
     const FormatConstants& f = Formats();
     IOWriteLog("");
     IOWriteLog("Percent Analytical Error (Single Line):");
-    AverageRecord stats;
-    MathArrayAverage(stats, a.LineConverted, s.Datarows, s.LastElm, s);
+    const AverageRecord stats = MathArrayAverage(a.LineConverted, s.LastElm, s);
     ForEachBlock(kRangeAnalysed, s, [&](int first, int last) {
       IOWriteLog("");
       Row("ELEM: ", first, last, [&](int c) { return Text8(s.DisplaySymbols[c]); });
@@ -476,11 +447,8 @@ void TypeAnalyticalSensitivity(const AnalysisRecord& a, const SampleRecord& s) {
         if (s.LineStatus[l] != 0)
           Row(LineLabel(s, l), first, last,
               [&](int c) { return Num8(a.LineConverted(l, c), f.Fmt8d1); });
-      IOWriteLog(kLineBreak + [&] {
-        std::string row = "AVER: ";
-        for (int c = first; c <= last; ++c) row += Num8(stats.Averages[c], f.Fmt8d1);
-        return row;
-      }());
+      Row(std::string(kLineBreak) + "AVER: ", first, last,
+          [&](int c) { return Num8(stats.Averages[c], f.Fmt8d1); });
       Row("SDEV: ", first, last, [&](int c) { return Num8(stats.Sdevs[c], f.Fmt8d1); });
       Row("SERR: ", first, last, [&](int c) { return Num8(stats.Serrs[c], f.Fmt8d1); });
     });

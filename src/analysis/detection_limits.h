@@ -24,8 +24,7 @@ namespace orvane {
 
 inline constexpr int kConfidenceLevels = 5;
 
-// What the last single-line detection limit computed, for the debug table,
-// and the total factors the k-ratio errors were computed with.
+// What the last single-line detection limit computed, for the debug table.
 struct ConvertState {
   float BgdCountTime = 0;  // seconds
   float BgdBeam = 0;       // beam reading of the line
@@ -33,7 +32,6 @@ struct ConvertState {
   float BgdDevRaw = 0;     // sqrt of the raw counts
   float BgdDevCps = 0;     // per second, at the nominal beam
   float StdCps100 = 0;     // standard intensity at 100 percent
-  LineChanArray ZAFCors;
 };
 ConvertState& Convert();
 

@@ -100,6 +100,13 @@ void MathArrayAverage(AverageRecord& average, const Dynamic2<float>& values, int
   });
 }
 
+AverageRecord MathArrayAverage(const Dynamic2<float>& values, int16_t ncols,
+                               const SampleRecord& sample) {
+  AverageRecord average;
+  MathArrayAverage(average, values, sample.Datarows, ncols, sample);
+  return average;
+}
+
 void MathAverage(AverageRecord& average, View1<const float> values, int16_t count,
                  const SampleRecord& sample) {
   Trap("MathAverage", [&] {

@@ -46,6 +46,9 @@ void MathCountAverage(AverageRecord& average, const SampleRecord& sample);
 // time and beam are left as they are.
 void MathArrayAverage(AverageRecord& average, const Dynamic2<float>& values, int16_t nrows,
                       int16_t ncols, const SampleRecord& sample);
+// The same over the sample's lines 1 to Datarows, into a fresh record.
+AverageRecord MathArrayAverage(const Dynamic2<float>& values, int16_t ncols,
+                               const SampleRecord& sample);
 
 // Entry 1 of the seven members from a list of one value per line, over the
 // sample's good lines among 1 to count.

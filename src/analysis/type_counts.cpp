@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/data_correct.h"
+#include "analysis/math_average.h"
 #include "analysis/type_results.h"
 #include "common/error.h"
 #include "common/log.h"
@@ -45,9 +46,7 @@ std::string LineFlags(const SampleRecord& s, int l) {
 // Mean count time of every analysed channel over the good lines.
 AverageArray MeanCountTimes(int16_t mode, const SampleRecord& s) {
   const auto mean = [&](const Dynamic2<float>& times) {
-    AverageRecord average;
-    MathArrayAverage(average, times, s.Datarows, s.LastElm, s);
-    return average.Averages;
+    return MathArrayAverage(times, s.LastElm, s).Averages;
   };
   switch (mode) {
     case 1:
@@ -186,8 +185,7 @@ void TypeNewCounts(const SampleRecord& s) {
     if (s.Datarows < 1) return;
     IOWriteLog(std::string(kLineBreak) + "Off-Peak Corrected or MAN On-Peak X-ray Counts:");
     const int16_t beam = static_cast<int16_t>(s.LastElm + 1);
-    AverageRecord stats;
-    MathArrayAverage(stats, s.CorData, s.Datarows, beam, s);
+    const AverageRecord stats = MathArrayAverage(s.CorData, beam, s);
     AverageRecord sigma = stats;
     TypeAdjustSquareRoots(1, sigma, s);
     ForEachBlock(kRangeAnalysed, s, [&](int first, int last) {
@@ -215,8 +213,7 @@ void TypeNewCounts(const SampleRecord& s) {
 void TypeAdjustSquareRoots(int16_t mode, AverageRecord& average, const SampleRecord& s) {
   Trap("TypeAdjustSquareRoots", [&] {
     const AverageArray times = MeanCountTimes(mode, s);
-    AverageRecord beams;
-    MathArrayAverage(beams, s.CorData, s.Datarows, static_cast<int16_t>(s.LastElm + 1), s);
+    const AverageRecord beams = MathArrayAverage(s.CorData, static_cast<int16_t>(s.LastElm + 1), s);
     const float nominal = RunState().NominalBeam;
     const float beam = beams.Averages[s.LastElm + 1];
     for (int c = 1; c <= s.LastElm; ++c) {
@@ -239,15 +236,12 @@ void TypeCalculateOneSigma(int16_t mode, int16_t first, int16_t last, AverageRec
           sum += s.OnBeamCountsArray(l, c);
           ++n;
         }
-      float b = 1;
-      DataCorrectDataBeamDrift(b, n > 0 ? static_cast<float>(sum / n) : 0.0f);
-      float d = 1;
-      DataCorrectDataDeadTime(d, s.DeadTime[c]);
+      const float bd = BeamAndDeadTime(n > 0 ? static_cast<float>(sum / n) : 0.0f, c, s);
       const float t = times[c];
       float raw = average.Averages[c] * t;
-      if (b * d > 0) raw /= b * d;
+      if (bd > 0) raw /= bd;
       float sigma = raw > 0 ? std::sqrt(raw) : 0.0f;
-      sigma *= b * d;
+      sigma *= bd;
       if (t != 0) sigma /= t;
       average.SqrtAverages[c] = sigma;
     }

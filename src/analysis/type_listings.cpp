@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "analysis/analyze_line.h"
+#include "analysis/math_average.h"
 #include "analysis/type_counts.h"
 #include "analysis/type_results.h"
+#include "analysis/update_kfacs.h"
 #include "common/error.h"
 #include "common/log.h"
 #include "common/misc_format.h"
@@ -22,18 +24,6 @@
 namespace orvane {
 
 using namespace report;
-
-namespace {
-
-bool AlphaMethod(int16_t flag) { return flag >= 1 && flag <= 3; }
-
-AverageRecord AverageOf(const Dynamic2<float>& values, int16_t cols, const SampleRecord& s) {
-  AverageRecord average;
-  MathArrayAverage(average, values, s.Datarows, cols, s);
-  return average;
-}
-
-}  // namespace
 
 void TypeZbar(int16_t mode, const AnalysisRecord& a) {
   Trap("TypeZbar", [&] {
@@ -61,8 +51,9 @@ void TypeZbar(int16_t mode, const AnalysisRecord& a) {
       IOWriteLog(row);
     }
     if (mode == 1 && r.CorrectionFlag != 4) {
-      const std::string caption = AlphaMethod(r.CorrectionFlag) ? "Average BET Iteration:    "
-                                                                : "Average ZAF Iteration:    ";
+      const std::string caption = IsAlphaFactorMethod(r.CorrectionFlag)
+                                      ? "Average BET Iteration:    "
+                                      : "Average ZAF Iteration:    ";
       IOWriteLog(caption + Num8(a.ZAFIter, f.Fmt8d2) + gap +
                  "Average MAN Iteration: " + Num8(a.MANIter, f.Fmt8d2));
     }
@@ -162,7 +153,7 @@ void TypeWarnings(const SampleRecord& s) {
     if (method == 1) IOWriteLog("WARNING- Using Constant Alpha-Factor Matrix Corrections");
     if (method == 2) IOWriteLog("WARNING- Using Linear Alpha-Factor Matrix Corrections");
     if (method == 3) IOWriteLog("WARNING- Using Polynomial Alpha-Factor Matrix Corrections");
-    if (AlphaMethod(method) && r.EmpiricalAlphaFlag == 2)
+    if (IsAlphaFactorMethod(method) && r.EmpiricalAlphaFlag == 2)
       IOWriteLog("WARNING- Using Empirical Alpha-Factors From " + Services().ProgramPath +
                  Files().EmpFACFileName);
     if (method == 4) IOWriteLog("WARNING- Using Calibration Curve Matrix Corrections");
@@ -205,7 +196,7 @@ void TypeAnalysis(const AnalysisRecord& a, const SampleRecord& s) {
     Row("STDS: ", 1, s.LastElm, [&](int c) { return Num8(s.StdAssign[c], f.FmtInt8); });
     IOWriteLog("");
     Row("STCT: ", 1, s.LastElm, [&](int c) { return MiscAutoFormat(a.StdCounts[c]); });
-    if (AlphaMethod(method)) {
+    if (IsAlphaFactorMethod(method)) {
       // The unknown's own beta factors beside the standard's.
       Row("UNBE: ", 1, s.LastElm, [&](int c) { return Num8(a.UnkBetas[c], f.Fmt8d4); });
       Row("STBE: ", 1, s.LastElm, [&](int c) { return Num8(a.StdAssignBetas[c], f.Fmt8d4); });
@@ -276,12 +267,9 @@ void TypeMinerals(const AnalysisRecord& a, const SampleRecord& s) {
       if (s.LineStatus[l] != 0)
         Row(LineLabel(s, l), 1, count,
             [&](int c) { return Num8(a.LineConverted(l, c), f.Fmt8d1); });
-    const AverageRecord stats = AverageOf(a.LineConverted, static_cast<int16_t>(count), s);
-    IOWriteLog(kLineBreak + [&] {
-      std::string row = "AVER: ";
-      for (int c = 1; c <= count; ++c) row += Num8(stats.Averages[c], f.Fmt8d1);
-      return row;
-    }());
+    const AverageRecord stats = MathArrayAverage(a.LineConverted, static_cast<int16_t>(count), s);
+    Row(std::string(kLineBreak) + "AVER: ", 1, count,
+        [&](int c) { return Num8(stats.Averages[c], f.Fmt8d1); });
     Row("SDEV: ", 1, count, [&](int c) { return Num8(stats.Sdevs[c], f.Fmt8d1); });
   });
 }

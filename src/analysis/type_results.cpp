@@ -6,7 +6,9 @@
 
 #include "analysis/analyze_line.h"
 #include "analysis/detection_limits.h"
+#include "analysis/math_average.h"
 #include "analysis/type_counts.h"
+#include "analysis/update_kfacs.h"
 #include "common/checked.h"
 #include "common/error.h"
 #include "common/log.h"
@@ -25,15 +27,6 @@ namespace orvane {
 using namespace report;
 
 namespace {
-
-bool AlphaMethod(int16_t flag) { return flag >= 1 && flag <= 3; }
-
-// The run-list position of the sample's standard, 0 when it is not a run
-// standard.
-int16_t RunStandardIndex(int16_t number) {
-  const SampleListState& list = SampleList();
-  return IPOS2(list.NumberOfStandards, number, list.StandardNumbers);
-}
 
 bool IsChannel(const SampleRecord& s, int c, Flag flag, const std::string& symbol) {
   return IsSet(flag) && SameText(Trim(s.Symbol[c]), Trim(symbol));
@@ -57,18 +50,6 @@ std::string BackgroundText(const SampleRecord& s, int c) {
   static const char* const kTypes[] = {"LIN", "AVG", "HIGH", "LOW", "EXP", "S-HI", "S-LO", "POLY"};
   const int t = s.ElmOffPeakCorrectionType[c];
   return t >= 0 && t <= 7 ? kTypes[t] : "";
-}
-
-// Averages of a line result over the analysed channels.
-AverageRecord AverageOf(const LineChanArray& values, const SampleRecord& s) {
-  AverageRecord average;
-  MathArrayAverage(average, ToDynamic(values), s.Datarows, s.LastElm, s);
-  return average;
-}
-AverageRecord AverageOf(const Dynamic2<float>& values, int16_t cols, const SampleRecord& s) {
-  AverageRecord average;
-  MathArrayAverage(average, values, s.Datarows, cols, s);
-  return average;
 }
 
 // Label of a result column: oxide formula in mode 2, display symbol
@@ -98,7 +79,8 @@ void TypeZAFSelections() {
     IOWriteLog(std::string(kLineBreak) + "Correction Method:");
     IOWriteLog(CorrectionMethodNames[r.CorrectionFlag]);
     IOWriteLog(MACTableNames[r.MACTypeFlag]);
-    if (AlphaMethod(r.CorrectionFlag)) IOWriteLog(EmpiricalAlphaNames[r.EmpiricalAlphaFlag]);
+    if (IsAlphaFactorMethod(r.CorrectionFlag))
+      IOWriteLog(EmpiricalAlphaNames[r.EmpiricalAlphaFlag]);
     if (r.CorrectionFlag == 4 || r.CorrectionFlag == 5) return;
     IOWriteLog(std::string(kLineBreak) + "Current ZAF or Phi-Rho-Z Selection:");
     IOWriteLog(ZAFPresetNames[r.IZAF]);
@@ -143,11 +125,11 @@ void ResultTableBlock(int16_t mode, int first, int last, const AnalysisRecord& a
   if (sameLine) Row("TYPE: ", first, last, [&](int c) { return Text8(ChannelType(s, c)); });
   if (detailed) Row("BGDS: ", first, last, [&](int c) { return Text8(BackgroundText(s, c)); });
   if (IsSet(r.UseMANAbsFlag) && detailed && (IsSet(s.AnyMANFlag) || IsSet(s.AnyFixedFlag))) {
-    const AverageRecord abs = AverageOf(z.LineMANAbsPercents, s);
+    const AverageRecord abs = MathArrayAverage(ToDynamic(z.LineMANAbsPercents), s.LastElm, s);
     AverageRow("ABS%: ", first, last, f.Fmt8d2, [&](int c) { return abs.Averages[c]; });
   }
   if (detailed) {
-    const AverageRecord times = AverageOf(s.OnCountTime, s.LastElm, s);
+    const AverageRecord times = MathArrayAverage(s.OnCountTime, s.LastElm, s);
     AverageRow("TIME: ", first, last, f.Fmt8d2, [&](int c) { return times.Averages[c]; });
   }
 
@@ -167,17 +149,13 @@ void ResultTableBlock(int16_t mode, int first, int last, const AnalysisRecord& a
     IOWriteLog(row);
   }
 
-  const AverageRecord stats = AverageOf(matrix, sumSlot, s);
+  const AverageRecord stats = MathArrayAverage(matrix, sumSlot, s);
   const auto statsRow = [&](const std::string& label, const AverageArray& values) {
     std::string row = label;
     for (int c = first; c <= last; ++c) row += ResultField(0, 0, values[c], a, s);
     IOWriteLog(row + ResultField(0, 0, values[sumSlot], a, s));
   };
-  IOWriteLog(std::string(kLineBreak) + [&] {
-    std::string row = "AVER: ";
-    for (int c = first; c <= last; ++c) row += ResultField(0, 0, stats.Averages[c], a, s);
-    return row + ResultField(0, 0, stats.Averages[sumSlot], a, s);
-  }());
+  statsRow(std::string(kLineBreak) + "AVER: ", stats.Averages);
   statsRow("SDEV: ", stats.Sdevs);
   if (detailed) statsRow("SERR: ", stats.Serrs);
   {
@@ -218,13 +196,13 @@ void ResultTableBlock(int16_t mode, int first, int last, const AnalysisRecord& a
     IOWriteLog("");
     Row("STKF: ", first, last, [&](int c) { return Num8(a.StdKfacs[c], f.Fmt8d4); });
   }
-  if (detailed && AlphaMethod(method)) {
+  if (detailed && IsAlphaFactorMethod(method)) {
     IOWriteLog("");
     Row("STBE: ", first, last, [&](int c) { return Num8(a.StdAssignBetas[c], f.Fmt8d4); });
   }
   const auto averaged = [&](const std::string& label, const LineChanArray& values,
                             const std::string& picture) {
-    const AverageRecord av = AverageOf(values, s);
+    const AverageRecord av = MathArrayAverage(ToDynamic(values), s.LastElm, s);
     AverageRow(label, first, last, picture, [&](int c) { return av.Averages[c]; });
   };
   if (method != 4) averaged("STCT: ", z.LineStdCounts, f.Fmt8d1);
@@ -232,15 +210,15 @@ void ResultTableBlock(int16_t mode, int first, int last, const AnalysisRecord& a
     IOWriteLog("");
     averaged("UNKF: ", z.LineUnkKfacs, f.Fmt8d4);
   }
-  if (detailed && AlphaMethod(method)) {
+  if (detailed && IsAlphaFactorMethod(method)) {
     IOWriteLog("");
     averaged("UNBE: ", z.LineUnkBetas, f.Fmt8d4);
   }
   if (detailed) {
     if (method == 4) IOWriteLog("");
-    const AverageRecord cor = AverageOf(s.CorData, s.LastElm, s);
+    const AverageRecord cor = MathArrayAverage(s.CorData, s.LastElm, s);
     AverageRow("UNCT: ", first, last, f.Fmt8d1, [&](int c) { return cor.Averages[c]; });
-    const AverageRecord bgd = AverageOf(s.BgdData, s.LastElm, s);
+    const AverageRecord bgd = MathArrayAverage(s.BgdData, s.LastElm, s);
     AverageRow("UNBG: ", first, last, f.Fmt8d1, [&](int c) { return bgd.Averages[c]; });
   }
   if (detailed && method == 0) {
@@ -343,13 +321,9 @@ void AnalyzeTypeSpecified(int16_t mode, const AnalysisRecord& analysis,
           });
         }
       }
-      const AverageRecord stats = AverageOf(matrix, cols, sample);
-      IOWriteLog((detailed ? std::string(kLineBreak) : std::string()) + [&] {
-        std::string row = "AVER: ";
-        for (int c = first; c <= last; ++c)
-          row += ResultField(0, 0, stats.Averages[c], analysis, sample);
-        return row;
-      }());
+      const AverageRecord stats = MathArrayAverage(matrix, cols, sample);
+      Row((detailed ? std::string(kLineBreak) : std::string()) + "AVER: ", first, last,
+          [&](int c) { return ResultField(0, 0, stats.Averages[c], analysis, sample); });
       Row("SDEV: ", first, last,
           [&](int c) { return ResultField(0, 0, stats.Sdevs[c], analysis, sample); });
     });

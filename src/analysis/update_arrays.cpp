@@ -6,6 +6,7 @@
 #include "analysis/analyze_line.h"
 #include "analysis/data_correct.h"
 #include "analysis/math_average.h"
+#include "analysis/type_layout.h"
 #include "analysis/update_drift.h"
 #include "analysis/update_kfacs.h"
 #include "common/checked.h"
@@ -33,11 +34,6 @@ namespace {
 constexpr int16_t kStandardType = 1;
 
 bool Debug() { return IsSet(Log().DebugMode); }
-
-int16_t RunStandardIndex(int16_t number) {
-  const SampleListState& list = SampleList();
-  return IPOS2(list.NumberOfStandards, number, list.StandardNumbers);
-}
 
 // Shows the text in the analysis progress window and lets the event loop
 // run; a Cancel there ends the procedure.
@@ -108,12 +104,12 @@ float StdMANBackground(const AnalysisRecord& analysis, int s, int i, const Sampl
 }
 
 // Debug tables: one 8-character column per analysed channel.
-constexpr const char* kLineBreak = "\r\n";
+using report::kLineBreak;
 
 template <class Field>
 void DebugRow(const SampleRecord& sample, Field field) {
   std::string row;
-  for (int c = 1; c <= sample.LastElm; ++c) row += FormatText(field(c), Formats().FmtText8);
+  for (int c = 1; c <= sample.LastElm; ++c) row += report::Text8(field(c));
   IOWriteLog(row);
 }
 std::string Whole(double x) { return FormatNumber(x, Formats().FmtInt8); }
@@ -288,8 +284,7 @@ void UpdateAnalyze(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sa
     AnalyzeInitAnalysis(analysis);
     DataMAN(1, sample);
 
-    const bool alpha = CorrectionPathOf(RunState().CorrectionFlag, "UpdateAnalyze") ==
-                       CorrectionPath::AlphaFactors;
+    const bool alpha = UsesAlphaFactors("UpdateAnalyze");
     YieldWith("UpdateAnalyze",
               alpha ? "Calculating Standard Beta-Factors..." : "Calculating Standard K-Factors...");
     UpdateStdElements(analysis, sample, stdsample);
@@ -368,8 +363,7 @@ void UpdateGetStandards(const SampleRecord& sample) {
       if (!primary && !AnyIntfStd(sample, number)) continue;
 
       YieldWith(proc, "Loading Count Data for " + SampleGetString(r));
-      u.StdLoadSample = UpdateLoadStandardRow(r, 0);
-      const SampleRecord& row = u.StdLoadSample;
+      const SampleRecord& row = UpdateLoadStandardRow(r, 0);
       if (!RowMatches(row, sample)) continue;
       AverageRecord counts, backgrounds;
       MathCountAverage(counts, row);
@@ -484,8 +478,7 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
       const int16_t number = list.SampleNumbers[r];
       if (!assigned(number)) continue;
       if (mode == 0) YieldWith(proc, "Loading Count Data for MAN  " + SampleGetString(r));
-      u.StdLoadSample = UpdateLoadStandardRow(r, correction);
-      const SampleRecord& row = u.StdLoadSample;
+      const SampleRecord& row = UpdateLoadStandardRow(r, correction);
       if (!RowMatches(row, sample)) continue;
       AverageRecord counts;
       MathCountAverage(counts, row);

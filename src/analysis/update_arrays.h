@@ -85,7 +85,6 @@ struct UpdateArraysState {
   Dynamic3<double> MANDriftDateTimes;
   Matrix1<int16_t, MAXMAN, MAXCHAN> MANDriftSets;
 
-  SampleRecord StdLoadSample;
   StdSetupRecord StdSetupCache;
   StdRowCache RowCache;
 

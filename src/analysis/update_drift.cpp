@@ -139,7 +139,6 @@ void UpdateCalculateDrift(int16_t line, AnalysisRecord& analysis, const SampleRe
 void UpdateFitMAN(int16_t chan, AnalysisRecord& analysis, const SampleRecord& sample) {
   const char* const proc = "UpdateFitMAN";
   Trap(proc, [&] {
-    const SampleListState& list = SampleList();
     Array1<float, MAXMAN> x, y, a;
     int16_t n = 0;
     std::string numbers;
@@ -147,7 +146,7 @@ void UpdateFitMAN(int16_t chan, AnalysisRecord& analysis, const SampleRecord& sa
     for (int k = 1; k <= MAXMAN; ++k) {
       const int16_t number = sample.MANStdAssign(k, chan);
       if (number <= 0) continue;
-      const int16_t s = IPOS2(list.NumberOfStandards, number, list.StandardNumbers);
+      const int16_t s = RunStandardIndex(number);
       if (s == 0) Warn(proc, "MAN standard number " + NumText(number) + " is not in run");
       ++n;
       x[n] = analysis.StdZbars[s];

@@ -31,13 +31,6 @@ const char* const kStdKfacs = "UpdateStdKfacs";
 
 bool Debug() { return IsSet(Log().DebugMode); }
 
-// The position of standard number in the run's standard list, 0 when the
-// run does not hold it.
-int16_t RunStandardIndex(int16_t number) {
-  const SampleListState& list = SampleList();
-  return IPOS2(list.NumberOfStandards, number, list.StandardNumbers);
-}
-
 // Appends channel d of the sample to the standard as an element it does
 // not hold; the refusal when the standard has no channel left.
 int16_t AppendChannelOf(const SampleRecord& sample, int d, SampleRecord& stdsample) {
@@ -76,19 +69,20 @@ void CalculateOnce(ZAFEngine& engine, int16_t s, int16_t number, DoneFlags& done
 }  // namespace
 
 CorrectionPath CorrectionPathOf(int16_t correctionFlag, const char* procedure) {
+  if (IsAlphaFactorMethod(correctionFlag)) return CorrectionPath::AlphaFactors;
   switch (correctionFlag) {
     case 0:
     case 5:
       return CorrectionPath::ZAF;
-    case 1:
-    case 2:
-    case 3:
-      return CorrectionPath::AlphaFactors;
     case 4:
       return CorrectionPath::CalibrationCurve;
     default:
       Warn(procedure, InvalidSelectionText(CorrectionMethodNames, correctionFlag));
   }
+}
+
+bool UsesAlphaFactors(const char* procedure) {
+  return CorrectionPathOf(RunState().CorrectionFlag, procedure) == CorrectionPath::AlphaFactors;
 }
 
 void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,

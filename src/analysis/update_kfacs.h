@@ -35,6 +35,16 @@ enum class CorrectionPath { ZAF, AlphaFactors, CalibrationCurve };
 // "Invalid CorrectionFlag selection " and the code, titled procedure.
 CorrectionPath CorrectionPathOf(int16_t correctionFlag, const char* procedure);
 
+// Whether a CorrectionFlag is one of the alpha-factor methods (1 to 3);
+// warns of nothing.
+constexpr bool IsAlphaFactorMethod(int16_t correctionFlag) {
+  return correctionFlag >= 1 && correctionFlag <= 3;
+}
+
+// Whether the run's CorrectionFlag takes the alpha-factor path; an invalid
+// flag is CorrectionPathOf's warning, titled procedure.
+bool UsesAlphaFactors(const char* procedure);
+
 // The factors of standard stdnumber, at position stdindex of the run's
 // standard list, for the sample's channel set: its composition aligned by
 // UpdateCalculateUpdateStandard, then ZAFStd (ZAF path and calibration

@@ -209,8 +209,7 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
         DataGetMDBSample(i, state.MeasuredSample);
         int16_t c = 0;
         if (!RowMatches(k, state.MeasuredSample, c)) continue;
-        const int16_t s =
-            IPOS2(list.NumberOfStandards, state.MeasuredSample.Number, list.StandardNumbers);
+        const int16_t s = RunStandardIndex(state.MeasuredSample.Number);
         if (s == 0) continue;
         UpdateCalculate(*state.Engine, s, state.MeasuredSample.Number, state.CurrentAnalysis,
                         state.MeasuredSample, state.StdSample);

@@ -171,6 +171,11 @@ int16_t SampleGetRow2(const SampleRecord& sample) {
   return SampleGetRow(sample.Number, sample.Type, sample.Set);
 }
 
+int16_t RunStandardIndex(int16_t number) {
+  const SampleListState& list = SampleList();
+  return IPOS2(list.NumberOfStandards, number, list.StandardNumbers);
+}
+
 int16_t SampleGetLast(int16_t type) {
   const SampleListState& s = SampleList();
   for (int r = s.NumberOfSamples; r >= 1; --r) {

@@ -64,6 +64,9 @@ std::string SampleGetString2(const SampleRecord& sample);
 // none. Neither shows nor raises anything.
 int16_t SampleGetRow(int16_t number, int16_t type, int16_t set);
 int16_t SampleGetRow2(const SampleRecord& sample);
+// The standard's index 1..NumberOfStandards in the run; 0 when it is not in
+// the run.
+int16_t RunStandardIndex(int16_t number);
 // The last row of this type; NumberOfSamples when there is none.
 int16_t SampleGetLast(int16_t type);
 
