@@ -14,9 +14,7 @@ namespace orvane {
 
 namespace report {
 
-std::string Text8(const std::string& text) { return FormatText(text, Formats().FmtText8); }
 std::string Text6(const std::string& text) { return FormatText(text, Formats().FmtText6); }
-std::string Num8(double x, const std::string& picture) { return Text8(FormatNumber(x, picture)); }
 
 std::string LineLabel(const SampleRecord& sample, int line) {
   return Text6(FormatNumber(sample.LineNumber[line], Formats().FmtInt5));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/constants.h"
+#include "common/misc_format.h"
 #include "common/one_based.h"
 #include "common/sample_record.h"
 
@@ -16,11 +17,11 @@ namespace report {
 
 inline constexpr const char* kLineBreak = "\r\n";
 
-// Text right-aligned in 8 / in 6.
-std::string Text8(const std::string& text);
+// Text right-aligned in 8 / in 6, and a number in a picture right-aligned
+// in 8 (the common report column).
+using orvane::Num8;
+using orvane::Text8;
 std::string Text6(const std::string& text);
-// A number in a picture, right-aligned in 8.
-std::string Num8(double x, const std::string& picture);
 // The label of a data line: its number in "####0", right-aligned in 6.
 std::string LineLabel(const SampleRecord& sample, int line);
 // "symbol xray", "-D" appended when acquisition is disabled.

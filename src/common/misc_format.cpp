@@ -394,4 +394,8 @@ double MiscSetSignificantDigits(int16_t n, double x) {
   });
 }
 
+std::string Text8(const std::string& text) { return FormatText(text, Formats().FmtText8); }
+
+std::string Num8(double x, const std::string& picture) { return Text8(FormatNumber(x, picture)); }
+
 }  // namespace orvane

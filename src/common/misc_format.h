@@ -35,6 +35,11 @@ std::string FormatNumber(double x, std::string_view picture);
 // text in a text picture ("@@@@@@@@", "@@@@@@@@@@@@!").
 std::string FormatText(std::string_view text, std::string_view picture);
 
+// The report column of 8: a text right-aligned in FmtText8, and a number in
+// a picture so aligned.
+std::string Text8(const std::string& text);
+std::string Num8(double x, const std::string& picture);
+
 // The format constants every column of the log and the reports is written
 // with. Each member holds its picture from construction on; InitData sets
 // them again through InitFormatConstants, to the same values.

@@ -98,8 +98,6 @@ const char* FitTitle(int16_t correctionFlag) {
   }
 }
 
-std::string Col8(const std::string& text) { return FormatText(text, Formats().FmtText8); }
-
 }  // namespace
 
 void AFactorInitFactors(const ZAFEngine* engine) {
@@ -358,9 +356,9 @@ void AFactorCalculateFitFactors(ZAFEngine& engine, const AlphaBinary& binary) {
       if (debug) {
         const std::string& e8 = f.Fmt8d4;
         log.Write(symbol + " " + binary.xrays[k] + "  " + binary.symbols[other] + "  " +
-                  Col8(FormatNumber(entry.Alpha1, e8)) + Col8(FormatNumber(entry.Alpha2, e8)) +
-                  Col8(FormatNumber(entry.Alpha3, e8)) +
-                  Col8(FormatNumber(ToSingle(deviation), f.Fmt8d2)));
+                  Text8(FormatNumber(entry.Alpha1, e8)) + Text8(FormatNumber(entry.Alpha2, e8)) +
+                  Text8(FormatNumber(entry.Alpha3, e8)) +
+                  Text8(FormatNumber(ToSingle(deviation), f.Fmt8d2)));
       }
       slot = entry;
     }

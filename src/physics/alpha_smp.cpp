@@ -30,9 +30,6 @@ constexpr float kConvergence = 0.005f;
 constexpr float kMinimumTotal = 0.001f;
 constexpr int16_t kOxygen = 8;
 
-std::string Col8(const std::string& text) { return FormatText(text, Formats().FmtText8); }
-std::string Num8(float x, const std::string& picture) { return Col8(FormatNumber(x, picture)); }
-
 // The analysed channel of the standard with the element and line of the
 // sample's channel c, or 0: only an analysed channel has a beta factor.
 int16_t StandardLineChannel(const SampleRecord& sample, int c, const SampleRecord& stdsample) {
@@ -150,7 +147,7 @@ void AFactorTypeStandard(const ZAFEngine& engine, const AnalysisRecord& analysis
     log.Write("");
     std::vector<std::string> elem, elwt, nrwt, beta;
     for (int c = 1; c <= sample.LastChan; ++c) {
-      elem.push_back(Col8(sample.DisplaySymbols[c]));
+      elem.push_back(Text8(sample.DisplaySymbols[c]));
       elwt.push_back(Num8(sample.ElmPercent[c], f.Fmt8d3));
       nrwt.push_back(Num8(analysis.WtPercents[c], f.Fmt8d3));
       beta.push_back(Num8(analysis.UnkBetas[c], f.Fmt8d4));
@@ -177,7 +174,7 @@ void AFactorSmp(ZAFEngine& engine, int16_t line, float excessOxygen, View1<const
       auto& element = rows.Add("ELEMENT ");
       auto& wt = rows.Add("UNK WT% ");
       for (int c = 1; c <= n; ++c) {
-        element.push_back(Col8(sample.Symbol[c] + " " + sample.Xray[c]));
+        element.push_back(Text8(sample.Symbol[c] + " " + sample.Xray[c]));
         wt.push_back(Num8(analysis.WtPercents[c], f.Fmt8d3));
       }
       auto& cnt = rows.Add("UNK CNT ");

@@ -15,8 +15,6 @@ namespace orvane {
 
 namespace {
 
-std::string Col8(const std::string& text) { return FormatText(text, Formats().FmtText8); }
-
 // The thickness ranges of the transmission table, micrometres.
 struct ThicknessRange {
   int from, to, step;
@@ -42,7 +40,7 @@ void ZAFCalZbarLoadText(const CaptionSetter& setCaption, const AnalysisRecord& a
                                                     {"LabelTotalOxygen", analysis.TotalOxygen},
                                                     {"LabelExcess", analysis.ExcessOxygen}};
     for (const auto& [control, value] : labels)
-      setCaption(control, Col8(FormatNumber(value, picture)));
+      setCaption(control, Text8(FormatNumber(value, picture)));
   });
 }
 
@@ -73,7 +71,7 @@ float ZAFCalculateRanges2(const ChannelMacs& macs, const AnalysisRecord& analysi
         // Beer-Lambert through t micrometres: e^(-mu rho t), t in cm.
         const float passed = ToSingle(Pow(2.71828, -mu[c] * density * t * 1e-4));
         most = std::max(most, passed);
-        thickness += Col8(NumTextPlain(static_cast<int32_t>(t)));
+        thickness += Text8(NumTextPlain(static_cast<int32_t>(t)));
         transmission += MiscAutoFormat(passed);
       }
       largest = std::max(largest, most);
@@ -124,8 +122,8 @@ void ZAFCalculateRanges(const ChannelMacs& macs, const AnalysisRecord& analysis,
         std::string elements = "ELEM: ";
         std::string lines = "XRAY: ";
         for (int c = first; c <= last; ++c) {
-          elements += Col8(t.ElementSymbolsDisplay[sample.AtomicNumbers[c]]);
-          lines += Col8(sample.Xray[c]);
+          elements += Text8(t.ElementSymbolsDisplay[sample.AtomicNumbers[c]]);
+          lines += Text8(sample.Xray[c]);
         }
         IOWriteLog(elements);
         IOWriteLog(lines);

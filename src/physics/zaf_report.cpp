@@ -29,9 +29,6 @@ std::string Display(float z) {
   return Tables().ElementSymbolsDisplay[n];
 }
 
-std::string Col8(const std::string& text) { return FormatText(text, Formats().FmtText8); }
-std::string Num8(double x, const std::string& picture) { return Col8(FormatNumber(x, picture)); }
-
 }  // namespace
 
 std::vector<std::string>& ChannelRows::Add(const std::string& label) {
@@ -64,8 +61,8 @@ void ChannelRows::Log(ZAFLogSink& sink) const {
 std::string ZAFElementLabel(const ZAFRecord& zaf, int i) {
   const int16_t code = zaf.XrayIndexes[i];
   const std::string symbol = Display(zaf.AtomicNumbers[i]);
-  if (IsMeasuredLine(code)) return Col8(symbol + " " + Tables().XraySymbols[code]);
-  return Col8(symbol + "   ");
+  if (IsMeasuredLine(code)) return Text8(symbol + " " + Tables().XraySymbols[code]);
+  return Text8(symbol + "   ");
 }
 
 void ZAFCalZbar(const ZAFEngine& engine, float calcoxygen, AnalysisRecord& analysis,
@@ -162,7 +159,7 @@ void ZAFPrintSmp(const ZAFEngine& engine) {
       } else if (code == kLineOxygen && i == m) {
         row += f.Blank8 + Num8(100.0 * c, f.Fmt8d3) + f.Blank8 + Num8(atomic, f.Fmt8d3);
       } else if (static_cast<int>(zaf.AtomicNumbers[i]) == kOxygen) {
-        row += f.Blank8 + Num8(100.0 * c, f.Fmt8d3) + Col8("-----") + Num8(atomic, f.Fmt8d3);
+        row += f.Blank8 + Num8(100.0 * c, f.Fmt8d3) + Text8("-----") + Num8(atomic, f.Fmt8d3);
       } else {
         row +=
             f.Blank8 + Num8(100.0 * c, f.Fmt8d3) + Num8(oxide, f.Fmt8d3) + Num8(atomic, f.Fmt8d3);
@@ -212,12 +209,12 @@ namespace {
 
 void LogPairHeader(ZAFLogSink& log, const char* value) {
   log.Write("");
-  log.Write(Col8("Z-LINE") + Col8("X-RAY") + Col8("Z-ABSOR") + Col8(value));
+  log.Write(Text8("Z-LINE") + Text8("X-RAY") + Text8("Z-ABSOR") + Text8(value));
 }
 
 std::string PairLabels(const ZAFRecord& zaf, int i, int j) {
-  return Col8(Display(zaf.AtomicNumbers[i])) + Col8(Tables().XraySymbols[zaf.XrayIndexes[i]]) +
-         Col8(Display(zaf.AtomicNumbers[j]));
+  return Text8(Display(zaf.AtomicNumbers[i])) + Text8(Tables().XraySymbols[zaf.XrayIndexes[i]]) +
+         Text8(Display(zaf.AtomicNumbers[j]));
 }
 
 // Every (measured emitter, matrix element) pair of the state.

@@ -35,9 +35,6 @@ std::string Display(int z) {
   return Tables().ElementSymbolsDisplay[z];
 }
 
-std::string Col8(const std::string& text) { return FormatText(text, Formats().FmtText8); }
-std::string Num8(float x, const std::string& picture) { return Col8(FormatNumber(x, picture)); }
-
 // The channel the symbol names when it is one of the specified channels
 // LastElm + 1..LastChan, else 0.
 int16_t SpecifiedChannel(const std::string& symbol, const SampleRecord& sample) {
@@ -161,7 +158,7 @@ void LogEntryRows(ZAFLogSink& log, const AnalysisRecord& analysis, const SampleR
   auto& element = rows.Add("ELEMENT ");
   auto& wt = rows.Add("UNK WT% ");
   for (int i = 1; i <= sample.LastChan; ++i) {
-    element.push_back(Col8(Display(sample.AtomicNumbers[i]) + " " + sample.Xray[i]));
+    element.push_back(Text8(Display(sample.AtomicNumbers[i]) + " " + sample.Xray[i]));
     wt.push_back(Num8(analysis.WtPercents[i], Formats().Fmt8d4));
   }
   auto& cnt = rows.Add("UNK CNT ");
