@@ -1,21 +1,17 @@
 // The database engine: connections, statements, names, value checks and the
 // Database operations on rows. Table creation and the catalogue are in
 // db_catalog.cpp, recordsets in db_recordset.cpp, the workspace transaction
-// in db_workspace.cpp.
-#include <fcntl.h>
-#include <unistd.h>
-
+// in db_workspace.cpp, the read scope in db_read_scope.cpp.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "common/checked.h"
 #include "common/error.h"
@@ -28,8 +24,25 @@ namespace orvane::db {
 
 namespace detail {
 
+namespace {
+
+int& BusyTimeout() {
+  static int milliseconds = kBusyTimeoutMs;
+  return milliseconds;
+}
+
+}  // namespace
+
 Connection::~Connection() {
+  for (auto& [sql, cached] : statements) sqlite3_finalize(cached.stmt);
   if (handle) sqlite3_close_v2(handle);
+}
+
+void OpenHandle(Connection& conn, int flags, const char* what) {
+  if (sqlite3_open_v2(conn.path.c_str(), &conn.handle, flags, nullptr) != SQLITE_OK) {
+    EngineError(conn, what);
+  }
+  sqlite3_busy_timeout(conn.handle, BusyTimeout());
 }
 
 [[noreturn]] void EngineError(const std::string& text) { throw OrvaneError("", text); }
@@ -43,6 +56,8 @@ Connection::~Connection() {
       EngineError("Database " + conn.path + " is locked by another user or program");
     case SQLITE_NOTADB:
       EngineError("File " + conn.path + " is not a database");
+    case SQLITE_CORRUPT:
+      EngineError("Database " + conn.path + " is damaged: " + message);
     case SQLITE_CANTOPEN:
       EngineError("Unable to open database " + conn.path);
     case SQLITE_READONLY:
@@ -58,13 +73,34 @@ Connection::~Connection() {
 }
 
 Statement::Statement(Connection& conn, const std::string& sql) : m_conn(conn) {
+  const auto found = conn.statements.find(sql);
+  if (found != conn.statements.end() && !found->second.busy) {
+    m_cached = &found->second;
+    m_cached->busy = true;
+    m_stmt = m_cached->stmt;
+    return;
+  }
   if (sqlite3_prepare_v2(conn.handle, sql.c_str(), static_cast<int>(sql.size()), &m_stmt,
                          nullptr) != SQLITE_OK) {
     EngineError(conn, sql);
   }
+  if (found == conn.statements.end()) {
+    m_cached = &conn.statements[sql];
+    m_cached->stmt = m_stmt;
+    m_cached->busy = true;
+  }
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+  if (!m_cached) {
+    sqlite3_finalize(m_stmt);
+    return;
+  }
+  // Reset, the statement holds no lock and no values until its next use.
+  sqlite3_reset(m_stmt);
+  sqlite3_clear_bindings(m_stmt);
+  m_cached->busy = false;
+}
 
 void Statement::Bind(int index, const Value& value) {
   int rc = SQLITE_OK;
@@ -108,6 +144,25 @@ Value Statement::Column(int i) const {
   }
 }
 
+Value Statement::Column(int i, int width) const {
+  const int type = sqlite3_column_type(m_stmt, i);
+  if (width <= 0 || type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+    return Column(i);
+  }
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+  if (!text) return Value(std::string());
+  const std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i));
+  // The end of the width-th character: a UTF-8 character begins at every
+  // byte that is not a continuation byte (10xxxxxx).
+  std::size_t end = 0;
+  int characters = 0;
+  while (end < bytes) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && characters++ == width) break;
+    ++end;
+  }
+  return Value(std::string(text, end));
+}
+
 std::string Statement::ColumnText(int i) const {
   const unsigned char* text = sqlite3_column_text(m_stmt, i);
   if (!text) return "";
@@ -146,7 +201,9 @@ int CompareText(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CompareText(a, b) == 0;
+}
 
 std::string ResolveTable(Connection& conn, std::string_view table) {
   Statement s(conn,
@@ -360,6 +417,7 @@ void RollBackInterruptedWrite(const std::string& path) {
   if (!HasLiveJournal(journal)) return;
   sqlite3* handle = nullptr;
   if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(handle, BusyTimeout());
     sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   }
   sqlite3_close_v2(handle);
@@ -388,6 +446,11 @@ Database Database::Open(const std::string& path, bool exclusive, bool readOnly) 
   if (path.find_first_not_of(' ') == std::string::npos) EngineError("Database file name is blank");
   const std::string canonical = CanonicalPath(path);
   if (auto shared = WorkspaceFind(canonical)) return Database(shared, readOnly);
+  if (!readOnly) {
+    ReadScopeRelease(canonical);
+  } else if (auto reading = ReadScopeFind(canonical)) {
+    return Database(reading, true);
+  }
 
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) EngineError(std::string(kFileNotFound) + ": " + path);
@@ -401,21 +464,36 @@ Database Database::Open(const std::string& path, bool exclusive, bool readOnly) 
   conn->path = path;
   conn->canonical = canonical;
   conn->readOnly = readOnly;
-  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (sqlite3_open_v2(path.c_str(), &conn->handle, flags, nullptr) != SQLITE_OK) {
-    EngineError(*conn, "open");
+  OpenHandle(*conn, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, "open");
+  if (exclusive && !readOnly) {
+    // The exclusive lock is taken before any read, in the normal locking
+    // mode, so that it is waited for with no lock held and a writer it
+    // waits for can commit meanwhile (holding a shared lock, it would wait
+    // for that writer while the writer waited for it); the exclusive
+    // locking mode then keeps it after the empty transaction.
+    Exec(*conn, "BEGIN EXCLUSIVE");
+    Exec(*conn, "PRAGMA locking_mode = EXCLUSIVE");
+    Exec(*conn, "COMMIT");
+  } else if (exclusive) {
+    Exec(*conn, "PRAGMA locking_mode = EXCLUSIVE");
   }
-  if (exclusive) Exec(*conn, "PRAGMA locking_mode = EXCLUSIVE");
+  // A read scope's transaction begins with the first read, which fixes the
+  // state every later read of the scope sees.
+  const bool scoped = readOnly && ReadScopeActive();
+  if (scoped) {
+    Exec(*conn, "BEGIN");
+    conn->reading = true;
+  }
   // Reading the catalogue proves the file is a database and takes the lock.
   {
     Statement probe(*conn, "SELECT count(*) FROM sqlite_master");
     probe.Step();
   }
-  if (exclusive && !readOnly) {
-    Exec(*conn, "BEGIN EXCLUSIVE");
-    Exec(*conn, "COMMIT");
-  }
   conn->hasCatalog = HasCatalogTable(*conn);
+  if (scoped) {
+    ReadScopeJoin(conn);
+    return Database(conn, true);
+  }
   WorkspaceRegister(conn);
   if (!readOnly) WorkspaceEnlist(conn);
   return Database(conn, readOnly);
@@ -428,10 +506,7 @@ Database Database::Create(const std::string& path) {
   auto conn = std::make_shared<Connection>();
   conn->path = path;
   conn->readOnly = false;
-  if (sqlite3_open_v2(path.c_str(), &conn->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK) {
-    EngineError(*conn, "create");
-  }
+  OpenHandle(*conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "create");
   Exec(*conn, std::string("CREATE TABLE ") + kCatalogTable +
                   " (kind TEXT, name TEXT COLLATE NOCASE, owner TEXT COLLATE NOCASE,"
                   " sqlname TEXT, created REAL, updated REAL, is_primary INTEGER)");
@@ -455,14 +530,6 @@ void Database::Compact(const std::string& source, const std::string& destination
 
 namespace {
 
-// Forces a file's (or a folder's) contents to the disk.
-void SyncToDisk(const std::string& path, bool folder) {
-  const int fd = ::open(path.c_str(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
-  const bool ok = fd >= 0 && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!ok) EngineError("Cannot write " + path + " to the disk: " + std::strerror(errno));
-}
-
 std::vector<std::pair<std::string, int64_t>> RowCounts(Connection& conn) {
   std::vector<std::string> tables;
   {
@@ -485,9 +552,7 @@ std::vector<std::pair<std::string, int64_t>> RowCounts(Connection& conn) {
 void CheckCompactedCopy(Connection& original, const std::string& copy) {
   Connection c;
   c.path = copy;
-  if (sqlite3_open_v2(copy.c_str(), &c.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    EngineError(c, "open");
-  }
+  OpenHandle(c, SQLITE_OPEN_READONLY, "open");
   {
     Statement s(c, "PRAGMA integrity_check");
     if (!s.Step() || s.ColumnText(0) != "ok" || s.Step()) {
@@ -505,31 +570,59 @@ void CheckCompactedCopy(Connection& original, const std::string& copy) {
 void Database::CompactInPlace(const std::string& path, const std::string& scratch) {
   std::error_code ec;
   if (std::filesystem::exists(scratch, ec)) EngineError("Database " + scratch + " already exists");
-  // Open exclusively, the file stays locked against writers until the
-  // connection closes, after the rename.
-  Database src = Open(path, true, true);
+  // Opened exclusively for writing, the connection takes the file's
+  // exclusive lock before the copy reads it and keeps it until the
+  // compacted pages are in the file: no other program reads or writes it
+  // meanwhile, so no write can commit between the copy and the
+  // replacement. A write transaction another program holds open keeps the
+  // lock from being taken; the compaction waits for it and gives up with
+  // "locked by another user or program" when it does not end.
+  Database src = Open(path, true, false);
+  Connection& conn = *src.m_conn;
   try {
     {
-      Statement s(*src.m_conn, "VACUUM INTO ?");
+      Statement s(conn, "VACUUM INTO ?");
       s.Bind(1, Value(scratch));
       s.Run();
     }
-    CheckCompactedCopy(*src.m_conn, scratch);
-    SyncToDisk(scratch, false);
-    std::filesystem::rename(scratch, path, ec);
-    if (ec) {
-      EngineError("Cannot replace " + path + " by its compacted copy " + scratch + ": " +
-                  ec.message());
-    }
+    CheckCompactedCopy(conn, scratch);
+    // The checked copy goes back into the original file page by page,
+    // through the original's journal: a copy cut off half-way is rolled
+    // back by the next open, and the file stays the one every other
+    // program's connection holds. (A rename would leave a connection that
+    // another program opened before it writing into the replaced file.)
+    Connection copy;
+    copy.path = scratch;
+    OpenHandle(copy, SQLITE_OPEN_READONLY, "open");
+    sqlite3_backup* backup = sqlite3_backup_init(conn.handle, "main", copy.handle, "main");
+    if (!backup) EngineError(conn, "compact");
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) EngineError(conn, "compact");
   } catch (...) {
     std::filesystem::remove(scratch, ec);
     std::filesystem::remove(scratch + "-journal", ec);
     throw;
   }
   src.Close();
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  SyncToDisk(folder.empty() ? "." : folder, true);
+  std::filesystem::remove(scratch, ec);
 }
+
+std::string Database::QuickCheck() {
+  if (!m_conn) EngineError("Database is not open");
+  if (!m_conn->checked) {
+    Statement s(*m_conn, "PRAGMA quick_check(1)");
+    std::string first = s.Step() ? s.ColumnText(0) : std::string("no answer");
+    // The finding names the schema first; a program's file has one.
+    const std::string schema = "*** in database main ***\n";
+    if (first.starts_with(schema)) first.erase(0, schema.size());
+    m_conn->fault = first == "ok" ? "" : first;
+    m_conn->checked = true;
+  }
+  return m_conn->fault;
+}
+
+int SetBusyTimeout(int milliseconds) { return std::exchange(BusyTimeout(), milliseconds); }
 
 Recordset Database::OpenTable(std::string_view table, RecordsetType type) {
   return Select(table, {}, {}, type);

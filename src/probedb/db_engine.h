@@ -28,6 +28,14 @@
 // - A write cut off before its commit (the program killed, the machine
 //   down) is rolled back by the next open of the file, read-only or not,
 //   with a log line: the file opens as of its last committed write.
+// - Other programs hold the same files: a connection that finds a file
+//   locked waits for it (kBusyTimeoutMs) before it gives up with "locked by
+//   another user or program". The files keep SQLite's rollback journal, so
+//   a reader holds a shared lock while it reads and a writer's commit waits
+//   for the readers of the moment; a writer about to commit keeps new
+//   readers out until it has.
+// - A ReadScope makes the reads of one command see one committed state of
+//   every file it reads.
 // - Engine failures throw an unnamed OrvaneError whose text names the file;
 //   the procedure that traps it supplies the box title.
 #pragma once
@@ -38,6 +46,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -168,6 +177,13 @@ struct ColumnInfo {
 
 class Recordset;
 
+// How long a connection waits for a file that another connection has
+// locked, in milliseconds.
+inline constexpr int kBusyTimeoutMs = 10000;
+// Sets the wait of connections opened from now on (tests that lock a file
+// on purpose shorten it); returns the previous one.
+int SetBusyTimeout(int milliseconds);
+
 class Database {
  public:
   // Opens an existing database file. Exclusive keeps every other connection
@@ -178,12 +194,13 @@ class Database {
   static Database Create(const std::string& path);
   // Writes a compacted copy of source to destination, which must not exist.
   static void Compact(const std::string& source, const std::string& destination);
-  // Replaces the file at path by a compacted copy, written first to scratch,
-  // which must lie in the same folder and not exist, so that the replacement
-  // is one rename. Writers are kept off the original until it is replaced;
-  // the copy replaces it only when complete, checked (the engine's integrity
-  // check, the row count of every table) and flushed to the disk. A failure
-  // leaves the original untouched and removes the copy.
+  // Replaces the contents of the file at path by a compacted copy, written
+  // first to scratch, which must not exist. The file is held exclusively
+  // from the copy's first read until it is replaced (waiting, as any open
+  // does, for a write another program has open); the copy replaces it only
+  // when complete and checked (the engine's integrity check, the row count
+  // of every table), written back into the same file through its journal.
+  // A failure leaves the original untouched and removes the copy.
   static void CompactInPlace(const std::string& path, const std::string& scratch);
 
   Database(Database&&) noexcept;
@@ -221,6 +238,11 @@ class Database {
   // Sets both day numbers of a table (a file written for a given time, such
   // as a generated run); false for a file this engine did not create.
   bool SetTableDates(std::string_view table, double created, double updated);
+
+  // The engine's quick check of the file's structure (every page of every
+  // table and index readable and well formed; index contents are not
+  // compared with their tables): "" when sound, else the first fault found.
+  std::string QuickCheck();
 
   // The file's catalogue: user tables in creation order, their columns in
   // order, their indexes.
@@ -320,12 +342,43 @@ class Recordset {
   mutable std::vector<int64_t> m_rowids;
   mutable std::vector<std::vector<Value>> m_rows;
   mutable std::size_t m_pos = 0;  // 0 = before the first row; 1..n = a row; n + 1 = after the last
+  // The columns in the order of their names, made when first searched.
+  mutable std::vector<int> m_columnOrder;
+  // The columns found before by the exact name asked for (the same fields
+  // are read again on every row).
+  mutable std::vector<std::pair<std::string, int>> m_columnsAsked;
   bool m_noMatch = false;
   int m_indexColumn = -1;
   EditMode m_edit = EditMode::None;
   std::vector<Value> m_pending;
   std::vector<bool> m_changed;
 };
+
+// One consistent read. While a scope is in force, every file opened
+// read-only is read through one connection, opened at the file's first open
+// in the scope and inside one read transaction until the scope ends, so
+// that every read of the scope sees the same committed state of the file
+// whatever other programs commit meanwhile; its prepared statements serve
+// every operation of the scope. A scope opened while one is in force joins
+// it. Opening a file of the scope for writing ends the scope's read of that
+// file first (the program's own write would otherwise wait for its own
+// read), so the reads after it see the file as written.
+class ReadScope {
+ public:
+  ReadScope();
+  ~ReadScope();
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+ private:
+  bool m_outer = false;  // this scope began the read, not a joined one
+};
+
+// Begins the read of the file at path in the scope in force, when it has not
+// begun (nothing without a scope): from then to the scope's end no other
+// program's commit reaches the file, so what the file system says of it (its
+// size, its last write) describes the state the scope reads.
+void ReadScopeHold(const std::string& path);
 
 // The workspace transaction. Begin covers every read-write database open now
 // and every one opened before Commit or Rollback.

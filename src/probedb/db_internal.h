@@ -6,8 +6,10 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "probedb/db_engine.h"
@@ -20,8 +22,16 @@ namespace orvane::db::detail {
 inline constexpr const char* kCatalogTable = "orvane_catalog";
 inline constexpr std::string_view kReservedPrefix = "orvane_";
 
+// A statement kept prepared by its connection for the next use of the same
+// text; busy while a Statement holds it.
+struct CachedStatement {
+  sqlite3_stmt* stmt = nullptr;
+  bool busy = false;
+};
+
 // One open SQLite connection. Closed by the destructor; the workspace keeps a
-// connection alive while it holds pending writes.
+// connection alive while it holds pending writes, a read scope while it
+// reads.
 struct Connection {
   Connection() = default;
   Connection(const Connection&) = delete;
@@ -33,10 +43,24 @@ struct Connection {
   std::string canonical;  // for finding a connection already in the transaction
   bool readOnly = true;
   bool inTransaction = false;
+  bool reading = false;     // holds a read scope's transaction
   bool hasCatalog = false;  // the file was created by this engine
+  // The quick check's answer, made once per connection: a read scope's
+  // connection is checked once per command.
+  bool checked = false;
+  std::string fault;
+  // Prepared statements by their text (node-based: entries never move).
+  std::unordered_map<std::string, CachedStatement> statements;
 };
 
-// A prepared statement, finalised by its destructor. Errors name the file.
+// Opens the SQLite connection of conn (path, flags) and sets the engine's
+// busy timeout on it; an engine error when the file cannot be opened.
+void OpenHandle(Connection& conn, int flags, const char* what);
+
+// A prepared statement, taken from its connection's cache (or prepared and
+// put there) and reset for the next use by its destructor; a second
+// statement of the same text while the first is in use gets its own,
+// finalised by its destructor. Errors name the file.
 class Statement {
  public:
   Statement(Connection& conn, const std::string& sql);
@@ -52,12 +76,16 @@ class Statement {
 
   int ColumnCount() const;
   Value Column(int i) const;
+  // A text cut to its first width characters (no cut when width is 0):
+  // a text column's value read no longer than the column's declared width.
+  Value Column(int i, int width) const;
   std::string ColumnText(int i) const;
   int64_t ColumnInt(int i) const;
 
  private:
   Connection& m_conn;
   sqlite3_stmt* m_stmt = nullptr;
+  CachedStatement* m_cached = nullptr;  // null for a statement of its own
 };
 
 // Throws the engine error for the connection's last failure.
@@ -112,5 +140,14 @@ std::string WhereClause(const Criteria& where, const std::vector<ColumnInfo>& co
 void WorkspaceEnlist(const std::shared_ptr<Connection>& conn);
 std::shared_ptr<Connection> WorkspaceFind(const std::string& canonical);
 void WorkspaceRegister(const std::shared_ptr<Connection>& conn);
+
+// The read scope in force: the connection through which it reads a file
+// (null when it does not read it yet, or no scope is in force), whether a
+// scope is in force, a connection joining it, and the end of its read of a
+// file that is about to be opened for writing.
+std::shared_ptr<Connection> ReadScopeFind(const std::string& canonical);
+bool ReadScopeActive();
+void ReadScopeJoin(const std::shared_ptr<Connection>& conn);
+void ReadScopeRelease(const std::string& canonical);
 
 }  // namespace orvane::db::detail

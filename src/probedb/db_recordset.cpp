@@ -63,6 +63,11 @@ bool Meets(const Value& stored, CompareOp op, const Value& wanted) {
   return false;
 }
 
+// How many names asked for are remembered with their columns: enough for
+// the fields of a row read again and again, few enough to look through
+// quickly.
+constexpr std::size_t kColumnsAskedKept = 16;
+
 }  // namespace
 
 double detail::ReadNumber(const Value& v) {
@@ -90,7 +95,10 @@ void Recordset::Fetch(const std::string& tail, const std::vector<Value>& binds) 
     m_rowids.push_back(s.ColumnInt(0));
     std::vector<Value> row;
     row.reserve(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) row.push_back(s.Column(i));
+    for (int i = 1; i <= n; ++i) {
+      const ColumnInfo& c = m_columns[static_cast<std::size_t>(i - 1)];
+      row.push_back(s.Column(i, c.type == FieldType::Text ? c.size : 0));
+    }
     m_rows.push_back(std::move(row));
   }
 }
@@ -143,7 +151,29 @@ int32_t Recordset::RecordCount() const {
 }
 
 int Recordset::ColumnIndex(std::string_view column) const {
-  return FindColumn(m_columns, column, m_table, *m_conn);
+  // A name asked for before finds the column it found then.
+  for (const auto& [name, k] : m_columnsAsked)
+    if (name == column) return k;
+  // Otherwise the name is looked up among the names in order (a sample row
+  // has hundreds of fields).
+  if (m_columnOrder.size() != m_columns.size()) {
+    m_columnOrder.resize(m_columns.size());
+    std::iota(m_columnOrder.begin(), m_columnOrder.end(), 0);
+    std::sort(m_columnOrder.begin(), m_columnOrder.end(), [this](int a, int b) {
+      return CompareText(m_columns[static_cast<std::size_t>(a)].name,
+                         m_columns[static_cast<std::size_t>(b)].name) < 0;
+    });
+  }
+  const auto found = std::lower_bound(
+      m_columnOrder.begin(), m_columnOrder.end(), column, [this](int k, std::string_view name) {
+        return CompareText(m_columns[static_cast<std::size_t>(k)].name, name) < 0;
+      });
+  if (found == m_columnOrder.end() ||
+      !SameText(m_columns[static_cast<std::size_t>(*found)].name, column))
+    return FindColumn(m_columns, column, m_table, *m_conn);
+  if (m_columnsAsked.size() < kColumnsAskedKept)
+    m_columnsAsked.emplace_back(std::string(column), *found);
+  return *found;
 }
 
 const Value& Recordset::Current(std::string_view column) const {

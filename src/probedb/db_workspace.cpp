@@ -28,7 +28,13 @@ WorkspaceState& Workspace() {
 
 void Enlist(WorkspaceState& ws, const std::shared_ptr<Connection>& conn) {
   if (conn->readOnly || conn->inTransaction) return;
-  Exec(*conn, "BEGIN");
+  // This program's own read of the file would keep the commit waiting.
+  ReadScopeRelease(conn->canonical);
+  // The write lock is taken at once, waiting for another program's write to
+  // end: a transaction that took it only at its first write, after a read,
+  // could not wait for it (each side would hold what the other waits for)
+  // and would fail at once.
+  Exec(*conn, "BEGIN IMMEDIATE");
   conn->inTransaction = true;
   ws.enlisted.push_back(conn);
 }

@@ -150,6 +150,11 @@ void FileInfoLoadData(int16_t kind, std::string& path) {
   });
 }
 
+void FileInfoCheckStructure(db::Database& file, const char* procedure) {
+  const std::string fault = file.QuickCheck();
+  if (!fault.empty()) Fail(procedure, "Database " + file.Path() + " is damaged: " + fault);
+}
+
 float FileInfoGetVersion(const std::string& path, const std::string& kindWord) {
   return Trap("FileInfoGetVersion", [&]() -> float {
     FileInfoState& s = FileInfo();
@@ -159,6 +164,7 @@ float FileInfoGetVersion(const std::string& path, const std::string& kindWord) {
     if (Trim(path).empty()) Warn("FileInfoGetVersion", "Database file name is blank");
 
     db::Database file = db::Database::Open(path, IsSet(s.FileInfoExclusiveAccess), true);
+    FileInfoCheckStructure(file, "FileInfoGetVersion");
     db::Recordset rs = file.OpenTable("File");
     const std::string type = rs.GetText("Type");
     const float version = rs.GetSingle("Version");

@@ -98,8 +98,14 @@ void FileInfoGetMDBFileName(int16_t kind, std::string& path);
 void FileInfoLoadData(int16_t kind, std::string& path);
 
 // The version of the file after checking that it is a database of the kind
-// named by kindWord ("PROBE", "STANDARD" ...); refusals throw the warning.
+// named by kindWord ("PROBE", "STANDARD" ...) and that its structure is
+// sound; refusals throw the warning.
 float FileInfoGetVersion(const std::string& path, const std::string& kindWord);
+
+// Refuses a file whose structure the engine's quick check finds damaged:
+// "Database <path> is damaged: <the first fault>", titled procedure. Such a
+// file is never read, since what it gives back cannot be trusted.
+void FileInfoCheckStructure(db::Database& file, const char* procedure);
 
 // Creates the File table in an existing database with one row describing a
 // file of this kind written by this program version. The table and its row

@@ -124,9 +124,19 @@ void ReadLines(db::Database& database, int16_t row, const std::string& file, Sam
   db::Recordset rs =
       database.Select("Line", {db::Eq("LineToRow", row)}, {}, db::RecordsetType::Snapshot);
   const RowReader r(rs, "Line", file);
+  Array1<bool, MAXROW> read;
+  read.Fill(false);
   for (; !rs.Eof(); rs.MoveNext()) {
     const int16_t l = r.Integer("LineOrder");
     CheckLine("DataGetMDBSampleOnly", row, l, file);
+    // Two lines at one place: their counts share the place's Count rows,
+    // so neither line's counts can be told apart, and each would count as
+    // a data line of its own in the averages.
+    if (read[l]) {
+      Warn("DataGetMDBSampleOnly", SampleLabel(row) + " has two data lines at line order " +
+                                       NumTextPlain(static_cast<int64_t>(l)) + " in " + file);
+    }
+    read[l] = true;
     sample.LineNumber[l] = r.Integer("Number");
     sample.LineStatus[l] = r.Integer("Status");
     ++sample.Datarows;
@@ -207,14 +217,24 @@ void ReadScans(db::Database& database, int16_t row, const std::string& file, Sam
   db::Recordset rs =
       database.Select("Inte", {db::Eq("InteToRow", row)}, {}, db::RecordsetType::Snapshot);
   const RowReader r(rs, "Inte", file);
+  Array1<int8_t, MAXROW> lineKnown;  // 1 a data line of the row, -1 none, 0 not asked yet
+  lineKnown.Fill(0);
   for (; !rs.Eof(); rs.MoveNext()) {
     const int16_t c = r.Integer("InteElementOrder");
     const int16_t l = r.Integer("InteLineOrder");
     const int16_t k = r.Integer("InteInteOrder");
     // A scan belongs to one of the sample's data lines and analysed
-    // channels, whose counts were read before it.
+    // channels. Line orders may have gaps, so a line order above Datarows
+    // can still be one of its lines: the Line table says.
     CheckChannel("DataGetMDBSample", row, c <= sample.LastElm ? c : 0, file);
-    CheckLine("DataGetMDBSample", row, l <= sample.Datarows ? l : 0, file);
+    CheckLine("DataGetMDBSample", row, l, file);
+    if (lineKnown[l] == 0) {
+      db::Recordset line =
+          database.Select("Line", {db::Eq("LineToRow", row), db::Eq("LineOrder", l)}, {},
+                          db::RecordsetType::Snapshot);
+      lineKnown[l] = line.Eof() ? -1 : 1;
+    }
+    if (lineKnown[l] < 0) CheckLine("DataGetMDBSample", row, 0, file);
     if (k < 1) {
       Warn("DataGetMDBSample", SampleLabel(row) + " has an invalid sample increment in " + file);
     }
@@ -300,8 +320,9 @@ void DeriveFlags(SampleRecord& sample) {
   sample.AnyFixedFlag = kFalse;
   sample.AnyIntegratedFlag = kFalse;
   for (int c = 1; c <= sample.LastElm; ++c) {
-    if (sample.BackgroundType[c] == 0) sample.AllMANFlag = kFalse;
-    if (sample.BackgroundType[c] != 0) sample.AnyMANFlag = kTrue;  // any other value is MAN
+    if (!IsMANBackground(sample.BackgroundType[c])) sample.AllMANFlag = kFalse;
+    if (IsMANBackground(sample.BackgroundType[c]))
+      sample.AnyMANFlag = kTrue;  // any other value is MAN
     if (sample.Motor[c] == 0) sample.AnyFixedFlag = kTrue;
     if (IsSet(sample.IntegratedIntensitiesUseIntegratedFlag[c])) sample.AnyIntegratedFlag = kTrue;
   }

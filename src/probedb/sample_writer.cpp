@@ -478,8 +478,7 @@ void DataCompact() {
   Trap("DataCompact", [&] {
     const char* p = "DataCompact";
     const std::string file = ProbeFileOrWarn(p);
-    // The copy is made beside the run, so that it replaces the run in one
-    // rename on one file system.
+    // The copy is made beside the run, on the run's own file system.
     const std::string scratch = file + ".compacting";
     CompactionLock lock(file + ".compact-lock");
     if (!lock.Held()) {

@@ -37,8 +37,9 @@ void DataDigitized(int16_t mode, int16_t row, int16_t& count, Dynamic<float>& xs
                    Dynamic<float>& ys, Dynamic<float>& zs, Dynamic<float>& ws);
 
 // Compacts the open probe database through a scratch copy beside it (the
-// run's name followed by ".compacting"); the original is replaced, in one
-// rename, only after the copy is complete and checked. A lock beside the run
+// run's name followed by ".compacting"); the run is held exclusively
+// throughout and replaced only after the copy is complete and checked
+// (Database::CompactInPlace). A lock beside the run
 // (".compact-lock") refuses a second compaction while one is running; a
 // copy left by an interrupted compaction is removed, with a log line.
 void DataCompact();

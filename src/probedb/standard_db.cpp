@@ -71,6 +71,7 @@ void StandardGetMDBIndex() {
   Trap("StandardGetMDBIndex", [&] {
     const std::string file = StandardFile();
     db::Database database = OpenStandard(file, true);
+    FileInfoCheckStructure(database, "StandardGetMDBIndex");
     db::Recordset rs = database.OpenTable("Standard", db::RecordsetType::Snapshot);
     InitStandardIndex();
     StandardDbState& s = StandardDb();

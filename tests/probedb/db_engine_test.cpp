@@ -15,6 +15,7 @@
 
 #include "common/error.h"
 #include "common/log.h"
+#include "short_busy_timeout.h"
 #include "temp_folder.h"
 
 namespace orvane {
@@ -381,6 +382,33 @@ TEST_F(DatabaseEngine, PrimaryAndUniqueIndexesRefuseRepeatedKeys) {
   EXPECT_EQ(d.Count("Item"), 1);
 }
 
+// The recordset remembers the columns it was asked for: the same buffer
+// holding one name after another, in any letter case, still reads each
+// name's own column on every row, and a name never asked for before is
+// still refused.
+TEST_F(DatabaseEngine, ColumnsAskedForAgainByAReusedBufferReadTheirOwnValues) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 1, "one", 1.5f);
+  Add(d, 2, "two", 2.5f);
+  Recordset rs = d.OpenTable("Item");
+  std::string name;
+  for (int row = 1; !rs.Eof(); rs.MoveNext(), ++row) {
+    const std::string number = std::to_string(row);
+    const std::string text = row == 1 ? "one" : "two";
+    const std::string ratio = row == 1 ? "1.5" : "2.5";
+    const std::pair<const char*, std::string> asked[] = {
+        {"Ratio", ratio}, {"Number", number}, {"NAME", text},
+        {"ratio", ratio}, {"Name", text},     {"number", number}};
+    for (const auto& [column, expected] : asked) {
+      name = column;
+      EXPECT_EQ(rs.GetText(name), expected) << column << " on row " << row;
+    }
+    name = "Nam";
+    EXPECT_EQ(ErrorText([&] { rs.GetText(name); }),
+              "Column Nam was not found in table Item of database " + path);
+  }
+}
+
 TEST_F(DatabaseEngine, UnknownTablesAndColumnsAreErrorsNamingTheFile) {
   Database d = Database::Open(path, false, true);
   EXPECT_EQ(ErrorText([&] { d.OpenTable("Nothing"); }),
@@ -435,6 +463,8 @@ TEST_F(DatabaseEngine, MissingForeignAndLockedFilesGiveErrorsNamingThePath) {
   EXPECT_EQ(ErrorText([&] { Database::Open(empty, false, false); }),
             "File " + empty + " is not a database");
 
+  // Within one process nobody releases the lock during the wait.
+  const test::ShortBusyTimeout shortWait(100);
   const std::string locked = "Database " + path + " is locked by another user or program";
   {
     Database writer = Database::Open(path, true, false);
@@ -505,6 +535,35 @@ TEST_F(DatabaseEngine, EveryOpenRollsBackAWriteCutOffBeforeItsCommit) {
       EXPECT_EQ(Log().LogBuffer, "");
     }
   }
+}
+
+// Another program may store a text longer than its column's width (SQLite
+// does not enforce it): it reads cut to the width, in characters.
+TEST_F(DatabaseEngine, TextsLongerThanTheirColumnReadCutToItsWidth) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(
+          h,
+          "INSERT INTO Item (Number, Name) VALUES (1, replace(hex(zeroblob(500000)), '0', 'x'));"
+          "INSERT INTO Item (Number, Name) VALUES (2, 'Fe\u2082O\u2083 h\u00e4matit');"
+          "INSERT INTO Item (Number, Name) VALUES (3, 'twelve chars')",
+          nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(h);
+  Database d = Database::Open(path, false, true);
+  Recordset rs = d.Select("Item", {}, "Number");
+  EXPECT_EQ(rs.GetText("Name"), std::string(12, 'x'));
+  rs.MoveNext();
+  // Twelve characters of a UTF-8 text, whatever their bytes.
+  EXPECT_EQ(rs.GetText("Name"), "Fe\u2082O\u2083 h\u00e4mati");
+  rs.MoveNext();
+  EXPECT_EQ(rs.GetText("Name"), "twelve chars");
+  // A Seek reads the row it finds the same way.
+  Recordset table = d.OpenTable("Item");
+  table.SetIndex("Item Numbers");
+  ASSERT_TRUE(table.Seek(1));
+  EXPECT_EQ(table.GetText("Name"), std::string(12, 'x'));
 }
 
 TEST_F(DatabaseEngine, ValuesInTheFileThatDoNotFitTheirTypeAreOverflows) {

@@ -10,7 +10,9 @@
 
 #include "common/error.h"
 #include "common/service_settings.h"
+#include "damaged_file.h"
 #include "recording_ui.h"
+#include "short_busy_timeout.h"
 #include "temp_folder.h"
 
 namespace orvane {
@@ -251,9 +253,37 @@ TEST_F(FileInformation, EngineFailuresCarryTheProcedureAndThePath) {
   EXPECT_EQ(r.text, "Invalid use of Null");
 
   const std::string locked = Make("locked.MDB", {"PROBE", 6.0f});
+  const test::ShortBusyTimeout shortWait(100);
   Database holder = Database::Open(locked, true, false);
   r = Catch([&] { FileInfoGetVersion(locked, "PROBE"); });
   EXPECT_EQ(r.text.rfind("Database " + locked + " is locked", 0), 0u) << r.text;
+}
+
+// A run whose File row reads well but one of whose Line pages is damaged is
+// refused before anything reads it, with the engine's finding.
+TEST_F(FileInformation, ADamagedFileIsRefusedWithTheEnginesFinding) {
+  const std::string path = Make("damaged.MDB", {"PROBE", 6.0f});
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "CREATE TABLE Line (Number INTEGER, Text VARCHAR(255));"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 2000) INSERT INTO Line SELECT i, hex(randomblob(50)) FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+  }
+  EXPECT_FLOAT_EQ(FileInfoGetVersion(path, "PROBE"), 6.0f);
+  ASSERT_GT(test::DamageLastPage(path), 10);
+  const Raised r = Catch([&] { FileInfoGetVersion(path, "PROBE"); });
+  EXPECT_EQ(r.procedure, "FileInfoGetVersion");
+  EXPECT_EQ(r.text.rfind("Database " + path + " is damaged: ", 0), 0u) << r.text;
+  // The engine names the damaged page.
+  EXPECT_NE(r.text.find(": Page "), std::string::npos) << r.text;
+  EXPECT_EQ(r.kind, MsgKind::Error);
+  std::string opened = path;
+  EXPECT_EQ(Catch([&] { FileInfoLoadData(kProbe, opened); }).text, r.text);
 }
 
 TEST_F(FileInformation, ANewFileTableDescribesTheKindAndThisProgramVersion) {

@@ -186,12 +186,14 @@ void ProbeDbTest::SetUp() {
   m_settings = Settings();
   m_tables = Tables();
   m_files = Files();
-  m_programPath = Services().ProgramPath;
+  m_services = Services();
   m_instrument = Instrument();
   m_standardDb = StandardDb();
   m_emp = Emp();
 
   FileInfo() = {};
+  // No probe database is open at the start of a test.
+  Services().ProbeDataFile.clear();
   Services().ProgramPath = folder.Folder();
   InitRunOptions();
   RunState().FaradayCountsToCurrentFactor = 1;
@@ -219,7 +221,7 @@ void ProbeDbTest::TearDown() {
   Settings() = m_settings;
   Tables() = m_tables;
   Files() = m_files;
-  Services().ProgramPath = m_programPath;
+  Services() = m_services;
   Instrument() = m_instrument;
   StandardDb() = m_standardDb;
   Emp() = m_emp;

@@ -19,6 +19,7 @@
 
 #include "common/element_tables.h"
 #include "common/sample_record.h"
+#include "common/service_settings.h"
 #include "physics/empirical.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
@@ -112,7 +113,7 @@ class ProbeDbTest : public ::testing::Test {
   SettingsState m_settings;
   ElementTables m_tables;
   FilesState m_files;
-  std::string m_programPath;
+  ServiceSettings m_services;
   InstrumentState m_instrument;
   StandardDbState m_standardDb;
   EmpState m_emp;

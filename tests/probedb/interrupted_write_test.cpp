@@ -53,9 +53,7 @@ std::vector<std::string> StateOf(const std::string& path) {
       } else if (v.IsInteger()) {
         row += std::to_string(v.Integer());
       } else if (v.IsReal()) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.17g", v.Real());
-        row += text;
+        row += NumSignificant(v.Real(), 17);
       } else {
         row += "Null";
       }

@@ -1,10 +1,20 @@
 #include "run-description/run_description.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "common/service_settings.h"
@@ -422,6 +432,12 @@ TEST_F(RunBuilder, RefusesWhatTheProgramWouldRefuse) {
        "Line 2: standard 1 is not in the standard database " + standards},
       {si + "channel Si ka 1 TAP 27667 28167 27167 off 3 3\n", "MakeRun",
        "Line 3: standard 3 is not in the standard database " + standards},
+      // Hydrogen and helium have no line a spectrometer measures: the
+      // reader would refuse the run for want of the line's position.
+      {si + "channel H ka 1 TAP 27667 28167 27167 off 14 3\n", "MakeRun",
+       "Line 3: element \"H\" emits no x-ray line (give it as a specified element)"},
+      {si + "channel he ka 1 TAP 27667 28167 27167 off 14 3\n", "MakeRun",
+       "Line 3: element \"he\" emits no x-ray line (give it as a specified element)"},
       // Channels the element checks refuse: Si emits no M lines.
       {si + conditions + "channel Si ma 1 TAP 27667 28167 27167 off 14 3\n", "ElementCheckXray",
        "Line 4: No x-ray emission data for Si ma"},
@@ -435,6 +451,23 @@ TEST_F(RunBuilder, RefusesWhatTheProgramWouldRefuse) {
       // Counts that do not fit the program's 32-bit counts.
       {si + channel + data + "1e300 10 5 5 5 5\n", "MakeRun", "Line 4: Overflow", MsgKind::Error},
       {si + channel + data + "3e38 1e-3 5 5 5 5\n", "MakeRun", "Line 4: Overflow", MsgKind::Error},
+      // What the reader and the corrections cannot take: a date beyond the
+      // year 9999 (a date-time's range), a dead time outside SCALERS.DAT's
+      // range, a rate at or beyond the dead-time limit 1 / 3 us (333333 cps).
+      {si + channel + "line 1 good 99999999-01-01 09:00:00 20 100 10 5 5 5 5\n", "MakeRun",
+       "Line 4: bad date and time \"99999999-01-01 09:00:00\""},
+      {si + channel + "line 1 good 10000-01-01 09:00:00 20 100 10 5 5 5 5\n", "MakeRun",
+       "Line 4: bad date and time \"10000-01-01 09:00:00\""},
+      {si + "channel Si ka 1 TAP 27667 28167 27167 off 14 1e30\n", "MakeRun",
+       "Line 3: dead time \"1e30\" is outside .1 to 10 microseconds (0 for none)"},
+      {si + "channel Si ka 1 TAP 27667 28167 27167 off 14 0.05\n", "MakeRun",
+       "Line 3: dead time \"0.05\" is outside .1 to 10 microseconds (0 for none)"},
+      {si + channel + data + "1e38 10 5 5 5 5\n", "MakeRun",
+       "Line 4: count \"1e38\" in \"10\" s on the Si ka channel is a rate at or beyond the "
+       "counter's dead-time limit (1 / 3 us)"},
+      {si + channel + data + "100 10 3333340 10 5 5\n", "MakeRun",
+       "Line 4: count \"3333340\" in \"10\" s on the Si ka channel is a rate at or beyond the "
+       "counter's dead-time limit (1 / 3 us)"},
   };
   for (const Case& c : cases) {
     ExpectError([&] { MakeRun(ParseRunDescription(c.text), path); }, c.title, c.message, c.kind);
@@ -548,6 +581,15 @@ TEST_F(RunBuilder, AFaultInTheProgramFolderNamesItsFile) {
   }
 }
 
+// The names in the test's folder.
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(RunBuilder, AFailedBuildLeavesNoFileAndAnEarlierOneUntouched) {
   { std::ofstream(path) << "earlier run"; }
   RunDescription run = ParseRunDescription(kGood);
@@ -558,8 +600,89 @@ TEST_F(RunBuilder, AFailedBuildLeavesNoFileAndAnEarlierOneUntouched) {
   std::string text;
   std::getline(in, text);
   EXPECT_EQ(text, "earlier run");
-  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  EXPECT_EQ(FolderNames(folder.Path("")), std::vector<std::string>{"made.MDB"});
   EXPECT_EQ(Services().ProbeDataFile, "");
+}
+
+TEST_F(RunBuilder, WithoutReplaceAnExistingFileIsRefusedAndKept) {
+  { std::ofstream(path) << "earlier run"; }
+  const RunDescription run = ParseRunDescription(kGood);
+  ExpectError([&] { MakeRun(run, path, false); }, "MakeRun", path + " already exists",
+              MsgKind::Warning);
+  EXPECT_EQ(test::Contents(path), "earlier run");
+  EXPECT_EQ(FolderNames(folder.Path("")), std::vector<std::string>{"made.MDB"});
+  MakeRun(run, path, true);
+  OpenRun(path);
+  EXPECT_EQ(SampleList().NumberOfSamples, 2);
+  std::filesystem::remove(path);
+  MakeRun(run, path, false);
+  OpenRun(path);
+  EXPECT_EQ(SampleList().NumberOfSamples, 2);
+}
+
+// A build killed at random moments: whatever it leaves in the folder, the
+// program opens no file but a finished run (every sample) at the output's
+// name. The child builds in a process of its own and is sent SIGKILL after
+// a random delay within the build's duration.
+TEST_F(RunBuilder, AKilledBuildLeavesNothingThatOpensWithPartOfTheRun) {
+  std::string text = "run 100 20\n";
+  constexpr int kSamples = 40;
+  for (int n = 1; n <= kSamples; ++n) {
+    text += "sample standard 14 " + std::to_string(n) + " \"Si\"\nconditions 40 15 20 1\n" +
+            "channel Si ka 1 TAP 27667 28167 27167 off 14 3\n";
+    for (int l = 1; l <= 5; ++l)
+      text +=
+          "line " + std::to_string(5 * n + l) + " good 2026-12-15 09:00:00 20 1000 10 5 5 5 5\n";
+  }
+  const RunDescription run = ParseRunDescription(text);
+  const auto build = [&](long delay) {
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+      int code = 1;
+      try {
+        MakeRun(run, path);
+        code = 0;
+      } catch (...) {
+      }
+      _exit(code);
+    }
+    if (delay >= 0) {
+      usleep(static_cast<useconds_t>(delay));
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_FALSE(build(-1));
+  const long duration = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+  std::filesystem::remove(path);
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<long> when(0, duration);
+  int killed = 0, leftBehind = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    killed += build(when(random)) ? 1 : 0;
+    for (const std::string& name : FolderNames(folder.Path(""))) {
+      const std::string file = folder.Path(name);
+      if (file != path) ++leftBehind;
+      try {
+        OpenRun(file);
+        // Only the output opens, and only finished: a kill after the move
+        // and before its dates leaves it refused instead.
+        EXPECT_EQ(file, path) << name << " opens as a run";
+        EXPECT_EQ(SampleList().NumberOfSamples, kSamples) << name;
+      } catch (const OrvaneError&) {
+      }
+    }
+    for (const std::string& name : FolderNames(folder.Path("")))
+      std::filesystem::remove(folder.Path(name));
+  }
+  std::cout << killed << " of 30 builds killed, " << leftBehind << " files left behind\n";
+  EXPECT_GT(killed, 0);
 }
 
 TEST(DayNumbers, CalendarDatesGiveTheDayNumbersOfTheFamilysFiles) {

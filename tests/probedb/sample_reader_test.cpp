@@ -182,6 +182,14 @@ class BrokenRows : public ProbeDbTest {
     run.Close();
     OpenRun(path);
   }
+  // Flags the Si channel as an integrated-intensity channel in the file.
+  void FlagTheChannelIntegrated() {
+    db::Database d = db::Database::Open(path, false, false);
+    db::Recordset rs = d.Select("Element", {db::Eq("ElementToRow", 1)});
+    rs.Edit();
+    rs.Set("IntegratedIntensitiesUseIntegratedFlag", kTrue);
+    rs.Update();
+  }
   std::string path;
   SampleRecord sample;
 };
@@ -244,6 +252,41 @@ TEST_F(BrokenRows, RefuseChannelsLinesAndScanPointsOutsideTheirRanges) {
   }
 }
 
+// Two Line rows at one line order share that order's Count rows: neither
+// line's counts can be told apart, and both would count as data lines (two
+// at 1000 cps averaged 500). The sample is refused, naming it.
+TEST_F(BrokenRows, TwoDataLinesAtOneLineOrderRefuseTheSample) {
+  Write([](FixtureRun& r) {
+    r.AddLine(1, 1, 2, -1, 20.0f, 20.0f, 46000.1);
+    r.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
+  });
+  const std::string text = "Sample  12 Basalt has two data lines at line order 1 in " + path;
+  ExpectError([&] { DataGetMDBSampleOnly(1, sample); }, "DataGetMDBSampleOnly", text,
+              MsgKind::Warning);
+  ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSampleOnly", text, MsgKind::Warning);
+}
+
+// Line orders 1 and 3 (the line at 2 deleted from the file): Datarows is 2,
+// and a scan of the line at order 3 is still one of the sample's lines.
+TEST_F(BrokenRows, AScanOfALineAboveDatarowsIsReadWhenLineOrdersHaveGaps) {
+  Write([](FixtureRun& r) {
+    r.AddLine(1, 3, 3, -1, 20.0f, 20.0f, 46000.2);
+    r.Add("Inte", {{"InteToRow", 1},
+                   {"InteLineOrder", 3},
+                   {"InteElementOrder", 1},
+                   {"InteInteOrder", 1},
+                   {"IntePositions", 100.0f},
+                   {"InteIntensities", 7.0f},
+                   {"InteCountTimes", 2.0f}});
+  });
+  FlagTheChannelIntegrated();
+  DataGetMDBSample(1, sample);
+  EXPECT_EQ(sample.Datarows, 2);
+  EXPECT_EQ(sample.LineNumber[3], 3);
+  EXPECT_EQ(sample.InteNumberofPoints(3, 1), 1);
+  EXPECT_FLOAT_EQ(sample.InteIntensities(3, 1)[1], 7.0f);
+}
+
 TEST_F(BrokenRows, ANullNumberNamesItsTableAndColumn) {
   Write([](FixtureRun& r) { r.AddCount(1, 1, 1, 1, 1, 1, 1, 1, 1, {{"HiCount", db::Value()}}); });
   ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSample",
@@ -271,13 +314,7 @@ TEST_F(BrokenRows, ScanPointsAreHeldPerLineAndChannel) {
                      {"InteCountTimes", 2.0f}});
     }
   });
-  {
-    db::Database d = db::Database::Open(path, false, false);
-    db::Recordset rs = d.Select("Element", {db::Eq("ElementToRow", 1)});
-    rs.Edit();
-    rs.Set("IntegratedIntensitiesUseIntegratedFlag", kTrue);
-    rs.Update();
-  }
+  FlagTheChannelIntegrated();
   DataGetMDBSample(1, sample);
   EXPECT_EQ(sample.AnyIntegratedFlag, kTrue);
   EXPECT_EQ(sample.InteNumberofPoints(1, 1), 5);

@@ -397,6 +397,26 @@ TEST_F(SampleWriter, ReplacingWithFewerLinesChannelsAndPointsLeavesNoOldRows) {
   ExpectStoredValuesEqual(small, Read(1), "replaced");
 }
 
+TEST_F(SampleWriter, EDSWeightPercentsOfEveryLineOfAFullRecordAreStored) {
+  NewRun(6.09f);
+  WriteCase eds = kCases[0];
+  eds.eds = true;
+  SampleRecord s = MakeRecord(eds, 7, 1);
+  s.Datarows = MAXROW;
+  for (int16_t l = 1; l <= MAXROW; ++l) {
+    s.LineNumber[l] = l;
+    s.DateTime[l] = 46000.5 + l / 24.0;
+    for (int16_t ch = 1; ch <= 3; ++ch)
+      s.WeightPercent(l, ch) = static_cast<float>(l) + 0.25f * static_cast<float>(ch);
+  }
+  DataReplaceAddSample(2, 1, s);
+  const SampleRecord read = Read(1);
+  ExpectStoredValuesEqual(s, read, "full record");
+  ASSERT_EQ(read.Datarows, MAXROW);
+  EXPECT_EQ(read.WeightPercent(MAXROW, 1), 50.25f);
+  EXPECT_EQ(read.WeightPercent(MAXROW, 3), 50.75f);
+}
+
 TEST_F(SampleWriter, RecordWithoutLinesTakesTheRunsEDSFlagAndAWavescanNone) {
   NewRun(6.09f);
   RunState().AcquireEDSWeightPercentsFlag = kTrue;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/service_settings.h"
+#include "damaged_file.h"
 #include "expect_error.h"
 #include "fixture_run.h"
 #include "probedb/file_info.h"
@@ -131,6 +132,25 @@ TEST_F(StandardDatabase, FortyElementsLoadAndAFortyFirstIsRefused) {
   ExpectError([&] { StandardGetMDBStandard(7, sample); }, "StandardGetMDBStandard",
               "Too many elements in standard number  7 in " + StandardDb().StandardDataFile,
               MsgKind::Warning);
+}
+
+// A damaged standard database is refused when the run's standards are
+// looked up in it, before any composition is read.
+TEST_F(StandardDatabase, ADamagedStandardDatabaseIsRefused) {
+  std::vector<StandardComposition> many;
+  for (int16_t n = 1; n <= 300; ++n)
+    many.push_back({n, "Standard", "", kFalse, {{"Si", 46.74f, 1, 2}, {"O", 53.26f, 1, 2}}});
+  Make(many);
+  const std::string file = StandardDb().StandardDataFile;
+  StandardGetMDBIndex();
+  ASSERT_GT(DamageLastPage(file), 2);
+  try {
+    StandardGetMDBIndex();
+    ADD_FAILURE() << "a damaged standard database was read";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "StandardGetMDBIndex");
+    EXPECT_EQ(e.Text().rfind("Database " + file + " is damaged: Page ", 0), 0u) << e.Text();
+  }
 }
 
 TEST_F(StandardDatabase, ADefaultPathIsTheProgramFolders) {

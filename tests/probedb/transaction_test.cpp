@@ -23,6 +23,8 @@ const std::string kReportSoon =
 class Transactions : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_fileInfo = FileInfo();
+    m_services = Services();
     FileInfo() = {};
     path = folder.Path("run.MDB");
     DataOpenNewFile(path);
@@ -30,7 +32,8 @@ class Transactions : public ::testing::Test {
   }
   void TearDown() override {
     if (db::WorkspaceInTransaction()) db::WorkspaceRollback();
-    FileInfo() = {};
+    FileInfo() = m_fileInfo;
+    Services() = m_services;
   }
 
   void AddSample(Database& d, int row, const std::string& name) {
@@ -62,6 +65,10 @@ class Transactions : public ::testing::Test {
   test::RecordingUI ui;
   test::TempFolder folder;
   std::string path;
+
+ private:
+  FileInfoState m_fileInfo;
+  ServiceSettings m_services;
 };
 
 TEST_F(Transactions, AWriteThatFailsHalfWayLeavesTheFileExactlyAsBefore) {

@@ -11,9 +11,9 @@
 // --mac change the matrix-correction selections for this run only; the file
 // keeps its own. An error is printed on standard error as the program would
 // show it (title: text) and the exit status is 1; bad arguments give 2.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -27,10 +27,13 @@
 #include "app/points_graph.h"
 #include "common/error.h"
 #include "common/log.h"
+#include "common/misc_path.h"
 #include "common/numtext.h"
+#include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "common/ui.h"
 #include "console_ui.h"
+#include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/run_engine.h"
 #include "probedb/run_options.h"
@@ -84,8 +87,9 @@ int Help() {
 }
 
 std::optional<int> Whole(const char* text, int lo, int hi) {
+  // The range first: converting a value outside int's range is undefined.
   const auto v = ParseNumber(text);
-  if (!v || *v != static_cast<int>(*v) || *v < lo || *v > hi) return std::nullopt;
+  if (!v || !(*v >= lo && *v <= hi) || *v != std::floor(*v)) return std::nullopt;
   return static_cast<int>(*v);
 }
 
@@ -140,9 +144,11 @@ int main(int argc, char** argv) {
     } else if ((arg == "--program" || arg == "--standards" || arg == "--out") && hasValue) {
       std::string& value = arg == "--program" ? folder : arg == "--standards" ? standards : out;
       value = argv[++a];
+      // Every path is used as absolute, whatever the current folder later.
+      if (arg != "--out") value = MiscAbsolutePath(value);
       if (arg == "--program" && (folder.empty() || folder.back() != '/')) folder += '/';
     } else if (!arg.empty() && arg[0] != '-' && run.empty()) {
-      run = arg;
+      run = MiscAbsolutePath(arg);
     } else {
       return Usage("unknown argument " + arg);
     }
@@ -157,6 +163,9 @@ int main(int argc, char** argv) {
   OrvaneState state;
   try {
     MakeRunLoadProgramFolder(folder);
+    // The list and every plot come from one committed state of the run and
+    // of the standard database, whatever other programs commit meanwhile.
+    const db::ReadScope read;
     if (!standards.empty()) {
       FileInfoGetVersion(standards, "STANDARD");
       StandardDb().StandardDataFile = standards;
@@ -188,10 +197,12 @@ int main(int argc, char** argv) {
           status = 1;
           continue;
         }
-        const std::string path = out + "/" + FileName(k);
-        std::ofstream file(path, std::ios::binary);
-        file << OrvaneWriteData(graph);
-        if (!file.flush()) Fail("orvane-plot", "Cannot write " + path);
+        // Through a temporary file, as "Save Data To File" writes: a write
+        // that fails (a full disk) leaves an earlier file of the name as it
+        // was, and says why.
+        ReplacingFileWriter file(out + "/" + FileName(k), "orvane-plot");
+        file.Write(OrvaneWriteData(graph));
+        file.Commit();
         std::cout << "  points " << graph.PointCount() << "  " << FitLine() << "\n";
       }
     }

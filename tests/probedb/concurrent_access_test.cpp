@@ -1,0 +1,322 @@
+// Another program holding the same file: a child process writes it through
+// SQLite alone, as the acquisition program does, while this process reads
+// it, writes it or compacts it through the engine. What is checked is what
+// each side sees: one committed state per read scope, a wait instead of a
+// failure while the other side holds its lock for a moment, the clear
+// "locked" message when it holds it for longer, and no write lost to a
+// compaction.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/error.h"
+#include "expect_error.h"
+#include "file_text.h"
+#include "probedb/db_engine.h"
+#include "short_busy_timeout.h"
+#include "temp_folder.h"
+
+namespace orvane {
+namespace {
+
+using db::Database;
+using db::FieldType;
+using db::Recordset;
+using test::ShortBusyTimeout;
+
+constexpr db::ColumnDef kItemColumns[] = {
+    {"Number", FieldType::Integer},
+    {"Name", FieldType::Text, 12},
+};
+constexpr db::TableDef kItem = {"Item", kItemColumns};
+
+// Exit codes of the writing child.
+constexpr int kCommitted = 0;
+constexpr int kBroken = 2;  // 1: its commit gave up waiting for our lock
+
+// The other program's part: python3's own SQLite, so that nothing of this
+// process's engine (whose lock bookkeeping a forked child would inherit)
+// takes part. It opens the file and reads it once, begins a write
+// transaction and adds one row, tells us (ready) it holds the transaction,
+// and commits after holdMs milliseconds, or when told (holdMs < 0). With a
+// start delay it tells us first and begins after the delay.
+constexpr const char* kWriterScript = R"py(
+import os, sqlite3, sys, time
+path, number, begin, hold, busy, delay, ready, go = sys.argv[1:9]
+con = sqlite3.connect(path, timeout=int(busy) / 1000, isolation_level=None)
+con.execute('SELECT count(*) FROM Item').fetchall()
+if int(delay) > 0:
+    os.write(int(ready), b'1')
+    time.sleep(int(delay) / 1000)
+try:
+    con.execute(begin)
+    con.execute("INSERT INTO Item (Number, Name) VALUES (?, 'other')", (int(number),))
+except sqlite3.Error:
+    os.write(int(ready), b'0')
+    sys.exit(2)
+if int(delay) <= 0:
+    os.write(int(ready), b'1')
+if int(hold) >= 0:
+    time.sleep(int(hold) / 1000)
+elif os.read(int(go), 1) != b'c':
+    sys.exit(2)
+try:
+    con.execute('COMMIT')
+except sqlite3.OperationalError as e:
+    sys.exit(1 if 'locked' in str(e) else 2)
+)py";
+
+// The other program: the child process running the script, waiting up to
+// busyMs for our locks.
+class OtherWriter {
+ public:
+  OtherWriter(const std::string& path, int number, const char* begin, int holdMs,
+              int busyMs = 10000, int delayMs = 0) {
+    int ready[2], go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0) throw std::runtime_error("pipe failed");
+    m_pid = fork();
+    if (m_pid < 0) throw std::runtime_error("fork failed");
+    if (m_pid == 0) {
+      close(ready[0]);
+      close(go[1]);
+      const std::string args[] = {std::to_string(number),   std::to_string(holdMs),
+                                  std::to_string(busyMs),   std::to_string(delayMs),
+                                  std::to_string(ready[1]), std::to_string(go[0])};
+      execlp("python3", "python3", "-c", kWriterScript, path.c_str(), args[0].c_str(), begin,
+             args[1].c_str(), args[2].c_str(), args[3].c_str(), args[4].c_str(), args[5].c_str(),
+             static_cast<char*>(nullptr));
+      _exit(kBroken);
+    }
+    close(ready[1]);
+    close(go[0]);
+    m_ready = ready[0];
+    m_go = go[1];
+  }
+  ~OtherWriter() {
+    if (m_ready >= 0) close(m_ready);
+    if (m_go >= 0) close(m_go);
+    if (m_pid > 0 && m_status < 0) Wait();
+  }
+  OtherWriter(const OtherWriter&) = delete;
+  OtherWriter& operator=(const OtherWriter&) = delete;
+
+  // Waits until it holds its transaction (or, with a start delay, has read
+  // the file); false when it could not begin it.
+  bool Holding() {
+    char mark = 0;
+    const bool holding = read(m_ready, &mark, 1) == 1 && mark == '1';
+    close(m_ready);
+    m_ready = -1;
+    return holding;
+  }
+  void Commit() {
+    const char c = 'c';
+    if (write(m_go, &c, 1) != 1) ADD_FAILURE() << "the writer is gone";
+  }
+  bool Running() {
+    int status = 0;
+    if (m_status >= 0) return false;
+    if (waitpid(m_pid, &status, WNOHANG) == 0) return true;
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : kBroken;
+    return false;
+  }
+  int Wait() {
+    if (m_status >= 0) return m_status;
+    if (m_go >= 0) close(m_go);
+    m_go = -1;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : kBroken;
+    return m_status;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_ready = -1;
+  int m_go = -1;
+  int m_status = -1;
+};
+
+class ConcurrentAccess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = folder.Path("items.MDB");
+    Database d = Database::Create(path);
+    d.CreateTable(kItem);
+    Add(d, 1, "one");
+  }
+
+  static void Add(Database& d, int number, const std::string& name) {
+    Recordset rs = d.OpenTable("Item");
+    rs.AddNew();
+    rs.Set("Number", number);
+    rs.Set("Name", name);
+    rs.Update();
+  }
+
+  // The rows as the program's operations read them: a new open each time.
+  int64_t Count() { return Database::Open(path, true, true).Count("Item"); }
+
+  static double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  }
+
+  test::TempFolder folder;
+  std::string path;
+};
+
+TEST_F(ConcurrentAccess, AReadScopeSeesOneCommittedStateWhileAnotherProgramCommits) {
+  std::optional<OtherWriter> other;
+  {
+    const db::ReadScope read;
+    EXPECT_EQ(Count(), 1);
+    other.emplace(path, 2, "BEGIN IMMEDIATE", -1);
+    ASSERT_TRUE(other->Holding());
+    other->Commit();
+    usleep(300 * 1000);
+    // Its commit waits for the scope's read; every open of the scope reads
+    // the state it began with.
+    EXPECT_TRUE(other->Running());
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(Database::Open(path, false, true).Select("Item", {db::Eq("Number", 2)}).RecordCount(),
+              0);
+    // A scope inside joins it.
+    const db::ReadScope inner;
+    EXPECT_EQ(Count(), 1);
+  }
+  EXPECT_EQ(other->Wait(), kCommitted);
+  EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(ConcurrentAccess, AWriteInsideAReadScopeEndsTheScopesReadOfThatFile) {
+  const ShortBusyTimeout shortWait(300);
+  const db::ReadScope read;
+  EXPECT_EQ(Count(), 1);
+  {
+    Database writer = Database::Open(path, false, false);
+    Add(writer, 2, "two");
+  }
+  // Neither waited for the other, and the reads after the write see it.
+  EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(ConcurrentAccess, AReaderWaitsForAnotherProgramsWriteToCommit) {
+  // The writer holds the file exclusively for half a second.
+  OtherWriter other(path, 2, "BEGIN EXCLUSIVE", 500);
+  ASSERT_TRUE(other.Holding());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Count(), 2);
+  EXPECT_GT(Seconds(start), 0.3);
+  EXPECT_EQ(other.Wait(), kCommitted);
+}
+
+TEST_F(ConcurrentAccess, AReaderGivesUpAfterItsWaitWithTheLockedMessage) {
+  const ShortBusyTimeout shortWait(200);
+  OtherWriter other(path, 2, "BEGIN EXCLUSIVE", -1);
+  ASSERT_TRUE(other.Holding());
+  const auto start = std::chrono::steady_clock::now();
+  test::ExpectError([&] { Count(); }, "",
+                    "Database " + path + " is locked by another user or program", MsgKind::Error);
+  EXPECT_GE(Seconds(start), 0.19);
+  other.Commit();
+  EXPECT_EQ(other.Wait(), kCommitted);
+  EXPECT_EQ(Count(), 2);
+}
+
+// Our writer, opened for shared or exclusive access, writing on its own or
+// inside the workspace transaction after a read, while another program
+// holds a write transaction open for a moment: ours waits for it and
+// writes after it.
+TEST_F(ConcurrentAccess, AWriterWaitsForAnotherProgramsWriteToCommit) {
+  int number = 1;
+  for (const bool exclusive : {false, true}) {
+    for (const bool transaction : {false, true}) {
+      OtherWriter other(path, ++number, "BEGIN IMMEDIATE", 400);
+      ASSERT_TRUE(other.Holding());
+      const std::string label =
+          std::string(exclusive ? "exclusive" : "shared") + (transaction ? ", transaction" : "");
+      try {
+        if (transaction) db::WorkspaceBeginTrans();
+        Database writer = Database::Open(path, exclusive, false);
+        // A read first: alone it does not wait (reading is allowed beside
+        // a write in progress); in a transaction, one that took only a
+        // shared lock could not wait for the write lock after it.
+        writer.Count("Item");
+        Add(writer, ++number, "ours");
+        if (transaction) db::WorkspaceCommitTrans();
+      } catch (const OrvaneError& e) {
+        ADD_FAILURE() << label << ": " << e.Text();
+        if (db::WorkspaceInTransaction()) db::WorkspaceRollback();
+      }
+      EXPECT_EQ(other.Wait(), kCommitted) << label;
+      EXPECT_EQ(Count(), number) << label;
+    }
+  }
+}
+
+// A write transaction another program holds open while the file is
+// compacted: the compaction waits for it, and the row it commits is in the
+// compacted file.
+TEST_F(ConcurrentAccess, ACompactionKeepsTheWriteAnotherProgramCommitsMeanwhile) {
+  const std::string scratch = path + ".compacting";
+  OtherWriter other(path, 2, "BEGIN IMMEDIATE", 600);
+  ASSERT_TRUE(other.Holding());
+  Database::CompactInPlace(path, scratch);
+  EXPECT_EQ(other.Wait(), kCommitted);
+  EXPECT_FALSE(std::filesystem::exists(scratch));
+  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(Database::Open(path, false, true).Select("Item", {db::Eq("Number", 2)}).RecordCount(),
+            1);
+}
+
+// A write that stays open longer than the compaction waits: the compaction
+// refuses, the file is as it was, and the write then commits into it.
+TEST_F(ConcurrentAccess, ACompactionRefusesWhileAnotherProgramKeepsWriting) {
+  const ShortBusyTimeout shortWait(300);
+  const std::string scratch = path + ".compacting";
+  const std::string before = test::Contents(path);
+  OtherWriter other(path, 2, "BEGIN IMMEDIATE", -1);
+  ASSERT_TRUE(other.Holding());
+  test::ExpectError([&] { Database::CompactInPlace(path, scratch); }, "",
+                    "Database " + path + " is locked by another user or program", MsgKind::Error);
+  EXPECT_FALSE(std::filesystem::exists(scratch));
+  EXPECT_TRUE(test::Contents(path) == before);
+  other.Commit();
+  EXPECT_EQ(other.Wait(), kCommitted);
+  EXPECT_EQ(Count(), 2);
+}
+
+// While a compaction holds the file, another program's write waits for it
+// and then lands in the compacted file, not in the one it replaced.
+TEST_F(ConcurrentAccess, AWriteStartedDuringACompactionLandsInTheCompactedFile) {
+  {
+    // Enough rows that the copy takes a moment.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 20000) INSERT INTO Item (Number, Name) "
+                           "SELECT i, 'filler' FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+  }
+  const std::string scratch = path + ".compacting";
+  // It has the file open, and begins its write a moment after the
+  // compaction has begun.
+  OtherWriter other(path, 2, "BEGIN IMMEDIATE", 0, 10000, 20);
+  ASSERT_TRUE(other.Holding());
+  Database::CompactInPlace(path, scratch);
+  EXPECT_EQ(other.Wait(), kCommitted);
+  EXPECT_EQ(Database::Open(path, false, true).Select("Item", {db::Eq("Number", 2)}).RecordCount(),
+            1);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Plots of a run that another program keeps writing.
+
+Two orvane-plot readers loop "--condition N" on a copy of a run while a
+writer, standing for the acquisition program, switches every count and beam
+reading of the run between two states, one transaction at a time, with
+pauses of 0.1 to 0.8 s. Every plot that succeeds must be the plot of one of
+the two states (each made beforehand with nobody writing): a plot that
+matches neither mixed two states of the run. Most plots must succeed, since
+readers and writer wait for each other, and the run must pass the engine's
+integrity check afterwards.
+
+Prints the figures (reads, consistent, failed, torn, the writer's commits
+and failures) and exits 1 when a check fails.
+
+The writer alone, for other tests: "--scale RUN" writes state B into RUN
+once; "--switch RUN" switches RUN between its present state (A) and state B
+for --seconds with --pause pauses, and leaves it in state A.
+"""
+import argparse
+import os
+import random
+import shutil
+import sqlite3
+import subprocess
+import sys
+import threading
+import time
+
+# State B: every count rate times COUNT_FACTOR, every beam reading times
+# BEAM_FACTOR, so that the corrected intensities of the two states differ.
+COUNT_FACTOR = 1.25
+BEAM_FACTOR = 1.1
+
+
+def read_states(con):
+    counts = con.execute(
+        "SELECT rowid, OnCount, HiCount, LoCount, OnBeamCountsArray FROM Count").fetchall()
+    lines = con.execute("SELECT rowid, OnBeamCount, HiBeamCount FROM Line").fetchall()
+    scaled_counts = [(r, on * COUNT_FACTOR, hi * COUNT_FACTOR, lo * COUNT_FACTOR,
+                      beam * BEAM_FACTOR) for r, on, hi, lo, beam in counts]
+    scaled_lines = [(r, on * BEAM_FACTOR, hi * BEAM_FACTOR) for r, on, hi in lines]
+    return [(counts, lines), (scaled_counts, scaled_lines)]
+
+
+def put(con, state):
+    """Writes one state in one transaction."""
+    counts, lines = state
+    con.execute("BEGIN IMMEDIATE")
+    try:
+        con.executemany(
+            "UPDATE Count SET OnCount = ?, HiCount = ?, LoCount = ?, OnBeamCountsArray = ? "
+            "WHERE rowid = ?", [(on, hi, lo, beam, r) for r, on, hi, lo, beam in counts])
+        con.executemany("UPDATE Line SET OnBeamCount = ?, HiBeamCount = ? WHERE rowid = ?",
+                        [(on, hi, r) for r, on, hi in lines])
+        con.execute("COMMIT")
+    except sqlite3.Error:
+        con.execute("ROLLBACK")
+        raise
+
+
+def plot(program, run, condition, out):
+    """One orvane-plot run: (exit status, the graph data file or None, stderr)."""
+    name = os.path.join(out, "%03d.DAT" % condition)
+    if os.path.exists(name):
+        os.remove(name)
+    done = subprocess.run([program, run, "--condition", str(condition), "--out", out],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    data = None
+    if done.returncode == 0 and os.path.exists(name):
+        with open(name, "rb") as f:
+            data = f.read()
+    return done.returncode, data, done.stderr.strip()
+
+
+def switch(con, states, seconds, pause, tally=None):
+    """Switches the run between the states for the time given, one
+    transaction at a time; ends in state A."""
+    state = 0
+    random.seed(20261216)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            put(con, states[1 - state])
+            state = 1 - state
+            if tally is not None:
+                tally["commits"] += 1
+        except sqlite3.Error as e:
+            if tally is None:
+                raise
+            tally["writer failures"] += 1
+            key = "writer: %s" % e
+            tally["errors"][key] = tally["errors"].get(key, 0) + 1
+        time.sleep(random.uniform(*pause))
+    if state == 1:
+        put(con, states[0])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--plot", help="the orvane-plot program")
+    parser.add_argument("--run", help="the run to copy")
+    parser.add_argument("--work", help="a folder for the copy and the plots")
+    parser.add_argument("--condition", type=int, default=3)
+    parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--readers", type=int, default=2)
+    parser.add_argument("--pause", type=float, nargs=2, default=[0.1, 0.8],
+                        help="the writer's shortest and longest pause, in seconds")
+    parser.add_argument("--scale", metavar="RUN", help="only write state B into RUN")
+    parser.add_argument("--switch", metavar="RUN", help="only switch RUN's states in place")
+    args = parser.parse_args()
+    if args.scale or args.switch:
+        con = sqlite3.connect(args.scale or args.switch, timeout=10, isolation_level=None)
+        states = read_states(con)
+        if args.scale:
+            put(con, states[1])
+        else:
+            switch(con, states, args.seconds, args.pause)
+        con.close()
+        return 0
+    if not (args.plot and args.run and args.work):
+        parser.error("--plot, --run and --work are needed for the check")
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    run = os.path.join(args.work, "run.MDB")
+    shutil.copyfile(args.run, run)
+    con = sqlite3.connect(run, timeout=10, isolation_level=None, check_same_thread=False)
+    states = read_states(con)
+
+    # The plot of each state, with nobody writing; the run ends in state A.
+    reference = {}
+    for s in (1, 0):
+        put(con, states[s])
+        status, data, err = plot(args.plot, run, args.condition, args.work)
+        if status != 0 or data is None:
+            print("the plot of state %s failed: %s" % ("AB"[s], err))
+            return 1
+        reference[s] = data
+    if reference[0] == reference[1]:
+        print("the two states give the same plot: the check could see nothing")
+        return 1
+
+    lock = threading.Lock()
+    tally = {"reads": 0, "consistent": 0, "failed": 0, "torn": 0, "commits": 0,
+             "writer failures": 0, "errors": {}}
+    failures = tally["errors"]
+    deadline = time.monotonic() + args.seconds
+
+    def reader(k):
+        out = os.path.join(args.work, "reader%d" % k)
+        os.makedirs(out)
+        while time.monotonic() < deadline:
+            status, data, err = plot(args.plot, run, args.condition, out)
+            with lock:
+                tally["reads"] += 1
+                if status != 0 or data is None:
+                    tally["failed"] += 1
+                    failures[err] = failures.get(err, 0) + 1
+                elif data in (reference[0], reference[1]):
+                    tally["consistent"] += 1
+                else:
+                    tally["torn"] += 1
+                    with open(os.path.join(args.work, "torn%d.DAT" % tally["torn"]), "wb") as f:
+                        f.write(data)
+
+    def writer():
+        switch(con, states, args.seconds, args.pause, tally)
+
+    threads = [threading.Thread(target=reader, args=(k,)) for k in range(args.readers)]
+    threads.append(threading.Thread(target=writer))
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    integrity = con.execute("PRAGMA integrity_check").fetchall()
+    con.close()
+
+    print("reads %(reads)d, consistent %(consistent)d, failed %(failed)d, torn %(torn)d; "
+          "writer commits %(commits)d, writer failures %(writer failures)d" % tally)
+    for err, n in sorted(failures.items(), key=lambda e: -e[1]):
+        print("  %d x %s" % (n, err))
+    ok = True
+    if tally["torn"] > 0:
+        print("FAILED: %d plots match neither state of the run" % tally["torn"])
+        ok = False
+    if tally["consistent"] * 2 <= tally["reads"]:
+        print("FAILED: most plots did not succeed")
+        ok = False
+    if tally["commits"] == 0:
+        print("FAILED: the writer never committed")
+        ok = False
+    if integrity != [("ok",)]:
+        print("FAILED: the run fails its integrity check: %s" % integrity)
+        ok = False
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
