@@ -12,6 +12,9 @@ inline constexpr Flag kTrue = -1;
 inline constexpr Flag kFalse = 0;
 inline constexpr bool IsSet(int flag) { return flag != 0; }
 inline constexpr Flag ToFlag(bool b) { return b ? kTrue : kFalse; }
+// A channel's stored background type: 0 off-peak, any other value MAN (the
+// mean-atomic-number background).
+inline constexpr bool IsMANBackground(int backgroundType) { return backgroundType != 0; }
 
 // The program's version: shown in the greeting and the About box, written
 // into every new database file and compared with the version of a file

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/constants.h"
 #include "common/one_based.h"
@@ -40,5 +41,13 @@ ElementTables& Tables();
 
 // Sets the x-ray line and edge symbol tables (the rest is read from files).
 void InitSymbolTables(ElementTables& tables);
+
+// The atomic number of an element symbol: its position 1..MAXELM in
+// Tables().ElementSymbols as IPOS1 finds it (the first entry equal after
+// trimming blanks and folding ASCII case), 0 when absent. A direct lookup in
+// an index made from the table; a hit is checked against the table and a
+// miss confirmed by a scan, and either remakes the index when the table
+// has changed since.
+int16_t ElementSymbolIndex(std::string_view symbol);
 
 }  // namespace orvane

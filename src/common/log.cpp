@@ -108,9 +108,32 @@ void IOWriteLogRichText(const std::string& text) {
 
 void IOWriteLog(const std::string& text) { IOWriteLogRichText(text + "\r\n"); }
 
-void IOSendLog(int16_t code) {
+std::string Utf8Of(char32_t code) {
+  const auto byte = [](char32_t b) { return static_cast<char>(static_cast<unsigned char>(b)); };
+  std::string out;
+  if (code < 0x80) {
+    out += byte(code);
+  } else if (code < 0x800) {
+    out += byte(0xC0 | (code >> 6));
+    out += byte(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    if (code >= 0xD800 && code <= 0xDFFF) return out;  // half of a UTF-16 pair
+    out += byte(0xE0 | (code >> 12));
+    out += byte(0x80 | ((code >> 6) & 0x3F));
+    out += byte(0x80 | (code & 0x3F));
+  } else if (code <= 0x10FFFF) {
+    out += byte(0xF0 | (code >> 18));
+    out += byte(0x80 | ((code >> 12) & 0x3F));
+    out += byte(0x80 | ((code >> 6) & 0x3F));
+    out += byte(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+void IOSendLog(char32_t code) {
   if (!IsSet(g_log.SaveToDiskLog)) return;
-  std::string text(1, static_cast<char>(code));
+  std::string text = Utf8Of(code);
+  if (text.empty()) return;
   if (code == 13) text += '\n';
   DiskLogWrite(text, "IOSendLog");
 }

@@ -54,9 +54,14 @@ void IOLogFlush();
 // was closed follows at the next flush.
 void IOLogWindowCreated();
 
-// Echoes one typed character to the disk log when it is open; a carriage
-// return (13) is followed by a line feed.
-void IOSendLog(int16_t code);
+// Echoes one typed character, a Unicode code point, to the disk log when it
+// is open, in UTF-8 as the rest of the log; a carriage return (13) is
+// followed by a line feed. A value that is no character (a surrogate,
+// beyond U+10FFFF) writes nothing.
+void IOSendLog(char32_t code);
+
+// The UTF-8 bytes of one code point; "" for a value that is no character.
+std::string Utf8Of(char32_t code);
 
 // "&Save To Disk Log" while closed: asks for the file (kind OUT), on an
 // existing one whether to overwrite (Yes) or append (No), and opens it.

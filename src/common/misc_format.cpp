@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -58,14 +57,12 @@ Section ParseSection(std::string_view pic) {
 // digits without leading zeros ("" for 0) and every fractional digit. A
 // binary fraction always has a finite decimal expansion; a value with
 // binary exponent k has at most 53 - k fractional digits (1074 for the
-// smallest subnormal), and printf writes them all exactly.
+// smallest subnormal), and the fixed form writes them all exactly.
 void ExactDecimal(double ax, std::string& ip, std::string& fp) {
   int k = 0;
   std::frexp(ax, &k);
   const int prec = std::clamp(53 - k, 0, 1074);
-  std::vector<char> buf(static_cast<std::size_t>(prec) + 340);
-  std::snprintf(buf.data(), buf.size(), "%.*f", prec, ax);
-  const std::string s(buf.data());
+  const std::string s = NumFixed(ax, prec);
   const auto dot = s.find('.');
   ip = s.substr(0, dot);
   fp = dot == std::string::npos ? std::string() : s.substr(dot + 1);

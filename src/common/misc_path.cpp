@@ -34,6 +34,14 @@ std::string MiscGetFileNameNoExtension(std::string_view path) {
   return std::string(path.substr(0, point));
 }
 
+std::string MiscAbsolutePath(std::string_view path) {
+  if (path.empty()) return "";
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
+  if (ec) return std::string(path);
+  return absolute.lexically_normal().generic_string();
+}
+
 void MiscChangePath(std::string_view path) {
   if (Trim(path).empty()) return;
   const std::string folder = MiscGetPathOnly(path);

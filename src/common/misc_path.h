@@ -1,6 +1,6 @@
 // Path helpers. Paths use "/" as separator; a folder path that names a
 // folder ends with "/" (ProgramPath does). Nothing here touches the disk
-// except MiscChangePath.
+// except MiscChangePath; MiscAbsolutePath reads the current folder.
 #pragma once
 
 #include <string>
@@ -25,6 +25,12 @@ std::string MiscGetPathOnly2(std::string_view path);
 // hidden file such as ".profile" has no extension). A point in a folder
 // name is never an extension ("a.b/c" stays as it is).
 std::string MiscGetFileNameNoExtension(std::string_view path);
+
+// A path from outside the program (the command line) made absolute
+// against the current folder, so that no later step depends on where the
+// program was started: "." and ".." components resolved as written, the
+// letter case kept; "" stays "".
+std::string MiscAbsolutePath(std::string_view path);
 
 // Makes the folder of path (MiscGetPathOnly) the current folder; nothing
 // when the trimmed path is "" or has no folder. A folder that does not exist

@@ -136,6 +136,11 @@ static_assert(std::size(kFluorescence) ==
 
 std::string UnknownSelection(int code) { return "Unknown selection " + NumText(code); }
 
+std::string CorrectionMethodCaption(int code) {
+  if (code == 5) return "Unknown correction method " + NumTextPlain(code);
+  return CorrectionMethodNames[code];
+}
+
 std::string ModelNameTable::operator[](int code) const {
   if (!Contains(code)) return UnknownSelection(code);
   return m_captions[static_cast<std::size_t>(code - m_first)];

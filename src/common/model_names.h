@@ -180,4 +180,10 @@ extern const ModelNameTable FluorescenceNames;            // 1 To 4
 // The caption of an out-of-range code.
 std::string UnknownSelection(int code);
 
+// The caption of a stored CorrectionFlag wherever a log names the method.
+// Code 5 is a method of its own that the analysis runs as ZAF or
+// phi-rho-z and the dialogs show as 0: "Unknown correction method 5". Any
+// other code is captioned as CorrectionMethodNames gives it.
+std::string CorrectionMethodCaption(int code);
+
 }  // namespace orvane

@@ -1,9 +1,10 @@
 #include "common/numtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "common/checked.h"
 
@@ -67,14 +68,40 @@ std::string General(T x, int maxDigits) {
       out += '.';
       out += digits.substr(1);
     }
-    char e[16];
-    std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    // At least two exponent digits: "1E-08", "1.5E+20".
+    const std::string e = std::to_string(std::abs(exponent));
+    out += exponent < 0 ? "E-" : "E+";
+    if (e.size() < 2) out += '0';
     out += e;
   }
   return out;
 }
 
 std::string Signed(std::string plain) { return plain[0] == '-' ? plain : " " + plain; }
+
+// The decimal exponent of the first significant digit of an unsigned
+// decimal text ("123.4e5" gives 7, ".00123" gives -3), enough to tell a
+// value beyond the largest double from one below the smallest. Decided on
+// the text itself: the C library's readers follow the locale's decimal
+// point.
+long DecimalMagnitude(std::string_view text) {
+  const std::size_t e = std::min(text.find_first_of("eE"), text.size());
+  const std::string_view mantissa = text.substr(0, e);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return 0;
+  long magnitude =
+      first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
+  long exponent = 0;
+  std::size_t i = e + 1;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  constexpr long kSaturated = 1L << 40;
+  for (; i < text.size(); ++i)
+    if (exponent < kSaturated) exponent = exponent * 10 + (text[i] - '0');
+  magnitude += negative ? -exponent : exponent;
+  return magnitude;
+}
 
 }  // namespace
 
@@ -85,6 +112,29 @@ std::string NumTextPlain(int64_t x) { return std::to_string(x); }
 std::string NumText(float x) { return Signed(NumTextPlain(x)); }
 std::string NumText(double x) { return Signed(NumTextPlain(x)); }
 std::string NumText(int64_t x) { return Signed(NumTextPlain(x)); }
+
+namespace {
+
+std::string CharsOf(double x, std::chars_format format, int precision) {
+  // A double has at most 309 integer digits; the sign, the point and an
+  // exponent take a few more.
+  std::string out(static_cast<std::size_t>(std::max(precision, 0)) + 330, '\0');
+  const auto written =
+      std::to_chars(out.data(), out.data() + out.size(), x, format, std::max(precision, 0));
+  out.resize(static_cast<std::size_t>(written.ptr - out.data()));
+  return out;
+}
+
+}  // namespace
+
+std::string NumFixed(double x, int decimals) {
+  return CharsOf(x, std::chars_format::fixed, decimals);
+}
+
+std::string NumSignificant(double x, int digits) {
+  // "%.0g" is "%.1g".
+  return CharsOf(x, std::chars_format::general, std::max(digits, 1));
+}
 
 std::optional<double> ParseNumber(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -104,10 +154,10 @@ std::optional<double> ParseNumber(std::string_view text) {
                                          std::chars_format::general);
   if (end != text.data() + text.size()) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
-    // from_chars leaves value untouched: decide between overflow and
-    // underflow by the exponent.
-    const double v = std::strtod(std::string(text).c_str(), nullptr);
-    value = v;
+    // from_chars leaves value untouched: the text is either too large
+    // (infinity, which the callers report as an overflow) or too small
+    // (zero) for a double.
+    value = DecimalMagnitude(text) > 0 ? HUGE_VAL : 0.0;
   } else if (ec != std::errc()) {
     return std::nullopt;
   }

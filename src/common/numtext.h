@@ -30,6 +30,12 @@ std::string NumTextPlain(int64_t x);
 inline std::string NumTextPlain(int32_t x) { return NumTextPlain(static_cast<int64_t>(x)); }
 inline std::string NumTextPlain(int16_t x) { return NumTextPlain(static_cast<int64_t>(x)); }
 
+// x as the C library's "%.*f" and "%.*g" write it in the "C" locale,
+// whatever locale the program runs in: for the number pictures and for
+// data files whose fixed form is part of their format.
+std::string NumFixed(double x, int decimals);
+std::string NumSignificant(double x, int digits);
+
 // Parses a decimal number (optional sign, digits with an optional point,
 // optional exponent); blanks around it are ignored. nullopt when the text is
 // not a number.

@@ -99,6 +99,7 @@ void InitSample(SampleRecord& sample) {
       s.DateTime[line] = 0;
       for (int axis = 1; axis <= 4; ++axis) s.StagePositions(line, axis) = 0;
     }
+    s.DeadTimeLimitFlag.Fill(kFalse);
 
     for (int16_t chan = 1; chan <= MAXCHAN; ++chan) InitElement(chan, s);
 

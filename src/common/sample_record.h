@@ -172,6 +172,11 @@ struct SampleRecord {
   Dynamic2<float> CorData;
   // As CorData: background intensity; slot LastElm + 1 holds HiBeamCount.
   Dynamic2<float> BgdData;
+  // (line, chan): set by the dead-time correction when an observed rate of
+  // the channel on the line is at or beyond the counter's limit 1 / tau, so
+  // that no true rate exists; the line is left out of that channel's
+  // averages and plot (IsGoodLineFor).
+  Matrix1<Flag, MAXROW, MAXCHAN> DeadTimeLimitFlag;
   ChanArray OnPeakOffsets;  // calculated on-peak position minus OnPeak
   ChanArray XrayEnergies;   // eV, as the x-ray line table stores it
   int16_t OxygenChannel = 0;
@@ -223,6 +228,14 @@ struct ChannelCountDefaults {
   int32_t DefaultMaxCount = 100000000;
 };
 ChannelCountDefaults& SampleCountDefaults();
+
+// Whether line holds a value of channel chan: a good line on which the
+// channel's rates are within the counter's dead-time limit. The beam slot
+// LastElm + 1 follows the line's status alone.
+inline bool IsGoodLineFor(const SampleRecord& s, int line, int chan) {
+  if (!IsSet(s.LineStatus[line])) return false;
+  return chan > MAXCHAN || !IsSet(s.DeadTimeLimitFlag(line, chan));
+}
 
 // Empties the whole record: dimensions the count arrays afresh to
 // (MAXROW, MAXCHAN), clears the header, conditions, options, lines and every

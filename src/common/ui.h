@@ -68,6 +68,15 @@ class UserInterface {
     return Ask(title, text, buttons, kind);
   }
 
+  // A message that closes itself after seconds (at most 60) unless OK is
+  // pressed first: the analysis reports a point it is about to flag and
+  // carries on without waiting for the user. An interface without a
+  // self-closing box shows an ordinary one.
+  virtual void TimedMsgBox(const std::string& title, const std::string& text, double seconds) {
+    (void)seconds;
+    MsgBox(title, text, MsgKind::Information);
+  }
+
   // Whether the log window exists; text flushed while it does not is kept
   // by the log service and shown when it is created again.
   virtual bool LogWindowOpen() { return true; }

@@ -41,7 +41,7 @@ namespace {
 // The atomic number of a channel's element; a symbol outside the element
 // table cannot index the cache.
 int16_t ChannelZ(const SampleRecord& sample, int chan, const char* procedure) {
-  const int16_t z = IPOS1(MAXELM, sample.Symbol[chan], Tables().ElementSymbols);
+  const int16_t z = ElementSymbolIndex(sample.Symbol[chan]);
   if (z == 0) Fail(procedure, "Element " + sample.Symbol[chan] + " is not a legal element symbol");
   return z;
 }
@@ -76,15 +76,23 @@ AlphaCacheBasis BasisOf(const ZAFEngine& engine) {
   return b;
 }
 
-// Whether the binary of channels j and i (j analysed) would replace an
-// entry of the cache that is not current.
+// Whether channel c is analysed and emits a line here. Hydrogen and helium
+// emit none: their analysed channels come out of the element data with an
+// empty x-ray and take part in the binaries only as matrix elements.
+bool EmitsLine(const SampleRecord& sample, int c) {
+  return c <= sample.LastElm && IPOS1(MAXRAY, sample.Xray[c], Tables().XraySymbols) != 0;
+}
+
+// Whether the binary of channels j and i would replace an entry of the
+// cache that is not current.
 bool PairNeeded(AlphaFactorState& st, const SampleRecord& sample, const Array1<int16_t, MAXCHAN>& z,
                 int j, int i) {
   if (z[j] == z[i]) return false;
-  if (!Current(st.Entry(sample.Xray[j], z[j], z[i]), sample.Xray[j], ChannelConditions(sample, j)))
-    return true;
-  return i <= sample.LastElm && !Current(st.Entry(sample.Xray[i], z[i], z[j]), sample.Xray[i],
-                                         ChannelConditions(sample, i));
+  const auto stale = [&](int e, int m) {
+    return EmitsLine(sample, e) && !Current(st.Entry(sample.Xray[e], z[e], z[m]), sample.Xray[e],
+                                            ChannelConditions(sample, e));
+  };
+  return stale(j, i) || stale(i, j);
 }
 
 const char* FitTitle(int16_t correctionFlag) {
@@ -140,9 +148,9 @@ void AFactorReadEmpirical(ZAFLogSink& sink) {
       r.Alpha2 = file.ReadSingle();
       r.Alpha3 = file.ReadSingle();
       r.Comment = file.ReadString();
-      if (IPOS1(MAXELM, r.Emitter, t.ElementSymbols) == 0 ||
+      if (ElementSymbolIndex(r.Emitter) == 0 ||
           IPOS1(MAXRAY, r.Xray, t.XraySymbols) == 0 ||
-          IPOS1(MAXELM, r.Matrix, t.ElementSymbols) == 0)
+          ElementSymbolIndex(r.Matrix) == 0)
         Fail("AFactorReadEmpirical",
              "Bad element or x-ray symbol in " + path + OnLineText(static_cast<int>(n)));
     }
@@ -168,12 +176,17 @@ void AFactorLoadFactors(ZAFEngine& engine, const SampleRecord& sample) {
     // asked for) are computed one by one.
     for (int16_t j = 1; j <= sample.LastElm; ++j)
       for (int16_t i = 1; i <= sample.LastChan; ++i)
-        if (z[j] != z[i] && !Current(st.Entry(sample.Xray[j], z[j], z[i]), sample.Xray[j],
-                                     ChannelConditions(sample, j)))
+        if (EmitsLine(sample, j) && z[j] != z[i] &&
+            !Current(st.Entry(sample.Xray[j], z[j], z[i]), sample.Xray[j],
+                     ChannelConditions(sample, j)))
           AFactorCalculateFactor(engine, j, i, sample);
 
     for (int j = 1; j <= sample.LastElm; ++j)
       for (int i = 1; i <= sample.LastChan; ++i) {
+        if (!EmitsLine(sample, j)) {
+          st.ChannelAlpha1(j, i) = st.ChannelAlpha2(j, i) = st.ChannelAlpha3(j, i) = 0;
+          continue;
+        }
         const AlphaCacheEntry& e = st.Entry(sample.Xray[j], z[j], z[i]);
         st.ChannelAlpha1(j, i) = e.Alpha1;
         st.ChannelAlpha2(j, i) = e.Alpha2;
@@ -233,8 +246,8 @@ void AFactorCalculateKFactors(ZAFEngine& engine, int16_t j, int16_t i, const Sam
     if (ChannelZ(sample, j, "AFactorCalculateKFactors") ==
         ChannelZ(sample, i, "AFactorCalculateKFactors"))
       return;
-    const bool jLine = j <= sample.LastElm;
-    const bool iLine = i <= sample.LastElm;
+    const bool jLine = EmitsLine(sample, j);
+    const bool iLine = EmitsLine(sample, i);
     if (!jLine && !iLine) return;
 
     const std::string& two = Formats().FmtText2;

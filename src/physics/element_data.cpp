@@ -28,7 +28,7 @@ ElementRunValuesSource& RunValuesSource() {
 }
 
 int16_t ElementIndex(const std::string& symbol) {
-  return IPOS1(MAXELM, symbol, Tables().ElementSymbols);
+  return ElementSymbolIndex(symbol);
 }
 
 int16_t XrayIndex(const std::string& xray) { return IPOS1(MAXRAY, xray, Tables().XraySymbols); }
@@ -60,7 +60,8 @@ void ElementCheckElement(const SampleRecord& sample) {
     // surface later in a lookup that cannot name the channel.
     for (int16_t chan = 1; chan <= MAXCHAN; ++chan) {
       const std::string& symbol = sample.Symbol[chan];
-      if (Trim(symbol).empty()) continue;
+      // a channel of blanks only is empty, as its trimmed symbol would be
+      if (symbol.find_first_not_of(' ') == std::string::npos) continue;
       if (ElementIndex(symbol) == 0)
         Warn("ElementCheckElement", "Element " + symbol + " is not a legal element on channel " +
                                         NumText(chan) + " for sample " + TypeLoadString(sample));

@@ -15,9 +15,9 @@ EmpRecord EmpReadRecord(FreeFormatReader& file, int16_t n, const char* procedure
   r.value = file.ReadSingle();
   r.comment = file.ReadString();
   const ElementTables& t = Tables();
-  r.emitter = IPOS1(MAXELM, emitter, t.ElementSymbols);
+  r.emitter = ElementSymbolIndex(emitter);
   r.xray = IPOS1(MAXRAY, xray, t.XraySymbols);
-  r.absorber = IPOS1(MAXELM, absorber, t.ElementSymbols);
+  r.absorber = ElementSymbolIndex(absorber);
   if (r.emitter == 0 || r.xray == 0 || r.absorber == 0)
     Warn(procedure, "Bad element or x-ray symbol in " + file.Path() + OnLineText(n));
   return r;

@@ -50,7 +50,7 @@ std::string ChannelName(int16_t chan, const SampleRecord& sample) {
 KevLambda XrayGetKevLambda(const std::string& symbol, std::string& xray) {
   return Trap("XrayGetKevLambda", [&] {
     const ElementTables& t = Tables();
-    const int16_t z = IPOS1(MAXELM, symbol, t.ElementSymbols);
+    const int16_t z = ElementSymbolIndex(symbol);
     if (z == 0) Warn("XrayGetKevLambda", "Invalid element symbol");
     if (Trim(xray).empty()) xray = t.DefaultXrays[z];
     const int16_t line = IPOS1(MAXRAY, xray, t.XraySymbols);

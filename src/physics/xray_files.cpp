@@ -27,6 +27,22 @@ const std::string& XrayFileCache::Bytes(const std::string& path) {
   return *m_files.emplace(path, std::move(bytes)).first->second;
 }
 
+const XrayElementData* XrayFileCache::FindElement(const std::string& folder, int16_t z) {
+  if (folder != m_elementsFolder) {
+    for (auto& e : m_elements) e.reset();
+    m_elementsFolder = folder;
+  }
+  if (z < 1 || z > MAXELM) RunTimeError(kSubscriptOutOfRange);
+  return m_elements[static_cast<std::size_t>(z)].get();
+}
+
+const XrayElementData& XrayFileCache::KeepElement(int16_t z, const XrayElementData& data) {
+  if (z < 1 || z > MAXELM) RunTimeError(kSubscriptOutOfRange);
+  auto& slot = m_elements[static_cast<std::size_t>(z)];
+  slot = std::make_unique<const XrayElementData>(data);
+  return *slot;
+}
+
 RecordFile::RecordFile(std::string path, int recordBytes, XrayFileCache* cache)
     : m_path(std::move(path)), m_recordBytes(recordBytes) {
   if (cache != nullptr) {

@@ -46,14 +46,30 @@ const char* MACTableFileName(int macTypeFlag);
 // so that each file is read once: the engine's set-ups read one record per
 // element and per element pair. Files are kept by path for the cache's
 // life: the program folder's data files do not change while it runs.
+// One element's x-ray data as the matrix correction uses them: edge and
+// line energies in keV and the fluorescence yields of its lines (a yield
+// the file lacks calculated, one below 0 or not finite taken as 0).
+struct XrayElementData {
+  std::array<float, MAXEDG> edges_keV{};
+  std::array<float, MAXRAY> lines_keV{};
+  std::array<float, MAXRAY> yields{};
+};
+
 class XrayFileCache {
  public:
   // The whole file; a missing or unreadable file is "File not found: " and
   // the path (and is not kept).
   const std::string& Bytes(const std::string& path);
 
+  // Element z's data from the x-ray data files of the program folder, when
+  // kept; Keep keeps them. The data of another folder are forgotten.
+  const XrayElementData* FindElement(const std::string& folder, int16_t z);
+  const XrayElementData& KeepElement(int16_t z, const XrayElementData& data);
+
  private:
   std::unordered_map<std::string, std::unique_ptr<const std::string>> m_files;
+  std::string m_elementsFolder;
+  std::array<std::unique_ptr<const XrayElementData>, MAXELM + 1> m_elements;
 };
 
 // A binary file of fixed-length records opened for reading, from the disk

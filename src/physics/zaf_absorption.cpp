@@ -190,15 +190,14 @@ PapInputs papInputs(const ZAFEngine& e, int16_t mode, int i) {
   in.zOverA = t.zOverA;
   if (mode == kPureMode) {
     in.zMass = in.zLog = in.zSimplified = s.AtomicNumbers[i];
-    in.rOverS = Div(s.BackscatterFactors(i, i), s.StoppingPowers(i, i));
+    in.rOverS = ZAFPapROverS(e, mode, i);
     return in;
   }
   in.zMass = ZAFMassWeighted(s, [&](int j) { return s.AtomicNumbers[j]; });
   in.zLog = Exp(ZAFMassWeighted(s, [&](int j) { return Log(s.AtomicNumbers[j]); }));
   const double roots = ZAFMassWeighted(s, [&](int j) { return Sqrt(s.AtomicNumbers[j]); });
   in.zSimplified = roots * roots;
-  // the sample's R and S that this pass has just computed
-  in.rOverS = Div(s.BackscatterCorrections[i], s.StoppingPowerCorrections[i]);
+  in.rOverS = ZAFPapROverS(e, mode, i);
   return in;
 }
 

@@ -127,4 +127,15 @@ double FrameBackscatterFactor(double u0, double z);
 // Fills PapMExponents and PapShellFactors of every emitter (mode 0).
 void ZAFPapShellInputs(ZAFEngine& engine);
 
+// The Pouchou-Pichoir R / S of emitter i, of the pure element (mode 0) or
+// the sample (mode 1), each held as a 32-bit float as the state holds them.
+// The ionised area F = (R / S) A / (shell factor 66892 Q(U0)) of their
+// absorption models (full, simplified, PROZA) is an area only with their own
+// R and S: another model's S has other units and gives a k-ratio several
+// times too small. So these models take R and S from here whatever
+// backscatter and stopping-power models the atomic-number correction uses;
+// under the Pouchou-Pichoir pair the values are the same. Needs
+// PapMExponents and PapShellFactors (ZAFPapShellInputs).
+double ZAFPapROverS(const ZAFEngine& engine, int16_t mode, int i);
+
 }  // namespace orvane

@@ -15,6 +15,7 @@
 #include "startup/element_files.h"
 #include "startup/free_format.h"
 #include "startup/program_files.h"
+#include "startup/settings_keys.h"
 
 namespace orvane {
 
@@ -47,7 +48,7 @@ std::vector<std::string> SplitOn(const std::string& text, char separator) {
 }
 
 int16_t ElementOf(const std::string& symbol) {
-  return IPOS1(MAXELM, symbol, Tables().ElementSymbols);
+  return ElementSymbolIndex(symbol);
 }
 
 // The largest total of a composition: mass fractions rounded to four
@@ -82,10 +83,19 @@ void PutEmpiricalList(EmpList& list, const std::vector<EmpRecord>& records,
 
 [[noreturn]] void Refuse(const std::string& text) { Warn("KRatioParseLine", text); }
 
-float PositiveNumber(const std::string& field, const char* name) {
+// A number within the range the settings file accepts for the same
+// quantity as its default (key of the settings key table); the limits are
+// compared in 32-bit, so a value written exactly at one passes.
+float SettingsRangedNumber(const std::string& field, const char* name, const char* key) {
+  const IniKey* k = RangedSettingsKey(key);
+  if (k == nullptr) Fail("KRatioParseLine", std::string("No range for ") + key);
   const auto value = ParseNumber(field);
-  if (!value || !(*value > 0) || *value > 1e6) Refuse(std::string("Invalid ") + name + " " + field);
-  return static_cast<float>(*value);
+  if (!value) Refuse(std::string("Invalid ") + name + " " + field);
+  const float lo = ToSingle(k->lo), hi = ToSingle(k->hi);
+  if (!(*value >= lo && *value <= hi))
+    Refuse(std::string("Invalid ") + name + " " + field + " (" + NumTextPlain(lo) + " to " +
+           NumTextPlain(hi) + ")");
+  return ToSingle(*value);
 }
 
 }  // namespace
@@ -163,6 +173,12 @@ float KRatioCalculator::KRatio(const KRatioTarget& target) {
     standard.LastElm = 1;
     standard.LastChan = static_cast<int16_t>(chan);
 
+    // Hydrogen and helium emit no line a spectrometer measures: refused as
+    // the element check refuses a line without emission data.
+    if (target.emitter == 1 || target.emitter == 2)
+      Warn("ElementCheckXray", "No x-ray emission data for " + t.ElementSymbols[target.emitter] +
+                                   " " + t.XraySymbols[target.line]);
+
     SampleRecord& sample = r.sample;
     sample.TakeOff = target.takeoff_deg;
     sample.KiloVolts = target.kilovolts;
@@ -193,8 +209,9 @@ KRatioTarget KRatioParseLine(const std::string& line) {
     if (target.emitter == 0) Refuse("Invalid emitter " + fields[0]);
     target.line = IPOS1(MAXRAY, fields[1], Tables().XraySymbols);
     if (target.line == 0) Refuse("Invalid xray " + fields[1]);
-    target.kilovolts = PositiveNumber(fields[2], "kilovolts");
-    target.takeoff_deg = PositiveNumber(fields[3], "takeoff");
+    target.kilovolts = SettingsRangedNumber(fields[2], "kilovolts", "KiloVolts");
+    // a take-off of 90 degrees would put the spectrometer along the beam
+    target.takeoff_deg = SettingsRangedNumber(fields[3], "takeoff", "Takeoff");
     if (!(target.takeoff_deg < 90)) Refuse("Invalid takeoff " + fields[3]);
 
     double sum = 0;

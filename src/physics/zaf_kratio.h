@@ -28,7 +28,9 @@ struct KRatioTarget {
 };
 
 // The k-ratio of the emitter's line against the pure element; 0 when the
-// emitter is not in the composition.
+// emitter is not in the composition. Hydrogen and helium, which emit no
+// line, are refused as the element check refuses a line without emission
+// data: "No x-ray emission data for H ka", titled "ElementCheckXray".
 float ZAFTargetKRatio(ZAFEngine& engine, const KRatioTarget& target);
 
 // The same for many targets in turn: the work records are made once and
@@ -53,7 +55,9 @@ class KRatioCalculator {
 // element symbol, xray one of ka kb la lb ma mb, composition
 // "Fe:0.759;Al:0.241" in mass fractions. A bad field is the warning
 // "Invalid <field> ..." titled "KRatioParseLine"; so are an element named
-// twice in the composition and a total above 1.0001.
+// twice in the composition and a total above 1.0001, and kilovolts and a
+// take-off outside the ranges the settings file accepts for its defaults
+// (KiloVolts 1 to 100, Takeoff 1 to 90, the take-off below 90).
 KRatioTarget KRatioParseLine(const std::string& line);
 
 // Every record of the program folder's EMPMAC.DAT and EMPAPF.DAT

@@ -101,23 +101,6 @@ void prPackwoodNew(const ZAFEngine& e, PhiRhoZInputs& in, GaussianParameters& g)
   g.beta = 0.4 * g.alpha * Pow(in.zm, 0.6);
 }
 
-// The Pouchou-Pichoir R / S that the PROZA area needs. Under the
-// phi(rho-z) stopping power R and S are the areas this model is about to
-// compute, so they are taken from the Pouchou-Pichoir backscatter factor
-// and stopping power, as PROZA itself does.
-double prozaROverS(const ZAFEngine& e, const PhiRhoZInputs& in) {
-  const ZAFRecord& s = e.ZAFState;
-  const int j = in.j;
-  if (e.Models.IZED == kStoppingPhiRhoZ) {
-    const PapShell shell{e.Work.PapMExponents[j], e.Work.PapShellFactors[j]};
-    const ElectronTarget t = ZAFElectronTarget(e, in.mode, j);
-    return Div(PapBackscatterFactor(t.eta, in.u0),
-               PapStoppingPower(in.u0, in.e0, t.j_keV, t.zOverA, shell, s.AtomicWeights[j]));
-  }
-  if (in.mode == kPureMode) return Div(s.BackscatterFactors(j, j), s.StoppingPowers(j, j));
-  return Div(s.BackscatterCorrections[j], s.StoppingPowerCorrections[j]);
-}
-
 // Bastin, Dijkstra and Heijligers (1998), PROZA: alpha from the mean
 // depths (harmonic mean over the matrix weighted by C Z / A), gamma0 a power
 // of U0 with a low-energy correction below Ec 0.7 keV; Z mass-weighted
@@ -170,7 +153,7 @@ namespace {
 void prProzaFinish(const ZAFEngine& e, const PhiRhoZInputs& in, double phi0,
                    GaussianParameters& g) {
   const int j = in.j;
-  const double f = PapArea(prozaROverS(e, in), e.Work.PapShellFactors[j],
+  const double f = PapArea(ZAFPapROverS(e, in.mode, j), e.Work.PapShellFactors[j],
                            e.ZAFState.AtomicWeights[j], in.u0, in.ec, e.Work.PapMExponents[j]);
   const double halfRootPi = Sqrt(kPi) / 2.0;
   double n = Div(g.gamma0 - g.alpha * f / halfRootPi, g.gamma0 - phi0);

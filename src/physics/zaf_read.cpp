@@ -1,6 +1,7 @@
 #include "physics/zaf_read.h"
 
 #include <cmath>
+#include <memory>
 
 #include "common/checked.h"
 #include "common/element_tables.h"
@@ -71,25 +72,59 @@ float ZAFCalculateFlurYield(int16_t Z, int16_t line) {
   });
 }
 
+namespace {
+
+// Element z's records of the three x-ray data files.
+XrayElementData ReadElementData(RecordFile& edges, RecordFile& lines, RecordFile& yields,
+                                int16_t z) {
+  const int record = z + 2;
+  float e[MAXEDG], x[MAXRAY], w[MAXRAY];
+  edges.ReadFloats(record, MAXEDG, e);
+  lines.ReadFloats(record, MAXRAY, x);
+  yields.ReadFloats(record, MAXRAY, w);
+  XrayElementData data;
+  for (int k = 1; k <= MAXEDG; ++k) data.edges_keV[k - 1] = e[k - 1] / 1000.0f;
+  for (int l = 1; l <= MAXRAY; ++l) {
+    data.lines_keV[l - 1] = x[l - 1] / 1000.0f;
+    float yield = w[l - 1];
+    if (yield == 0) yield = ZAFCalculateFlurYield(z, static_cast<int16_t>(l));
+    if (yield < 0 || !std::isfinite(yield)) yield = 0;
+    data.yields[l - 1] = yield;
+  }
+  return data;
+}
+
+}  // namespace
+
 void ZAFReadLn(ZAFRecord& zaf, const XrayDataSettings& settings) {
   Trap("ZAFReadLn", [&] {
-    RecordFile edges(settings.ProgramPath + kXEdgeFileName, kXrayRecordBytes, settings.Cache);
-    RecordFile lines(settings.ProgramPath + kXLineFileName, kXrayRecordBytes, settings.Cache);
-    RecordFile yields(settings.ProgramPath + kXFlurFileName, kXrayRecordBytes, settings.Cache);
+    // With the engine's cache each element's data are read and derived
+    // once; the files are opened only for an element not yet kept.
+    std::unique_ptr<RecordFile> edges, lines, yields;
+    const auto open = [&] {
+      if (edges) return;
+      edges = std::make_unique<RecordFile>(settings.ProgramPath + kXEdgeFileName, kXrayRecordBytes,
+                                           settings.Cache);
+      lines = std::make_unique<RecordFile>(settings.ProgramPath + kXLineFileName, kXrayRecordBytes,
+                                           settings.Cache);
+      yields = std::make_unique<RecordFile>(settings.ProgramPath + kXFlurFileName, kXrayRecordBytes,
+                                            settings.Cache);
+    };
+    if (settings.Cache == nullptr) open();
     for (int i = 1; i <= zaf.MatrixElementCount; ++i) {
       const int16_t z = AtomicNumberOf(zaf, i);
-      const int record = z + 2;
-      float e[MAXEDG], x[MAXRAY], w[MAXRAY];
-      edges.ReadFloats(record, MAXEDG, e);
-      lines.ReadFloats(record, MAXRAY, x);
-      yields.ReadFloats(record, MAXRAY, w);
-      for (int k = 1; k <= MAXEDG; ++k) zaf.EdgeEnergies(k, i) = e[k - 1] / 1000.0f;
+      XrayElementData read;
+      const XrayElementData* data =
+          settings.Cache ? settings.Cache->FindElement(settings.ProgramPath, z) : nullptr;
+      if (data == nullptr) {
+        open();
+        read = ReadElementData(*edges, *lines, *yields, z);
+        data = settings.Cache ? &settings.Cache->KeepElement(z, read) : &read;
+      }
+      for (int k = 1; k <= MAXEDG; ++k) zaf.EdgeEnergies(k, i) = data->edges_keV[k - 1];
       for (int l = 1; l <= MAXRAY; ++l) {
-        zaf.LineEnergies(l, i) = x[l - 1] / 1000.0f;
-        float yield = w[l - 1];
-        if (yield == 0) yield = ZAFCalculateFlurYield(z, static_cast<int16_t>(l));
-        if (yield < 0 || !std::isfinite(yield)) yield = 0;
-        zaf.FluorescenceYields(l, i) = yield;
+        zaf.LineEnergies(l, i) = data->lines_keV[l - 1];
+        zaf.FluorescenceYields(l, i) = data->yields[l - 1];
       }
 
       const int16_t code = zaf.XrayIndexes[i];
@@ -100,7 +135,8 @@ void ZAFReadLn(ZAFRecord& zaf, const XrayDataSettings& settings) {
       // meaning: stop rather than divide by zero.
       if (zaf.CriticalEnergies[i] <= 0)
         Fail("ZAFReadLn", "No " + Tables().EdgeSymbols[edge] + " edge energy for " + Display(z) +
-                              " " + Tables().XraySymbols[line] + " in " + edges.Path());
+                              " " + Tables().XraySymbols[line] + " in " + settings.ProgramPath +
+                              kXEdgeFileName);
       zaf.SampleAbsorptionFactors[i] = zaf.LineEnergies(line, i);
       zaf.Overvoltages[i] = DivF(zaf.KiloVolts[i], zaf.CriticalEnergies[i]);
       if (IsMeasuredLine(code) && zaf.Overvoltages[i] < 1.1f)

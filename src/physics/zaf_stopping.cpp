@@ -203,6 +203,27 @@ void ZAFPapShellInputs(ZAFEngine& engine) {
   }
 }
 
+double ZAFPapROverS(const ZAFEngine& engine, int16_t mode, int i) {
+  const ZAFRecord& s = engine.ZAFState;
+  // Under the Pouchou-Pichoir pair the atomic-number correction of this
+  // pass has just computed them.
+  if (engine.Models.IZED == kStoppingPAP && engine.Models.IBKS == kBackscatterPAP) {
+    if (mode == kPureMode) return Div(s.BackscatterFactors(i, i), s.StoppingPowers(i, i));
+    return Div(s.BackscatterCorrections[i], s.StoppingPowerCorrections[i]);
+  }
+  const Emitter x = emitter(s, i);
+  const PapShell shell{engine.Work.PapMExponents[i], engine.Work.PapShellFactors[i]};
+  const ElectronTarget t = ZAFElectronTarget(engine, mode, i);
+  // Under the phi(rho-z) stopping power these are the areas PROZA is about
+  // to compute, kept in 64 bits as PROZA keeps them.
+  if (engine.Models.IZED == kStoppingPhiRhoZ)
+    return Div(PapBackscatterFactor(t.eta, x.u0),
+               PapStoppingPower(x.u0, x.e0, t.j_keV, t.zOverA, shell, x.a));
+  const float r = ToSingle(PapBackscatterFactor(t.eta, x.u0));
+  const float stopping = ToSingle(PapStoppingPower(x.u0, x.e0, t.j_keV, t.zOverA, shell, x.a));
+  return Div(r, stopping);
+}
+
 void ZAFQsCalc(int16_t, ZAFEngine&) {}
 
 void ZAFStp(ZAFEngine& engine, int16_t mode) {

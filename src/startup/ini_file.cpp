@@ -9,6 +9,7 @@
 #include "common/checked.h"
 #include "common/error.h"
 #include "common/misc_string.h"
+#include "common/numtext.h"
 
 namespace orvane {
 
@@ -92,7 +93,8 @@ double LeadingNumber(std::string_view text) {
       end = j;
     }
   }
-  return Finite(std::strtod(s.substr(0, end).c_str(), nullptr));
+  // The prefix has the form ParseNumber reads, whatever the locale.
+  return Finite(ParseNumber(std::string_view(s).substr(0, end)).value_or(0.0));
 }
 
 float LeadingSingle(std::string_view text) { return ToSingle(LeadingNumber(text)); }

@@ -135,10 +135,17 @@ void InitData() {
 
 namespace {
 
+// Whether the start-up failed on a value of the settings file that exists:
+// the user's to correct, not a fault of the program folder.
+bool FailedOnASetting(const bool* readingSettings) {
+  return readingSettings && *readingSettings && FileExists(Files().SettingsFileName);
+}
+
 // The program folder's data files come from the build, which writes them
 // into the "program" folder of the build folder; the hint names that build
-// folder when the program runs from one.
-void WriteFatal(std::ostream& out, const OrvaneError& e) {
+// folder when the program runs from one. A value of the settings file that
+// ends the start-up is the user's to correct instead.
+void WriteFatal(std::ostream& out, const OrvaneError& e, bool setting) {
   std::string folder = Services().ProgramPath;
   if (!folder.empty() && folder.back() == '/') folder.pop_back();
   const std::filesystem::path build = std::filesystem::path(folder).parent_path();
@@ -146,20 +153,25 @@ void WriteFatal(std::ostream& out, const OrvaneError& e) {
   const bool inBuild = std::filesystem::is_regular_file(build / "CMakeCache.txt", ec);
   const std::string how = "cmake --build " + (inBuild ? build.string() : "<build folder>");
   out << Files().ExecutableName << ": start-up failed: " << e.Procedure() << ": " << e.Text()
-      << "\n"
-      << "The program folder " << folder << " is incomplete or damaged; rebuild it (" << how
-      << ", or scripts/run) and start again.\n";
+      << "\n";
+  if (setting)
+    out << "Correct the setting in " << Files().SettingsFileName << " and start again.\n";
+  else
+    out << "The program folder " << folder << " is incomplete or damaged; rebuild it (" << how
+        << ", or scripts/run) and start again.\n";
   out.flush();
 }
 
 // Runs steps of the start-up; a failure is shown and whatever the log holds
 // reaches the window and the disk log before the caller ends the program.
+// readingSettings, when given, is true while the steps read the settings.
 template <class Steps>
-bool ShowingFailure(Steps&& steps, std::ostream* fatal = nullptr) {
+bool ShowingFailure(Steps&& steps, std::ostream* fatal = nullptr,
+                    const bool* readingSettings = nullptr) {
   // The stream first: a start from a terminal says why at once, while the
   // box waits for its OK.
-  auto failed = [fatal](const OrvaneError& e) {
-    if (fatal) WriteFatal(*fatal, e);
+  auto failed = [fatal, readingSettings](const OrvaneError& e) {
+    if (fatal) WriteFatal(*fatal, e, FailedOnASetting(readingSettings));
     ShowError(e);
     IOLogFlush();
     return false;
@@ -178,13 +190,16 @@ bool ShowingFailure(Steps&& steps, std::ostream* fatal = nullptr) {
 }  // namespace
 
 bool StartUpProgram(const std::string& executablePath, std::ostream* fatal) {
+  bool readingSettings = false;
   return ShowingFailure(
       [&] {
         InitFiles(executablePath);
+        readingSettings = true;
         InitINI();
+        readingSettings = false;
         InitData();
       },
-      fatal);
+      fatal, &readingSettings);
 }
 
 bool RestartAfterClose() {

@@ -524,4 +524,10 @@ const std::vector<IniKey>& SettingsKeys() {
   return keys;
 }
 
+const IniKey* RangedSettingsKey(std::string_view key) {
+  for (const IniKey& k : SettingsKeys())
+    if (k.key == key && k.check == IniCheck::Range) return &k;
+  return nullptr;
+}
+
 }  // namespace orvane

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -138,6 +139,11 @@ struct IniKey {
 
 // Every key, in the order InitINI reads them.
 const std::vector<IniKey>& SettingsKeys();
+
+// The key named key whose check is a range, or nullptr: the limits other
+// readers of the same quantities (a run description, a k-ratio line) hold
+// their values to.
+const IniKey* RangedSettingsKey(std::string_view key);
 
 // The hooks of the few keys that do more than store a value (init_ini.cpp).
 void IniAfterStageMotors(SettingsState& s, const IniContext& c);

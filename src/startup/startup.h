@@ -50,8 +50,9 @@ void InitData();
 // The first start: InitFiles, InitINI and InitData. A failure is shown, the
 // log buffer is flushed to the window and the disk log, and false tells the
 // caller to end the program. When fatal is given, a failure is also written
-// to it as one line with the hint to rebuild the program folder, so that a
-// start from a terminal says why the program ended.
+// to it with a hint, so that a start from a terminal says why the program
+// ended: to correct the setting when a value of the settings file ended it,
+// else to rebuild the program folder.
 bool StartUpProgram(const std::string& executablePath, std::ostream* fatal = nullptr);
 
 // The real-time readings the family's acquisition programs keep per

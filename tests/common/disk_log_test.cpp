@@ -38,6 +38,20 @@ TEST_F(DiskLog, TypedCharactersAreEchoedWithALineFeedAfterEnter) {
   EXPECT_EQ(Contents(path), "ab\r\n");
 }
 
+// Each code point in UTF-8, one to four bytes; a UTF-16 half or a value
+// beyond U+10FFFF is no character and writes nothing.
+TEST_F(DiskLog, TypedCharactersAreWrittenInUtf8) {
+  const std::string path = Path("typed-utf8.out");
+  IOOpenDiskLog(path, true);
+  for (const char32_t code : {U'\u00E9', U'\u00FF', U'\u0100', U'\u20AC', U'\U0001F600',
+                              char32_t{0xD800}, char32_t{0x110000}})
+    IOSendLog(code);
+  EXPECT_EQ(Contents(path), "\xC3\xA9\xC3\xBF\xC4\x80\xE2\x82\xAC\xF0\x9F\x98\x80");
+  EXPECT_EQ(Utf8Of(U'\u07FF'), "\xDF\xBF");
+  EXPECT_EQ(Utf8Of(U'\u0800'), "\xE0\xA0\x80");
+  EXPECT_EQ(Utf8Of(U'\U0010FFFF'), "\xF4\x8F\xBF\xBF");
+}
+
 TEST_F(DiskLog, NothingIsWrittenWhileItIsClosed) {
   const std::string path = Path("closed.out");
   IOOpenDiskLog(path, true);

@@ -71,6 +71,19 @@ TEST_F(ChangePathTest, TheFolderOfTheLastComponentBecomesCurrent) {
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(m_root / "program"));
 }
 
+TEST_F(ChangePathTest, ARelativePathIsTakenFromTheCurrentFolder) {
+  std::filesystem::current_path(m_root / "program");
+  const std::string here = std::filesystem::current_path().generic_string();
+  EXPECT_EQ(MiscAbsolutePath("D1.MDB"), here + "/D1.MDB");
+  EXPECT_EQ(MiscAbsolutePath("./runs/D1.MDB"), here + "/runs/D1.MDB");
+  EXPECT_EQ(MiscAbsolutePath("../D1.MDB"),
+            std::filesystem::current_path().parent_path().generic_string() + "/D1.MDB");
+  // An absolute path stays as written, the letter case too.
+  EXPECT_EQ(MiscAbsolutePath("/data/Run 7/D1.MDB"), "/data/Run 7/D1.MDB");
+  EXPECT_EQ(MiscAbsolutePath("/data//x/./D1.MDB"), "/data/x/D1.MDB");
+  EXPECT_EQ(MiscAbsolutePath(""), "");
+}
+
 TEST_F(ChangePathTest, BlankOrFolderlessPathChangesNothing) {
   const auto before = std::filesystem::current_path();
   MiscChangePath("   ");

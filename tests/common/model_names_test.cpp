@@ -47,6 +47,16 @@ TEST(ModelNames, EveryTableCoversItsCodesWithNonEmptyCaptions) {
   }
 }
 
+// The log names every stored method: 5, run as ZAF, for what it is; codes
+// of no method as unknown selections.
+TEST(ModelNames, TheLogCaptionsCorrectionMethodFiveAsAnUnknownMethod) {
+  EXPECT_EQ(CorrectionMethodCaption(5), "Unknown correction method 5");
+  EXPECT_EQ(CorrectionMethodCaption(0), "ZAF or Phi-Rho-Z calculations");
+  EXPECT_EQ(CorrectionMethodCaption(4), CorrectionMethodNames[4]);
+  EXPECT_EQ(CorrectionMethodCaption(6), "Unknown selection  6");
+  EXPECT_EQ(CorrectionMethodCaption(-1), "Unknown selection -1");
+}
+
 // The number follows the text as every number joined into a message does:
 // a blank before a code that is not negative, the minus sign otherwise.
 TEST(ModelNames, CodeOutsideTheTableIsAnUnknownSelection) {

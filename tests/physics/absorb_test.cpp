@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/log.h"
+#include "common/numtext.h"
 #include "recording_ui.h"
 #include "temp_folder.h"
 #include "xray_fixture.h"
@@ -24,7 +25,7 @@ void WriteRegionAbsorbFile(const std::string& path, int lastBlockRows = MAXELM) 
     text += z == 50   ? std::string(sn) + "\n"
             : z == 90 ? std::string(th) + "\n"
                       : "0,0,0,0,0,0,0,0,0\n";
-  auto ln = [](double x) { return std::to_string(std::log(x)); };
+  auto ln = [](double x) { return NumFixed(std::log(x), 6); };
   for (int z = 1; z <= MAXELM; ++z) text += "2, " + ln(100) + ", 0, " + ln(200) + ", 0\n";
   for (int z = 1; z <= MAXELM; ++z) text += ln(500) + " 0 0 " + ln(1000) + " 0\n";
   for (int z = 1; z <= MAXELM; ++z) text += "0 0 " + ln(3) + " 0 0\n";

@@ -253,5 +253,30 @@ TEST_F(AlphaCalculatedTest, FluorineTakesTheOxygenItReplacesUnderTheHalogenCorre
   EXPECT_NEAR(Wt(4), Wt(1) * kOInMgO + Wt(2) * kOInSiO2 - 4 * kOForF, 0.02);
 }
 
+// Hydrogen emits no line: an analysed H channel comes out of the element
+// data with an empty x-ray and takes part in the binaries only as a matrix
+// element; the alphas of the other lines are those of the sample without
+// it, and the iteration runs.
+class AlphaWithoutALineTest : public test::AlphaFixture {};
+
+TEST_F(AlphaWithoutALineTest, AnAnalysedHydrogenChannelIsOnlyAMatrixElement) {
+  // The element data once, as a run's sample gets them (a second pass
+  // would refuse the emptied x-ray).
+  SampleRecord s = Sample({{"Fe", "ka", 49}, {"H", "ka", 2}, {"Ni", "ka", 49}}, 20);
+  ASSERT_EQ(s.LastElm, 3);
+  EXPECT_EQ(s.Xray[2], "");
+  AFactorLoadFactors(engine, s);
+  const AlphaFactorState& st = AlphaFactors();
+  const float feInNi = st.ChannelAlpha1(1, 3), niInFe = st.ChannelAlpha1(3, 1);
+  EXPECT_EQ(st.ChannelAlpha1(2, 1), 0.0f) << "hydrogen has no alpha of its own";
+  EXPECT_GT(st.ChannelAlpha1(1, 2), 0.0f) << "but absorbs as a matrix element";
+
+  SampleRecord plain = Sample({{"Fe", "ka", 50}, {"Ni", "ka", 50}}, 20);
+  AFactorInitFactors(&engine);
+  AFactorLoadFactors(engine, plain);
+  EXPECT_FLOAT_EQ(AlphaFactors().ChannelAlpha1(1, 2), feInNi);
+  EXPECT_FLOAT_EQ(AlphaFactors().ChannelAlpha1(2, 1), niInFe);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "number_in.h"
 #include "physics/zaf_kratio.h"
 
 namespace orvane::test {
@@ -65,14 +66,14 @@ inline std::vector<MeasuredKRatio> LoadPap826(const std::string& path) {
     std::string f[7];
     for (std::string& x : f) std::getline(fields, x, ',');
     MeasuredKRatio r;
-    for (std::string x; std::getline(fields, x, ',');) r.further.push_back(std::stod(x));
+    for (std::string x; std::getline(fields, x, ',');) r.further.push_back(NumberIn(x));
     r.target.emitter = static_cast<int16_t>(std::stoi(f[0]));
     r.target.line = Pap826Line(std::stoi(f[1]));
     const auto other = static_cast<int16_t>(std::stoi(f[2]));
-    r.target.kilovolts = std::stof(f[3]);
-    const float fraction = std::stof(f[4]);
-    r.measured = std::stof(f[5]);
-    r.target.takeoff_deg = std::stof(f[6]);
+    r.target.kilovolts = static_cast<float>(NumberIn(f[3]));
+    const float fraction = static_cast<float>(NumberIn(f[4]));
+    r.measured = static_cast<float>(NumberIn(f[5]));
+    r.target.takeoff_deg = static_cast<float>(NumberIn(f[6]));
     r.target.composition = {{r.target.emitter, fraction}, {other, 1.0f - fraction}};
     r.text = line;
     rows.push_back(r);

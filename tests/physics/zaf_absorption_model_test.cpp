@@ -73,6 +73,18 @@ TEST_F(CopperKa, PouchouPichoirFullAndSimplified) {
   EXPECT_NEAR(PureAbsorption({3, 3, 4, 5, 7, 13, 1, 0}), 1.0230335, 2e-6);
 }
 
+// Their area holds only with their own R and S: under another stopping
+// power (whose S has other units) and another backscatter model the
+// Pouchou-Pichoir models give the same 1 / f.
+TEST_F(CopperKa, PouchouPichoirModelsTakeTheirOwnRAndSUnderAnyStoppingPower) {
+  for (const int16_t ized : {int16_t{1}, int16_t{2}, int16_t{4}}) {
+    SCOPED_TRACE(ized);
+    EXPECT_NEAR(PureAbsorption({3, 3, 4, ized, 1, 12, 1, 0}), 1.0212426, 2e-6);
+    EXPECT_NEAR(PureAbsorption({3, 3, 4, ized, 4, 13, 1, 0}), 1.0230335, 2e-6);
+    EXPECT_NEAR(PureAbsorption({3, 3, 4, ized, 2, 15, 1, 0}), 1.0199753, 2e-6);
+  }
+}
+
 TEST_F(CopperKa, PouchouPichoirAreaIsRBySOverTheCrossSection) {
   PureAbsorption({3, 3, 4, 5, 7, 12, 1, 0});
   const ZAFRecord& s = e.ZAFState;
@@ -272,8 +284,9 @@ TEST(PhiRhoZ, ProzaWithoutAGaussianOfItsAlphaRefitsAlphaAtNOneHalf) {
   ZAFEngine e;
   test::PureElement(e, test::Emitters()[0], 20.0f);
   e.Models.IZED = 5;
-  e.ZAFState.BackscatterFactors(1, 1) = 0.8907107f;
-  e.ZAFState.StoppingPowers(1, 1) = 831.0934f;
+  // The Pouchou-Pichoir R 0.8907 and S 831.09 of J 0.3092 keV and eta 0.3087
+  e.Work.IonizationPotentials[1] = 0.3092f;
+  e.Work.BackscatterCoefficients[1] = 0.3087005f;
   e.Work.PapMExponents[1] = 0.86f;
   e.Work.PapShellFactors[1] = 0.267988f;
   const PhiRhoZModel& proza = PhiRhoZModels().back();

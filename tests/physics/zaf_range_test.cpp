@@ -12,6 +12,7 @@
 
 #include "engine_fixture.h"
 #include "expect_error.h"
+#include "number_in.h"
 
 namespace orvane {
 namespace {
@@ -33,7 +34,7 @@ class ZAFRangeTest : public test::EngineFixture {
   // The number after text on the first line that starts with text.
   double After(const std::string& text) {
     for (const std::string& line : Lines())
-      if (line.rfind(text, 0) == 0) return std::stod(line.substr(text.size()));
+      if (line.rfind(text, 0) == 0) return test::NumberIn(line.substr(text.size()));
     ADD_FAILURE() << "no line " << text;
     return 0;
   }
@@ -100,14 +101,14 @@ TEST_F(ZAFRangeTest, TransmissionFollowsBeerLambertAndARangeStopsBelowOnePercent
   // Density 1: every thickness of the five ranges, 8 + 5 + 6 + 6 + 4.
   EXPECT_EQ(thick[0], "THIC:        1");
   EXPECT_EQ(thick[28], "THIC:      200");
-  EXPECT_NEAR(std::stod(tran[0].substr(6)), 0.99005, 5e-5);
-  EXPECT_NEAR(std::stod(tran[7].substr(6)), std::exp(-0.08), 5e-5);
-  EXPECT_NEAR(std::stod(tran[28].substr(6)), std::exp(-2.0), 5e-5);
+  EXPECT_NEAR(test::NumberIn(tran[0].substr(6)), 0.99005, 5e-5);
+  EXPECT_NEAR(test::NumberIn(tran[7].substr(6)), std::exp(-0.08), 5e-5);
+  EXPECT_NEAR(test::NumberIn(tran[28].substr(6)), std::exp(-2.0), 5e-5);
   EXPECT_EQ(thick[29], "THIC:        1");  // density 2 begins
   // Density 8: the last thickness printed is 50 um.
   std::size_t lastOfEight = thick.size() - 1;
   EXPECT_EQ(thick[lastOfEight], "THIC:       50");
-  EXPECT_NEAR(std::stod(tran[lastOfEight].substr(6)), std::exp(-4.0), 5e-5);
+  EXPECT_NEAR(test::NumberIn(tran[lastOfEight].substr(6)), std::exp(-4.0), 5e-5);
 }
 
 // With 5000 cm2/g the 10 um film at density 1 passes e^-5 = .0067: not
@@ -145,7 +146,7 @@ TEST_F(ZAFRangeTest, ChannelsComeInBlocksOfEight) {
   bool found = false;
   for (const std::string& t : tran)
     if (t.size() == 14) {
-      EXPECT_NEAR(std::stod(t.substr(6)), std::exp(-0.009), 5e-5);
+      EXPECT_NEAR(test::NumberIn(t.substr(6)), std::exp(-0.009), 5e-5);
       found = true;
       break;
     }
@@ -159,7 +160,7 @@ TEST_F(ZAFRangeTest, TheEnginesCoefficientsServeTheRangeOfItsLastSetUp) {
   ZAFCalculateRange(engine, analysis, sample);
   const auto tran = Starting("TRAN: ");
   ASSERT_FALSE(tran.empty());
-  EXPECT_NEAR(std::stod(tran[0].substr(6)), 0.99005, 5e-5);
+  EXPECT_NEAR(test::NumberIn(tran[0].substr(6)), 0.99005, 5e-5);
 }
 
 TEST_F(ZAFRangeTest, RefusesASampleWithoutAnalysedElementsOrConcentrations) {

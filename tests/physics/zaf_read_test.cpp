@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "common/error.h"
 #include "common/log.h"
@@ -116,6 +117,35 @@ TEST_F(XrayReaders, ReadLnWarnsOfALowOvervoltageOfAMeasuredLineOnly) {
   EXPECT_NE(ui.log.find("Warning: Overvoltage of Fe ka is only  1.056"), std::string::npos)
       << ui.log;
   EXPECT_EQ(ui.log.find("Overvoltage of Si"), std::string::npos);
+}
+
+TEST_F(XrayReaders, ReadLnThroughACacheKeepsEachElementsDataForItsFolder) {
+  WriteXrayFixture(folder.Folder());
+  ZAFRecord direct = zaf;
+  ZAFReadLn(direct, settings);
+  XrayFileCache cache;
+  settings.Cache = &cache;
+  ZAFRecord first = zaf, again = zaf;
+  ZAFReadLn(first, settings);
+  // Kept: the files are no longer read for these elements.
+  for (const char* name : {"XLINE.DAT", "XEDGE.DAT", "XFLUR.DAT"})
+    std::filesystem::remove(folder.Folder() + name);
+  ZAFReadLn(again, settings);
+  for (const ZAFRecord* r : {&first, &again})
+    for (int i = 1; i <= 4; ++i) {
+      for (int l = 1; l <= 6; ++l) {
+        EXPECT_EQ(r->LineEnergies(l, i), direct.LineEnergies(l, i)) << i << l;
+        EXPECT_EQ(r->FluorescenceYields(l, i), direct.FluorescenceYields(l, i)) << i << l;
+      }
+      for (int k = 1; k <= 9; ++k) EXPECT_EQ(r->EdgeEnergies(k, i), direct.EdgeEnergies(k, i));
+      EXPECT_EQ(r->CriticalEnergies[i], direct.CriticalEnergies[i]) << i;
+    }
+  // Another program folder's files are read, not the kept data.
+  test::TempFolder other;
+  settings.ProgramPath = other.Folder();
+  ZAFRecord elsewhere = zaf;
+  test::ExpectError("ZAFReadLn", "File not found: " + other.Folder() + "XEDGE.DAT",
+                    [&] { ZAFReadLn(elsewhere, settings); });
 }
 
 TEST_F(XrayReaders, ReadLnOfAShortFileIsInputPastEndNamingThePath) {

@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "startup/ini_file.h"
+#include "comma_locale.h"
 #include "readable_name.h"
 #include "startup_fixture.h"
 
@@ -317,6 +318,34 @@ TEST_F(InitINITest, ValuesTooLargeForTheirTypeAreOverflowErrorsNamingKeyValueAnd
   EXPECT_EQ(raised.text, "Overflow: KiloVolts=1E39 in " + Ini());
 }
 
+// Under a decimal comma the settings read as under "C": the default "0.5"
+// and a written "0.5" are half a second (a read that stopped at the point
+// gave 0 and ended the start-up), a fraction keeps its digits, and a value
+// beyond any type is the overflow, not the 1 before its point.
+TEST_F(InitINITest, NumbersReadTheSameUnderADecimalComma) {
+  const test::CommaLocaleScope locale;
+  ASSERT_TRUE(locale.Ok());
+  Read({});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_FLOAT_EQ(Settings().LogWindowInterval, 0.5f);
+  EXPECT_FLOAT_EQ(Settings().QuickscanCountTime, 0.5f);
+
+  Read({{"Software", "LogWindowInterval=0.5"},
+        {"General", "BeamCurrent=12.75"},
+        {"General", "Takeoff=52.5"},
+        {"Hardware", "BeamCurrentTolerance=2.5E-2"}});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(Settings().LogWindowInterval, 0.5f);
+  EXPECT_EQ(Settings().DefaultBeamCurrent, 12.75f);
+  EXPECT_EQ(Settings().DefaultTakeOff, 52.5f);
+  EXPECT_EQ(Settings().BeamCurrentTolerance, 0.025f);
+
+  WriteFile("ZELVORA.INI", IniText({{"General", "KiloVolts=1.5e999"}}));
+  const auto raised = RaisedBy([] { InitINI(); });
+  EXPECT_EQ(raised.title, "InitINI");
+  EXPECT_EQ(raised.text, "Overflow: KiloVolts=1.5e999 in " + Ini());
+}
+
 TEST_F(InitINITest, RomPeakingAsDefaultWithoutTheHardwareFallsBackToMethodOne) {
   Read({{"General", "PeakCenterMethod=2"}});
   ASSERT_EQ(ui.boxes.size(), 1u);
@@ -466,6 +495,16 @@ TEST(InitParseString, RefusesAnEmptyTextFirstThenACountBelowOne) {
   Array1<float, 2> numbers;
   raised = RaisedBy([&] { InitParseStringToReal("", 1, numbers); });
   EXPECT_EQ(raised.title, "InitParseStringToReal");
+}
+
+TEST(LeadingNumber, ConvertsTheNumericPrefixUnderADecimalCommaToo) {
+  const test::CommaLocaleScope locale;
+  ASSERT_TRUE(locale.Ok());
+  EXPECT_EQ(LeadingNumber("0.5"), 0.5);
+  EXPECT_EQ(LeadingNumber(" 1 2.2 5x"), 12.25);
+  EXPECT_EQ(LeadingNumber("1,5"), 1.0);  // the comma ends the number
+  EXPECT_EQ(LeadingNumber("2.5D-3"), 0.0025);
+  EXPECT_THROW(LeadingNumber("1.5e999"), OrvaneError);
 }
 
 TEST(LeadingNumber, ConvertsTheNumericPrefixIgnoringBlanks) {

@@ -156,6 +156,28 @@ TEST_F(FreshProgramFolder, AFatalErrorIsAlsoWrittenToTheGivenStreamWithTheRebuil
   EXPECT_EQ(quiet.str(), "");
 }
 
+// A value of the settings file that ends the start-up is the user's to
+// correct: the hint names the file, not a damaged program folder. A missing
+// settings file is the program folder's fault again.
+TEST_F(FreshProgramFolder, ASettingThatEndsTheStartUpIsToBeCorrectedNotRebuilt) {
+  WriteFile("ZELVORA.INI", "[Software]\r\nLogWindowInterval=0.05\r\n");
+  std::ostringstream fatal;
+  EXPECT_FALSE(StartUpProgram(PathOf("orvane"), &fatal));
+  EXPECT_EQ(fatal.str(),
+            "orvane: start-up failed: InitINI: Log Window Timer Interval out of range in " +
+                PathOf("ZELVORA.INI") + "\nCorrect the setting in " + PathOf("ZELVORA.INI") +
+                " and start again.\n");
+
+  test::fs::remove(PathOf("ZELVORA.INI"));
+  std::ostringstream missing;
+  Startup() = StartupState{};
+  EXPECT_FALSE(StartUpProgram(PathOf("orvane"), &missing));
+  EXPECT_NE(missing.str().find("Unable to open file " + PathOf("ZELVORA.INI")), std::string::npos)
+      << missing.str();
+  EXPECT_NE(missing.str().find("is incomplete or damaged; rebuild it"), std::string::npos)
+      << missing.str();
+}
+
 TEST_F(FreshProgramFolder, TheFirstRunCopiesTheSampleFilesThatExistAndLogsTheOthers) {
   WriteFile("GRIDMIN.DAT", "grid");
   WriteFile("MODAL.DAT", "modal");

@@ -53,6 +53,9 @@ class RecordingUI : public UserInterface {
     return Next();
   }
   void LogAppend(const std::string& text) override { log += text; }
+  void TimedMsgBox(const std::string& title, const std::string& text, double seconds) override {
+    timedBoxes.push_back({{title, text, MsgKind::Information}, seconds});
+  }
   Answer AskWithDefault(const std::string& title, const std::string& text, Buttons buttons,
                         MsgKind kind, Answer defaultButton) override {
     defaultButtons.push_back(defaultButton);
@@ -82,6 +85,11 @@ class RecordingUI : public UserInterface {
   }
 
   std::vector<RecordedBox> boxes;
+  struct TimedBox {
+    RecordedBox box;
+    double seconds;
+  };
+  std::vector<TimedBox> timedBoxes;              // the self-closing messages, apart from the boxes
   std::vector<RecordedBox> questions;            // kind: the icon the question carries
   std::vector<Buttons> questionButtons;          // the buttons of each question
   std::deque<Answer> answers;                    // scripted answers, in order

@@ -17,6 +17,7 @@
 // data files or FILE cannot be used. --log copies the engine's log to
 // standard error, --debug adds the engine's debug listings to it.
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -57,21 +58,21 @@ void ListCodes(const ModelNameTable& names, int from) {
 }
 
 int Help() {
-  std::cout
-      << kUsage
-      << "\n"
-         "Reads lines from FILE (standard input without one) of the form\n"
-         "  emitter,xray,kilovolts,takeoff,composition\n"
-         "for example\n"
-         "  Al,ka,20,52.5,Al:0.241;Fe:0.759\n"
-         "emitter an element symbol, xray one of ka kb la lb ma mb, kilovolts the beam\n"
-         "energy, takeoff the take-off angle in degrees (below 90), composition element:mass\n"
-         "fraction pairs separated by \";\" (each element once, total at most 1.0001).\n"
-         "Writes each line back with its k-ratio against the pure element added as a\n"
-         "last column. Empty lines and lines starting with \"#\" are copied; a header\n"
-         "line starting with \"emitter\" gets \",kratio\".\n"
-         "\n"
-         "--preset N    the correction preset (default 1):\n";
+  std::cout << kUsage
+            << "\n"
+               "Reads lines from FILE (standard input without one) of the form\n"
+               "  emitter,xray,kilovolts,takeoff,composition\n"
+               "for example\n"
+               "  Al,ka,20,52.5,Al:0.241;Fe:0.759\n"
+               "emitter an element symbol (not H or He, which emit no line), xray one of ka kb\n"
+               "la lb ma mb, kilovolts the beam energy (1 to 100), takeoff the take-off angle in\n"
+               "degrees (1 to below 90), composition element:mass fraction pairs separated by\n"
+               "\";\" (each element once, total at most 1.0001).\n"
+               "Writes each line back with its k-ratio against the pure element added as a\n"
+               "last column. Empty lines and lines starting with \"#\" are copied; a header\n"
+               "line starting with \"emitter\" gets \",kratio\".\n"
+               "\n"
+               "--preset N    the correction preset (default 1):\n";
   ListCodes(ZAFPresetNames, 1);
   std::cout << "--mac N       the mass absorption coefficient table (default 1):\n";
   ListCodes(MACTableNames, MACTableNames.First());
@@ -96,8 +97,9 @@ std::optional<std::string> OpenInput(const std::string& path, std::ifstream& fil
 }
 
 std::optional<int16_t> Code(const char* text, int lo, int hi) {
+  // The range first: converting a value outside int's range is undefined.
   const auto v = ParseNumber(text);
-  if (!v || *v != static_cast<int>(*v) || *v < lo || *v > hi) return std::nullopt;
+  if (!v || !(*v >= lo && *v <= hi) || *v != std::floor(*v)) return std::nullopt;
   return static_cast<int16_t>(*v);
 }
 
