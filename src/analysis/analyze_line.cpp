@@ -262,7 +262,7 @@ void AnalyzeWeightCorrect(int16_t line, Array1<float, MAXCHAN>& corrected,
       }
 
       // MAN background from the mean atomic number of the last composition.
-      if (sample.BackgroundType[c] != 0) {
+      if (IsMANBackground(sample.BackgroundType[c])) {
         if (analysis.Zbar <= 0) {
           const std::string text = "MAN Z-bar is bad on line " + NumText(sample.LineNumber[line]);
           if (IsSet(st.BadZbarShown)) {

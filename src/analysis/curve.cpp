@@ -7,6 +7,7 @@
 #include "analysis/data_correct.h"
 #include "analysis/math_average.h"
 #include "analysis/type_layout.h"
+#include "analysis/update_arrays.h"
 #include "analysis/update_drift.h"
 #include "common/checked.h"
 #include "common/convert.h"
@@ -39,7 +40,7 @@ constexpr int kMaxCurvePoints = MAXSTD + 1;
 
 bool Debug() { return IsSet(Log().DebugMode); }
 
-bool IsMAN(const SampleRecord& sample, int k) { return sample.BackgroundType[k] != 0; }
+bool IsMAN(const SampleRecord& sample, int k) { return IsMANBackground(sample.BackgroundType[k]); }
 
 using report::Num8;
 
@@ -158,7 +159,7 @@ void CurveGetStdPercents(AnalysisRecord& analysis, const SampleRecord& sample,
   Trap("CurveGetStdPercents", [&] {
     const SampleListState& list = SampleList();
     for (int s = 1; s <= list.NumberOfStandards; ++s) {
-      StandardGetMDBStandard(list.StandardNumbers[s], stdsample);
+      UpdateGetStandardComposition(list.StandardNumbers[s], stdsample);
       for (int k = 1; k <= sample.LastChan; ++k) {
         const int16_t j = IPOS1(stdsample.LastChan, sample.Symbol[k], stdsample.Symbol);
         // An element the standard does not hold is marked so: the entry
@@ -309,7 +310,7 @@ void AnalyzeWeightCalculateCurve(ZAFEngine& engine, const CurveCoefficients& coe
       }
     }
     for (int i = 1; i <= sample.LastElm; ++i) {
-      if (sample.DisableQuantFlag[i] != 1) continue;
+      if (!IsSet(sample.DisableQuantFlag[i])) continue;
       sample.CorData(line, i) = 0;
       sample.BgdData(line, i) = 0;
     }

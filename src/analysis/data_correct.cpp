@@ -6,7 +6,10 @@
 #include "common/checked.h"
 #include "common/error.h"
 #include "common/least.h"
+#include "common/log.h"
+#include "common/numtext.h"
 #include "common/sample_search.h"
+#include "common/ui.h"
 #include "probedb/run_options.h"
 
 namespace orvane {
@@ -151,7 +154,7 @@ void CorrectRates(SampleRecord& s, Correction&& correct) {
         const int n = ModelScanPoints(s, line, chan);
         for (int k = 1; k <= n; ++k) correct(s.InteIntensities(line, chan)[k], line, chan);
       }
-      if (!IsWavescan(s) && s.BackgroundType[chan] == 0) {
+      if (!IsWavescan(s) && !IsMANBackground(s.BackgroundType[chan])) {
         correct(s.HiCount(line, chan), line, chan);
         correct(s.LoCount(line, chan), line, chan);
       }
@@ -159,10 +162,29 @@ void CorrectRates(SampleRecord& s, Correction&& correct) {
   }
 }
 
-// Pass 1: the counter's dead time.
+// Pass 1: the counter's dead time. A line on which a rate of a channel is
+// beyond the counter's limit is marked for that channel and named in the
+// log; the first of the sample is also shown.
 void CorrectDeadTimes(SampleRecord& s) {
-  CorrectRates(
-      s, [&s](float& rate, int, int chan) { DataCorrectDataDeadTime(rate, s.DeadTime[chan]); });
+  s.DeadTimeLimitFlag.Fill(kFalse);
+  CorrectRates(s, [&s](float& rate, int line, int chan) {
+    if (!DataCorrectDataDeadTime(rate, s.DeadTime[chan])) s.DeadTimeLimitFlag(line, chan) = kTrue;
+  });
+  std::string first;
+  for (int line = 1; line <= s.Datarows; ++line) {
+    for (int chan = 1; chan <= s.LastElm; ++chan) {
+      if (!IsSet(s.DeadTimeLimitFlag(line, chan))) continue;
+      const std::string text =
+          "Sample " + NumText(s.Number) + " " + s.Name + ", line " + NumText(s.LineNumber[line]) +
+          ", channel " + NumText(static_cast<int16_t>(chan)) + " (" + s.Symbol[chan] + " " +
+          s.Xray[chan] + "): a count rate is at or beyond the dead-time limit (1 / " +
+          NumTextPlain(ToSingle(static_cast<double>(s.DeadTime[chan]) * 1e6)) +
+          " us), the line is left out for this channel";
+      IOWriteLog(text);
+      if (first.empty()) first = text;
+    }
+  }
+  if (!first.empty()) UI().MsgBox("DataCorrectData", first, MsgKind::Warning);
 }
 
 // Pass 2: beam drift, by the line's beam or, under combined conditions, the
@@ -199,7 +221,7 @@ void CorrectNetIntensities(int16_t mode, SampleRecord& s) {
       if (IsWavescan(s)) continue;
       if (mode != 0) {
         s.BackgroundType[chan] = 1;
-      } else if (s.BackgroundType[chan] == 0) {
+      } else if (!IsMANBackground(s.BackgroundType[chan])) {
         DataCorrectDataBackground(line, chan, s);
       }
     }
@@ -208,13 +230,17 @@ void CorrectNetIntensities(int16_t mode, SampleRecord& s) {
 
 }  // namespace
 
-void DataCorrectDataDeadTime(float& count, float deadtime) {
-  Trap("DataCorrectDataDeadTime", [&] {
-    if (!DeadTimeApplies(deadtime)) return;
+bool DataCorrectDataDeadTime(float& count, float deadtime) {
+  return Trap("DataCorrectDataDeadTime", [&] {
+    if (!DeadTimeApplies(deadtime)) return true;
     const std::optional<float> divisor =
         DeadTimeDivisor(RunState().DeadtimeCorrectionType, count, deadtime);
-    if (!divisor || *divisor == 0.0f) return;
+    if (!divisor) return true;
+    // The counter cannot register more than 1 / t counts per second: an
+    // observed rate at that limit or beyond has no true rate.
+    if (!(*divisor > 0.0f)) return false;
     count = ToSingle(static_cast<double>(count) / *divisor);
+    return true;
   });
 }
 

@@ -36,9 +36,10 @@ void DataCorrectData(int16_t mode, SampleRecord& sample);
 // Corrects one observed count rate N (counts per second) for the dead time
 // t (seconds): N / (1 - N t) for DeadtimeCorrectionType 1 (normal),
 // N / (1 - (N t + N^2 t^2 / 2)) for 2 (precision); another type, the
-// correction switched off or a dead time of 0 change nothing. A divisor of
-// 0 leaves the rate as it was.
-void DataCorrectDataDeadTime(float& count, float deadtime);
+// correction switched off or a dead time of 0 change nothing. A divisor at
+// or below 0 (an observed rate at or beyond the counter's limit 1 / t) has
+// no true rate: the rate is left as it was and the result is false.
+bool DataCorrectDataDeadTime(float& count, float deadtime);
 
 // Normalises one rate to the nominal beam: rate x NominalBeam / beam; a
 // beam or nominal beam of 0, or the correction switched off, change nothing.

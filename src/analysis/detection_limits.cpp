@@ -31,7 +31,7 @@ constexpr float kLevels[kConfidenceLevels] = {0.60f, 0.80f, 0.90f, 0.95f, 0.99f}
 constexpr const char* kLevelCaptions[kConfidenceLevels] = {"60ci", "80ci", "90ci", "95ci", "99ci"};
 
 float BackgroundCountTime(int line, int chan, const SampleRecord& s) {
-  if (s.BackgroundType[chan] != 0) return s.OnCountTime(line, chan);
+  if (IsMANBackground(s.BackgroundType[chan])) return s.OnCountTime(line, chan);
   switch (s.ElmOffPeakCorrectionType[chan]) {
     case 2:
       return s.HiCountTime(line, chan);
@@ -43,7 +43,7 @@ float BackgroundCountTime(int line, int chan, const SampleRecord& s) {
 }
 
 float ChannelBeam(int line, int chan, const SampleRecord& s) {
-  return s.CombinedConditionsFlag == kTrue ? s.OnBeamCountsArray(line, chan) : s.OnBeamCount[line];
+  return IsSet(s.CombinedConditionsFlag) ? s.OnBeamCountsArray(line, chan) : s.OnBeamCount[line];
 }
 
 void ClearConverted(AnalysisRecord& a) {
@@ -287,14 +287,16 @@ void ConvertSigmaIntensityKratio(LineChanArray& sigmaIntensity, LineChanArray& s
 
 namespace {
 
-// The atoms of each channel of a line; false when too few (the line is then
-// flagged and reported).
+// A line with too few atoms for the ratios: reported in a message that
+// closes itself, so an unattended analysis goes on, and then flagged.
 void FlagLine(int line, const std::string& text, SampleRecord& s) {
-  UI().MsgBox("ConvertWeight",
-              text + kLineBreak + kLineBreak +
-                  "This message will be displayed for 30 seconds, following that the point will "
-                  "be flagged and ignored and the remaining data will be analyzed as usual.",
-              MsgKind::Information);
+  constexpr double kSeconds = 30;
+  UI().TimedMsgBox("ConvertWeight",
+                   text + kLineBreak + kLineBreak +
+                       "This message will be displayed for 30 seconds, following that the point "
+                       "will be flagged and ignored and the remaining data will be analyzed as "
+                       "usual.",
+                   kSeconds);
   s.LineStatus[line] = 0;
   if (s.GoodDatarows > 0) --s.GoodDatarows;
 }
@@ -309,7 +311,7 @@ void ConvertWeight(int16_t mode, int16_t line, AnalysisRecord& a, SampleRecord& 
     const int to = line == 0 ? s.Datarows : line;
     for (int l = from; l <= to; ++l) {
       for (int c = 1; c <= s.LastChan; ++c) a.LineConverted(l, c) = 0;
-      if (s.LineStatus[l] != kTrue) continue;
+      if (!IsSet(s.LineStatus[l])) continue;
       Array1<float, MAXCHAN> values;
       for (int c = 1; c <= s.LastChan; ++c) values[c] = a.LineWeights(l, c);
       if (mode == 2) {

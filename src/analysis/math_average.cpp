@@ -56,14 +56,34 @@ void FillEntry(AverageRecord& a, int j, const std::vector<float>& values, int n)
   }
 }
 
-// The values of column chan on the good lines 1 to nrows.
+// The values of column chan on the lines 1 to nrows that are good for the
+// channel, and the divisor of their mean: n less the good lines the
+// channel has no value on (a rate beyond the dead-time limit).
 std::vector<float> GoodColumn(const Dynamic2<float>& values, int nrows, int chan,
-                              const SampleRecord& s) {
+                              const SampleRecord& s, int& n) {
   std::vector<float> column;
   for (int line = 1; line <= nrows; ++line) {
-    if (s.LineStatus[line] != 0) column.push_back(values(line, chan));
+    if (IsGoodLineFor(s, line, chan)) {
+      column.push_back(values(line, chan));
+    } else if (IsSet(s.LineStatus[line])) {
+      --n;
+    }
   }
   return column;
+}
+
+// The statistics of column chan over the lines good for it; a channel
+// without any keeps the cleared entry.
+void FillColumn(AverageRecord& a, const Dynamic2<float>& values, int nrows, int chan,
+                const SampleRecord& s) {
+  int n = s.GoodDatarows;
+  const std::vector<float> column = GoodColumn(values, nrows, chan, s, n);
+  if (n > 0) {
+    FillEntry(a, chan, column, n);
+  } else {
+    a.Minimums[chan] = 0;
+    a.Maximums[chan] = 0;
+  }
 }
 
 }  // namespace
@@ -74,9 +94,8 @@ void MathCountAverage(AverageRecord& average, const SampleRecord& sample) {
     if (!HasGoodLines(sample)) return;
     StartExtremes(average);
     const int n = sample.GoodDatarows;
-    for (int chan = 1; chan <= sample.LastElm; ++chan) {
-      FillEntry(average, chan, GoodColumn(sample.CorData, sample.Datarows, chan, sample), n);
-    }
+    for (int chan = 1; chan <= sample.LastElm; ++chan)
+      FillColumn(average, sample.CorData, sample.Datarows, chan, sample);
     double dateTime = 0, beam = 0;
     for (int line = 1; line <= sample.Datarows; ++line) {
       if (sample.LineStatus[line] == 0) continue;
@@ -94,9 +113,7 @@ void MathArrayAverage(AverageRecord& average, const Dynamic2<float>& values, int
     ClearEntries(average, MAXCHAN1);
     if (!HasGoodLines(sample)) return;
     StartExtremes(average);
-    for (int chan = 1; chan <= ncols; ++chan) {
-      FillEntry(average, chan, GoodColumn(values, nrows, chan, sample), sample.GoodDatarows);
-    }
+    for (int chan = 1; chan <= ncols; ++chan) FillColumn(average, values, nrows, chan, sample);
   });
 }
 

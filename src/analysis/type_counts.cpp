@@ -39,7 +39,7 @@ std::string LineFlags(const SampleRecord& s, int l) {
   std::string text =
       FormatText(FormatNumber(s.LineNumber[l], Formats().FmtInt5), Formats().FmtText5);
   if (s.LineStatus[l] != 0) text += "G";
-  if (s.LineStatus[l] != kTrue) text += "B";
+  if (!IsSet(s.LineStatus[l])) text += "B";
   return text;
 }
 
@@ -96,7 +96,7 @@ void TypeSampleSetup(const SampleRecord& s) {
     const RunOptions& r = RunState();
     const bool debug = IsSet(Log().DebugMode);
     const bool wavescan = s.Type == 3;
-    const bool allMan = s.AllMANFlag == kTrue;
+    const bool allMan = IsSet(s.AllMANFlag);
     const bool unknown = s.Type == 2;
     const auto elem = [&](int first, int last) {
       Row("ELEM: ", first, last, [&](int c) { return Text8(SymbolXray(s, c)); });
@@ -136,7 +136,7 @@ void TypeSampleSetup(const SampleRecord& s) {
       elem(first, last);
       if (!wavescan)
         Row("BGD:  ", first, last,
-            [&](int c) { return Text8(s.BackgroundType[c] != 0 ? "MAN" : "OFF"); });
+            [&](int c) { return Text8(IsMANBackground(s.BackgroundType[c]) ? "MAN" : "OFF"); });
       Row("SPEC: ", first, last, [&](int c) { return Num8(s.Motor[c], f.FmtInt8); });
       Row("CRYST:", first, last, [&](int c) { return Text8(s.Crystal[c]); });
       Row("ORDER:", first, last, [&](int c) { return Num8(s.Order[c], f.FmtInt8); });
@@ -205,7 +205,7 @@ void TypeNewCounts(const SampleRecord& s) {
       Row("1SIG: ", first, last, [&](int c) { return Num8(sigma.SqrtAverages[c], f.Fmt8d1); });
       Row("SERR: ", first, last, [&](int c) { return Num8(stats.Serrs[c], f.Fmt8d1); });
       Row("%RSD: ", first, last, [&](int c) { return Num8(100 * stats.Rsds[c], f.Fmt8d1); });
-      if (Log().ExtendedFormat != kTrue) IOWriteLog("");
+      if (!IsSet(Log().ExtendedFormat)) IOWriteLog("");
     });
   });
 }
@@ -256,7 +256,7 @@ void TypeWaveCounts(int16_t mode, const LineChanArray& positions, const SampleRe
       IOWriteLog(std::string(kLineBreak) + "Stage position of first data point:");
       std::string row = FormatText(FormatNumber(s.LineNumber[1], f.FmtInt5), f.FmtText5);
       if (s.LineStatus[1] != 0) row += "G ";
-      if (s.LineStatus[1] != kTrue) row += "B ";
+      if (!IsSet(s.LineStatus[1])) row += "B ";
       for (int m = 1; m <= std::min<int>(Settings().NumberOfStageMotors, 4); ++m)
         row += MiscAutoFormat(s.StagePositions(1, m)) + " ";
       IOWriteLog(row);

@@ -22,7 +22,7 @@ std::string LineLabel(const SampleRecord& sample, int line) {
 
 std::string SymbolXray(const SampleRecord& sample, int chan) {
   std::string text = sample.Symbol[chan] + " " + sample.Xray[chan];
-  if (sample.DisableAcqFlag[chan] == 1) text += "-D";
+  if (IsSet(sample.DisableAcqFlag[chan])) text += "-D";
   return text;
 }
 

@@ -71,7 +71,7 @@ void TypeSampleFlags(const AnalysisRecord& a, const SampleRecord& s) {
     if (oxide) {
       IOWriteLog("Oxygen Calculated by Cation Stoichiometry and Included in the Matrix Correction");
       if (a.OxygenFromHalogens > 0)
-        IOWriteLog(RunState().UseOxygenFromHalogensCorrection == kTrue
+        IOWriteLog(IsSet(RunState().UseOxygenFromHalogensCorrection)
                        ? "Oxygen Equivalent from Halogens (F/Cl/Br/I), Subtracted in the Matrix "
                          "Correction"
                        : "Oxygen Equivalent from Halogens (F/Cl/Br/I), Not Subtracted in the "
@@ -99,9 +99,8 @@ void TypeWarnings(const SampleRecord& s) {
     const RunOptions& r = RunState();
     const int16_t method = r.CorrectionFlag;
     const auto channel = [&](int c) { return s.Symbol[c] + " " + s.Xray[c]; };
-    if (r.UseDeadtimeCorrectionFlag != kTrue)
-      IOWriteLog("WARNING- Deadtime Correction is disabled");
-    if (r.UseBeamDriftCorrectionFlag != kTrue)
+    if (!IsSet(r.UseDeadtimeCorrectionFlag)) IOWriteLog("WARNING- Deadtime Correction is disabled");
+    if (!IsSet(r.UseBeamDriftCorrectionFlag))
       IOWriteLog("WARNING- Beam Drift Correction is disabled");
     if (r.NominalBeam == 0)
       IOWriteLog("WARNING- Beam Drift Correction is disabled (nominal beam is zero)");
@@ -116,13 +115,13 @@ void TypeWarnings(const SampleRecord& s) {
     }
     if (method != 4) {
       for (int c = 1; c <= s.LastElm; ++c) {
-        if (s.BackgroundType[c] == 0) continue;
+        if (!IsMANBackground(s.BackgroundType[c])) continue;
         bool assigned = false;
         for (int m = 1; m <= MAXMAN; ++m) assigned = assigned || s.MANStdAssign(m, c) != 0;
         if (!assigned) IOWriteLog("WARNING- No MAN Background Assignments for " + channel(c));
       }
       for (int c = 1; c <= s.LastElm; ++c) {
-        if (s.BackgroundType[c] == 0) continue;
+        if (!IsMANBackground(s.BackgroundType[c])) continue;
         bool any = false;
         for (int l = 1; l <= s.Datarows; ++l) any = any || s.BgdData(l, c) != 0;
         if (!any) IOWriteLog("WARNING- No MAN Background Count Data Calculated for " + channel(c));
@@ -132,7 +131,7 @@ void TypeWarnings(const SampleRecord& s) {
       IOWriteLog("WARNING- Using MAN Background Instead of Off-Peak Background Correction");
     if (IsSet(s.AnyMANFlag) && !IsSet(r.UseMANAbsFlag))
       IOWriteLog("WARNING- MAN Continuum Absorption Correction is Disabled");
-    if (r.UseDriftFlag != kTrue)
+    if (!IsSet(r.UseDriftFlag))
       IOWriteLog("WARNING- Standard and MAN Count Drift Correction is Disabled");
     if (method != 4 && s.Type == 2 && IsSet(r.UseVolElFlag) &&
         !(TypeSampleSetupAllZero(s.LastElm, s.VolatileCorrectionUnks) == kTrue &&
@@ -159,13 +158,13 @@ void TypeWarnings(const SampleRecord& s) {
     if (method == 4) IOWriteLog("WARNING- Using Calibration Curve Matrix Corrections");
     if (method == 5) IOWriteLog("WARNING- Using Rigorous Corrections");
     for (int c = 1; c <= s.LastElm; ++c)
-      if (s.StdAssignsFlag[c] == 1)
+      if (IsSet(s.StdAssignsFlag[c]))
         IOWriteLog("WARNING- Using Virtual Standard Intensity For " + channel(c));
     for (int c = 1; c <= s.LastElm; ++c)
-      if (s.DisableAcqFlag[c] == 1)
+      if (IsSet(s.DisableAcqFlag[c]))
         IOWriteLog("WARNING- Acquisition is Disabled For " + channel(c));
     for (int c = 1; c <= s.LastElm; ++c)
-      if (s.DisableQuantFlag[c] == 1)
+      if (IsSet(s.DisableQuantFlag[c]))
         IOWriteLog("WARNING- Quantitation is Disabled For " + channel(c));
   });
 }
@@ -173,7 +172,7 @@ void TypeWarnings(const SampleRecord& s) {
 void TypeCombined(int16_t mode, const SampleRecord& s) {
   Trap("TypeCombined", [&] {
     const RunOptions& r = RunState();
-    const bool sameLine = r.PrintAnalyzedAndSpecifiedOnSameLineFlag == kTrue;
+    const bool sameLine = IsSet(r.PrintAnalyzedAndSpecifiedOnSameLineFlag);
     ForEachBlock(sameLine ? kRangeAll : kRangeAnalysed, s, [&](int first, int last) {
       if (IsSet(r.UseDetailedFlag) || sameLine) IOWriteLog(" ");
       Row("ELEM: ", first, last, [&](int c) {

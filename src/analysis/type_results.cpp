@@ -46,7 +46,7 @@ std::string ChannelType(const SampleRecord& s, int c) {
 std::string BackgroundText(const SampleRecord& s, int c) {
   if (c > s.LastElm) return "";
   if (IsSet(s.IntegratedIntensitiesUseIntegratedFlag[c])) return "INT";
-  if (s.BackgroundType[c] != 0) return "MAN";
+  if (IsMANBackground(s.BackgroundType[c])) return "MAN";
   static const char* const kTypes[] = {"LIN", "AVG", "HIGH", "LOW", "EXP", "S-HI", "S-LO", "POLY"};
   const int t = s.ElmOffPeakCorrectionType[c];
   return t >= 0 && t <= 7 ? kTypes[t] : "";
@@ -56,7 +56,7 @@ std::string BackgroundText(const SampleRecord& s, int c) {
 // otherwise, "-D" when quantification is disabled.
 std::string ResultLabel(int16_t mode, const SampleRecord& s, int c) {
   std::string text = mode == 2 ? s.OxideFormulas[c] : s.DisplaySymbols[c];
-  if (s.DisableQuantFlag[c] == 1) text += "-D";
+  if (IsSet(s.DisableQuantFlag[c])) text += "-D";
   return text;
 }
 
@@ -77,7 +77,7 @@ void TypeZAFSelections() {
   Trap("TypeZAFSelections", [&] {
     const RunOptions& r = RunState();
     IOWriteLog(std::string(kLineBreak) + "Correction Method:");
-    IOWriteLog(CorrectionMethodNames[r.CorrectionFlag]);
+    IOWriteLog(CorrectionMethodCaption(r.CorrectionFlag));
     IOWriteLog(MACTableNames[r.MACTypeFlag]);
     if (IsAlphaFactorMethod(r.CorrectionFlag))
       IOWriteLog(EmpiricalAlphaNames[r.EmpiricalAlphaFlag]);
@@ -114,7 +114,7 @@ void ResultTableBlock(int16_t mode, int first, int last, const AnalysisRecord& a
   const RunOptions& r = RunState();
   const AnalyzeState& z = Analyze();
   const bool detailed = IsSet(r.UseDetailedFlag);
-  const bool sameLine = r.PrintAnalyzedAndSpecifiedOnSameLineFlag == kTrue;
+  const bool sameLine = IsSet(r.PrintAnalyzedAndSpecifiedOnSameLineFlag);
   const int16_t sumSlot = static_cast<int16_t>(s.LastChan + 1);
   const Dynamic2<float>& matrix = ResultMatrix(mode, a);
 
@@ -168,7 +168,7 @@ void ResultTableBlock(int16_t mode, int first, int last, const AnalysisRecord& a
     const int16_t g = RunStandardIndex(s.Number);
     if (g == 0) Warn("AnalyzeTypeResults", "Standard weight percent data was not found");
     const auto notAnalyzed = [&](int c) {
-      return a.StdPercents(g, c) == NotAnalyzedValue || s.DisableQuantFlag[c] == 1;
+      return a.StdPercents(g, c) == NotAnalyzedValue || IsSet(s.DisableQuantFlag[c]);
     };
     const auto published = [&](int c) { return !notAnalyzed(c) && a.StdPercents(g, c) != 0; };
     std::string row = std::string(kLineBreak) + "PUBL: ";
@@ -176,7 +176,7 @@ void ResultTableBlock(int16_t mode, int first, int last, const AnalysisRecord& a
       row += notAnalyzed(c) ? std::string("   n.a. ") : Num8(a.StdPercents(g, c), f.Fmt8d3);
     float sum = 0;
     for (int c = 1; c <= s.LastChan; ++c)
-      if (s.DisableQuantFlag[c] != 1) sum += a.StdPercents(g, c);
+      if (!IsSet(s.DisableQuantFlag[c])) sum += a.StdPercents(g, c);
     IOWriteLog(row + Num8(sum, f.Fmt8d3));
     Row("%VAR: ", first, last, [&](int c) {
       const float p = a.StdPercents(g, c);
@@ -289,7 +289,7 @@ void AnalyzeTypeResults(int16_t mode, const AnalysisRecord& analysis, const Samp
                 sample.FormulaElement;
     }
     IOWriteLog(kLineBreak + title);
-    const bool sameLine = r.PrintAnalyzedAndSpecifiedOnSameLineFlag == kTrue;
+    const bool sameLine = IsSet(r.PrintAnalyzedAndSpecifiedOnSameLineFlag);
     if (!sameLine) AnalyzeTypeSpecified(mode, analysis, sample);
     ForEachBlock(sameLine ? kRangeAll : kRangeAnalysed, sample, [&](int first, int last) {
       ResultTableBlock(mode, first, last, analysis, sample);

@@ -25,6 +25,7 @@
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_reader.h"
+#include "probedb/standard_db.h"
 #include "startup/startup.h"
 
 namespace orvane {
@@ -50,7 +51,8 @@ std::string SampleText(const SampleRecord& sample) {
 // Whether a loaded standard row was measured under the sample's conditions.
 bool RowMatches(const SampleRecord& row, const SampleRecord& sample) {
   if (row.Datarows <= 0 || row.GoodDatarows <= 0) return false;
-  if (row.IntegratedIntensitiesUseFlag != sample.IntegratedIntensitiesUseFlag) return false;
+  if (IsSet(row.IntegratedIntensitiesUseFlag) != IsSet(sample.IntegratedIntensitiesUseFlag))
+    return false;
   if (!IsSet(row.CombinedConditionsFlag) && !IsSet(sample.CombinedConditionsFlag))
     if (row.TakeOff != sample.TakeOff || row.KiloVolts != sample.KiloVolts) return false;
   return true;
@@ -61,13 +63,13 @@ bool RowMatches(const SampleRecord& row, const SampleRecord& sample) {
 int16_t MatchingChannel(const SampleRecord& sample, int i, const SampleRecord& row, bool man) {
   const int16_t c = IPOS5(0, i, sample, row);
   if (c == 0) return 0;
-  if (man && row.BackgroundType[c] == 0) return 0;
+  if (man && !IsMANBackground(row.BackgroundType[c])) return 0;
   if (IsSet(sample.CombinedConditionsFlag) || IsSet(row.CombinedConditionsFlag))
     if (sample.TakeOffArray[i] != row.TakeOffArray[c] ||
         sample.KiloVoltsArray[i] != row.KiloVoltsArray[c])
       return 0;
-  if (sample.IntegratedIntensitiesUseIntegratedFlag[i] !=
-      row.IntegratedIntensitiesUseIntegratedFlag[c])
+  if (IsSet(sample.IntegratedIntensitiesUseIntegratedFlag[i]) !=
+      IsSet(row.IntegratedIntensitiesUseIntegratedFlag[c]))
     return 0;
   if (IsSet(row.DisableAcqFlag[c])) return 0;
   return c;
@@ -198,28 +200,70 @@ void AnalysisConnectStartUp() {
   SetInitDataHooks(hooks);
 }
 
-void UpdateBeginCommand() { UpdateArrays().RowCache = StdRowCache{}; }
+void UpdateBeginCommand() {
+  UpdateArrays().RowCache = StdRowCache{};
+  UpdateArrays().CompositionCache = StdCompositionCache{};
+}
 
-const SampleRecord& UpdateLoadStandardRow(int16_t row, int16_t mode) {
+void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample) {
+  StdCompositionCache& cache = UpdateArrays().CompositionCache;
+  const std::string& file = StandardDb().StandardDataFile;
+  if (cache.StandardDataFile != file || !(cache.Options == RunState())) {
+    cache.Compositions.clear();
+    cache.Reads = 0;
+    cache.StandardDataFile = file;
+    cache.Options = RunState();
+  }
+  const auto found = cache.Compositions.find(number);
+  if (found != cache.Compositions.end()) {
+    stdsample = found->second;
+    return;
+  }
+  StandardGetMDBStandard(number, stdsample);
+  ++cache.Reads;
+  cache.Compositions.emplace(number, stdsample);
+}
+
+namespace {
+
+// The row cache, emptied when the file, the run's size or the options
+// differ from those it was filled under.
+StdRowCache& ValidRowCache() {
   StdRowCache& cache = UpdateArrays().RowCache;
   const SampleListState& list = SampleList();
   const std::string& file = Services().ProbeDataFile;
   if (cache.ProbeDataFile != file || cache.NumberOfSamples != list.NumberOfSamples ||
       cache.LastLineNumber != list.LastLineNumber || !(cache.Options == RunState())) {
     cache.Rows.clear();
+    cache.Read.clear();
     cache.Loads = 0;
     cache.ProbeDataFile = file;
     cache.NumberOfSamples = list.NumberOfSamples;
     cache.LastLineNumber = list.LastLineNumber;
     cache.Options = RunState();
   }
+  return cache;
+}
+
+}  // namespace
+
+const SampleRecord& UpdateReadSampleRow(int16_t row) {
+  StdRowCache& cache = ValidRowCache();
+  const auto found = cache.Read.find(row);
+  if (found != cache.Read.end()) return found->second;
+  SampleRecord read;
+  DataGetMDBSample(row, read);
+  ++cache.Loads;
+  return cache.Read.emplace(row, std::move(read)).first->second;
+}
+
+const SampleRecord& UpdateLoadStandardRow(int16_t row, int16_t mode) {
+  StdRowCache& cache = ValidRowCache();
   const auto key = std::make_pair(row, mode);
   const auto found = cache.Rows.find(key);
   if (found != cache.Rows.end()) return found->second;
-  SampleRecord loaded;
-  DataGetMDBSample(row, loaded);
+  SampleRecord loaded = UpdateReadSampleRow(row);
   DataCorrectData(mode, loaded);
-  ++cache.Loads;
   return cache.Rows.emplace(key, std::move(loaded)).first->second;
 }
 
@@ -466,7 +510,7 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
 
     const auto assigned = [&](int number) {
       for (int i = 1; i <= sample.LastElm; ++i)
-        if (sample.BackgroundType[i] != 0)
+        if (IsMANBackground(sample.BackgroundType[i]))
           for (int k = 1; k <= MAXMAN; ++k)
             if (sample.MANStdAssign(k, i) == number) return true;
       return false;
@@ -501,7 +545,7 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
     }
 
     for (int i = 1; i <= sample.LastElm; ++i) {
-      if (sample.BackgroundType[i] == 0) continue;
+      if (!IsMANBackground(sample.BackgroundType[i])) continue;
       for (int k = 1; k <= MAXMAN; ++k)
         if (sample.MANStdAssign(k, i) > 0 && u.MANDriftSets(k, i) == 0) {
           UI().MsgBox(
@@ -612,7 +656,7 @@ void UpdateStdMANBackgrounds(AnalysisRecord& analysis, const SampleRecord& sampl
 void UpdateStdInterferences(AnalysisRecord& analysis, const SampleRecord& sample) {
   const char* const proc = "UpdateStdInterferences";
   Trap(proc, [&] {
-    if (RunState().UseInterfFlag != kTrue) return;
+    if (!IsSet(RunState().UseInterfFlag)) return;
     UpdateArraysState& u = UpdateArrays();
     const int16_t slots = UpdateGetMaxInterfStds(sample);
     const int16_t sets = UpdateGetMaxStdSets(1, sample);

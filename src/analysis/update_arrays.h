@@ -60,7 +60,19 @@ struct StdRowCache {
   int16_t LastLineNumber = 0;
   RunOptions Options;
   std::map<std::pair<int16_t, int16_t>, SampleRecord> Rows;
+  std::map<int16_t, SampleRecord> Read;  // rows as read, before any correction
   int Loads = 0;  // rows read from the database since the cache was last emptied
+};
+
+// Standard compositions read from the standard database during one command,
+// by standard number. Valid while the standard database and the run options
+// (whose default conditions the record takes) are those it was filled
+// under.
+struct StdCompositionCache {
+  std::string StandardDataFile;
+  RunOptions Options;
+  std::map<int16_t, SampleRecord> Compositions;
+  int Reads = 0;  // compositions read from the database since the cache was last emptied
 };
 
 struct UpdateArraysState {
@@ -87,6 +99,7 @@ struct UpdateArraysState {
 
   StdSetupRecord StdSetupCache;
   StdRowCache RowCache;
+  StdCompositionCache CompositionCache;
 
   UpdateArraysState();
 };
@@ -98,9 +111,18 @@ void UpdateResetMANDrift();
 // Installs UpdateResetMANDrift into the start-up's reset of run state.
 void AnalysisConnectStartUp();
 
-// Forgets the standard rows loaded by an earlier command: each command that
-// analyses calls it first. A forced rebuild of the arrays also forgets them.
+// Forgets the standard rows and compositions loaded by an earlier command:
+// each command that analyses calls it first. A forced rebuild of the arrays
+// also forgets them.
 void UpdateBeginCommand();
+
+// StandardGetMDBStandard(number, stdsample), from the cache when this
+// command already read the standard under the same database and options.
+void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample);
+
+// Sample row `row` as read by DataGetMDBSample: from the cache when this
+// command already read it under the same options.
+const SampleRecord& UpdateReadSampleRow(int16_t row);
 
 // Standard row `row` loaded and corrected with DataCorrectData(mode): from
 // the cache when this command already loaded it under the same options.

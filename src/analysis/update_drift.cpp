@@ -132,7 +132,7 @@ void UpdateCalculateDrift(int16_t line, AnalysisRecord& analysis, const SampleRe
                        NumText(sample.TakeOff) + " takeoff angle.");
     }
     for (int16_t c = 1; c <= sample.LastElm; ++c)
-      if (sample.BackgroundType[c] != 0) UpdateCalculateMANDrift(c, time, analysis);
+      if (IsMANBackground(sample.BackgroundType[c])) UpdateCalculateMANDrift(c, time, analysis);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/update_arrays.h"
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/log.h"
@@ -102,7 +103,7 @@ void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
 void UpdateCalculateUpdateStandard(int16_t stdnumber, const SampleRecord& sample,
                                    SampleRecord& stdsample) {
   Trap("UpdateCalculateUpdateStandard", [&] {
-    StandardGetMDBStandard(stdnumber, stdsample);
+    UpdateGetStandardComposition(stdnumber, stdsample);
 
     // The standard's elements under the sample's conditions; one the sample
     // does not hold is only part of the matrix.
@@ -247,7 +248,7 @@ void UpdateStdElements(AnalysisRecord& analysis, SampleRecord& sample, SampleRec
     }
     Flag added = kFalse;
     if (sample.Type == kStandardType) {
-      StandardGetMDBStandard(sample.Number, stdsample);
+      UpdateGetStandardComposition(sample.Number, stdsample);
       const ElementTables& t = Tables();
       for (int i = 1; i <= stdsample.LastChan; ++i) {
         if (IPOS1(sample.LastChan, stdsample.Symbol[i], sample.Symbol) != 0) continue;
@@ -260,7 +261,7 @@ void UpdateStdElements(AnalysisRecord& analysis, SampleRecord& sample, SampleRec
         sample.KiloVoltsArray[c] = sample.KiloVolts;
         sample.Symbol[c] = stdsample.Symbol[i];
         sample.Xray[c] = "";
-        const int16_t z = IPOS1(MAXELM, stdsample.Symbol[i], t.ElementSymbols);
+        const int16_t z = ElementSymbolIndex(stdsample.Symbol[i]);
         if (z > 0) {
           sample.NumCat[c] = t.NumberOfCations[z];
           sample.NumOxd[c] = t.NumberOfOxygens[z];

@@ -31,7 +31,7 @@ void VirtualCalculate2(int16_t chan, const SampleRecord& sample, float& intensit
   intensity = 0;
   Trap(proc, [&] {
     VirtualRecord& v = Virtual().CurrentVirtual;
-    v.VirElement = IPOS1(MAXELM, sample.Symbol[chan], Tables().ElementSymbols);
+    v.VirElement = ElementSymbolIndex(sample.Symbol[chan]);
     if (v.VirElement == 0) Warn(proc, "Invalid vitual element");
     v.VirXray = IPOS1(MAXRAY, sample.Xray[chan], Tables().XraySymbols);
     if (v.VirXray == 0) Warn(proc, "Invalid virtual xray");
@@ -71,7 +71,7 @@ namespace orvane {
 namespace {
 
 int16_t ElementOf(const std::string& text) {
-  return IPOS1(MAXELM, Trim(text), Tables().ElementSymbols);
+  return ElementSymbolIndex(Trim(text));
 }
 
 int16_t XrayOf(const std::string& text) { return IPOS1(MAXRAY, Trim(text), Tables().XraySymbols); }

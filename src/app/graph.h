@@ -138,7 +138,9 @@ class Graph {
   // The window told of paints and mouse events (not owned; nullptr: none).
   virtual void SetEvents(GraphEvents* events) = 0;
 
-  // The printable rectangle of the current printer's page.
+  // The printable rectangle of the current printer's page. A printer that
+  // has nowhere to print yet is chosen first, as "Print Setup" chooses it;
+  // a Cancel there is the silent error.
   virtual PrinterRect PrinterPage() = 0;
   // Prints the graph over that rectangle of a page.
   virtual void Print(const PrintArea& area) = 0;

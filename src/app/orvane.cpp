@@ -1,5 +1,8 @@
 #include "app/orvane.h"
 
+#include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "analysis/analyze_line.h"
@@ -22,6 +25,7 @@
 #include "common/ui.h"
 #include "physics/element_data.h"
 #include "physics/zaf_engine.h"
+#include "probedb/db_engine.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_reader.h"
@@ -64,14 +68,13 @@ bool RowMatches(const ElementCondition& k, const SampleRecord& s, int16_t& c) {
 
 // The points of one analysed row: one per good line, or one for the
 // sample's average.
-void AddPoints(OrvaneState& state, int16_t s, int16_t c, const OrvaneChoices& choices,
-               int16_t& lastLabelled) {
-  const SampleRecord& m = state.MeasuredSample;
-  const AnalysisRecord& a = state.CurrentAnalysis;
+void AddPoints(OrvaneState& state, const OrvaneKeptRow& row, int16_t c,
+               const OrvaneChoices& choices, int16_t& lastLabelled) {
+  const SampleRecord& m = row.Measured;
   const bool curve =
       CorrectionPathOf(RunState().CorrectionFlag, "OrvaneSave") == CorrectionPath::CalibrationCurve;
-  const float x = a.StdPercents(s, c);
-  const float zaf = a.StdZAFFactors(4, s, c);
+  const float x = row.StdPercents[c];
+  const float zaf = row.StdZAFFactors[c];
   const auto add = [&](float base, float stdcounts) {
     float v = base;
     if (!choices.UseCountIntensities) v = DivF(base, stdcounts);
@@ -107,18 +110,99 @@ void AddPoints(OrvaneState& state, int16_t s, int16_t c, const OrvaneChoices& ch
     push(x, y, std::move(label));
     if (choices.CheckUseZeroZeroPoint) push(NotAnalyzedValue, NotAnalyzedValue, "");
   };
+  const auto goodLine = [&](int16_t j) { return IsGoodLineFor(m, j, c); };
   if (choices.CheckUseAverageOfSample) {
+    // a sample without a line good for the channel has no average of it
+    bool any = false;
+    for (int16_t j = 1; j <= m.Datarows; ++j) any = any || goodLine(j);
+    if (!any) return;
     AverageRecord average;
     MathCountAverage(average, m);
     // The divisor of the average is the standard intensity of the last line.
-    add(average.Averages[c], a.StdCounts[c]);
+    add(average.Averages[c], row.StdCounts[c]);
     return;
   }
   for (int16_t j = 1; j <= m.Datarows; ++j)
-    if (m.LineStatus[j] != 0) add(m.CorData(j, c), Analyze().LineStdCounts(j, c));
+    if (goodLine(j)) add(m.CorData(j, c), row.LineStdCounts(j, c));
+}
+
+// Empties the kept rows unless they were made under the run, options,
+// standard database and settings in force now.
+void KeepOrForget(OrvaneKeptAnalysis& kept) {
+  const SampleListState& list = SampleList();
+  // Judged once this command's read of both files has begun: no commit of
+  // another program can then come between the stamps and the rows read.
+  db::ReadScopeHold(Services().ProbeDataFile);
+  db::ReadScopeHold(StandardDb().StandardDataFile);
+  const OrvaneFileStamp run = OrvaneFileStampOf(Services().ProbeDataFile);
+  const OrvaneFileStamp standards = OrvaneFileStampOf(StandardDb().StandardDataFile);
+  if (kept.ProbeDataFile == Services().ProbeDataFile &&
+      kept.StandardDataFile == StandardDb().StandardDataFile && kept.RunStamp == run &&
+      kept.StandardStamp == standards && kept.NumberOfSamples == list.NumberOfSamples &&
+      kept.LastLineNumber == list.LastLineNumber && kept.Options == RunState() &&
+      !IsSet(Startup().ForceReloadFlag))
+    return;
+  kept = OrvaneKeptAnalysis{};
+  kept.ProbeDataFile = Services().ProbeDataFile;
+  kept.StandardDataFile = StandardDb().StandardDataFile;
+  kept.RunStamp = run;
+  kept.StandardStamp = standards;
+  kept.NumberOfSamples = list.NumberOfSamples;
+  kept.LastLineNumber = list.LastLineNumber;
+  kept.Options = RunState();
+}
+
+// Row i of the sample list as read from the run, read once.
+OrvaneKeptRow& KeptRow(OrvaneKeptAnalysis& kept, int16_t i) {
+  const auto found = kept.Rows.find(i);
+  if (found != kept.Rows.end()) return found->second;
+  OrvaneKeptRow row;
+  // The standard arrays may read it again in this command: one read serves
+  // both.
+  row.Loaded = UpdateReadSampleRow(i);
+  ++kept.Loads;
+  return kept.Rows.emplace(i, std::move(row)).first->second;
+}
+
+// Analyses the row as standard s (index in the run's standards) and keeps
+// what its points read.
+void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
+  state.MeasuredSample = row.Loaded;
+  UpdateCalculate(*state.Engine, s, state.MeasuredSample.Number, state.CurrentAnalysis,
+                  state.MeasuredSample, state.StdSample);
+  OrvaneSingle(state, state.CurrentAnalysis, state.MeasuredSample, state.StdSample);
+  const AnalysisRecord& a = state.CurrentAnalysis;
+  row.Measured = state.MeasuredSample;
+  for (int c = 1; c <= MAXCHAN; ++c) {
+    row.StdPercents[c] = a.StdPercents(s, c);
+    row.StdZAFFactors[c] = a.StdZAFFactors(4, s, c);
+  }
+  row.StdCounts = a.StdCounts;
+  const int16_t lines = row.Measured.Datarows;
+  row.LineStdCounts.ReDim(lines, MAXCHAN);
+  for (int16_t j = 1; j <= lines; ++j)
+    for (int c = 1; c <= MAXCHAN; ++c) row.LineStdCounts(j, c) = Analyze().LineStdCounts(j, c);
+  row.Analysed = true;
+  ++state.Kept.Analyses;
 }
 
 }  // namespace
+
+OrvaneFileStamp OrvaneFileStampOf(const std::string& path) {
+  OrvaneFileStamp stamp;
+  std::error_code error;
+  const auto look = [&error](const std::filesystem::path& file, std::uintmax_t& size,
+                             std::int64_t& written) {
+    size = std::filesystem::file_size(file, error);
+    if (error) size = 0;
+    const auto time = std::filesystem::last_write_time(file, error);
+    written = error ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
+  };
+  if (path.empty()) return stamp;
+  look(path, stamp.size, stamp.written);
+  look(path + "-wal", stamp.logSize, stamp.logWritten);
+  return stamp;
+}
 
 OrvaneState::OrvaneState() : Engine(std::make_unique<ZAFEngine>()) {
   InitStandards(CurrentAnalysis);
@@ -141,7 +225,10 @@ bool OrvaneElementIsDifferent(const OrvaneState& state, int16_t chan, const Samp
 void OrvaneLoad(OrvaneState& state) {
   Trap("OrvaneLoad", [&] {
     ReentryGuard busy(state.Busy, "OrvaneLoad");
+    // The condition list comes from one committed state of the run.
+    const db::ReadScope read;
     InitStandards(state.CurrentAnalysis);
+    state.Kept = OrvaneKeptAnalysis{};
     state.Conditions.clear();
     state.ComboElement.clear();
     state.ComboIndex = -1;
@@ -177,6 +264,9 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
   Trap("OrvaneSave", [&] {
     ReentryGuard busy(state.Busy, "OrvaneSave");
     if (Services().ProbeDataFile.empty()) Warn("OrvaneSave", "No probe database loaded yet");
+    // Every row of the comparison, the standard arrays' rows included, and
+    // every composition come from one committed state of each file.
+    const db::ReadScope read;
     if (state.ComboIndex < 0 || state.ComboIndex >= static_cast<int>(state.Conditions.size()))
       return;
     const ElementCondition k = state.Conditions[static_cast<std::size_t>(state.ComboIndex)];
@@ -200,23 +290,22 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
       UI().Yield();
       int16_t lastLabelled = 0;
       const SampleListState& list = SampleList();
+      KeepOrForget(state.Kept);
       for (int16_t i = 1; i <= list.NumberOfSamples; ++i) {
         if (list.SampleTypes[i] != 1 || IsSet(list.SampleNoGoodData[i])) continue;
-        StandardGetMDBStandard(list.SampleNumbers[i], state.StdSample);
+        UpdateGetStandardComposition(list.SampleNumbers[i], state.StdSample);
         const int16_t e = IPOS1(state.StdSample.LastElm, k.Symbol, state.StdSample.Symbol);
         if (e == 0 || !(state.StdSample.ElmPercent[e] > MinStdPercent)) continue;
         Step("OrvaneSave", "Loading Count Data for " + SampleGetString(i));
-        DataGetMDBSample(i, state.MeasuredSample);
+        OrvaneKeptRow& row = KeptRow(state.Kept, i);
         int16_t c = 0;
-        if (!RowMatches(k, state.MeasuredSample, c)) continue;
-        const int16_t s = RunStandardIndex(state.MeasuredSample.Number);
+        if (!RowMatches(k, row.Loaded, c)) continue;
+        const int16_t s = RunStandardIndex(row.Loaded.Number);
         if (s == 0) continue;
-        UpdateCalculate(*state.Engine, s, state.MeasuredSample.Number, state.CurrentAnalysis,
-                        state.MeasuredSample, state.StdSample);
-        OrvaneSingle(state, state.CurrentAnalysis, state.MeasuredSample, state.StdSample);
+        if (!row.Analysed) AnalyseRow(state, row, s);
         // The analysis may add specified channels after the measured ones;
         // the element's channel keeps its place.
-        AddPoints(state, s, c, choices, lastLabelled);
+        AddPoints(state, row, c, choices, lastLabelled);
       }
       points = state.Points;
     }
@@ -225,6 +314,14 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
     OrvanePlot(graph, points,
                {choices.CheckDisplayBestFit, choices.CheckDisplay11Line,
                 choices.UseCountIntensities, choices.CheckUseUncorrectedIntensities});
+    // Intensities that all come out as nothing (a beam current far off,
+    // counts of 0) are no comparison: the plot stands with a warning. At
+    // most NotAnalyzedValue (1e-8), the value of one not there, counts as
+    // nothing; the weighting points hold exactly that.
+    bool allZero = true;
+    for (int n = 1; n <= points.PlotYData.Count(); ++n)
+      if (std::fabs(points.PlotYData[n]) > NotAnalyzedValue) allZero = false;
+    if (allZero) Warn("OrvaneSave", kAllPointsZero);
   });
 }
 
@@ -258,9 +355,14 @@ void OrvaneSample(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sam
       }
     Step(proc, "Loading Standard Arrays...");
     UpdateAnalyze(engine, analysis, sample, stdsample);
+    // The standard arrays set the matrix correction up for the sample only
+    // under ZAF; the alpha factors need the same set-up (the sample's
+    // default take-off and kilovolts per channel, its oxygen channel, the
+    // pure-element intensities and the f(chi) caveats in the log).
+    if (UsesAlphaFactors(proc)) ZAFSetZAF(engine, sample);
     if (sample.Type == 1) {
       Step(proc, "Loading Standard Specified Elements...");
-      StandardGetMDBStandard(sample.Number, stdsample);
+      UpdateGetStandardComposition(sample.Number, stdsample);
     } else {
       stdsample = sample;
     }
@@ -282,7 +384,7 @@ void OrvaneSample(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sam
       UpdateCalculateDrift(j, analysis, sample);
       if (IsSet(sample.AnyMANFlag))
         for (int16_t i = 1; i <= sample.LastElm; ++i)
-          if (sample.BackgroundType[i] == 1) UpdateFitMAN(i, analysis, sample);
+          if (IsMANBackground(sample.BackgroundType[i])) UpdateFitMAN(i, analysis, sample);
       Flag bad = kFalse;
       int16_t line = j;
       AnalyzeWeightCalculate(engine, line, first, bad, analysis, sample, stdsample);
@@ -309,7 +411,7 @@ void OrvaneSampleCurve(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord
       Step(proc, "Loading Standard Specified Elements...");
       UpdateStdElements(analysis, sample, stdsample);
       CurveGetStdPercents(analysis, sample, stdsample);
-      StandardGetMDBStandard(sample.Number, stdsample);
+      UpdateGetStandardComposition(sample.Number, stdsample);
     } else {
       stdsample = sample;
     }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "common/analysis_record.h"
 #include "common/sample_record.h"
 #include "physics/zaf_state.h"
+#include "probedb/run_options.h"
 
 namespace orvane {
 
@@ -44,6 +46,49 @@ struct ElementCondition {
   float Kilovolts = 0;
 };
 
+// A standard row of the run as read, and once analysed, what its points are
+// made of: the analysed record (CorData) and, per channel, the standard's
+// percent and total correction factor and the standard intensities the
+// analysis left.
+struct OrvaneKeptRow {
+  SampleRecord Loaded;  // as read from the run: conditions are matched on it
+  bool Analysed = false;
+  SampleRecord Measured;  // as the analysis left it
+  ChanArray StdPercents;
+  ChanArray StdZAFFactors;        // factor 4, the total correction
+  ChanArray StdCounts;            // of the last analysed line
+  Dynamic2<float> LineStdCounts;  // (line, chan)
+};
+
+// The standard rows read and analysed by "Plot Data", kept for the next
+// condition. The analysis of a row depends only on the run, its options and
+// the correction selections, the standard database and the program's
+// settings, never on the condition: the rows stay valid while the file, the
+// run's size, the options and the standard database are those they were
+// made under and no change of selections or settings has asked for a
+// rebuild (ForceReloadFlag). Another program's write to the run or the
+// standard database empties it too. A new condition list empties it.
+// What a file's state is judged by: its size and last write, and those of
+// its write-ahead log, which another program's commits change first.
+struct OrvaneFileStamp {
+  std::uintmax_t size = 0, logSize = 0;
+  std::int64_t written = 0, logWritten = 0;  // file-clock ticks
+  bool operator==(const OrvaneFileStamp&) const = default;
+};
+OrvaneFileStamp OrvaneFileStampOf(const std::string& path);
+
+struct OrvaneKeptAnalysis {
+  std::string ProbeDataFile;
+  std::string StandardDataFile;
+  OrvaneFileStamp RunStamp, StandardStamp;
+  int16_t NumberOfSamples = 0;
+  int16_t LastLineNumber = 0;
+  RunOptions Options;
+  std::map<int16_t, OrvaneKeptRow> Rows;  // by sample-list row
+  int Loads = 0;                          // rows read from the run since it was last emptied
+  int Analyses = 0;                       // rows analysed since it was last emptied
+};
+
 struct OrvaneState {
   OrvaneState();
   std::unique_ptr<ZAFEngine> Engine;
@@ -59,6 +104,8 @@ struct OrvaneState {
 
   // The points of the last comparison (all of them, weighting points too).
   PlotPoints Points;
+
+  OrvaneKeptAnalysis Kept;
 
   // True while OrvaneSingle runs an analysis; Busy while a command of this
   // module runs (the event loop can start another at each yield).
@@ -84,7 +131,12 @@ void OrvaneLoad(OrvaneState& state);
 // average mode by that of the last line; a zero one is "Division by zero".
 // The calibration curve computes no standard intensity, so k-raw values
 // are refused that way under it, and its detail lines leave out the
-// standard intensity and the k-ratio.
+// standard intensity and the k-ratio. A line whose rate of the element is
+// beyond the dead-time limit gives no point. Points that are all 0 (at most
+// NotAnalyzedValue) are drawn and then the warning kAllPointsZero.
+inline constexpr const char* kAllPointsZero =
+    "Every point to plot is zero: check the dead times, beam currents and counts of the plotted "
+    "standards";
 void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices);
 
 // Analyses one measured sample row: its counts corrected, every good line

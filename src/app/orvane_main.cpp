@@ -12,6 +12,7 @@
 #include "common/ui.h"
 #include "physics/empirical.h"
 #include "probedb/data_man.h"
+#include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/run_options.h"
 #include "probedb/run_tables.h"
@@ -95,6 +96,9 @@ bool OrvaneOpen(OrvaneState& state) {
 
 void OrvaneOpenFile(OrvaneState& state, const std::string& path) {
   Trap("OrvaneOpen", [&] {
+    // The run-level data come from one committed state of the run and of the
+    // standard database.
+    const db::ReadScope read;
     InitSample(state.StdSample);
     Files().AlphaFactorFileName = MiscGetFileNameNoExtension(path) + ".AFA";
     DataOpenOldFile(path);
@@ -125,9 +129,7 @@ void OrvaneClose(OrvaneState& state, Graph& graph) {
     // A failure here has been shown; the database stays open.
     if (!RestartAfterClose()) Cancelled("OrvaneClose");
     UI().LogDeleteFront(UI().LogLength());
-    graph.ResetData();
-    graph.Clear();
-    Plot().LabelFit.clear();
+    OrvanePlotEmpty(graph);
     state.Conditions.clear();
     state.ComboElement.clear();
     state.ComboIndex = -1;
@@ -173,6 +175,8 @@ void OrvaneSelectStandardDatabase(OrvaneState& state) {
   Trap("OrvaneSelectStandardDatabase", [&] {
     std::string path;
     IOGetMDBFileName(4, path);
+    // The check and the k-factors read one committed state of each file.
+    const db::ReadScope read;
     FileInfoGetVersion(path, "STANDARD");
     StandardDb().StandardDataFile = path;
     Startup().ForceReloadFlag = kTrue;

@@ -99,6 +99,20 @@ void OrvanePlot(Graph& graph, const PlotPoints& points, const PlotChoices& choic
   });
 }
 
+void OrvanePlotEmpty(Graph& graph) {
+  graph.ResetData();
+  graph.SetFit(GraphFit{});
+  graph.SetTitles("", "", "");
+  graph.SetAxisScale(GraphAxis::X, AxisScale{});
+  graph.SetAxisScale(GraphAxis::Y, AxisScale{});
+  graph.Clear();
+  const PlotState kept = Plot();
+  Plot() = PlotState{};
+  // The cursor read-out belongs to the window's state of the database.
+  Plot().LabelXPos = kept.LabelXPos;
+  Plot().LabelYPos = kept.LabelYPos;
+}
+
 void OrvaneDisplay11Line(Graph& graph, bool display11Line) {
   Trap("OrvaneDisplay11Line", [&] {
     if (!display11Line) return;

@@ -65,6 +65,11 @@ PlotState& Plot();
 // line, and nothing is drawn.
 void OrvanePlot(Graph& graph, const PlotPoints& points, const PlotChoices& choices);
 
+// The graph as before the first plot: no points, no fitted curve, no
+// titles, both axes scaled from the data again, shown empty; the plot's
+// state (largest x and y, deviation, condition, fit read-out) forgotten.
+void OrvanePlotEmpty(Graph& graph);
+
 // Draws the line from data (0, 0) to (PlotXMax, PlotYMax) when "Display
 // 1:1 Line" is checked; after every plot and every repaint of the graph.
 void OrvaneDisplay11Line(Graph& graph, bool display11Line);

@@ -25,9 +25,10 @@ namespace {
 
 constexpr const char* kTiChannel = "channel Ti ka 3 PET 31432.0 31903.4 30960.5 off 22 0\n";
 
-std::string Sample(const std::string& kind, int number, int set, const std::string& name) {
+std::string Sample(const std::string& kind, int number, int set, const std::string& name,
+                   int kiloVolts = 15) {
   return "sample " + kind + " " + std::to_string(number) + " " + std::to_string(set) + " \"" +
-         name + "\"\nconditions 40 15 20 1\n" + kTiChannel;
+         name + "\"\nconditions 40 " + std::to_string(kiloVolts) + " 20 1\n" + kTiChannel;
 }
 
 std::string Line(int number, const std::string& time, int onCounts) {
@@ -214,6 +215,23 @@ TEST_F(CurveTest, AMANChannelNeverGetsTheZeroPoint) {
 TEST_F(CurveTest, OneStandardIsRefused) {
   MakeCurveRun(TiMetal() + Alloy());
   ExpectError([&] { Fit(); }, "CurveCalculateFit",
+              "Only one standard for Ti on channel  1. Acquire additional standards that "
+              "contain Ti in order to use the calibration curve correction.",
+              MsgKind::Warning);
+}
+
+TEST_F(CurveTest, AStandardMeasuredAtOtherKilovoltsIsNoPoint) {
+  // TiV holds Ti but was measured at 20 kV only: at the alloy's 15 kV it
+  // has no intensity, and a point at 0 cps would make a second standard.
+  MakeCurveRun(TiMetal() + Sample("standard", 60, 1, "TiV", 20) + Line(2, "10:05:00", 48000) +
+               Alloy());
+  CurveGetStandards(sample, stdsample);
+  CurveGetStdPercents(analysis, sample, stdsample);
+  CurveCalculateDrift(drift, 1, analysis, sample);
+  EXPECT_EQ(analysis.StdPercents(2, 1), 50.0f);
+  EXPECT_EQ(drift(2, 1), 0.0f);
+  ExpectError([&] { CurveCalculateFit(drift, coeffs, devs, analysis, sample); },
+              "CurveCalculateFit",
               "Only one standard for Ti on channel  1. Acquire additional standards that "
               "contain Ti in order to use the calibration curve correction.",
               MsgKind::Warning);

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/math_average.h"
 #include "analysis_fixture.h"
 #include "common/constants.h"
+#include "common/log.h"
 #include "expect_error.h"
 
 namespace orvane::test {
@@ -21,9 +23,10 @@ class DeadTime : public AnalysisTest {
     AnalysisTest::SetUp();
     RunState().UseDeadtimeCorrectionFlag = kTrue;
   }
-  float Corrected(int16_t type, float rate, float deadtime) {
+  float Corrected(int16_t type, float rate, float deadtime, bool* within = nullptr) {
     RunState().DeadtimeCorrectionType = type;
-    DataCorrectDataDeadTime(rate, deadtime);
+    const bool ok = DataCorrectDataDeadTime(rate, deadtime);
+    if (within) *within = ok;
     return rate;
   }
 };
@@ -33,6 +36,7 @@ struct DeadTimeCase {
   int16_t type;
   float rate, deadtime;
   double expected;
+  bool beyondLimit = false;  // the observed rate is at or beyond 1 / t: no true rate
 };
 
 TEST_F(DeadTime, EachTypeFollowsItsFormula) {
@@ -48,17 +52,24 @@ TEST_F(DeadTime, EachTypeFollowsItsFormula) {
       {"no formula for type 0", 0, 10000.0f, 2e-6f, 10000.0},
       {"no formula for type 3", 3, 10000.0f, 2e-6f, 10000.0},
       {"a dead time of 0", 1, 10000.0f, 0.0f, 10000.0},
-      // N t = 1: the divisor is 0 and the rate stays as it was.
-      {"divisor 0", 1, 1048576.0f, t2, 1048576.0},
-      // N t = 2: the divisor is -1, a finite (negative) rate.
-      {"divisor below 0, normal", 1, 2097152.0f, t2, -2097152.0},
+      // N t = 1: the divisor is 0; the counter's limit, no true rate.
+      {"divisor 0", 1, 1048576.0f, t2, 1048576.0, true},
+      // N t = 2: the divisor is -1; beyond the limit the rate stays as it
+      // was and is reported, never a negative rate.
+      {"divisor below 0, normal", 1, 2097152.0f, t2, 2097152.0, true},
       // N t = 2: 1 - (2 + 2) = -3.
-      {"divisor below 0, precision", 2, 2097152.0f, t2, -2097152.0 / 3.0},
+      {"divisor below 0, precision", 2, 2097152.0f, t2, 2097152.0, true},
+      // The precision divisor reaches 0 at N t = sqrt(3) - 1 = 0.732, below
+      // the normal formula's limit: N t = 0.75 gives 1 - (0.75 + 0.28125) < 0.
+      {"precision limit below the normal one", 2, 786432.0f, t2, 786432.0, true},
+      {"normal formula at N t = 0.75", 1, 786432.0f, t2, 786432.0 * 4, false},
   };
   for (const DeadTimeCase& c : cases) {
-    const float got = Corrected(c.type, c.rate, c.deadtime);
+    bool within = false;
+    const float got = Corrected(c.type, c.rate, c.deadtime, &within);
     ExpectRel(c.expected, got, kRel32, c.what);
     EXPECT_TRUE(std::isfinite(got)) << c.what;
+    EXPECT_EQ(within, !c.beyondLimit) << c.what;
   }
 }
 
@@ -183,6 +194,51 @@ TEST_F(Correction, DeadTimeThenDriftThenBackgroundOnEveryLineGoodOrDeleted) {
     EXPECT_EQ(s.CorData(l, 3), s.OnBeamCount[l]);
     EXPECT_EQ(s.BgdData(l, 3), s.HiBeamCount[l]);
   }
+}
+
+// A rate beyond the counter's dead-time limit has no true rate: the line
+// is bad for that channel only, named in a box and the log, and stays out
+// of the channel's average while the other channel keeps it.
+TEST_F(Correction, ALineBeyondTheDeadTimeLimitIsBadForThatChannelOnly) {
+  RunState().UseBeamDriftCorrectionFlag = kFalse;
+  SampleRecord s = MakeSample(3, 2, 10000.0f, 200.0f, 300.0f);
+  s.Number = 50;
+  s.Name = "Forsterite";
+  s.Symbol[2] = "Mg";
+  for (int l = 1; l <= 3; ++l) s.LineNumber[l] = static_cast<int16_t>(10 + l);
+  for (int c = 1; c <= 2; ++c) {
+    s.DeadTime[c] = 2e-6f;
+    s.OnPeak[c] = 105.0f;  // midway: the background is the mean of the two
+  }
+  s.HiCount(2, 2) = 1e30f;  // N t = 2e24 on line 12, Mg channel's high off-peak
+  DataCorrectData(0, s);
+  EXPECT_FALSE(IsSet(s.DeadTimeLimitFlag(2, 1)));
+  EXPECT_TRUE(IsSet(s.DeadTimeLimitFlag(2, 2)));
+  EXPECT_FALSE(IsGoodLineFor(s, 2, 2));
+  EXPECT_TRUE(IsGoodLineFor(s, 2, 1));
+  const std::string text =
+      "Sample  50 Forsterite, line  12, channel  2 (Mg ka): a count rate is at or beyond the "
+      "dead-time limit (1 / 2 us), the line is left out for this channel";
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].title, "DataCorrectData");
+  EXPECT_EQ(ui.boxes[0].text, text);
+  EXPECT_EQ(ui.boxes[0].kind, MsgKind::Warning);
+  IOLogFlush();
+  EXPECT_NE(ui.log.find(text), std::string::npos);
+
+  AverageRecord average;
+  MathCountAverage(average, s);
+  const double net = Live(10000) - (Live(200) + Live(300)) / 2;
+  // Mg: the mean of lines 11 and 13 alone; Si: of all three.
+  ExpectRel(net, average.Averages[2], 2e-6, "Mg average");
+  ExpectRel(net, average.Averages[1], 2e-6, "Si average");
+  EXPECT_FLOAT_EQ(average.Maximums[2], average.Minimums[2]);
+  // Every line beyond the limit: the channel has no average at all.
+  for (int l = 1; l <= 3; ++l) s.DeadTimeLimitFlag(l, 2) = kTrue;
+  MathCountAverage(average, s);
+  EXPECT_EQ(average.Averages[2], 0.0f);
+  EXPECT_EQ(average.Minimums[2], 0.0f);
+  ExpectRel(net, average.Averages[1], 2e-6, "Si average, Mg gone");
 }
 
 TEST_F(Correction, UnderCombinedConditionsEachChannelTakesItsOwnBeam) {

@@ -20,32 +20,7 @@
 namespace orvane::test {
 namespace {
 
-class DetectionLimitTest : public ReportTest {
- protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    SampleRecord& s = sample;
-    s.OnCount.ReDim(MAXROW, MAXCHAN);
-    s.OnCountTime.ReDim(MAXROW, MAXCHAN);
-    s.HiCountTime.ReDim(MAXROW, MAXCHAN);
-    s.LoCountTime.ReDim(MAXROW, MAXCHAN);
-    for (int l = 1; l <= 3; ++l) {
-      for (int c = 1; c <= 2; ++c) {
-        s.OnCountTime(l, c) = 20;
-        s.HiCountTime(l, c) = 10;
-        s.LoCountTime(l, c) = 10;
-        s.BgdData(l, c) = 50;
-        s.OnCount(l, c) = 1050;
-        s.CorData(l, c) = 1000;
-        zafcors(l, c) = 1.2f;
-        stdcounts(l, c) = 1000;
-      }
-    }
-    analysis.StdKfacs[1] = analysis.StdKfacs[2] = 0.5f;
-  }
-  LineChanArray zafcors;
-  LineChanArray stdcounts;
-};
+using DetectionLimitTest = CountedReportTest;
 
 struct LimitCase {
   const char* name;
@@ -66,6 +41,17 @@ TEST_F(DetectionLimitTest, SingleLineDetectionLimit) {
        0.4024922},
       // A MAN channel counts its background for the on-peak time.
       {"MAN", [](RunOptions&, SampleRecord& s, AnalysisRecord&) { s.BackgroundType[1] = 1; },
+       0.2846050},
+      // The same with 5 s on each side off peak: still 50 cps x 20 s = 1000
+      // counts, sigma sqrt(1000) / 20 = 1.58114 cps, and
+      // 3 x 1.58114 / 2000 x 100 x 1.2 = 0.284605 (the off-peak 10 s would
+      // give 3 x sqrt(500) / 10 / 2000 x 100 x 1.2 = 0.402492).
+      {"MAN, shorter off-peak times",
+       [](RunOptions&, SampleRecord& s, AnalysisRecord&) {
+         s.BackgroundType[1] = 1;
+         s.HiCountTime(1, 1) = 5;
+         s.LoCountTime(1, 1) = 5;
+       },
        0.2846050},
       {"zero background",
        [](RunOptions&, SampleRecord& s, AnalysisRecord&) { s.BgdData(1, 1) = 0; }, 0.0},

@@ -7,31 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "common/misc_search.h"
 #include "expect_error.h"
 #include "line_fixture.h"
+#include "number_in.h"
 #include "readable_name.h"
 
 namespace orvane::test {
 namespace {
-
-// A Ti-V alloy measured against itself, and pure Ti, which puts 40 counts
-// per second on the V channel. No dead time, no background.
-const char* const kTiV = R"(run 1 20
-sample standard 60 1 "TiV"
-conditions 40 15 20 1
-channel Ti ka 3 PET 31432.0 31903.4 30960.5 off 60 0
-channel V ka 2 LIF 62142.0 62600.0 61700.0 off 60 0
-line 1 good 2026-12-15 09:00:00 20 16000 20 0 10 0 10 20000 20 0 10 0 10
-sample standard 22 1 "Ti metal"
-conditions 40 15 20 1
-channel Ti ka 3 PET 31432.0 31903.4 30960.5 off 22 0
-channel V ka 2 LIF 62142.0 62600.0 61700.0 off 22 0
-line 2 good 2026-12-15 09:05:00 20 40000 20 0 10 0 10 800 20 0 10 0 10
-)";
 
 constexpr int kTi = 1, kV = 2;
 
@@ -39,7 +24,7 @@ class Interference : public LineRunTest {
  protected:
   void SetUp() override {
     LineRunTest::SetUp();
-    MakeFixtureRun(kTiV);
+    MakeFixtureRun(kAlloyAndTiRun);
     RunState().UseInterfFlag = kTrue;
     s = Corrected(1);
     s.IntfElement(1, kV) = "Ti";
@@ -133,8 +118,7 @@ TEST_P(InterferenceLine, TheDebugListingsShowTheInterferenceSlots) {
   EXPECT_NE(log.find(alpha ? "Element Standard Beta-Factors:" : "Element Standard K-Factors:"),
             std::string::npos);
   // The second pass subtracts the overlap found with the first composition.
-  char amount[16];
-  std::snprintf(amount, sizeof amount, "%8.1f", overlap);
+  const std::string amount = test::FixedIn(overlap, 8, 1);
   EXPECT_NE(log.find(std::string("Interfering  1 Counts on Unknown:\n      .0") + amount),
             std::string::npos)
       << amount;

@@ -94,6 +94,22 @@ channel Si ka 1 TAP 27667.9 28082.9 27252.9 off 50 3
   return text;
 }
 
+// A Ti-V alloy (60, 50 % each) whose V channel suffers the Ti Kb overlap,
+// and pure Ti (22) as its interference standard, which puts 40 cps on the
+// V channel. No dead time, no background.
+inline constexpr const char* kAlloyAndTiRun = R"(run 1 20
+sample standard 60 1 "TiV"
+conditions 40 15 20 1
+channel Ti ka 3 PET 31432.0 31903.4 30960.5 off 60 0
+channel V ka 2 LIF 62142.0 62600.0 61700.0 off 60 0
+line 1 good 2026-12-15 09:00:00 20 16000 20 0 10 0 10 20000 20 0 10 0 10
+sample standard 22 1 "Ti metal"
+conditions 40 15 20 1
+channel Ti ka 3 PET 31432.0 31903.4 30960.5 off 22 0
+channel V ka 2 LIF 62142.0 62600.0 61700.0 off 22 0
+line 2 good 2026-12-15 09:05:00 20 40000 20 0 10 0 10 800 20 0 10 0 10
+)";
+
 // Standard intensities by standard number and channel condition.
 class StandardIntensities {
  public:

@@ -116,4 +116,35 @@ class ReportTest : public ::testing::Test {
   float m_version = 0;
 };
 
+// The report sample with counts on three lines of both channels: 1050 cps
+// on the peak for 20 s, a background of 50 cps counted 10 s on each side,
+// 1000 cps net, correction factors 1.2 and standard intensities 1000, and
+// k-factors 0.5 (the detection-limit and statistics reports read these).
+class CountedReportTest : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    SampleRecord& s = sample;
+    s.OnCount.ReDim(MAXROW, MAXCHAN);
+    s.OnCountTime.ReDim(MAXROW, MAXCHAN);
+    s.HiCountTime.ReDim(MAXROW, MAXCHAN);
+    s.LoCountTime.ReDim(MAXROW, MAXCHAN);
+    for (int l = 1; l <= 3; ++l) {
+      for (int c = 1; c <= 2; ++c) {
+        s.OnCountTime(l, c) = 20;
+        s.HiCountTime(l, c) = 10;
+        s.LoCountTime(l, c) = 10;
+        s.BgdData(l, c) = 50;
+        s.OnCount(l, c) = 1050;
+        s.CorData(l, c) = 1000;
+        zafcors(l, c) = 1.2f;
+        stdcounts(l, c) = 1000;
+      }
+    }
+    analysis.StdKfacs[1] = analysis.StdKfacs[2] = 0.5f;
+  }
+  LineChanArray zafcors;
+  LineChanArray stdcounts;
+};
+
 }  // namespace orvane::test

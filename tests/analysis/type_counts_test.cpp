@@ -24,7 +24,7 @@ class CountReportTest : public ReportTest {
     s.LoCountTime.ReDim(MAXROW, MAXCHAN);
     s.Datarows = 3;
     s.LineNumber[3] = 13;
-    // Line 12 deleted; line 13 of status 1 is good but not plainly so.
+    // Line 12 deleted; line 13 of status 1 is good, as any non-zero status is.
     s.LineStatus[2] = 0;
     s.LineStatus[3] = 1;
     s.GoodDatarows = 2;
@@ -50,7 +50,7 @@ TEST_F(CountReportTest, CountListingWithStatistics) {
             "ELEM:    Mg ka   Si ka\n"
             "   11G  1000.0   400.0  20.000\n"
             "   12B  5000.0     9.0  20.000\n"
-            "   13GB  1010.0   410.0  20.000\n"
+            "   13G  1010.0   410.0  20.000\n"
             "\nAVER:   1005.0   405.0  20.000\n"
             "SDEV:      7.1     7.1    .000\n"
             "1SIG:      7.1     3.2\n"

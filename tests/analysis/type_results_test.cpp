@@ -56,6 +56,11 @@ TEST_F(ReportTest, TypeZAFSelectionsListsTheMethodInForce) {
        "\nCorrection Method:\n"
        "Calibration Curve (multi-standard)\n"
        "MCMASTER McMaster (modified by Rivers)\n"},
+      // A stored 5 is run as ZAF but named for what it is.
+      {"method 5", 5, 1, 1, 1, 9, 4, 2, 1, 2, 1,
+       "\nCorrection Method:\n"
+       "Unknown correction method 5\n"
+       "LINEMU   Henke (1985) < 10KeV / CITZMU > 10KeV\n"},
   };
   for (const SelectionCase& c : cases) {
     RunOptions& r = RunState();
@@ -365,17 +370,57 @@ TEST_F(ConvertWeightTest, AtomicFormulaAndKratioBases) {
   }
 }
 
-TEST_F(ConvertWeightTest, TooFewAtomsFlagTheLine) {
-  for (int c = 1; c <= 3; ++c) analysis.LineWeights(2, c) = 0.0001f;
-  ConvertWeight(3, 0, analysis, sample);
-  EXPECT_EQ(sample.LineStatus[2], 0);
-  EXPECT_EQ(sample.GoodDatarows, 1);
-  EXPECT_EQ(analysis.LineConverted(2, 1), 0.0f);
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].title, "ConvertWeight");
-  EXPECT_NE(ui.boxes[0].text.find("(line 12)"), std::string::npos) << ui.boxes[0].text;
-  // Line 11 is converted as usual.
-  EXPECT_NEAR(analysis.LineConverted(1, 1), 26.84181f, 2e-3);
+// Too few atoms on line 12 (the fixture's second line) for atomic percents
+// (mode 3) or for a formula on oxygen (mode 4): a message that closes
+// itself after 30 seconds, so that an unattended analysis goes on, and the
+// line flagged.
+TEST_F(ConvertWeightTest, TooFewAtomsShowASelfClosingMessageAndFlagTheLine) {
+  const std::string wait =
+      "\r\n\r\nThis message will be displayed for 30 seconds, following that the point will be "
+      "flagged and ignored and the remaining data will be analyzed as usual.";
+  struct Case {
+    int16_t mode;
+    float weights[3];  // Mg, Si, O on line 12
+    std::string text;
+  };
+  // Standard 50 of set 1: its number right-aligned in 4, its set in 3.
+  const std::string label = "St   50 Set   1 Test Std";
+  const Case cases[] = {
+      {3,
+       {0.0001f, 0.0001f, 0.0001f},
+       "There is an insufficient total number of atoms (usually caused by low totals) to "
+       "calculate atomic ratios for sample " +
+           label +
+           ". Please delete the data point (line 12) or remove the atomic percent or formula "
+           "calculation." +
+           wait},
+      {4,
+       {30.0f, 20.0f, 0.0001f},
+       "There is an insufficient concentration of the formula basis element O (usually caused by "
+       "a very low concentration of the element), to calculate a formula for sample " +
+           label + ". Please delete the data point (line 12) or change the formula basis element." +
+           wait},
+  };
+  sample.FormulaElement = "O";
+  sample.FormulaRatio = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    sample.LineStatus[2] = kTrue;
+    sample.GoodDatarows = 2;
+    ui.timedBoxes.clear();
+    for (int ch = 1; ch <= 3; ++ch) analysis.LineWeights(2, ch) = c.weights[ch - 1];
+    ConvertWeight(c.mode, 0, analysis, sample);
+    EXPECT_EQ(sample.LineStatus[2], 0);
+    EXPECT_EQ(sample.GoodDatarows, 1);
+    EXPECT_EQ(analysis.LineConverted(2, 1), 0.0f);
+    EXPECT_TRUE(ui.boxes.empty()) << "an ordinary box would wait for the user";
+    ASSERT_EQ(ui.timedBoxes.size(), 1u);
+    EXPECT_EQ(ui.timedBoxes[0].box.title, "ConvertWeight");
+    EXPECT_EQ(ui.timedBoxes[0].box.text, c.text);
+    EXPECT_EQ(ui.timedBoxes[0].seconds, 30.0);
+    // Line 11 is converted as usual.
+    EXPECT_GT(analysis.LineConverted(1, 1), 0.0f);
+  }
 }
 
 TEST_F(ReportTest, OlivineEndMembers) {

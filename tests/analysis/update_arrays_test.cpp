@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "common/misc_string.h"
 #include "common/numtext.h"
 #include "line_fixture.h"
+#include "number_in.h"
 #include "probedb/data_man.h"
 #include "probedb/virtual_record.h"
 #include "readable_name.h"
@@ -377,11 +377,7 @@ TEST_F(StandardArrays, TheIntensityListingShowsEverySet) {
       << log;
   EXPECT_NE(log.find("STDASS:       50      50\n"), std::string::npos);
   // The net Mg intensities of the two sets, "#####.00" in 8 characters.
-  const auto field = [](double x) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%8.2f", x);
-    return std::string(text);
-  };
+  const auto field = [](double x) { return test::FixedIn(x, 8, 2); };
   const std::string header = "Drift array standard intensities (background corrected):";
   const std::size_t at = log.find(header);
   ASSERT_NE(at, std::string::npos);
@@ -641,24 +637,8 @@ line 9 good 2026-12-15 10:30:00 20 2200 20 0 10 0 10
 namespace orvane::test {
 namespace {
 
-// A Ti-V alloy (60, 50 % each) whose V channel suffers the Ti Kb overlap,
-// and pure Ti (22) as its interference standard, which puts 40 cps on the
-// V channel. No dead time, no background.
-const char* const kAlloyAndTi = R"(run 1 20
-sample standard 60 1 "TiV"
-conditions 40 15 20 1
-channel Ti ka 3 PET 31432.0 31903.4 30960.5 off 60 0
-channel V ka 2 LIF 62142.0 62600.0 61700.0 off 60 0
-line 1 good 2026-12-15 09:00:00 20 16000 20 0 10 0 10 20000 20 0 10 0 10
-sample standard 22 1 "Ti metal"
-conditions 40 15 20 1
-channel Ti ka 3 PET 31432.0 31903.4 30960.5 off 22 0
-channel V ka 2 LIF 62142.0 62600.0 61700.0 off 22 0
-line 2 good 2026-12-15 09:05:00 20 40000 20 0 10 0 10 800 20 0 10 0 10
-)";
-
 TEST_F(StandardArrays, TheInterferenceComesOffThePrimaryStandardSets) {
-  MakeFixtureRun(kAlloyAndTi);
+  MakeFixtureRun(kAlloyAndTiRun);
   SampleRecord s = Corrected(1);
   s.IntfElement(1, 2) = "Ti";
   s.IntfStd(1, 2) = 22;

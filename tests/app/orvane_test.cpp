@@ -5,12 +5,17 @@
 #include "app/orvane.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "common/misc_format.h"
@@ -18,7 +23,9 @@
 #include "expect_error.h"
 #include "line_fixture.h"
 #include "probedb/run_engine.h"
+#include "readable_name.h"
 #include "recording_graph.h"
+#include "startup/startup.h"
 
 namespace orvane::test {
 namespace {
@@ -262,6 +269,9 @@ TEST_F(OrvaneFixture, CancelAtAnyProgressTextEndsWithNothingPlotted) {
     ui.onYield = [&] {
       if (!ui.progress.empty() && ui.progress.back() == text) Status().StatusAnalCancelFlag = kTrue;
     };
+    // Analysed afresh, as after a change of selections: otherwise the rows
+    // analysed by the first comparison are kept and shown no step again.
+    Startup().ForceReloadFlag = kTrue;
     // The procedure that saw the cancel titles nothing: the box is silent.
     try {
       OrvaneSave(state, fresh, {});
@@ -310,6 +320,42 @@ TEST_F(OrvaneFixture, NoDatabaseIsRefusedByBothCommands) {
   ExpectError([&] { OrvaneLoad(state); }, "OrvaneLoad", "No probe database loaded yet",
               MsgKind::Warning);
   EXPECT_TRUE(state.ComboElement.empty());
+}
+
+// Every method that runs the standard's lines sets the matrix correction
+// up for the standard first: ZAF through the standard arrays, the alpha
+// factors after them, before the lines. The debug listing of that set-up
+// appears once for each of the three rows that give points (standard 50's
+// sets 1 and 2, standard 72), and the engine is left set up for the last
+// of them. (A first plot computes the alpha factors, whose binaries are set
+// up the same way; the second finds them computed, and is asked to analyse
+// its rows again rather than take those the first kept.)
+TEST_F(OrvaneFixture, EveryMethodSetsTheMatrixCorrectionUpForEachStandardBeforeItsLines) {
+  const std::string setUp = "Loading element correction parameters...";
+  for (const int16_t method : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{3}, int16_t{5}}) {
+    SCOPED_TRACE(method);
+    RunState().CorrectionFlag = method;
+    Startup().ForceReloadFlag = kTrue;
+    RecordingGraph first;
+    OrvaneSave(state, first, {});
+    Log().DebugMode = kTrue;
+    LogText();
+    ui.log.clear();
+    // The rows the first plot analysed are analysed again, not taken as kept.
+    Startup().ForceReloadFlag = kTrue;
+    RecordingGraph g;
+    OrvaneSave(state, g, {});
+    Log().DebugMode = kFalse;
+    EXPECT_EQ(g.points.size(), 7u);
+    const std::string log = LogText();
+    int count = 0;
+    for (auto at = log.find(setUp); at != std::string::npos; at = log.find(setUp, at + 1)) ++count;
+    EXPECT_EQ(count, 3);
+    const ZAFSetUp& last = state.Engine->SetUpFor;
+    EXPECT_EQ(last.kind, ZAFSetUp::Kind::Sample);
+    EXPECT_EQ(last.Number, 72);
+    EXPECT_EQ(last.Name, "Above Mg");
+  }
 }
 
 TEST_F(OrvaneFixture, TheDetailLineGivesPercentIntensityAndFactor) {
@@ -492,6 +538,213 @@ TEST_F(OrvaneDemo, KRawValuesDivideEachLineByItsOwnStandardIntensityAndAnAverage
   }
   EXPECT_EQ(at, lineCounts.size());
   EXPECT_TRUE(drifted) << "the demo run's standards drift between their lines";
+}
+
+// Runs the writer of the concurrent-plot check (python3 with SQLite of its
+// own: another program) with args; waits for it when wait is set. Returns
+// its process id, or its exit status after the wait.
+int RunWriter(const std::vector<std::string>& args, bool wait) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("python3"));
+    argv.push_back(const_cast<char*>(ORVANE_STATE_WRITER));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp("python3", argv.data());
+    _exit(127);
+  }
+  if (!wait || child < 0) return child;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// "Plot Data" while another program keeps switching every count and beam
+// reading of the run between two states (its own values, and counts 1.25
+// and beams 1.1 times larger), one transaction at a time with pauses of 5
+// to 30 ms: every plot is the plot of one state, none mixes rows of both.
+TEST_F(OrvaneDemo, PlotDataReadsOneCommittedStateWhileAnotherProgramWrites) {
+  const std::string run = Services().ProbeDataFile;
+  const std::string pristine = run + ".pristine";
+  std::filesystem::copy_file(run, pristine);
+  OrvaneState state;
+  OrvaneLoad(state);
+  state.ComboIndex = 2;  // Si ka 1 TAP 15, the condition with the most standards
+  const auto plot = [&] {
+    RecordingGraph graph;
+    OrvaneSave(state, graph, {});
+    std::vector<std::pair<float, float>> xy;
+    for (const GraphPoint& p : graph.points) xy.emplace_back(p.x, p.y);
+    return xy;
+  };
+  const auto stateA = plot();
+  ASSERT_EQ(RunWriter({"--scale", run}, true), 0);
+  const auto stateB = plot();
+  std::filesystem::copy_file(pristine, run, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(plot(), stateA);
+  ASSERT_NE(stateA, stateB);
+
+  const int writer =
+      RunWriter({"--switch", run, "--seconds", "5", "--pause", "0.005", "0.03"}, false);
+  ASSERT_GT(writer, 0);
+  int plots = 0, ofA = 0, ofB = 0, torn = 0, status = 0;
+  while (waitpid(writer, &status, WNOHANG) == 0) {
+    const auto points = plot();
+    ++plots;
+    if (points == stateA) {
+      ++ofA;
+    } else if (points == stateB) {
+      ++ofB;
+    } else {
+      ++torn;
+    }
+  }
+  RecordProperty("plots", plots);
+  RecordProperty("plots_of_state_a", ofA);
+  RecordProperty("plots_of_state_b", ofB);
+  EXPECT_EQ(torn, 0) << plots << " plots";
+  EXPECT_GT(plots, 2);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed";
+}
+
+// The rows "Plot Data" analysed are kept for the next plot. Whatever the
+// analysis depends on may change between two plots; the next plot must then
+// be the one a fresh comparison makes, never the kept one.
+std::vector<std::tuple<float, float, std::string>> PointsOf(const RecordingGraph& g) {
+  std::vector<std::tuple<float, float, std::string>> points;
+  for (const GraphPoint& p : g.points) points.emplace_back(p.x, p.y, p.label);
+  return points;
+}
+
+// The plot of condition k (list index) by a new comparison state, every
+// row analysed afresh.
+std::vector<std::tuple<float, float, std::string>> FreshPlot(int k,
+                                                             const OrvaneChoices& choices = {}) {
+  OrvaneState fresh;
+  OrvaneLoad(fresh);
+  fresh.ComboIndex = k;
+  Startup().ForceReloadFlag = kTrue;
+  RecordingGraph g;
+  OrvaneSave(fresh, g, choices);
+  return PointsOf(g);
+}
+
+class OrvaneKept;
+struct KeptChange {
+  std::string what;
+  void (*change)(OrvaneKept&);
+};
+void PrintTo(const KeptChange& c, std::ostream* os) { *os << c.what; }
+
+class OrvaneKept : public OrvaneFixture, public ::testing::WithParamInterface<KeptChange> {
+ public:
+  // The fixture's standards with standard 50's magnesium changed.
+  void WriteStandards(const std::string& path, float magnesium) {
+    auto standards = LineStandards();
+    for (StandardComposition& st : standards)
+      if (st.number == 50) st.elements[0].percent = magnesium;
+    standards.push_back({72,
+                         "Above Mg",
+                         "",
+                         kFalse,
+                         {{"Mg", 0.0101f, 1, 1}, {"Si", 46.0f, 1, 2}, {"O", 53.98f, 0, 0}}});
+    std::filesystem::remove(path);
+    MakeStandardDatabase(path, standards);
+    StandardDb().StandardDataFile = path;
+    StandardGetMDBIndex();
+  }
+  std::string FolderPath(const std::string& name) { return folder.Path(name); }
+  // The fixture run with other magnesium counts, written at the same path
+  // and opened, its condition list built anew.
+  void OpenOtherRun() {
+    std::string run = FixtureRun();
+    for (std::size_t at; (at = run.find(" 200000 20 2000 ")) != std::string::npos;)
+      run.replace(at, 16, " 210000 20 2000 ");
+    MakeFixtureRun(run);
+    OrvaneLoad(state);
+    Select("Mg ka 5 TAP 15");
+  }
+  int Chosen() const { return state.ComboIndex; }
+};
+
+TEST_P(OrvaneKept, TheNextPlotAfterAChangeIsAFreshComparisonsPlot) {
+  OrvaneSave(state, graph, {});
+  const auto before = PointsOf(graph);
+  ASSERT_FALSE(before.empty());
+  GetParam().change(*this);
+  RecordingGraph after;
+  OrvaneSave(state, after, {});
+  EXPECT_NE(PointsOf(after), before) << "the change moves the points";
+  EXPECT_EQ(PointsOf(after), FreshPlot(Chosen()));
+}
+
+const KeptChange kKeptChanges[] = {
+    {"a correction preset chosen in the selections",
+     [](OrvaneKept&) {
+       RunApplyPreset(4);
+       Startup().ForceReloadFlag = kTrue;
+     }},
+    {"the MAC table of the run options changed with no reload asked",
+     [](OrvaneKept&) { RunState().MACTypeFlag = 3; }},
+    {"the standard database rewritten in place and chosen again",
+     [](OrvaneKept& t) {
+       t.WriteStandards(StandardDb().StandardDataFile, 28.0f);
+       Startup().ForceReloadFlag = kTrue;
+     }},
+    {"another standard database chosen with no reload asked",
+     [](OrvaneKept& t) { t.WriteStandards(t.FolderPath("STANDARD3.MDB"), 28.0f); }},
+    {"the standard database rewritten in place by another program",
+     [](OrvaneKept& t) { t.WriteStandards(StandardDb().StandardDataFile, 28.0f); }},
+    {"the run's peak counts raised by another program",
+     [](OrvaneKept&) {
+       // The sqlite3 shell, a second process, writes the open run.
+       const std::string command =
+           "sqlite3 '" + Services().ProbeDataFile + "' 'UPDATE Count SET OnCount = OnCount * 1.05'";
+       ASSERT_EQ(std::system(command.c_str()), 0) << command;
+     }},
+    {"another run opened at the same path", [](OrvaneKept& t) { t.OpenOtherRun(); }},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, OrvaneKept, ::testing::ValuesIn(kKeptChanges),
+                         NameBy([](const KeptChange& c) { return c.what; }));
+
+TEST_F(OrvaneFixture, EachRowIsAnalysedOnceForEveryConditionAndOptionOfThePlot) {
+  OrvaneSave(state, graph, {});
+  const int analyses = state.Kept.Analyses;
+  EXPECT_EQ(analyses, 3) << "the three rows of standards 50 and 72 with points";
+  RecordingGraph again;
+  OrvaneSave(state, again, {.CheckUseAverageOfSample = true});
+  OrvaneSave(state, again, {});
+  EXPECT_EQ(state.Kept.Analyses, analyses) << "the same rows are not analysed again";
+  EXPECT_EQ(PointsOf(again), PointsOf(graph));
+  Select("Si ka 1 TAP 15");
+  RecordingGraph silicon;
+  OrvaneSave(state, silicon, {});
+  EXPECT_EQ(state.Kept.Analyses, analyses + 1) << "only standard 71's row is new";
+  EXPECT_EQ(state.Kept.Loads, 6) << "each standard row read once";
+  EXPECT_EQ(PointsOf(silicon), FreshPlot(state.ComboIndex));
+}
+
+// On the demo run, every condition plotted after all the others (its rows
+// analysed for earlier conditions) equals its plot by a fresh comparison.
+TEST_F(OrvaneDemo, EveryConditionAfterTheOthersEqualsItsFreshPlot) {
+  OrvaneState state;
+  OrvaneLoad(state);
+  const int count = static_cast<int>(state.ComboElement.size());
+  for (int k = 0; k < count; ++k) {
+    state.ComboIndex = k;
+    RecordingGraph g;
+    OrvaneSave(state, g, {.UseCountIntensities = false});
+  }
+  const int analyses = state.Kept.Analyses;
+  for (int k = count - 1; k >= 0; --k) {
+    state.ComboIndex = k;
+    RecordingGraph kept;
+    OrvaneSave(state, kept, {.UseCountIntensities = false});
+    EXPECT_EQ(PointsOf(kept), FreshPlot(k, {.UseCountIntensities = false}))
+        << state.ComboElement[static_cast<std::size_t>(k)];
+  }
+  EXPECT_EQ(state.Kept.Analyses, analyses);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Writes the description of the demo run, a calibration session at 15 kV
 // and 40 degrees on the program folder's five spectrometers, for
 // orvane-make-run:
-//   orvane_demo_run --program <program folder> --out <description>
+//   orvane_demo_run --program <program folder> --out <description> [--timing]
 //
 // One element set-up of eleven channels, each with its crystal and the
 // pulse-height analyser of its spectrometer's counter, measured on
@@ -21,7 +21,8 @@
 // lose the counter's dead time and carry counting noise from a fixed seed,
 // so every build writes the same run.
 //
-// With --rates <file> it also writes the true rates it put in, at the
+// With --timing it writes the timing run of the benchmarks instead (see
+// DescribeTimingRun). With --rates <file> it also writes the true rates it put in, at the
 // nominal beam and before dead time, drift and noise: for every line and
 // channel of the standards and unknowns the net peak rate and the off-peak
 // background under the peak, for checking the corrections against.
@@ -30,7 +31,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <locale>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +42,7 @@
 #include "common/error.h"
 #include "common/misc_search.h"
 #include "common/misc_string.h"
+#include "common/numtext.h"
 #include "physics/spectrometer_position.h"
 #include "physics/zaf_kratio.h"
 #include "probedb/run_engine.h"
@@ -296,11 +300,13 @@ double Position(const char* symbol, const char* xrayName, int16_t spectrometer,
   return line.lambda * (t.CrystalList2ds[3] / t.CrystalList2ds[crystal]) / unitsToAngstrom;
 }
 
-// "2026-12-15 09:00:00" for a time in seconds after midnight of the day.
+// "2026-12-15 09:00:00" for a time in seconds after midnight of the first
+// day; a session longer than a day goes on into the next ones.
 std::string DateTime(double seconds) {
   const long s = std::lround(seconds);
   char text[64];
-  std::snprintf(text, sizeof text, "2026-12-15 %02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  std::snprintf(text, sizeof text, "2026-12-%02ld %02ld:%02ld:%02ld", 15 + s / 86400, s / 3600 % 24,
+                s / 60 % 60, s % 60);
   return text;
 }
 
@@ -314,13 +320,14 @@ long Observed(Counting& noise, double trueRate, double t) {
 // either side, and its pulse-height analyser.
 std::string ChannelStatements(const SessionChannel& ch) {
   const double on = Position(ch.symbol, ch.xray, ch.spectrometer, ch.crystal);
-  char text[320];
-  std::snprintf(text, sizeof text,
-                "channel %s %s %d %s %.1f %.1f %.1f off %d %.1f\npha %.1f %.1f %.0f %.0f %s\n",
-                ch.symbol, ch.xray, ch.spectrometer, ch.crystal, on, on * (1 + kOffPeakFraction),
-                on * (1 - kOffPeakFraction), ch.assigned, kDeadTime * 1e6, ch.pha.baseline,
-                ch.pha.window, ch.pha.gain, ch.pha.bias, ch.pha.mode);
-  return text;
+  const auto f1 = [](double x) { return NumFixed(x, 1); };
+  const auto f0 = [](double x) { return NumFixed(x, 0); };
+  return std::string("channel ") + ch.symbol + " " + ch.xray + " " +
+         std::to_string(ch.spectrometer) + " " + ch.crystal + " " + f1(on) + " " +
+         f1(on * (1 + kOffPeakFraction)) + " " + f1(on * (1 - kOffPeakFraction)) + " off " +
+         std::to_string(ch.assigned) + " " + f1(kDeadTime * 1e6) + "\npha " + f1(ch.pha.baseline) +
+         " " + f1(ch.pha.window) + " " + f0(ch.pha.gain) + " " + f0(ch.pha.bias) + " " +
+         ch.pha.mode + "\n";
 }
 
 constexpr double kDayStart = 9 * 3600.0;  // seconds after midnight of the first set
@@ -331,16 +338,12 @@ class Session {
   Session(KRatioCalculator& kratio, std::ostream& out, std::ostream& rates)
       : m_kratio(kratio), m_out(out), m_rates(rates), m_noise(kSeed) {}
 
-  void Begin() {
+  void Begin(const std::string& title, const std::string& description) {
     m_out << "# Demo run: calibration session at " << kKiloVolts << " kV and " << kTakeOff
           << " degrees take-off on five spectrometers, written by orvane_demo_run (seed " << kSeed
           << ")\n";
     m_out << "run 1 " << kNominalBeam << "\n";
-    m_out << "file \"Silicate and oxide calibration, " << kKiloVolts << " kV " << kTakeOff
-          << " deg\" \"Demo Analyst\" \"Three sets of " << std::size(kStandards)
-          << " standards (pure metals, oxides, silicates); unknowns olivine, augite, plagioclase, "
-             "garnet and basaltic glass; a wavescan across one line per spectrometer over the "
-             "garnet\"\n";
+    m_out << "file \"" << title << "\" \"Demo Analyst\" \"" << description << "\"\n";
     m_rates << "# True rates of the demo run at the nominal beam of " << kNominalBeam
             << " nA, before dead time, drift and counting noise:\n"
             << "# type sample set line channel element xray peak-cps background-cps\n";
@@ -349,10 +352,11 @@ class Session {
 
   // A standard: the channels whose element it holds; an unknown: every
   // channel of the set-up.
-  void Measure(const char* type, const Specimen& sp, int set, int points, bool allChannels) {
+  void Measure(const char* type, const Specimen& sp, int set, int points, bool allChannels,
+               std::size_t channelCount = std::size(kChannels)) {
     std::vector<const SessionChannel*> channels;
     std::vector<float> kratios;
-    for (const SessionChannel& ch : kChannels) {
+    for (const SessionChannel& ch : std::span(kChannels).first(channelCount)) {
       const int16_t z = AtomicNumber(ch.symbol);
       if (!allChannels && PercentOf(sp, z) < kMinPercent) continue;
       channels.push_back(&ch);
@@ -363,10 +367,8 @@ class Session {
     for (const SessionChannel* ch : channels) m_out << ChannelStatements(*ch);
     for (int p = 1; p <= points; ++p) {
       const double beam = Beam();
-      char head[96];
-      std::snprintf(head, sizeof head, "line %d good %s %.3f", ++m_lineNumber,
-                    DateTime(m_seconds).c_str(), beam);
-      m_out << head;
+      m_out << "line " << ++m_lineNumber << " good " << DateTime(m_seconds) << " "
+            << NumFixed(beam, 3);
       for (std::size_t i = 0; i < channels.size(); ++i) {
         const SessionChannel& ch = *channels[i];
         // The continuum rises with mean Z and falls towards longer
@@ -374,11 +376,10 @@ class Session {
         const double bgd = ch.backgroundPerNanoamp * sp.meanZ / 10.0 * beam;
         const double hi = 0.9 * bgd, lo = 1.1 * bgd;
         const double peak = kratios[i] * ch.purePerNanoamp * beam;
-        char truth[200];
-        std::snprintf(truth, sizeof truth, "%s %d %d %d %zu %s %s %.9g %.9g\n", type, sp.number,
-                      set, p, i + 1, ch.symbol, ch.xray, peak * kNominalBeam / beam,
-                      bgd * kNominalBeam / beam);
-        m_rates << truth;
+        m_rates << type << " " << sp.number << " " << set << " " << p << " " << i + 1 << " "
+                << ch.symbol << " " << ch.xray << " "
+                << NumSignificant(peak * kNominalBeam / beam, 9) << " "
+                << NumSignificant(bgd * kNominalBeam / beam, 9) << "\n";
         m_out << " " << Observed(m_noise, peak + 0.5 * (hi + lo), kOnTime) << " " << kOnTime << " "
               << Observed(m_noise, hi, kOffTime) << " " << kOffTime << " "
               << Observed(m_noise, lo, kOffTime) << " " << kOffTime;
@@ -402,10 +403,8 @@ class Session {
     for (int p = 0; p < kScanPoints; ++p) {
       const double step = kScanSpan * (2.0 * p / (kScanPoints - 1) - 1.0);
       const double beam = Beam();
-      char head[96];
-      std::snprintf(head, sizeof head, "point %d good %s %.3f", ++m_lineNumber,
-                    DateTime(m_seconds).c_str(), beam);
-      m_out << head;
+      m_out << "point " << ++m_lineNumber << " good " << DateTime(m_seconds) << " "
+            << NumFixed(beam, 3);
       for (std::size_t i = 0; i < std::size(kScanChannels); ++i) {
         const SessionChannel& ch = kScanChannels[i];
         const double position = centres[i] * (1.0 + step);
@@ -413,10 +412,8 @@ class Session {
         const double bgd = ch.backgroundPerNanoamp * sp.meanZ / 10.0 * beam *
                            (1.0 - step * (0.1 / kOffPeakFraction));
         const double peak = peaks[i] * beam * std::exp(-0.5 * (step / sigma) * (step / sigma));
-        char text[64];
-        std::snprintf(text, sizeof text, " %.1f %ld %g", position,
-                      Observed(m_noise, peak + bgd, kScanTime), kScanTime);
-        m_out << text;
+        m_out << " " << NumFixed(position, 1) << " " << Observed(m_noise, peak + bgd, kScanTime)
+              << " " << NumSignificant(kScanTime, 6);
       }
       m_out << "\n";
       m_seconds += kScanTime + 1.0;
@@ -466,9 +463,17 @@ std::string Describe(const std::string& program, std::ostream& rates) {
   for (int16_t n : kStandards) standards.push_back(LoadStandard(n));
   for (const Unknown& u : kUnknowns) unknowns.push_back(MakeUnknown(u));
 
+  // The description's numbers in the classic form whatever the locale.
   std::ostringstream out;
+  out.imbue(std::locale::classic());
   Session session(kratio, out, rates);
-  session.Begin();
+  std::ostringstream title, description;
+  title << "Silicate and oxide calibration, " << kKiloVolts << " kV " << kTakeOff << " deg";
+  description << "Three sets of " << std::size(kStandards)
+              << " standards (pure metals, oxides, silicates); unknowns olivine, augite, "
+                 "plagioclase, garnet and basaltic glass; a wavescan across one line per "
+                 "spectrometer over the garnet";
+  session.Begin(title.str(), description.str());
   for (int set = 1; set <= kSets; ++set) {
     session.At(kDayStart + 3 * 3600.0 * (set - 1));
     for (const Specimen& st : standards) session.Measure("standard", st, set, kPoints, false);
@@ -485,25 +490,62 @@ std::string Describe(const std::string& program, std::ostream& rates) {
   return out.str();
 }
 
+// The timing run: the first ten channels of the set-up measured on every
+// one of twenty standards (all of the demo's but the magnesium metal, so
+// every assigned standard is there) in four sets, twenty-five points each:
+// 80 standard samples of 25 lines with 10 channels, no unknowns.
+constexpr std::size_t kTimingChannels = 10;
+constexpr int kTimingStandards = 20, kTimingSets = 4, kTimingPoints = 25;
+
+std::string DescribeTimingRun(const std::string& program, std::ostream& rates) {
+  MakeRunLoadProgramFolder(program);
+  StandardDb().StandardDataFile = program + kStandardDatabaseName;
+  ZAFEngine engine;
+  ZAFLoadRunSelections(engine);
+  KRatioCalculator kratio(engine);
+  std::vector<Specimen> standards;
+  for (int16_t n : kStandards)
+    if (n != 12 && static_cast<int>(standards.size()) < kTimingStandards)
+      standards.push_back(LoadStandard(n));
+  std::ostringstream out;
+  Session session(kratio, out, rates);
+  session.Begin(
+      "Timing run, " + std::to_string(kTimingSets * kTimingStandards) + " standard samples",
+      "Four sets of twenty standards on ten channels, twenty-five points each");
+  for (int set = 1; set <= kTimingSets; ++set)
+    for (const Specimen& st : standards)
+      session.Measure("standard", st, set, kTimingPoints, true, kTimingChannels);
+  return out.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string program, outPath, ratesPath;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool timing = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
+    if (key == "--timing") {
+      timing = true;
+      continue;
+    }
+    if (i + 1 == argc) break;
     if (key == "--program") program = argv[i + 1];
     if (key == "--out") outPath = argv[i + 1];
     if (key == "--rates") ratesPath = argv[i + 1];
+    ++i;
   }
   if (program.empty() || outPath.empty()) {
-    std::fprintf(
-        stderr, "usage: orvane_demo_run --program <folder> --out <description> [--rates <file>]\n");
+    std::fprintf(stderr,
+                 "usage: orvane_demo_run --program <folder> --out <description> [--rates <file>] "
+                 "[--timing]\n");
     return 2;
   }
   if (!program.ends_with("/")) program += "/";
   try {
     std::ostringstream rates;
-    const std::string text = Describe(program, rates);
+    rates.imbue(std::locale::classic());
+    const std::string text = timing ? DescribeTimingRun(program, rates) : Describe(program, rates);
     std::ofstream out(outPath, std::ios::binary);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + outPath);

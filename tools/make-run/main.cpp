@@ -1,11 +1,12 @@
 // Builds a probe database from a plain-text description of its samples
 // (the format is described in run-description/run_description.h):
-//   orvane-make-run <description> <output .MDB> [--program <program folder>]
+//   orvane-make-run <description> <output .MDB> [--replace] [--program <program folder>]
 // The program folder (by default the folder of this executable) supplies
 // the settings file, the element, crystal and spectrometer tables and the
 // standard database. A description the program would refuse or mis-read is
 // reported with its line number and no file is written; a fault in the
-// program folder is reported with the file that holds it.
+// program folder is reported with the file that holds it. An existing
+// output file is replaced only with --replace.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: orvane-make-run <description> <output .MDB> [--program <folder>]\n"
+    "usage: orvane-make-run <description> <output .MDB> [--replace] [--program <folder>]\n"
     "\n"
     "Builds a probe database from a plain-text description of its samples,\n"
     "one statement a line (\"#\" starts a comment; a text with blanks is\n"
@@ -46,12 +47,17 @@ const char* const kUsage =
     "A wavescan holds points, a standard or unknown data lines. Values are\n"
     "checked as the program checks them: the ranges of the settings file for\n"
     "the Faraday factor, beam energy, beam current and beam size, a take-off\n"
-    "angle above 0 and below 90, weight percents 0 to 100, standards that the\n"
-    "standard database holds, lines the element emits and the beam energy\n"
-    "excites, positions within the spectrometer's travel, and the sample list's\n"
-    "limits (2000 samples, 48 standards). The first fault is reported with its\n"
-    "line and nothing is written.\n"
+    "angle above 0 and below 90, weight percents 0 to 100, dates in the years\n"
+    "1900 to 9999, dead times of 0.1 to 10 us (0 for none), count rates below\n"
+    "the dead-time limit, standards that the standard database holds, lines the\n"
+    "element emits (none for H and He) and the beam energy excites, positions\n"
+    "within the spectrometer's travel, and the sample list's limits (2000\n"
+    "samples, 48 standards). The first fault is reported with its line and\n"
+    "nothing is written. The run is built beside the output under a temporary\n"
+    "name and moved into place when complete; an existing output is left as it\n"
+    "was unless --replace is given.\n"
     "\n"
+    "--replace           replace an existing output file\n"
     "--program <folder>  the program folder (default: this program's folder),\n"
     "                    whose ZELVORA.INI, ELEMENTS.DAT, CRYSTALS.DAT,\n"
     "                    MOTORS.DAT, SCALERS.DAT, x-ray data and STANDARD.MDB\n"
@@ -61,7 +67,14 @@ void Report(const std::string& where, const orvane::OrvaneError& e) {
   std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), e.Procedure().c_str(), e.Text().c_str());
 }
 
-int Build(const std::string& description, const std::string& out, const std::string& program) {
+int Build(const std::string& description, const std::string& out, const std::string& program,
+          bool replace) {
+  std::error_code ec;
+  if (!replace && std::filesystem::exists(out, ec)) {
+    std::fprintf(stderr, "orvane-make-run: %s already exists (give --replace to replace it)\n",
+                 out.c_str());
+    return 1;
+  }
   std::ifstream in(description, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "orvane-make-run: cannot read %s\n", description.c_str());
@@ -78,7 +91,7 @@ int Build(const std::string& description, const std::string& out, const std::str
   }
   try {
     const orvane::RunDescription run = orvane::ParseRunDescription(text.str());
-    orvane::MakeRun(run, out);
+    orvane::MakeRun(run, out, replace);
     std::printf("%s: %zu samples\n", out.c_str(), run.Samples.size());
   } catch (const orvane::OrvaneError& e) {
     Report(e.Text().starts_with("Line ") ? description : out, e);
@@ -93,13 +106,16 @@ int main(int argc, char** argv) {
   std::string program =
       std::filesystem::absolute(std::filesystem::path(argv[0])).parent_path().string() + "/";
   std::string description, out;
+  bool replace = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (arg == "--program" && i + 1 < argc) {
+    if (arg == "--replace") {
+      replace = true;
+    } else if (arg == "--program" && i + 1 < argc) {
       program = argv[++i];
       if (!program.ends_with("/")) program += "/";
     } else if (description.empty()) {
@@ -116,7 +132,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    return Build(description, out, program);
+    return Build(description, out, program, replace);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvane-make-run: %s\n", e.what());
   }

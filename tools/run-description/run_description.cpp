@@ -1,11 +1,16 @@
 #include "run-description/run_description.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <vector>
 
 #include "common/checked.h"
 #include "common/element_tables.h"
@@ -25,6 +30,7 @@
 #include "probedb/sample_list.h"
 #include "probedb/sample_writer.h"
 #include "probedb/standard_db.h"
+#include "probedb/transaction.h"
 #include "startup/free_format.h"
 #include "startup/ini_file.h"
 #include "startup/instrument.h"
@@ -98,10 +104,9 @@ void OnLine(int line, Body&& body) {
 // The inclusive range a settings key accepts: the conditions of a run are
 // held to what the settings file may give as their defaults.
 const IniKey& RangedSetting(const char* key) {
-  for (const IniKey& k : SettingsKeys()) {
-    if (k.key == key && k.check == IniCheck::Range) return k;
-  }
-  Fail(kTitle, std::string("No range for ") + key);
+  const IniKey* k = RangedSettingsKey(key);
+  if (k == nullptr) Fail(kTitle, std::string("No range for ") + key);
+  return *k;
 }
 std::pair<double, double> SettingRange(const char* key) {
   const IniKey& k = RangedSetting(key);
@@ -341,6 +346,14 @@ class Parser {
     if (s.LastChan > s.LastElm) Refuse("an analysed channel after a specified element");
     if (s.LastElm >= MAXCHAN) Refuse("more than 40 channels");
     Element(1);
+    // Hydrogen and helium emit no line a spectrometer measures: the
+    // program's reader finds no spectrometer position for such a channel
+    // and refuses the whole run.
+    const int16_t z = IPOS1(MAXELM, m_fields[1], Tables().ElementSymbols);
+    if (z == 1 || z == 2) {
+      Refuse("element \"" + m_fields[1] +
+             "\" emits no x-ray line (give it as a specified element)");
+    }
     const ElementTables& t = Tables();
     if (IPOS1(MAXRAY, m_fields[2], t.XraySymbols) == 0) {
       Refuse("bad x-ray line \"" + m_fields[2] + "\" (ka, kb, la, lb, ma or mb)");
@@ -379,7 +392,13 @@ class Parser {
     s.BackgroundType[c] = background;
     s.StdAssign[c] = Whole(9, "assigned standard", 0, 32767);
     if (s.StdAssign[c] != 0) KnownStandard(s.StdAssign[c]);
-    s.DeadTime[c] = ToSingle(static_cast<double>(NotNegative(10, "dead time")) * 1e-6);
+    // SCALERS.DAT holds counter dead times of 0.1 to 10 microseconds; 0
+    // leaves the channel's counts uncorrected.
+    const float micro = Number(10, "dead time");
+    if (!(micro == 0 || (micro >= 0.1f && micro <= 10.0f))) {
+      Refuse("dead time \"" + m_fields[10] + "\" is outside .1 to 10 microseconds (0 for none)");
+    }
+    s.DeadTime[c] = ToSingle(static_cast<double>(micro) * 1e-6);
     OxideFormula(s, c);
     SetChannelConditions(s, c);
     CheckElements(s);
@@ -458,6 +477,11 @@ class Parser {
       s.OnCount(l, c) = DivF(counts[0], times[0]);
       s.HiCount(l, c) = DivF(counts[1], times[1]);
       s.LoCount(l, c) = DivF(counts[2], times[2]);
+      WithinDeadTime(s, c, s.OnCount(l, c), f);
+      if (!IsMANBackground(s.BackgroundType[c])) {
+        WithinDeadTime(s, c, s.HiCount(l, c), f + 2);
+        WithinDeadTime(s, c, s.LoCount(l, c), f + 4);
+      }
       s.OnCountTime(l, c) = times[0];
       s.HiCountTime(l, c) = times[1];
       s.LoCountTime(l, c) = times[2];
@@ -468,6 +492,20 @@ class Parser {
       s.LastHiCountTime[c] = times[1];
       s.LastLoCountTime[c] = times[2];
     }
+  }
+
+  // The dead-time correction has no true rate for an observed rate at or
+  // beyond the counter's limit (a divisor 1 - N t, or 1 - (N t + (N t)^2 / 2)
+  // for the precision formula, at or below 0): such counts are refused.
+  void WithinDeadTime(const SampleRecord& s, int c, float rate, std::size_t countField) const {
+    const double nt = static_cast<double>(rate) * s.DeadTime[c];
+    const double divisor =
+        RunState().DeadtimeCorrectionType == 2 ? 1.0 - (nt + nt * nt / 2.0) : 1.0 - nt;
+    if (divisor > 0) return;
+    Refuse("count \"" + m_fields[countField] + "\" in \"" + m_fields[countField + 1] +
+           "\" s on the " + s.Symbol[c] + " " + s.Xray[c] +
+           " channel is a rate at or beyond the counter's dead-time limit (1 / " +
+           NumTextPlain(static_cast<float>(s.DeadTime[c] * 1e6)) + " us)");
   }
 
   // A data line or scan point: six fields, then perChannel for each of the
@@ -571,8 +609,8 @@ bool ParseDayNumber(const std::string& date, const std::string& time, double& da
   std::istringstream ds(date), ts(time);
   if (!(ds >> y >> a >> mo >> b >> d) || a != '-' || b != '-' || ds.peek() != EOF) return false;
   if (!(ts >> h >> c >> mi >> e >> s) || c != ':' || e != ':' || ts.peek() != EOF) return false;
-  if (y < 1900 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 ||
-      s < 0) {
+  if (y < 1900 || y > 9999 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 || h < 0 ||
+      mi < 0 || s < 0) {
     return false;
   }
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -644,6 +682,42 @@ RunDescription ParseRunDescription(const std::string& text) { return Parser().Pa
 
 namespace {
 
+// A name beside path that no other process uses: mkstemp makes it unique,
+// and the empty file it made is removed so that the database can be
+// created under it.
+std::string UniqueScratchName(const std::string& path) {
+  std::string pattern = path + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  errno = 0;
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    Fail(kTitle,
+         "Unable to create a temporary file beside " + path + " (" + std::strerror(errno) + ")");
+  }
+  ::close(fd);
+  std::error_code ec;
+  std::filesystem::remove(name.data(), ec);
+  return name.data();
+}
+
+// The finished scratch file becomes path. Without replace a link, unlike a
+// rename, refuses a file that appeared at path meanwhile.
+void MoveIntoPlace(const std::string& temp, const std::string& path, bool replace) {
+  if (replace) {
+    std::filesystem::rename(temp, path);
+    return;
+  }
+  errno = 0;
+  if (::link(temp.c_str(), path.c_str()) != 0) {
+    const int why = errno;
+    if (why == EEXIST) Warn(kTitle, path + " already exists");
+    Fail(kTitle, "Unable to create " + path + " (" + std::strerror(why) + ")");
+  }
+  std::error_code ec;
+  std::filesystem::remove(temp, ec);
+}
+
 // The sample list the program builds when it opens a run refuses what its
 // tables cannot hold (too many samples, too many standards). The written
 // file is opened through it; a refusal names the line of the first sample
@@ -654,7 +728,7 @@ void CheckSampleList(const RunDescription& run, const std::string& file,
     DataGetMDBIndex(file);
     return;
   } catch (const OrvaneError& refusal) {
-    const std::string probe = file + ".check";
+    const std::string probe = UniqueScratchName(finalPath);
     const auto refusedWith = [&](std::size_t samples) {
       std::filesystem::copy_file(file, probe, std::filesystem::copy_options::overwrite_existing);
       {
@@ -695,7 +769,27 @@ void CheckSampleList(const RunDescription& run, const std::string& file,
 // of the build: created at its first data line and last written at its
 // last, so that one description always gives the same file. A run without
 // data lines keeps the build's dates.
-void DateTables(const RunDescription& run, const std::string& file) {
+// A build's File table dates while the build is unfinished: built
+// (created, updated), and the mark that stands in for them until then.
+struct FileTableDates {
+  double created = 0, updated = 0;
+};
+constexpr double kUnfinishedDate = db::kLastDayNumber + 1;
+
+// Marks the scratch file as unfinished: its File table is dated beyond the
+// range of a date-time, which the program's opener refuses ("Overflow")
+// while the sample list's check, which reads no dates, still runs on it.
+// Returns the dates the table had.
+FileTableDates MarkUnfinished(const std::string& file) {
+  db::Database d = db::Database::Open(file, false, false);
+  FileTableDates built;
+  built.created = d.DateCreated("File").value_or(0);
+  built.updated = d.LastUpdated("File").value_or(built.created);
+  d.SetTableDates("File", kUnfinishedDate, kUnfinishedDate);
+  return built;
+}
+
+void DateTables(const RunDescription& run, const std::string& file, const FileTableDates& built) {
   double first = 0, last = 0;
   for (const SampleRecord& s : run.Samples) {
     for (int l = 1; l <= s.Datarows; ++l) {
@@ -703,8 +797,11 @@ void DateTables(const RunDescription& run, const std::string& file) {
       last = std::max(last, s.DateTime[l]);
     }
   }
-  if (first == 0) return;
   db::Database d = db::Database::Open(file, false, false);
+  if (first == 0) {
+    d.SetTableDates("File", built.created, built.updated);
+    return;
+  }
   for (const std::string& table : d.TableNames()) d.SetTableDates(table, first, last);
 }
 
@@ -743,11 +840,11 @@ void SetFileTexts(const RunDescription& run, const std::string& path) {
 
 }  // namespace
 
-void MakeRun(const RunDescription& run, const std::string& path) {
+void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
   Trap(kTitle, [&] {
-    const std::string temp = path + ".part";
     std::error_code ec;
-    std::filesystem::remove(temp, ec);
+    if (!replace && std::filesystem::exists(path, ec)) Warn(kTitle, path + " already exists");
+    const std::string temp = UniqueScratchName(path);
     const std::string previousFile = Services().ProbeDataFile;
     const FileInfoState previousInfo = FileInfo();
     const SampleListState previousList = SampleList();
@@ -757,10 +854,10 @@ void MakeRun(const RunDescription& run, const std::string& path) {
       SampleList() = previousList;
     };
     try {
+      // The scratch file gets its File row only when every sample is in,
+      // and with it the unfinished mark: the program refuses to open it as
+      // a run, so a build that is killed leaves nothing that opens.
       DataOpenNewFile(temp);
-      std::string file = temp;
-      SetFileTexts(run, path);
-      FileInfoMakeNewTable(static_cast<int16_t>(DatabaseFileType::Probe), file);
       Services().ProbeDataFile = temp;
       FileInfo().ProbeDataFileVersionNumber = kRunVersion;
       RunOptions& options = RunState();
@@ -769,10 +866,23 @@ void MakeRun(const RunDescription& run, const std::string& path) {
       DataRun(2);
       int16_t row = 0;
       for (SampleRecord sample : run.Samples) DataReplaceAddSample(2, ++row, sample);
+      std::string file = temp;
+      SetFileTexts(run, path);
+      FileTableDates built;
+      {
+        // The File row and the unfinished mark in one transaction: no
+        // moment of the build leaves a scratch file that opens as a run.
+        TransactionScope transaction(kTitle, temp);
+        FileInfoMakeNewTable(static_cast<int16_t>(DatabaseFileType::Probe), file);
+        built = MarkUnfinished(temp);
+        transaction.Commit();
+      }
+      FileInfo().ProbeDataFileVersionNumber = kRunVersion;
       CheckSampleList(run, temp, path);
-      DateTables(run, temp);
       restore();
-      std::filesystem::rename(temp, path);
+      MoveIntoPlace(temp, path, replace);
+      // Only under the output's name does the file get its true dates.
+      DateTables(run, path, built);
     } catch (...) {
       restore();
       std::filesystem::remove(temp, ec);

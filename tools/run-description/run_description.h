@@ -48,13 +48,15 @@
 // program's own checks: the Faraday factor, nominal beam, beam energy, beam
 // current and beam size outside the ranges the settings file accepts for
 // them; a take-off angle not above 0 and below 90; a weight percent outside
-// 0 to 100; a standard (a standard sample's number or an assigned one) that
-// the standard database in force does not hold; a channel that the element
-// checks of an analysis refuse (a line the element does not emit, an
-// overvoltage of 1 or less); a position beyond its spectrometer's travel; a
-// run the sample list refuses when the run is opened (more than 48
-// standards). An empty description, or one without "run" or without a
-// sample, is refused.
+// 0 to 100; a date outside the years 1900 to 9999; a dead time outside
+// SCALERS.DAT's 0.1 to 10 microseconds (0 for none); counts whose rate is at or
+// beyond the channel's dead-time limit; an analysed channel of hydrogen or
+// helium, which emit no line a spectrometer measures; a standard (a standard sample's number or an
+// assigned one) that the standard database in force does not hold; a channel that the element
+// checks of an analysis refuse (a line the element does not emit, an overvoltage of 1 or less); a
+// position beyond its spectrometer's travel; a run the sample list refuses when the run is opened
+// (more than 48 standards). An empty description, or one without "run" or without a sample, is
+// refused.
 #pragma once
 
 #include <string>
@@ -81,18 +83,22 @@ struct RunDescription {
 // the element check's name for a refused channel.
 RunDescription ParseRunDescription(const std::string& text);
 
-// Writes the described run as a new probe database at path (an existing
-// file is replaced). The written file is opened through the program's sample
-// list before it is moved into place; its refusal is "Line n: " and the
+// Writes the described run as a new probe database at path; an existing
+// file is replaced only with replace, else the build is refused with
+// "<path> already exists" (titled "MakeRun"). The written file is opened through the program's
+// sample list before it is moved into place; its refusal is "Line n: " and the
 // list's message, n the line of the first sample the list cannot take. Its Run row holds the run
 // options in force with the description's Faraday factor and nominal beam, which stay in force.
 // Its File row holds the description's title, user and description and no custom texts, whatever
 // file was loaded before; the file information in force is left as it was.
 // Its tables are dated by the run's first and last data lines, so that one description always
-// gives the same bytes. The
-// file is built beside path under a temporary name and moved into place only when complete, so a
-// failure leaves no half-written run behind and an earlier file at path untouched.
-void MakeRun(const RunDescription& run, const std::string& path);
+// gives the same bytes. The file is built beside path under a name unique to the process
+// (path followed by "." and six characters) and moved into place only when complete, so a
+// failure leaves no half-written run behind and an earlier file at path untouched. The scratch
+// file gets its File row last, dated as unfinished (beyond the range of a date-time, which the
+// program refuses to open), and its true dates only at path, so that a build killed at any moment
+// leaves no file that opens as a run but a finished one at path.
+void MakeRun(const RunDescription& run, const std::string& path, bool replace = true);
 
 // Loads what a description is checked against from the program folder
 // (ending in "/"): the element, crystal and x-ray data the matrix-correction
@@ -107,7 +113,8 @@ void MakeRun(const RunDescription& run, const std::string& path);
 void MakeRunLoadProgramFolder(const std::string& program);
 
 // A calendar date and time "yyyy-mm-dd", "hh:mm:ss" as a day number (days
-// since 1899-12-30 with the time as the fraction); false when invalid.
+// since 1899-12-30 with the time as the fraction); false when invalid or
+// outside the years 1900 to 9999 (a probe database's date-times end in 9999).
 bool ParseDayNumber(const std::string& date, const std::string& time, double& dayNumber);
 
 }  // namespace orvane

@@ -1,9 +1,11 @@
 #include "compositions.h"
 
 #include <cctype>
+#include <locale>
 #include <sstream>
 #include <stdexcept>
 
+#include "common/numtext.h"
 #include "csv.h"
 
 namespace standarddb {
@@ -52,7 +54,7 @@ ElementList::ElementList(const std::string& path) {
     ElementData e;
     e.z = std::stoi(Field(r, 0));
     e.symbol = Field(r, 1);
-    e.weight = std::stod(Field(r, 2));
+    e.weight = NumberField(r, 2);
     e.cations = std::stoi(Field(r, 3));
     e.oxygens = std::stoi(Field(r, 4));
     e.pure = Field(r, 5) == "yes";
@@ -71,6 +73,7 @@ const ElementData& ElementList::Of(const std::string& symbol) const {
 Formula ParseCountedFormula(const std::string& text) {
   Formula f;
   std::istringstream in(text);
+  in.imbue(std::locale::classic());
   std::string symbol;
   double count = 0;
   while (in >> symbol >> count) f.emplace_back(symbol, count);
@@ -90,7 +93,7 @@ Formula ParseChemicalFormula(const std::string& text) {
     std::string digits;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
       digits += text[i++];
-    f.emplace_back(symbol, digits.empty() ? 1.0 : std::stod(digits));
+    f.emplace_back(symbol, digits.empty() ? 1.0 : orvane::ParseNumber(digits).value_or(1.0));
   }
   return f;
 }

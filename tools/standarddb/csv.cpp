@@ -72,4 +72,12 @@ bool PlainNumber(const std::string& field, double& value) {
   return true;
 }
 
+double NumberField(const CsvRow& row, std::size_t i) {
+  double value = 0;
+  if (!PlainNumber(Field(row, i), value))
+    throw std::runtime_error("field " + std::to_string(i + 1) + " \"" + Field(row, i) +
+                             "\" is not a number");
+  return value;
+}
+
 }  // namespace standarddb

@@ -19,5 +19,8 @@ std::string Field(const CsvRow& row, std::size_t i);
 // The field as a plain decimal number; false for anything else (empty
 // fields, "ND", "<0.05", "6 ppm", ranges).
 bool PlainNumber(const std::string& field, double& value);
+// Field i as a plain decimal number; throws naming the field when it is
+// not one.
+double NumberField(const CsvRow& row, std::size_t i);
 
 }  // namespace standarddb

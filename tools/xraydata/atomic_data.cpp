@@ -6,9 +6,9 @@
 #include <xraylib.h>
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
+#include "common/numtext.h"
 #include "xraydata.h"
 
 namespace xraydata {
@@ -72,10 +72,10 @@ double Xrl(double (*f)(int, int, xrl_error**), int z, int what) {
   return v;
 }
 
-std::string Fmt(const char* format, double a, double b) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, a, b);
-  return buffer;
+// " line: xraydb 1486.7 eV, xraylib 1486.3 eV".
+std::string Disagreement(const char* what, double xraydb, double xraylib) {
+  return std::string(" ") + what + ": xraydb " + orvane::NumFixed(xraydb, 1) + " eV, xraylib " +
+         orvane::NumFixed(xraylib, 1) + " eV";
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ AtomicData LoadAtomicData(const std::string& xraydbPath) {
              const int z = std::stoi(c[0]);
              if (z < 1 || z > kElements) return;
              data.el[z].symbol = c[1];
-             data.el[z].atomicWeight = std::stod(c[2]);
+             data.el[z].atomicWeight = SourceNumber(c[2]);
            });
   for (int z = 99; z <= kElements; ++z) {
     data.el[z].symbol = kHeavySymbols[z - 99];
@@ -104,7 +104,7 @@ AtomicData LoadAtomicData(const std::string& xraydbPath) {
     db.Query("select iupac_symbol, emission_energy from xray_transitions where element = ?",
              e.symbol, [&](const std::vector<std::string>& c) {
                for (int k = 1; k <= 12; ++k)
-                 if (c[0] == kLineIupac[k]) e.lines[k] = std::stod(c[1]);
+                 if (c[0] == kLineIupac[k]) e.lines[k] = SourceNumber(c[1]);
              });
     db.Query(
         "select iupac_symbol, absorption_edge, fluorescence_yield from xray_levels "
@@ -112,8 +112,8 @@ AtomicData LoadAtomicData(const std::string& xraydbPath) {
         e.symbol, [&](const std::vector<std::string>& c) {
           for (int k = 1; k <= 12; ++k)
             if (c[0] == kEdgeIupac[k]) {
-              e.edges[k] = std::stod(c[1]);
-              if (k <= 9) e.yields[k] = std::stod(c[2]);
+              e.edges[k] = SourceNumber(c[1]);
+              if (k <= 9) e.yields[k] = SourceNumber(c[2]);
             }
         });
 
@@ -124,8 +124,7 @@ AtomicData LoadAtomicData(const std::string& xraydbPath) {
         e.lines[k] = x;
         ++fromXrl;
       } else if (e.lines[k] > 0 && x > 0 && std::fabs(x - e.lines[k]) > 0.005 * e.lines[k]) {
-        data.notes.push_back(e.symbol + " " + kLineIupac[k] +
-                             Fmt(" line: xraydb %.1f eV, xraylib %.1f eV", e.lines[k], x));
+        data.notes.push_back(e.symbol + " " + kLineIupac[k] + Disagreement("line", e.lines[k], x));
       }
     }
     for (int k = 1; k <= 12; ++k) {
@@ -135,8 +134,7 @@ AtomicData LoadAtomicData(const std::string& xraydbPath) {
         ++fromXrl;
       } else if (e.edges[k] > 0 && x > 0 && std::fabs(x - e.edges[k]) > 0.005 * e.edges[k] &&
                  e.edges[k] > 100) {
-        data.notes.push_back(e.symbol + " " + kEdgeIupac[k] +
-                             Fmt(" edge: xraydb %.1f eV, xraylib %.1f eV", e.edges[k], x));
+        data.notes.push_back(e.symbol + " " + kEdgeIupac[k] + Disagreement("edge", e.edges[k], x));
       }
     }
     for (int k = 1; k <= 9; ++k) {

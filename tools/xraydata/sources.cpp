@@ -4,13 +4,21 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <stdexcept>
 
 #include "common/misc_string.h"
+#include "common/numtext.h"
 #include "xraydata.h"
 
 namespace xraydata {
+
+double SourceNumber(const std::string& text) {
+  const auto value = orvane::ParseNumber(text);
+  if (!value) throw std::runtime_error("not a number: \"" + text + "\"");
+  return *value;
+}
 
 namespace {
 
@@ -20,13 +28,13 @@ std::vector<double> ParseArray(const std::string& text) {
   std::string item;
   for (char ch : text) {
     if (ch == '[' || ch == ']' || ch == ',' || ch == ' ') {
-      if (!item.empty()) out.push_back(std::stod(item));
+      if (!item.empty()) out.push_back(SourceNumber(item));
       item.clear();
     } else {
       item += ch;
     }
   }
-  if (!item.empty()) out.push_back(std::stod(item));
+  if (!item.empty()) out.push_back(SourceNumber(item));
   return out;
 }
 
@@ -114,6 +122,7 @@ HenkeTables::HenkeTables(const std::string& folder, const AtomicData& atoms) {
     std::getline(in, line);  // E(eV) f1 f2
     while (std::getline(in, line)) {
       std::istringstream fields(line);
+      fields.imbue(std::locale::classic());
       double e = 0, f1 = 0, f2 = 0;
       if (fields >> e >> f1 >> f2) m_f2[z].emplace_back(e, f2);
     }
@@ -155,14 +164,14 @@ std::array<McMasterRow, kElements + 1> LoadMcMaster(const std::string& csvPath) 
     if (z < 1 || z > kElements) continue;
     McMasterRow& r = rows[z];
     r.present = true;
-    r.conversion = std::stod(f[3]);
+    r.conversion = SourceNumber(f[3]);
     for (int i = 0; i < 4; ++i) {
-      r.k[i] = std::stod(f[4 + i]);
-      r.l[i] = std::stod(f[8 + i]);
-      r.m[i] = std::stod(f[12 + i]);
-      r.n[i] = std::stod(f[16 + i]);
-      r.coh[i] = std::stod(f[20 + i]);
-      r.incoh[i] = std::stod(f[24 + i]);
+      r.k[i] = SourceNumber(f[4 + i]);
+      r.l[i] = SourceNumber(f[8 + i]);
+      r.m[i] = SourceNumber(f[12 + i]);
+      r.n[i] = SourceNumber(f[16 + i]);
+      r.coh[i] = SourceNumber(f[20 + i]);
+      r.incoh[i] = SourceNumber(f[24 + i]);
     }
   }
   return rows;
@@ -185,7 +194,7 @@ std::vector<LightElementMac> LoadLightElementMacs(const std::string& csvPath) {
     if (!emitters.contains(emitter) || f[1].find("K-L") == std::string::npos) continue;
     m.emitter = emitters.at(emitter);
     m.source = f[2];
-    m.mac = std::stod(f[3]);
+    m.mac = SourceNumber(f[3]);
     out.push_back(m);
   }
   return out;

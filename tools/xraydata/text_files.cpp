@@ -1,9 +1,10 @@
 // The x-ray data files and the text files of the program folder.
-#include <cstdio>
 #include <fstream>
+#include <locale>
 #include <map>
 #include <stdexcept>
 
+#include "common/numtext.h"
 #include "physics/xray_files.h"
 #include "xraydata.h"
 
@@ -14,14 +15,12 @@ namespace {
 std::ofstream Create(const std::string& path) {
   std::ofstream out(path, std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + path);
+  out.imbue(std::locale::classic());
   return out;
 }
 
-std::string G(double x) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.7g", x);
-  return buffer;
-}
+// Seven significant digits, as "%.7g" writes them in the "C" locale.
+std::string G(double x) { return orvane::NumSignificant(x, 7); }
 
 // Shell whose fluorescence yield a line carries: Ka, Kb K; La L3; Lb L2;
 // Ma M5; Mb M4.

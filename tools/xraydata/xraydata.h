@@ -17,6 +17,10 @@ namespace xraydata {
 
 inline constexpr int kElements = 100;
 
+// A number of a source table, read with "." as the decimal point whatever
+// the locale; throws for a text that is not a number.
+double SourceNumber(const std::string& text);
+
 // Emission columns of the 12-line table (eV): the six lines the program
 // uses and six more that complete the LINES2.DAT layout.
 enum LineColumn {
