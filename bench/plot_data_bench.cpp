@@ -1,7 +1,7 @@
-// Timing of "Plot Data": every condition of the demo run in turn, and the
+// Timing of "Plot Data": every condition of the demo run in turn, the
 // magnesium condition of a generated run of 2,000 sample rows (240 rows of
 // 48 standards, five sets each, and 1,760 unknowns), each row with three
-// lines of Mg and Si.
+// lines of Mg and Si, and the build's timing run.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "probedb/sample_list.h"
 #include "probedb/standard_db.h"
 #include "run-description/run_description.h"
+#include "startup/startup.h"
 #include "temp_folder.h"
 
 namespace {
@@ -140,5 +141,64 @@ void BM_PlotDataGenerated(benchmark::State& bench) {
   bench.counters["points"] = points;
 }
 BENCHMARK(BM_PlotDataGenerated)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same, each time as the first plot after opening the run: nothing
+// kept from the plot before.
+void BM_PlotDataGeneratedFirst(benchmark::State& bench) {
+  const std::string run = GeneratedRunFile();
+  OrvaneState state;
+  Open(run, state);
+  state.ComboIndex = 0;
+  for (auto _ : bench) {
+    Startup().ForceReloadFlag = kTrue;
+    PointsGraph graph;
+    OrvaneSave(state, graph, {});
+  }
+  bench.counters["rows"] = SampleList().NumberOfSamples;
+}
+BENCHMARK(BM_PlotDataGeneratedFirst)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The timing run the build writes (80 standard samples of 25 lines on 10
+// channels, standards of the program folder's STANDARD.MDB): "Plot Data"
+// of its first condition as the first plot after opening, and "Plot Data"
+// of every condition in turn from the open run, as orvane-plot --all does.
+void OpenTimingRun(OrvaneState& state) {
+  const std::string program = std::string(ORVANE_PROGRAM_DIR) + "/";
+  MakeRunLoadProgramFolder(program);
+  StandardDb().StandardDataFile = program + kStandardDatabaseName;
+  StandardGetMDBIndex();
+  Open(ORVANE_TIMING_RUN, state);
+}
+
+void BM_PlotDataTimingRunFirst(benchmark::State& bench) {
+  OrvaneState state;
+  OpenTimingRun(state);
+  state.ComboIndex = 0;  // Si ka 1 TAP 15
+  int points = 0;
+  for (auto _ : bench) {
+    Startup().ForceReloadFlag = kTrue;
+    PointsGraph graph;
+    OrvaneSave(state, graph, {});
+    points = graph.PointCount();
+  }
+  bench.counters["rows"] = SampleList().NumberOfSamples;
+  bench.counters["points"] = points;
+}
+BENCHMARK(BM_PlotDataTimingRunFirst)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_PlotDataTimingRunAll(benchmark::State& bench) {
+  OrvaneState state;
+  OpenTimingRun(state);
+  for (auto _ : bench) {
+    Startup().ForceReloadFlag = kTrue;
+    for (std::size_t k = 0; k < state.ComboElement.size(); ++k) {
+      state.ComboIndex = static_cast<int>(k);
+      PointsGraph graph;
+      OrvaneSave(state, graph, {});
+    }
+  }
+  bench.counters["conditions"] = static_cast<double>(state.ComboElement.size());
+}
+BENCHMARK(BM_PlotDataTimingRunAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -22,10 +22,26 @@ function(orvane_tests name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  # test_locale.cpp: the run's locale from ORVANE_TEST_LOCALE (see below).
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/test_locale.cpp)
   target_link_libraries(${name} PRIVATE ${T_DEPENDS} orvane_test_support GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     ORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ORVANE_PROGRAM_DIR="${ORVANE_PROGRAM_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+endfunction()
+
+# The tests of a test executable that filter selects, run once more as one
+# ctest test under a comma-decimal locale: the C library's locale (switched
+# by tests/support/test_locale.cpp before the first test) and the windows'
+# toolkit's (from LANG, as a user's session sets it). The system's messages
+# stay in English (LC_MESSAGES), so that texts compare. Numbers must read
+# and write the same under it; a machine without the locale fails the test.
+function(orvane_comma_locale_tests name filter)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  add_test(NAME ${name}.CommaLocale COMMAND ${name} --gtest_filter=${filter})
+  set_tests_properties(${name}.CommaLocale PROPERTIES LABELS "${name};comma-locale"
+    ENVIRONMENT "ORVANE_TEST_LOCALE=de_DE.UTF-8;LANG=de_DE.UTF-8;LC_ALL=;LC_MESSAGES=C")
 endfunction()

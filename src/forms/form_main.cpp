@@ -260,14 +260,12 @@ bool FormMAIN::eventFilter(QObject* watched, QEvent* event) {
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
       return QMainWindow::eventFilter(watched, event);
     }
-    const QString typed = key->text();
-    // Printable characters, tab and Enter reach the disk log; control
+    // Printable characters of any script (a pair of UTF-16 halves is one
+    // character), tab and Enter reach the disk log; control characters and
     // chords such as Ctrl+C do not.
-    for (const QChar c : typed) {
-      const char16_t code = c.unicode();
-      if ((code >= 32 && code < 256) || code == 9 || code == 13) {
-        IOSendLog(static_cast<int16_t>(code));
-      }
+    for (const char32_t code : key->text().toUcs4()) {
+      const bool control = code < 32 || (code >= 0x7F && code < 0xA0);
+      if (!control || code == 9 || code == 13) IOSendLog(code);
     }
   }
   return QMainWindow::eventFilter(watched, event);

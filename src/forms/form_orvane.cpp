@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -27,6 +29,7 @@
 #include "app/zoom.h"
 #include "common/help_print.h"
 #include "common/log.h"
+#include "common/misc_path.h"
 #include "common/service_settings.h"
 #include "common/ui.h"
 #include "forms/dialog_helpers.h"
@@ -76,7 +79,7 @@ FormORVANE::FormORVANE(QtUI& ui, std::string executablePath, std::string openPat
     : QMainWindow(parent),
       m_ui(ui),
       m_executablePath(std::move(executablePath)),
-      m_openPath(std::move(openPath)) {
+      m_openPath(MiscAbsolutePath(openPath)) {
   EndProgram = [this](int status) {
     if (status == 0)
       m_ui.ExitWhenIdle();
@@ -96,7 +99,9 @@ FormORVANE::FormORVANE(QtUI& ui, std::string executablePath, std::string openPat
   BuildMenus();
   setCentralWidget(BuildControls());
   m_graph->SetEvents(this);
-  m_graph->SetPrinter(&m_ui.Printer());
+  // Made when the graph is first printed: building a printer asks the
+  // system for its printers, which the start-up need not wait for.
+  m_graph->SetPrinter([this] { return &m_ui.Printer(); });
   m_ui.GuardWhileBusy(this);
 
   // The state of a window without a database until the start-up has run.
@@ -223,7 +228,12 @@ QWidget* FormORVANE::BuildControls() {
   bigger.setPointSizeF(bigger.pointSizeF() * 1.2);
   m_plotData->setFont(bigger);
   m_labelFit = BorderedLabel("LabelFit", central);
-  m_labelFit->setWordWrap(true);
+  // One line for each coefficient, never wrapped: wide enough for a
+  // five-digit intensity with its sign (ShowFit narrows the font for more).
+  m_labelFit->setWordWrap(false);
+  m_labelFit->setMinimumWidth(
+      QFontMetrics(m_labelFit->font()).horizontalAdvance("Coefficient(1) = -99999.00000") +
+      2 * m_labelFit->frameWidth() + 4);
   m_labelFit->setMinimumHeight(64);
   m_labelFit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_labelFit->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -318,6 +328,15 @@ void FormORVANE::StartUp() {
   if (!UpdateForm()) return;
   m_started = true;
   if (!m_openPath.empty()) OpenDatabase(m_openPath);
+  // For timing the start-up from outside: with ORVANE_EXIT_AFTER_START set
+  // the program ends as soon as the window has been drawn with the run of
+  // the command line opened.
+  if (qEnvironmentVariableIsSet("ORVANE_EXIT_AFTER_START")) {
+    QTimer::singleShot(0, this, [this] {
+      repaint();
+      EndProgram(0);
+    });
+  }
 }
 
 bool FormORVANE::UpdateForm() {
@@ -397,7 +416,22 @@ void FormORVANE::MenuClose() {
 
 void FormORVANE::PlotData() {
   RunHandler([this] { OrvaneSave(m_state, *m_graph, Choices()); });
-  m_labelFit->setText(Q(Plot().LabelFit));
+  ShowFit();
+}
+
+void FormORVANE::ShowFit() {
+  const QString text = Q(Plot().LabelFit).replace("\r\n", "\n");
+  QFont font = this->font();
+  // A line wider than the label is shown in a smaller font, down to six
+  // points, rather than wrapped onto the next.
+  const int room = m_labelFit->contentsRect().width() - 4;
+  int widest = 0;
+  for (const QString& line : text.split('\n'))
+    widest = std::max(widest, QFontMetrics(font).horizontalAdvance(line));
+  if (widest > room && room > 0)
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() * room / widest));
+  m_labelFit->setFont(font);
+  m_labelFit->setText(text);
 }
 
 void FormORVANE::SaveData() {

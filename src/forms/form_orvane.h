@@ -30,7 +30,8 @@ class FormORVANE final : public QMainWindow, public GraphEvents {
 
  public:
   // executablePath: the program's own path, which gives the program folder;
-  // openPath: a probe database to open once started ("" for none).
+  // openPath: a probe database to open once started ("" for none), taken
+  // against the current folder when relative.
   FormORVANE(QtUI& ui, std::string executablePath, std::string openPath = "",
              QWidget* parent = nullptr);
   ~FormORVANE() override;
@@ -81,6 +82,8 @@ class FormORVANE final : public QMainWindow, public GraphEvents {
   // The list from the comparison's conditions, the chosen one selected.
   void ShowConditions();
   OrvaneChoices Choices() const;
+  // The fit read-out, one line for each of its four texts.
+  void ShowFit();
   // The commands that need a probe database enabled or not; "&Open" the
   // reverse.
   void EnableDatabaseCommands(bool open);

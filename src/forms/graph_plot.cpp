@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLocale>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -59,6 +61,9 @@ GraphPlot::GraphPlot(QWidget* parent) : QWidget(parent), m_plot(new QCustomPlot(
   resize(kDefaultSide, kDefaultSide);
 
   m_plot->setBackground(Qt::white);
+  // The tick labels are written with "." like every other number the
+  // program shows, whatever the user's locale.
+  m_plot->setLocale(QLocale::c());
   m_plot->axisRect()->setupFullAxesBox(true);
   for (QCPAxis* axis : m_plot->axisRect()->axes()) {
     axis->setTickLabelFont(PixelFont(11));
@@ -145,7 +150,9 @@ void GraphPlot::Range(GraphAxis axis, double& lower, double& upper) const {
 }
 
 void GraphPlot::Rebuild(bool cleared) {
-  m_plot->clearGraphs();
+  // Every plottable goes, the fitted curve with the points: a plot shows
+  // nothing of the one before it.
+  m_plot->clearPlottables();
   m_plot->clearItems();
   m_lines.clear();
   m_boxes.clear();
@@ -165,21 +172,45 @@ void GraphPlot::Rebuild(bool cleared) {
     for (const GraphPoint& p : m_points) {
       xs.push_back(p.x);
       ys.push_back(p.y);
-      if (p.label.empty()) continue;
-      auto* label = new QCPItemText(m_plot);
-      label->position->setCoords(p.x, p.y);
-      // Above and to the left of the point, clear of lines that rise to
-      // the right through it.
-      label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
-      label->setPadding(QMargins(0, 0, 5, 3));
-      label->setClipToAxisRect(false);
-      label->setFont(PixelFont(11));
-      label->setText(QString::fromStdString(p.label));
     }
     points->setData(xs, ys);
     if (m_fit.on) AddFitCurve();
   }
   m_plot->replot();
+  // The labels are placed in the frame as just laid out for these ranges.
+  if (!cleared && AddLabels() > 0) m_plot->replot();
+}
+
+int GraphPlot::AddLabels() {
+  const QCPRange xRange = m_plot->xAxis->range();
+  const QCPRange yRange = m_plot->yAxis->range();
+  const QRect frame = m_plot->axisRect()->rect();
+  const QFont font = PixelFont(11);
+  const QFontMetrics metrics(font);
+  // The gap between a point and its label, in pixels.
+  constexpr int kGapX = 5, kGapY = 3;
+  int added = 0;
+  for (const GraphPoint& p : m_points) {
+    if (p.label.empty() || !xRange.contains(p.x) || !yRange.contains(p.y)) continue;
+    const QString text = QString::fromStdString(p.label);
+    const double px = m_plot->xAxis->coordToPixel(p.x);
+    const double py = m_plot->yAxis->coordToPixel(p.y);
+    // Above and to the left of the point, clear of lines that rise to the
+    // right through it; to its right or below it where the frame ends.
+    const bool right = px - kGapX - metrics.horizontalAdvance(text) < frame.left();
+    const bool below = py - kGapY - metrics.height() < frame.top();
+    auto* label = new QCPItemText(m_plot);
+    label->setClipToAxisRect(true);
+    label->position->setCoords(p.x, p.y);
+    label->setPositionAlignment((right ? Qt::AlignLeft : Qt::AlignRight) |
+                                (below ? Qt::AlignTop : Qt::AlignBottom));
+    label->setPadding(
+        QMargins(right ? kGapX : 0, below ? kGapY : 0, right ? 0 : kGapX, below ? 0 : kGapY));
+    label->setFont(font);
+    label->setText(text);
+    ++added;
+  }
+  return added;
 }
 
 void GraphPlot::AddFitCurve() {
@@ -318,15 +349,49 @@ void GraphPlot::Render(QPaintDevice& device, const QRectF& target) {
   m_plot->replot();
 }
 
+QPrinter& GraphPlot::ReadyPrinter() {
+  QPrinter* printer = m_printerSource ? m_printerSource() : nullptr;
+  if (!printer) throw OrvaneError("", "No printer is set up");
+  // Without a printer of the system, Qt's printer writes a PDF document,
+  // and can only once it has a file to write: the first print asks for
+  // one in the printer set-up dialog.
+  const auto destined = [printer] {
+    return printer->outputFormat() != QPrinter::PdfFormat || !printer->outputFileName().isEmpty();
+  };
+  if (!destined()) {
+    QPrintDialog dialog(printer, window());
+    dialog.setWindowTitle("Print Setup");
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted) throw OrvaneError("", "Cancelled", MsgKind::Silent);
+  }
+  if (!destined()) {
+    throw OrvaneError("",
+                      "No printer is chosen: choose a printer, or \"Print to File (PDF)\" and "
+                      "its file name, in \"Print Setup\" of the \"&File\" menu",
+                      MsgKind::Warning);
+  }
+  return *printer;
+}
+
 PrinterRect GraphPlot::PrinterPage() {
-  if (!m_printer) return {};
-  const QRect page = m_printer->pageLayout().paintRectPixels(m_printer->resolution());
+  QPrinter& printer = ReadyPrinter();
+  // The page's printable rectangle, in the printer's own device units, with
+  // its origin where a painter on the printer starts.
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   return {0, 0, static_cast<double>(page.width()), static_cast<double>(page.height())};
 }
 
 void GraphPlot::Print(const PrintArea& area) {
-  if (!m_printer) throw OrvaneError("", "No printer is set up");
-  Render(*m_printer, QRectF(area.left, area.top, area.width, area.height));
+  QPrinter& printer = ReadyPrinter();
+  try {
+    Render(printer, QRectF(area.left, area.top, area.width, area.height));
+  } catch (const OrvaneError&) {
+    // A PDF printer fails only when its file cannot be written: name it.
+    if (printer.outputFormat() != QPrinter::PdfFormat) throw;
+    throw OrvaneError("", "Unable to print the graph to the file " +
+                              printer.outputFileName().toStdString() +
+                              ": it cannot be written (does its folder exist?)");
+  }
 }
 
 std::string GraphPlot::Export(GraphImage kind) {

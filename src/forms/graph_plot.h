@@ -12,6 +12,8 @@
 
 #include <QColor>
 #include <QWidget>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/graph.h"
@@ -39,9 +41,14 @@ class GraphPlot final : public QWidget, public Graph {
   static QColor FitColour() { return QColor(0, 0, 255); }
   static QColor LineColour() { return QColor(170, 0, 0); }
 
-  // The printer PrinterPage and Print use (not owned); without one,
-  // printing is an error.
-  void SetPrinter(QPrinter* printer) { m_printer = printer; }
+  // Where PrinterPage and Print find their printer (not owned), asked on
+  // first use, so that no printer is made before anything is printed;
+  // without one, printing is an error.
+  using PrinterSource = std::function<QPrinter*()>;
+  void SetPrinter(PrinterSource source) { m_printerSource = std::move(source); }
+  void SetPrinter(QPrinter* printer) {
+    m_printerSource = [printer] { return printer; };
+  }
   QCustomPlot* Widget() const { return m_plot; }
 
   void ResetData() override;
@@ -76,6 +83,14 @@ class GraphPlot final : public QWidget, public Graph {
   // Removes everything drawn and, unless cleared, draws the data again.
   void Rebuild(bool cleared);
   void AddFitCurve();
+  // The points' labels, those of points inside the axes' ranges only, each
+  // placed beside its point on the side that keeps it inside the frame;
+  // how many were placed.
+  int AddLabels();
+  // The printer to print on, ready to be drawn on. One without a
+  // destination (no system printer, no file chosen) is set up in the
+  // printer set-up dialog first; its Cancel is the silent error.
+  QPrinter& ReadyPrinter();
   void Range(GraphAxis axis, double& lower, double& upper) const;
   // The size the plot is drawn at for printing and export: the window's.
   QSize DrawingSize() const;
@@ -86,7 +101,7 @@ class GraphPlot final : public QWidget, public Graph {
 
   QCustomPlot* m_plot = nullptr;
   QCPTextElement* m_title = nullptr;
-  QPrinter* m_printer = nullptr;
+  PrinterSource m_printerSource;
   GraphEvents* m_events = nullptr;
   bool m_mouseEvents = false;
   std::vector<GraphPoint> m_points;

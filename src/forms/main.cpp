@@ -6,8 +6,10 @@
 #include <iostream>
 
 #include "analysis/update_arrays.h"
+#include "forms/display_check.h"
 #include "forms/form_main.h"
 #include "forms/form_orvane.h"
+#include "forms/numeric_locale.h"
 #include "forms/qt_ui.h"
 #include "forms/window_helpers.h"
 #include "probedb/probedb_wiring.h"
@@ -19,10 +21,17 @@ int main(int argc, char** argv) {
                  "given (or none: File, Open opens one), lists the element conditions\n"
                  "measured on its standards and plots each condition's standards, known weight\n"
                  "percent against corrected intensity, with a least-squares fit and a 1:1 line.\n"
-                 "Everything it reads lives in the folder of the executable.\n";
+                 "Everything it reads lives in the folder of the executable. It needs a\n"
+                 "graphical display (an X11 or Wayland session, or xvfb-run).\n";
     return 0;
   }
+  // Without a display Qt would abort in the constructor; say so in one line.
+  orvane::DisplayGuard display("orvane", argc, argv);
+  if (!display.Available()) return 1;
   QApplication app(argc, argv);
+  display.Release();
+  // The application object has just adopted the environment's locale.
+  orvane::KeepNumbersInTheCLocale();
   QApplication::setApplicationName("Orvane");
   QApplication::setWindowIcon(orvane::ProgramIcon());
   // The main window ends the program; the log window may stay open longer.

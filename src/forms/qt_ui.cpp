@@ -8,9 +8,11 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 #include "common/log.h"
 #include "forms/form_main.h"
+#include "forms/form_msgboxtim.h"
 #include "forms/form_status.h"
 #include "forms/window_helpers.h"
 
@@ -146,12 +148,32 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogReques
   return dialog.selectedFiles().first().toStdString();
 }
 
+// Bytes of an opener's standard error kept for its message.
+constexpr qsizetype kOpenerWordsKept = 4096;
+
+// The openers left running when their interface went.
+std::vector<QProcess*>& LeftRunning() {
+  static std::vector<QProcess*> processes;
+  return processes;
+}
+
 }  // namespace
 
 QtUI::QtUI() { m_previous = SetUI(this); }
 
 QtUI::~QtUI() {
   SetUI(m_previous);
+  // An opener still running may be the browser showing a page: it is left
+  // running when the program ends, not killed with its process object.
+  for (QProcess* opener : m_openers) {
+    opener->disconnect(this);
+    if (opener->waitForFinished(1000)) {
+      delete opener;
+    } else {
+      opener->setParent(nullptr);
+      LeftRunning().push_back(opener);
+    }
+  }
   delete m_status.data();
   delete m_statusAnal.data();
   delete m_main.data();
@@ -166,6 +188,11 @@ void QtUI::MsgBox(const std::string& title, const std::string& text, MsgKind kin
   if (kind == MsgKind::Silent) return;
   QMessageBox box(IconOf(kind), Q(title), Q(text), QMessageBox::Ok, DialogParent());
   box.exec();
+}
+
+void QtUI::TimedMsgBox(const std::string& title, const std::string& text, double seconds) {
+  FormMSGBOXTIM form(DialogParent());
+  MiscMsgBoxTim(form, title, text, seconds);
 }
 
 Answer QtUI::Ask(const std::string& title, const std::string& text, Buttons buttons, MsgKind kind) {
@@ -318,13 +345,52 @@ bool QtUI::StartProgram(const std::string& program, const std::vector<std::strin
 }
 
 // The desktop's opener shows the page in the user's web browser. It is
-// started by name, as any program, so that a missing opener says so.
+// started by name, as any program, so that a missing opener says so at
+// once. An opener that starts but finds no browser says so only in its
+// exit status and on its standard error, after this has returned: that is
+// shown in a box of its own, with the page's path.
 bool QtUI::OpenInBrowser(const std::string& path, std::string& error) {
-  std::string reason;
-  if (StartProgram(kDesktopOpener, {path}, reason)) return true;
-  error = std::string("the desktop opener ") + kDesktopOpener + " could not be started (" + reason +
-          "); it comes with the xdg-utils package, which scripts/deps.sh installs";
-  return false;
+  auto* opener = new QProcess(this);
+  opener->setProgram(kDesktopOpener);
+  opener->setArguments({Q(path)});
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  opener->start();
+  if (!opener->waitForStarted()) {
+    std::string reason = opener->errorString().toStdString();
+    delete opener;
+    if (reason.empty()) reason = std::string("Unable to start ") + kDesktopOpener;
+    error = std::string("the desktop opener ") + kDesktopOpener + " could not be started (" +
+            reason + "); it comes with the xdg-utils package, which scripts/deps.sh installs";
+    return false;
+  }
+  m_openers.push_back(opener);
+  // The end of what the opener (or the browser it runs) writes on its
+  // standard error: its last words say what it missed ("no method available
+  // for opening ..."). Only the end is kept, however long it runs.
+  auto said = std::make_shared<QByteArray>();
+  const auto listen = [opener, said] {
+    said->append(opener->readAllStandardError());
+    if (said->size() > kOpenerWordsKept) *said = said->right(kOpenerWordsKept);
+  };
+  connect(opener, &QProcess::readyReadStandardError, this, listen);
+  connect(opener, &QProcess::finished, this,
+          [this, opener, path, listen, said](int code, QProcess::ExitStatus status) {
+            std::erase(m_openers, opener);
+            listen();
+            opener->deleteLater();
+            const QStringList lines = QString::fromLocal8Bit(*said).trimmed().split('\n');
+            if (status == QProcess::NormalExit && code == 0) return;
+            const std::string reason = lines.last().trimmed().isEmpty()
+                                           ? "it ended with status " + std::to_string(code)
+                                           : lines.last().trimmed().toStdString();
+            MsgBox("IOShowHelp",
+                   "Unable to show the help page " + path + ": the desktop opener " +
+                       kDesktopOpener + " found no program to show it (" + reason +
+                       "). Open the page in a web browser, or name one in the BROWSER "
+                       "environment variable.",
+                   MsgKind::Warning);
+          });
+  return true;
 }
 
 }  // namespace orvane

@@ -18,6 +18,7 @@
 #include "forms/form_status.h"
 
 class QPrinter;
+class QProcess;
 class QWidget;
 
 namespace orvane {
@@ -38,6 +39,7 @@ class QtUI final : public QObject, public UserInterface {
              MsgKind kind) override;
   Answer AskWithDefault(const std::string& title, const std::string& text, Buttons buttons,
                         MsgKind kind, Answer defaultButton) override;
+  void TimedMsgBox(const std::string& title, const std::string& text, double seconds) override;
 
   void ProgressShow(ProgressWindow window, const std::string& text) override;
   void ProgressText(ProgressWindow window, const std::string& text) override;
@@ -71,8 +73,9 @@ class QtUI final : public QObject, public UserInterface {
   // when the last progress window has been hidden.
   void ExitWhenIdle();
 
-  // The printer the print dialogs work on.
+  // The printer the print dialogs work on, made on first use.
   QPrinter& Printer();
+  bool HasPrinter() const { return m_printer != nullptr; }
 
  private:
   StatusWindow* EnsureProgress(ProgressWindow window);
@@ -88,6 +91,7 @@ class QtUI final : public QObject, public UserInterface {
   bool m_exitPending = false;
   std::vector<QPointer<QWidget>> m_guarded;
   std::unique_ptr<QPrinter> m_printer;
+  std::vector<QProcess*> m_openers;  // desktop openers not yet finished
 };
 
 }  // namespace orvane

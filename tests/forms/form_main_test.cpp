@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTest>
@@ -177,6 +178,27 @@ TEST_F(LogWindow, TypedKeysReachTheDiskLog) {
   QTest::keyClick(form->TextLog(), Qt::Key_Return);
   QTest::keyClick(form->TextLog(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(Contents(disk), "ab\r\n");
+}
+
+// The disk log is UTF-8 like the rest of the log: a typed character is its
+// UTF-8 bytes whatever its script, not one Latin-1 byte or nothing.
+TEST_F(LogWindow, TypedCharactersOfAnyScriptReachTheDiskLogInUtf8) {
+  FormMAIN* form = ui.ShowLogWindow();
+  const std::filesystem::path disk = folder / "typed-utf8.out";
+  IOOpenDiskLog(disk.string(), true);
+  // A key press carrying each text as a keyboard or an input method
+  // delivers it: e acute (U+00E9), the euro sign (U+20AC), omega (U+03A9)
+  // and a character beyond 16 bits, U+1F600, whose one event holds both
+  // UTF-16 halves.
+  QTest::keyClick(form->TextLog(), Qt::Key_A);
+  for (const char32_t code : {U'\u00E9', U'\u20AC', U'\u03A9', U'\U0001F600'}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(&code, 1));
+    QApplication::sendEvent(form->TextLog(), &press);
+  }
+  // A control character such as escape is not echoed.
+  QTest::keyClick(form->TextLog(), Qt::Key_Escape);
+  QTest::keyClick(form->TextLog(), Qt::Key_Return);
+  EXPECT_EQ(Contents(disk), "a\xC3\xA9\xE2\x82\xAC\xCE\xA9\xF0\x9F\x98\x80\r\n");
 }
 
 TEST_F(LogWindow, PrintsTheLogToPdf) {

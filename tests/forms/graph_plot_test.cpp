@@ -4,19 +4,24 @@
 #include <qcustomplot.h>
 
 #include <QImage>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTest>
 #include <filesystem>
+#include <set>
 
 #include "app/graph_file.h"
 #include "app/plot.h"
 #include "app/zoom.h"
 #include "common/service_settings.h"
+#include "expect_error.h"
 #include "file_text.h"
+#include "number_in.h"
 #include "plot_points.h"
 #include "qt_test_app.h"
 #include "recording_ui.h"
 #include "temp_folder.h"
+#include "when_modal.h"
 
 namespace orvane {
 namespace {
@@ -88,7 +93,15 @@ class GraphPlotTest : public ::testing::Test {
     return count;
   }
 
+  // The graph's printer writing PDF to file ("": no file chosen yet).
+  void PrintToPdf(const std::string& file) {
+    pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
+    pdfPrinter.setOutputFileName(QString::fromStdString(file));
+    graph.SetPrinter(&pdfPrinter);
+  }
+
   QApplication& app = test::TestApp();  // before any widget
+  QPrinter pdfPrinter{QPrinter::HighResolution};
   test::TempFolder folder;
   test::RecordingUI ui;
   GraphPlot graph;
@@ -140,8 +153,8 @@ TEST_F(GraphPlotTest, TheFittedCurveIsTheProgramsOwnLine) {
   const double slope = (last->value - first->value) / (last->key - first->key);
   const double intercept = first->value - slope * first->key;
   const std::string& fit = Plot().LabelFit;
-  const auto c1 = std::stod(fit.substr(fit.find("Coefficient(1) = ") + 17));
-  const auto c2 = std::stod(fit.substr(fit.find("Coefficient(2) = ") + 17));
+  const auto c1 = test::NumberIn(fit.substr(fit.find("Coefficient(1) = ") + 17));
+  const auto c2 = test::NumberIn(fit.substr(fit.find("Coefficient(2) = ") + 17));
   EXPECT_NEAR(intercept, c1, 1e-4);
   EXPECT_NEAR(slope, c2, 1e-4);
 }
@@ -228,11 +241,8 @@ TEST_F(GraphPlotTest, ThePngImageShowsPointsFitAndLine) {
 
 TEST_F(GraphPlotTest, PrintingToAPdfPrinterAndSavingAPdfBothMakeADocument) {
   OrvanePlot(graph, Standards(), choices);
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
   const std::string printed = folder.Path("printed.pdf");
-  printer.setOutputFileName(QString::fromStdString(printed));
-  graph.SetPrinter(&printer);
+  PrintToPdf(printed);
   const PrinterRect page = graph.PrinterPage();
   EXPECT_GT(page.width, 1000);
   ZoomPrintGraph(graph);
@@ -244,6 +254,92 @@ TEST_F(GraphPlotTest, PrintingToAPdfPrinterAndSavingAPdfBothMakeADocument) {
   const std::string pdf = Contents(saved);
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
   EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+}
+
+// A plot after a plot: the curve of the first is gone with its points,
+// and a plot without the fit draws none.
+TEST_F(GraphPlotTest, APlotDrawsNothingOfThePlotBeforeIt) {
+  OrvanePlot(graph, Standards(), choices);
+  OrvanePlot(graph, Standards(), choices);
+  const auto curves = [this] {
+    int n = 0;
+    for (int i = 0; i < graph.Widget()->plottableCount(); ++i)
+      n += qobject_cast<QCPCurve*>(graph.Widget()->plottable(i)) != nullptr;
+    return n;
+  };
+  EXPECT_EQ(curves(), 1);
+  EXPECT_EQ(graph.Widget()->plottableCount(), 2);
+  choices.CheckDisplayBestFit = false;
+  OrvanePlot(graph, Standards(), choices);
+  EXPECT_EQ(curves(), 0);
+  EXPECT_EQ(graph.Widget()->plottableCount(), 1);
+  OrvanePlotEmpty(graph);
+  EXPECT_EQ(graph.Widget()->plottableCount(), 0);
+  EXPECT_EQ(graph.Widget()->itemCount(), 0);
+  EXPECT_EQ(graph.Widget()->xAxis->label(), "");
+}
+
+// Zoomed onto 21.48 to 40 weight percent: only the labels of points in
+// view are drawn, and every label lies inside the frame, also those of
+// points on its edges.
+TEST_F(GraphPlotTest, OnlyLabelsOfPointsInViewAreDrawnAndAllInsideTheFrame) {
+  // Laid out at its size, as the window shows it.
+  graph.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+  OrvanePlot(graph,
+             test::MakePoints({{46.74f, 2890.5f, "12"},
+                               {28.04f, 1750.3f, "14"},
+                               {21.48f, 1336.8f, "27"},
+                               {33.30f, 2065.1f, "101"}}),
+             choices);
+  // The edges at the points' own 32-bit values.
+  graph.SetAxisScale(GraphAxis::X, {AxisScaling::Fixed, double{21.48f}, 40});
+  graph.SetAxisScale(GraphAxis::Y, {AxisScaling::Fixed, 1000, double{2065.1f}});
+  graph.Draw();
+  const auto labels = Items<QCPItemText>();
+  std::set<std::string> shown;
+  const QRect frame = graph.Widget()->axisRect()->rect();
+  for (QCPItemText* label : labels) {
+    shown.insert(label->text().toStdString());
+    EXPECT_TRUE(label->clipToAxisRect());
+    for (QCPItemAnchor* corner : {label->topLeft, label->bottomRight}) {
+      const QPointF at = corner->pixelPosition();
+      // Within a pixel of the frame's edges.
+      EXPECT_GE(at.x(), frame.left() - 1) << label->text().toStdString();
+      EXPECT_LE(at.x(), frame.right() + 2) << label->text().toStdString();
+      EXPECT_GE(at.y(), frame.top() - 1) << label->text().toStdString();
+      EXPECT_LE(at.y(), frame.bottom() + 2) << label->text().toStdString();
+    }
+  }
+  // 46.74 % lies right of the view; 21.48 % on its left edge, 2065.1 cps on
+  // its top edge.
+  EXPECT_EQ(shown, (std::set<std::string>{"14", "27", "101"}));
+}
+
+// A printer of Qt without a system printer writes PDF files, and has none
+// to write until one is chosen: the set-up dialog asks, and its Cancel
+// prints nothing and shows nothing.
+TEST_F(GraphPlotTest, APrinterWithoutADestinationIsSetUpFirst) {
+  OrvanePlot(graph, Standards(), choices);
+  PrintToPdf("");
+  bool asked = false;
+  test::WhenModal<QPrintDialog>(nullptr, [&asked](QPrintDialog* dialog) {
+    asked = true;
+    dialog->reject();
+  });
+  test::ExpectError([this] { ZoomPrintGraph(graph); }, "ZoomPrintGraph", "Cancelled",
+                    MsgKind::Silent);
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(GraphPlotTest, APdfFileThatCannotBeWrittenIsNamed) {
+  OrvanePlot(graph, Standards(), choices);
+  const std::string pdf = folder.Path("no-such-folder/graph.pdf");
+  PrintToPdf(pdf);
+  test::ExpectError([this] { ZoomPrintGraph(graph); }, "ZoomPrintGraph",
+                    "Unable to print the graph to the file " + pdf +
+                        ": it cannot be written (does its folder exist?)",
+                    MsgKind::Error);
 }
 
 TEST_F(GraphPlotTest, PrintingWithoutAPrinterIsAnError) {

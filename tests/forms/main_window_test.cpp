@@ -4,203 +4,24 @@
 // file, a change of the correction method written back to the run, and
 // closing; which commands each state allows.
 
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTest>
-#include <QTimer>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <set>
+#include <algorithm>
+#include <cmath>
 #include <sstream>
-#include <string>
-#include <vector>
 
-#include "analysis/update_arrays.h"
-#include "app/orvane_main.h"
-#include "common/log.h"
-#include "common/service_settings.h"
-#include "forms/form_emp.h"
-#include "forms/form_getzafall.h"
-#include "forms/form_main.h"
-#include "forms/form_orvane.h"
-#include "forms/graph_plot.h"
-#include "forms/option_frame.h"
-#include "forms/qt_ui.h"
-#include "probedb/probedb_wiring.h"
-#include "probedb/run_options.h"
-#include "probedb/standard_db.h"
-#include "qt_test_app.h"
-#include "query_db.h"
-#include "run-description/run_description.h"
-#include "startup/settings.h"
-#include "startup/startup.h"
-#include "temp_folder.h"
-#include "when_modal.h"
+#include "common/numtext.h"
+#include "main_window_fixture.h"
 
 namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Answer;
+using test::ChooseFile;
+using test::MainWindow;
 using test::QueryNumber;
 using test::QueryNumbers;
-
-// The next modal dialog of the command about to start.
-template <class Dialog>
-void WhenModal(std::function<void(Dialog*)> act) {
-  test::WhenModal<Dialog>(nullptr, std::move(act));
-}
-
-// Answers the next file dialog with path. The dialog lists its folder in
-// the background and may put its own proposal back meanwhile: the name is
-// typed in again until the dialog has held it for a moment.
-void TypeFileName(QFileDialog* dialog, const QString& path, int held, int tries,
-                  const std::function<void()>& then) {
-  const QFileInfo file(path);
-  if (dialog->directory() != file.absoluteDir()) dialog->setDirectory(file.absoluteDir());
-  if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-      edit && edit->text() != file.fileName())
-    edit->setText(file.fileName());
-  held = dialog->selectedFiles().value(0) == path ? held + 1 : 0;
-  if (held >= 3 || tries == 0) {
-    EXPECT_EQ(dialog->selectedFiles().value(0), path) << dialog->windowTitle().toStdString();
-    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-    if (then) then();
-    return;
-  }
-  QTimer::singleShot(20, dialog, [=] { TypeFileName(dialog, path, held, tries - 1, then); });
-}
-
-// then, when given, runs once the dialog has been answered: the place to
-// wait for the next dialog.
-void ChooseFile(const std::string& path, const std::function<void()>& then = {}) {
-  WhenModal<QFileDialog>([path, then](QFileDialog* dialog) {
-    TypeFileName(dialog, QString::fromStdString(path), 0, 100, then);
-  });
-}
-
-// The text of the next message box, answered with button.
-void Answer(std::string& text, QMessageBox::StandardButton button) {
-  WhenModal<QMessageBox>([&text, button](QMessageBox* box) {
-    text = box->text().toStdString();
-    box->button(button)->click();
-  });
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The commands the window keeps enabled whatever the state.
-constexpr const char* kAlwaysEnabled[] = {
-    "menuFilePrintLog",    "menuPrintSetup",
-    "menuFileExit",        "menuAnalyticalSelectStandardDatabase",
-    "menuWindowLogWindow", "menuOutputDetailMode",
-    "menuHelpAboutOrvane", "menuHelpHelpOnOrvane",
-};
-
-class MainWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::TestApp();
-    const fs::path program = ORVANE_PROGRAM_DIR;
-    ASSERT_TRUE(fs::exists(program / "DEMO.MDB")) << "written by the build";
-    // The program folder's data, without its executables and user data, so
-    // that the first start writes into the copy.
-    for (const auto& entry : fs::directory_iterator(program)) {
-      const std::string name = entry.path().filename().string();
-      if (name == "UserData" || name.rfind("orvane", 0) == 0) continue;
-      fs::copy(entry.path(), fs::path(folder.Path(name)),
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    run = folder.Path("DEMO.MDB");
-    Settings() = SettingsState{};
-    Startup() = StartupState{};
-    ProbeDbConnectStartUp();
-    AnalysisConnectStartUp();
-    ui.ShowLogWindow();
-    form = std::make_unique<FormORVANE>(ui, folder.Path("orvane"));
-    form->EndProgram = [this](int status) { ended.push_back(status); };
-    form->show();
-    // A box nobody answers would hold the test for ever: after ten
-    // seconds it fails the test, with its text, and is closed.
-    QObject::connect(&watchdog, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal != stuck) {
-        stuck = modal;
-        stuckSince.start();
-        return;
-      }
-      if (modal == nullptr || stuckSince.elapsed() < 10000) return;
-      const auto* box = qobject_cast<QMessageBox*>(modal);
-      ADD_FAILURE() << "left open: " << modal->windowTitle().toStdString() << ": "
-                    << (box ? box->text().toStdString() : modal->objectName().toStdString());
-      modal->close();
-    });
-    watchdog.start(200);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Started(); }, 10000));
-  }
-  void TearDown() override {
-    form.reset();
-    Services().ProbeDataFile.clear();
-  }
-
-  void ExpectEnables(bool open, const char* state) {
-    for (const char* name : OrvaneDatabaseControls())
-      EXPECT_EQ(form->IsEnabled(name), open) << name << " " << state;
-    EXPECT_EQ(form->IsEnabled("menuFileOpen"), !open) << state;
-    for (const char* name : kAlwaysEnabled)
-      EXPECT_TRUE(form->IsEnabled(name)) << name << " " << state;
-  }
-
-  void Trigger(const char* name) {
-    QAction* action = form->MenuItem(name);
-    ASSERT_NE(action, nullptr) << name;
-    action->trigger();
-  }
-
-  void Open() {
-    ChooseFile(run);
-    Trigger("menuFileOpen");
-  }
-
-  int ConditionIndex(const std::string& text) const {
-    return form->ComboElement()->findText(QString::fromStdString(text));
-  }
-
-  void PlotCondition(const std::string& text) {
-    const int index = ConditionIndex(text);
-    ASSERT_GE(index, 0) << text;
-    form->ComboElement()->setCurrentIndex(index);
-    QTest::mouseClick(form->CommandPlotData(), Qt::LeftButton);
-  }
-
-  test::TempFolder folder;
-  std::string run;
-  QtUI ui;
-  std::unique_ptr<FormORVANE> form;
-  std::vector<int> ended;
-  QTimer watchdog;
-  QWidget* stuck = nullptr;
-  QElapsedTimer stuckSince;
-};
+using test::ReadFile;
+using test::WhenModal;
 
 TEST_F(MainWindow, StartsWithOnlyOpenAndTheAlwaysEnabledCommands) {
   EXPECT_TRUE(ended.empty());
@@ -286,9 +107,22 @@ TEST_F(MainWindow, OpenPlotSaveChangeTheMethodAndClose) {
   std::getline(lines, heads);
   EXPECT_EQ(header.rfind("\"" + run + "\" \"Si\" \"ka\"", 0), 0u) << header;
   EXPECT_NE(heads.find("Cps*ZAF"), std::string::npos);
+  // Each row is a point's percent and intensity with "." as the decimal
+  // point, whatever the locale the program runs in.
   int32_t rows = 0;
-  while (std::getline(lines, line))
-    if (!line.empty() && line != "\r") ++rows;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line == "\r") continue;
+    ++rows;
+    std::istringstream fields(line);
+    std::string x, y;
+    fields >> x >> y;
+    const auto px = ParseNumber(x), py = ParseNumber(y);
+    ASSERT_TRUE(px && py) << line;
+    if (rows > graph->PointCount()) continue;
+    const GraphPoint p = graph->Point(rows);
+    EXPECT_NEAR(*px, p.x, 5e-4 * std::max(1.0f, p.x)) << line;
+    EXPECT_NEAR(*py, p.y, 5e-4 * std::max(1.0f, p.y)) << line;
+  }
   EXPECT_EQ(rows, graph->PointCount());
 
   // "&ZAF Selections": the calibration curve chosen and OK; the run holds
@@ -430,13 +264,7 @@ TEST_F(MainWindow, ARunWithoutGoodStandardLinesGivesNoConditionAndNoPlotData) {
 }
 
 TEST_F(MainWindow, OpensTheRunOfTheCommandLine) {
-  form.reset();
-  Services().ProbeDataFile.clear();
-  form = std::make_unique<FormORVANE>(ui, folder.Path("orvane"), run);
-  form->EndProgram = [this](int status) { ended.push_back(status); };
-  form->show();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [this] { return form->Started() && form->ComboElement()->count() > 0; }, 20000));
+  Restart(run);
   EXPECT_EQ(form->windowTitle().toStdString(), "Orvane [" + run + "]");
   ExpectEnables(true, "opened from the command line");
 }

@@ -1,0 +1,413 @@
+// The main window's graph as the analyst sees it, on the real plotting
+// widget: each "Plot Data" shows its own points, fit and line and nothing
+// of the plots before it; "&Close" empties the graph; "Print Graph" and
+// "Print Log" print pages that show what they should; the fit read-out
+// keeps a line for each coefficient; a help page that no program can show
+// says so. With ORVANE_SCREENSHOT_DIR set, the plots of a row are saved
+// there as screenshots of the window (run on a real display), with the
+// printed graph's PDF file.
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QScreen>
+#include <cstdlib>
+
+#include "file_text.h"
+#include "main_window_fixture.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Answer;
+using test::MainWindow;
+using test::ReadFile;
+using test::WhenModal;
+
+// What the graph widget holds: its plottables and items by kind.
+struct Drawn {
+  int graphs = 0;
+  int curves = 0;
+  int lines = 0;
+  int texts = 0;
+  int others = 0;  // plottables and items of any other kind
+};
+
+Drawn DrawnOn(const GraphPlot* graph) {
+  QCustomPlot* plot = graph->Widget();
+  Drawn d;
+  for (int i = 0; i < plot->plottableCount(); ++i) {
+    if (qobject_cast<QCPGraph*>(plot->plottable(i)))
+      ++d.graphs;
+    else if (qobject_cast<QCPCurve*>(plot->plottable(i)))
+      ++d.curves;
+    else
+      ++d.others;
+  }
+  for (int i = 0; i < plot->itemCount(); ++i) {
+    if (qobject_cast<QCPItemLine*>(plot->item(i)))
+      ++d.lines;
+    else if (qobject_cast<QCPItemText*>(plot->item(i)))
+      ++d.texts;
+    else
+      ++d.others;
+  }
+  return d;
+}
+
+// The labelled points of the plot that lie inside the axes' ranges.
+int LabelsInRange(const GraphPlot* graph) {
+  const GraphInfo info = graph->Info();
+  int n = 0;
+  for (int32_t i = 1; i <= graph->PointCount(); ++i) {
+    const GraphPoint p = graph->Point(i);
+    if (!p.label.empty() && p.x >= info.xMin && p.x <= info.xMax && p.y >= info.yMin &&
+        p.y <= info.yMax)
+      ++n;
+  }
+  return n;
+}
+
+QString TitleOf(const GraphPlot* graph) {
+  auto* title = qobject_cast<QCPTextElement*>(graph->Widget()->plotLayout()->element(0, 0));
+  return title ? title->text() : QString("(no title element)");
+}
+
+// Pixels of roughly this colour in the image.
+int CountColour(const QImage& image, QColor colour, int tolerance = 60) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - colour.red()) < tolerance &&
+          std::abs(c.green() - colour.green()) < tolerance &&
+          std::abs(c.blue() - colour.blue()) < tolerance)
+        ++count;
+    }
+  }
+  return count;
+}
+
+// The longest run of dark pixels along any row or column: an axis of the
+// frame runs across most of the drawing.
+int LongestDarkRun(const QImage& image, bool rows) {
+  int longest = 0;
+  const int outer = rows ? image.height() : image.width();
+  const int inner = rows ? image.width() : image.height();
+  for (int a = 0; a < outer; ++a) {
+    int run = 0;
+    for (int b = 0; b < inner; ++b) {
+      const QColor c = rows ? image.pixelColor(b, a) : image.pixelColor(a, b);
+      run = c.lightness() < 90 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+// The first page of a PDF file as pdftoppm draws it (poppler-utils).
+QImage RenderPage(const std::string& pdf, const std::string& stem) {
+  QProcess pdftoppm;
+  pdftoppm.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
+                              QString::fromStdString(pdf), QString::fromStdString(stem)});
+  if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0) {
+    ADD_FAILURE() << "pdftoppm (poppler-utils) could not draw " << pdf << ": "
+                  << pdftoppm.errorString().toStdString()
+                  << pdftoppm.readAllStandardError().toStdString();
+    return {};
+  }
+  QImage page;
+  EXPECT_TRUE(page.load(QString::fromStdString(stem + ".png"))) << stem;
+  return page;
+}
+
+class MainWindowGraph : public MainWindow {
+ protected:
+  QCheckBox* Check(const char* name) const { return form->findChild<QCheckBox*>(name); }
+  void Choose(bool bestFit, bool oneToOne, bool raw, bool zeroZero) {
+    Check("CheckDisplayBestFit")->setChecked(bestFit);
+    Check("CheckDisplay11Line")->setChecked(oneToOne);
+    Check("CheckUseUncorrectedIntensities")->setChecked(raw);
+    Check("CheckUseZeroZeroPoint")->setChecked(zeroZero);
+  }
+
+  // Exactly the plot of these choices: one set of points, one curve when
+  // the fit is shown, one line when the 1:1 line is, and the labels of
+  // the points in view.
+  void ExpectOnlyThisPlot(bool bestFit, bool oneToOne, const char* what) {
+    const GraphPlot* graph = form->Graph1();
+    const Drawn d = DrawnOn(graph);
+    EXPECT_EQ(d.graphs, 1) << what;
+    EXPECT_EQ(d.curves, bestFit ? 1 : 0) << what;
+    EXPECT_EQ(d.lines, oneToOne ? 1 : 0) << what;
+    EXPECT_EQ(d.texts, LabelsInRange(graph)) << what;
+    EXPECT_EQ(d.others, 0) << what;
+    ASSERT_GE(graph->Widget()->graphCount(), 1) << what;
+    EXPECT_EQ(graph->Widget()->graph(0)->data()->size(), graph->PointCount()) << what;
+  }
+
+  // The window as the screen shows it, frame and all, when screenshots are
+  // asked for.
+  void Screenshot(const std::string& name) {
+    const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == '\0') return;
+    // Above the log window, which the start-up showed first.
+    form->raise();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::qWait(300);
+    const QRect frame = form->frameGeometry();
+    const QPixmap shot =
+        form->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/" + name)));
+  }
+
+  QImage ExportedPng() {
+    const std::string png = form->Graph1()->Export(GraphImage::Png);
+    return QImage::fromData(reinterpret_cast<const uchar*>(png.data()),
+                            static_cast<int>(png.size()), "PNG");
+  }
+};
+
+// One "Plot Data" of a row: the condition, the check boxes as they are
+// then, the titles the graph must show and the screenshot's name ("" for
+// none).
+struct RowPlot {
+  const char* condition;
+  bool bestFit, oneToOne, raw, zeroZero;
+  const char* xTitle;
+  const char* yTitle;
+  const char* screenshot;
+};
+
+TEST_F(MainWindowGraph, EachPlotShowsOnlyItsOwnPointsFitAndLine) {
+  Open();
+  ASSERT_EQ(Services().ProbeDataFile, run);
+  // The check boxes change between the plots; Mn ka is plotted first
+  // without the fit and the line, then with both.
+  const RowPlot row[] = {
+      {"Si ka 1 TAP 15", true, true, false, false, "Si ka Weight Percent", "Intensity (cps) * ZAF",
+       "plot-1-si-ka.png"},
+      {"Mn ka 4 LIF 15", false, false, true, false, "Mn ka Weight Percent", "Intensity (cps)", ""},
+      {"Mn ka 4 LIF 15", true, true, true, false, "Mn ka Weight Percent", "Intensity (cps)",
+       "plot-2-mn-ka.png"},
+      {"O ka 1 LDE1 15", true, true, false, true, "O ka Weight Percent", "Intensity (cps) * ZAF",
+       "plot-3-o-ka-zero-weighting.png"},
+  };
+  for (const RowPlot& plot : row) {
+    Choose(plot.bestFit, plot.oneToOne, plot.raw, plot.zeroZero);
+    PlotCondition(plot.condition);
+    ExpectOnlyThisPlot(plot.bestFit, plot.oneToOne, plot.condition);
+    const QCustomPlot* widget = form->Graph1()->Widget();
+    EXPECT_EQ(widget->xAxis->label().toStdString(), plot.xTitle);
+    EXPECT_EQ(widget->yAxis->label().toStdString(), plot.yTitle);
+    EXPECT_EQ(form->LabelFit()->text().isEmpty(), !plot.bestFit) << plot.condition;
+    if (*plot.screenshot) Screenshot(plot.screenshot);
+  }
+  const QImage afterTheRow = ExportedPng();
+  ASSERT_FALSE(afterTheRow.isNull());
+
+  // A fresh window that plots O ka alone draws the same picture.
+  Restart(run);
+  Choose(true, true, false, true);
+  PlotCondition("O ka 1 LDE1 15");
+  ExpectOnlyThisPlot(true, true, "O ka alone");
+  const QImage alone = ExportedPng();
+  ASSERT_EQ(afterTheRow.size(), alone.size());
+  int differing = 0;
+  for (int y = 0; y < alone.height(); ++y)
+    for (int x = 0; x < alone.width(); ++x)
+      differing += afterTheRow.pixel(x, y) != alone.pixel(x, y);
+  EXPECT_EQ(differing, 0) << "pixels that differ from the plot of O ka alone";
+}
+
+TEST_F(MainWindowGraph, CloseEmptiesTheGraphAndTheNextRunTitlesItsOwnCondition) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  ASSERT_GT(form->Graph1()->PointCount(), 0);
+  std::string question;
+  Answer(question, QMessageBox::Yes);
+  Trigger("menuFileClose");
+  ASSERT_TRUE(Services().ProbeDataFile.empty());
+
+  const GraphPlot* graph = form->Graph1();
+  const QCustomPlot* plot = graph->Widget();
+  EXPECT_EQ(graph->PointCount(), 0);
+  EXPECT_EQ(plot->plottableCount(), 0);
+  EXPECT_EQ(plot->itemCount(), 0);
+  EXPECT_EQ(plot->xAxis->label(), "");
+  EXPECT_EQ(plot->yAxis->label(), "");
+  EXPECT_EQ(TitleOf(graph), "");
+  EXPECT_TRUE(form->LabelFit()->text().isEmpty());
+
+  Open();
+  Check("CheckUseUncorrectedIntensities")->setChecked(true);
+  PlotCondition("Mn ka 4 LIF 15");
+  EXPECT_EQ(plot->xAxis->label().toStdString(), "Mn ka Weight Percent");
+  EXPECT_EQ(plot->yAxis->label().toStdString(), "Intensity (cps)");
+  EXPECT_EQ(TitleOf(graph).toStdString(), run);
+  ExpectOnlyThisPlot(true, true, "Mn ka after reopening");
+}
+
+// The printer writes PDF files here, as "Print to File (PDF)" does.
+TEST_F(MainWindowGraph, PrintGraphAndPrintLogPrintTheirPages) {
+  EXPECT_FALSE(ui.HasPrinter()) << "the printer is made when first used";
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  QPrinter& printer = ui.Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string graphPdf = folder.Path("graph.pdf");
+  printer.setOutputFileName(QString::fromStdString(graphPdf));
+  QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
+  ASSERT_TRUE(fs::exists(graphPdf)) << "Print Graph wrote nothing";
+  const QImage page = RenderPage(graphPdf, folder.Path("graph-page"));
+  ASSERT_FALSE(page.isNull());
+  if (const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR"); dir && *dir)
+    fs::copy_file(graphPdf, std::string(dir) + "/printed-graph.pdf",
+                  fs::copy_options::overwrite_existing);
+  // The frame's axes run across most of the drawing, which fills the
+  // page's width; the fit in blue, the 1:1 line in its red, the points.
+  EXPECT_GT(LongestDarkRun(page, true), page.width() / 2);
+  EXPECT_GT(LongestDarkRun(page, false), page.width() / 2);
+  EXPECT_GT(CountColour(page, GraphPlot::FitColour()), 100);
+  EXPECT_GT(CountColour(page, GraphPlot::LineColour()), 100);
+  EXPECT_GT(CountColour(page, QColor(120, 120, 120), 20), 20);
+
+  // "Print Log": the print dialog, OK, and the log's text on the page.
+  IOLogFlush();
+  const std::string logPdf = folder.Path("log.pdf");
+  printer.setOutputFileName(QString::fromStdString(logPdf));
+  WhenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
+  Trigger("menuFilePrintLog");
+  ASSERT_TRUE(fs::exists(logPdf)) << "Print Log wrote nothing";
+  const QImage logPage = RenderPage(logPdf, folder.Path("log-page"));
+  ASSERT_FALSE(logPage.isNull());
+  // Lines of text: dark pixels in many rows of the page.
+  int textRows = 0;
+  for (int y = 0; y < logPage.height(); ++y) {
+    bool dark = false;
+    for (int x = 0; x < logPage.width() && !dark; ++x)
+      dark = logPage.pixelColor(x, y).lightness() < 100;
+    textRows += dark;
+  }
+  EXPECT_GT(textRows, 40);
+}
+
+// "Print Setup" with "Print to File (PDF)" and a file name chosen in its
+// dialog, as an analyst without a printer does; then "Print Graph".
+TEST_F(MainWindowGraph, PrintGraphPrintsToTheFileThatPrintSetupChose) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  const std::string pdf = folder.Path("chosen.pdf");
+  bool chosePdf = false;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    auto* name = dialog->findChild<QLineEdit*>("filename");
+    if (printers && name) {
+      printers->setCurrentIndex(printers->count() - 1);
+      name->setText(QString::fromStdString(pdf));
+      chosePdf = true;
+    }
+    dialog->accept();
+  });
+  Trigger("menuPrintSetup");
+  ASSERT_TRUE(chosePdf) << "the print dialog has no printer list or file name";
+  EXPECT_EQ(ui.Printer().outputFormat(), QPrinter::PdfFormat);
+  QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+}
+
+// Without any printer chosen there is nothing to print on: the first
+// "Print Graph" asks for one in the set-up dialog, and prints on it; a
+// Cancel there prints nothing and says nothing.
+TEST_F(MainWindowGraph, PrintGraphWithoutAPrinterAsksForOneFirst) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  ui.Printer().setOutputFormat(QPrinter::PdfFormat);
+  ui.Printer().setOutputFileName("");
+  bool asked = false;
+  WhenModal<QPrintDialog>([&asked](QPrintDialog* dialog) {
+    asked = true;
+    dialog->reject();
+  });
+  QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  const std::string pdf = folder.Path("first.pdf");
+  WhenModal<QPrintDialog>([&pdf](QPrintDialog* dialog) {
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    auto* name = dialog->findChild<QLineEdit*>("filename");
+    ASSERT_TRUE(printers && name);
+    printers->setCurrentIndex(printers->count() - 1);
+    name->setText(QString::fromStdString(pdf));
+    dialog->accept();
+  });
+  QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+}
+
+// Raw intensities run to thousands of counts per second: each coefficient
+// still reads on its own line.
+TEST_F(MainWindowGraph, TheFitReadOutKeepsALineForEachCoefficient) {
+  Open();
+  Check("CheckUseUncorrectedIntensities")->setChecked(true);
+  Check("CheckUseZeroZeroPoint")->setChecked(true);
+  PlotCondition("Si ka 1 TAP 15");
+  QLabel* label = form->LabelFit();
+  const QStringList lines = label->text().split('\n');
+  ASSERT_EQ(lines.size(), 4) << label->text().toStdString();
+  EXPECT_EQ(lines[0], "Fit Coefficients:");
+  EXPECT_FALSE(label->wordWrap());
+  const QFontMetrics metrics(label->font());
+  for (const QString& line : lines)
+    EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+}
+
+// No program to show the page: the box names the page.
+TEST_F(MainWindowGraph, HelpThatNoProgramCanShowSaysSoWithThePage) {
+  const fs::path bin = folder.Path("bin");
+  fs::create_directories(bin);
+  test::WriteFile(bin / kDesktopOpener,
+                  "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                  "exit 3\n");
+  fs::permissions(bin / kDesktopOpener, fs::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+
+  std::string text;
+  Answer(text, QMessageBox::Ok);
+  Trigger("menuHelpHelpOnOrvane");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
+  const std::string contents = folder.Path("help/index.html");
+  EXPECT_NE(text.find("Unable to show the help page " + contents), std::string::npos) << text;
+  EXPECT_NE(text.find("no method available"), std::string::npos) << text;
+
+  // F1 in the main window: its own page.
+  text.clear();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  Answer(text, QMessageBox::Ok);
+  QTest::keyClick(form.get(), Qt::Key_F1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
+  EXPECT_NE(text.find(folder.Path("help/context-2.html")), std::string::npos) << text;
+  ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+// A relative path on the command line is the file in the folder the program
+// was started in, and is used as that absolute path.
+TEST_F(MainWindowGraph, ARelativeRunOnTheCommandLineIsOpenedByItsAbsolutePath) {
+  Restart("DEMO.MDB", folder.Folder());
+  EXPECT_EQ(Services().ProbeDataFile, fs::path(run).lexically_normal().string());
+  EXPECT_EQ(form->windowTitle().toStdString(), "Orvane [" + Services().ProbeDataFile + "]");
+}
+
+}  // namespace
+}  // namespace orvane
