@@ -88,16 +88,115 @@ void AppendOxygen(ZAFRecord& zaf, int16_t lastChan, bool oxideMode, float e0,
 // and an appended oxygen.
 int SetUpElements(const SampleRecord& sample) { return sample.LastChan + 1; }
 
-// The data and the pure-element pass of a set-up.
-void LoadAndPurePass(ZAFEngine& engine) {
-  const XrayDataSettings settings = ZAFDataSettings(engine);
+// Everything the data loads and the pure-element pass read besides the
+// program folder, as bytes: the counts, the elements' values the set-up
+// wrote (after the reset every other entry is zero), the model
+// selections, the coefficient table and, when the run's empirical MACs are
+// in use, that list. The folder's files and the element tables are the
+// same for the cache's life.
+void PurePassKey(const ZAFEngine& engine, std::string& key) {
+  const ZAFRecord& zaf = engine.ZAFState;
+  const auto put = [&key](const auto& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+  };
+  put(zaf.ElementCount);
+  put(zaf.MatrixElementCount);
+  for (int i = 1; i <= zaf.MatrixElementCount; ++i) {
+    put(zaf.AtomicNumbers[i]);
+    put(zaf.AtomicWeights[i]);
+    put(zaf.KiloVolts[i]);
+    put(zaf.TakeOffCosecants[i]);
+    put(zaf.XrayIndexes[i]);
+    put(zaf.OxideFactors[i]);
+    put(zaf.Concentrations[i]);
+  }
+  const ZAFSelections& m = engine.Models;
+  for (const int16_t code : {m.IMIP, m.IBSC, m.IPHI, m.IZED, m.IBKS, m.IABS, m.IFLU, m.IELC})
+    put(code);
+  put(engine.Run.MACTypeFlag);
+  put(engine.Run.UseMACFlag);
+  if (IsSet(engine.Run.UseMACFlag)) {
+    const EmpList& e = engine.Run.EmpMACs;
+    for (int n = 1; n <= MAXEMP; ++n) {
+      put(e.EmpEmitter[n]);
+      put(e.EmpXray[n]);
+      put(e.EmpAbsorber[n]);
+      put(e.EmpValue[n]);
+    }
+  }
+}
+
+// The engine's sink, counting the notes offered to it: a pass that offers
+// one is not kept, so that every set-up writes its notes.
+class NoteCounter final : public ZAFLogSink {
+ public:
+  explicit NoteCounter(ZAFLogSink& sink) : m_sink(sink) {}
+  bool Wanted() const override {
+    ++m_offered;
+    return m_sink.Wanted();
+  }
+  bool DebugMode() const override { return m_sink.DebugMode(); }
+  bool VerboseDebugMode() const override { return m_sink.VerboseDebugMode(); }
+  void Write(const std::string& line) override {
+    ++m_offered;
+    m_sink.Write(line);
+  }
+  int Offered() const { return m_offered; }
+
+ private:
+  ZAFLogSink& m_sink;
+  mutable int m_offered = 0;
+};
+
+void SetLoadMac(ZAFEngine& engine, const XrayDataSettings& settings) {
   ZAFRecord& zaf = engine.ZAFState;
   engine.LoadMac = [&zaf, settings](int16_t i, int16_t line, int16_t j) {
     return ZAFLoadMac(i, line, j, zaf, settings);
   };
-  ZAFReadLn(zaf, settings);
-  ZAFReadMu(zaf, settings);
+}
+
+void ReadAndPurePass(ZAFEngine& engine, const XrayDataSettings& settings) {
+  SetLoadMac(engine, settings);
+  ZAFReadLn(engine.ZAFState, settings);
+  ZAFReadMu(engine.ZAFState, settings);
   ZAFModelPass(engine, kPureMode);
+}
+
+// The data and the pure-element pass of a set-up, just after its reset and
+// the elements' values: from the engine's cache when the same inputs were
+// seen (the debug listings always compute).
+void LoadAndPurePass(ZAFEngine& engine) {
+  const XrayDataSettings settings = ZAFDataSettings(engine);
+  ZAFPureCache* cache = engine.PureCache.get();
+  if (cache == nullptr || IsSet(settings.DebugMode) || IsSet(settings.VerboseDebugMode))
+    return ReadAndPurePass(engine, settings);
+
+  std::string key;
+  PurePassKey(engine, key);
+  const int n = engine.ZAFState.MatrixElementCount;
+  if (const std::vector<std::byte>* blocks = cache->Find(engine.Run.ProgramPath, key)) {
+    SetLoadMac(engine, settings);
+    ZAFRestoreBlocks(engine.ZAFState, engine.Work, n, *blocks);
+    return;
+  }
+  NoteCounter counter(engine.Log());
+  ZAFLogSink* const sink = engine.Sink;
+  XrayDataSettings counted = settings;
+  counted.Sink = &counter;
+  engine.Sink = &counter;
+  try {
+    ReadAndPurePass(engine, counted);
+  } catch (...) {
+    engine.Sink = sink;
+    SetLoadMac(engine, settings);
+    throw;
+  }
+  engine.Sink = sink;
+  SetLoadMac(engine, settings);
+  if (counter.Offered() > 0) return;
+  std::vector<std::byte> blocks;
+  ZAFSaveBlocks(engine.ZAFState, engine.Work, n, blocks);
+  cache->Keep(key, std::move(blocks));
 }
 
 // The absorption, fluorescence and atomic-number factors of element i turn
