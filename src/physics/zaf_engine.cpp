@@ -338,135 +338,160 @@ void ZAFSetZAF(ZAFEngine& engine, SampleRecord& sample) {
   });
 }
 
-void ZAFStd(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
-            const SampleRecord& sample, SampleRecord& stdsample) {
-  Trap("ZAFStd", [&] {
-    engine.SetUpFor = ZAFSetUp{};
-    CheckSelections(engine, "ZAFStd");
-    ZAFResetFor(engine, SetUpElements(stdsample));
-    ZAFRecord& zaf = engine.ZAFState;
-    ZAFLogSink& log = engine.Log();
-    ElementGetData(stdsample, engine.DataFiles.get());
+namespace {
 
-    if (log.DebugMode()) {
-      log.Write("");
-      log.Write("Entering ZAFStd...");
-      log.Write("Standard " + NumText(stdsample.Number));
-      log.Write("DisplayAsOxideFlag = " + NumText(stdsample.DisplayAsOxideFlag));
-    }
+// What ZAFStd leaves in the analysis record: everything, or only the
+// k-ratios of the channels the standard serves.
+enum class StdResults { All, KRatios };
 
-    const bool oxideMode = stdsample.OxideOrElemental == 1;
-    Array1<float, MAXCHAN1> ratio;
-    for (int i = 1; i <= stdsample.LastChan; ++i) {
-      // A specified channel of the standard is seen under the analysed
-      // sample's conditions.
-      if (i > stdsample.LastElm) {
-        stdsample.TakeOffArray[i] = sample.TakeOff;
-        stdsample.KiloVoltsArray[i] = sample.KiloVolts;
-      }
-      if (stdsample.TakeOffArray[i] == 0) Warn("ZAFStd", "Takeoff array is not loaded properly");
-      if (stdsample.KiloVoltsArray[i] == 0) Warn("ZAFStd", "Kilovolt array is not loaded properly");
-      zaf.TakeOffCosecants[i] = Cosecant(stdsample.TakeOffArray[i]);
-      zaf.KiloVolts[i] = stdsample.KiloVoltsArray[i];
-      zaf.AtomicNumbers[i] = stdsample.AtomicNumbers[i];
-      zaf.AtomicWeights[i] = stdsample.AtomicWeights[i];
-      zaf.XrayIndexes[i] = stdsample.XrayIndexes[i];
-      if (oxideMode) {
-        // Without cations the oxygen per cation has no meaning.
-        if (stdsample.NumCat[i] < 1)
-          Fail("ZAFStd", "Element " + stdsample.Symbol[i] + " has no cations specified");
-        ratio[i] = DivF(stdsample.NumOxd[i], stdsample.NumCat[i]);
-      }
-    }
-    AppendOxygen(zaf, stdsample.LastChan, oxideMode, sample.KiloVolts, ratio);
-    LoadAndPurePass(engine);
-    ZAFPrintStd(engine);
+void StdPass(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
+             const SampleRecord& sample, SampleRecord& stdsample, StdResults results) {
+  engine.SetUpFor = ZAFSetUp{};
+  CheckSelections(engine, "ZAFStd");
+  ZAFResetFor(engine, SetUpElements(stdsample));
+  ZAFRecord& zaf = engine.ZAFState;
+  ZAFLogSink& log = engine.Log();
+  ElementGetData(stdsample, engine.DataFiles.get());
 
-    zaf.Iterations = 0;
-    zaf.Number = stdsample.Number;
-    for (int i = 1; i <= stdsample.LastChan; ++i) {
-      analysis.WtPercents[i] = stdsample.ElmPercent[i];
-      zaf.KRatios[i] = stdsample.ElmPercent[i] / 100.0f;
+  if (log.DebugMode()) {
+    log.Write("");
+    log.Write("Entering ZAFStd...");
+    log.Write("Standard " + NumText(stdsample.Number));
+    log.Write("DisplayAsOxideFlag = " + NumText(stdsample.DisplayAsOxideFlag));
+  }
+
+  const bool oxideMode = stdsample.OxideOrElemental == 1;
+  Array1<float, MAXCHAN1> ratio;
+  for (int i = 1; i <= stdsample.LastChan; ++i) {
+    // A specified channel of the standard is seen under the analysed
+    // sample's conditions.
+    if (i > stdsample.LastElm) {
+      stdsample.TakeOffArray[i] = sample.TakeOff;
+      stdsample.KiloVoltsArray[i] = sample.KiloVolts;
     }
-    double total = 0;
-    for (int i = 1; i <= zaf.ElementCount; ++i) {
-      if (zaf.KRatios[i] < 0) zaf.KRatios[i] = 0;
-      total += zaf.KRatios[i];
-    }
-    const int m = zaf.MatrixElementCount;
+    if (stdsample.TakeOffArray[i] == 0) Warn("ZAFStd", "Takeoff array is not loaded properly");
+    if (stdsample.KiloVoltsArray[i] == 0) Warn("ZAFStd", "Kilovolt array is not loaded properly");
+    zaf.TakeOffCosecants[i] = Cosecant(stdsample.TakeOffArray[i]);
+    zaf.KiloVolts[i] = stdsample.KiloVoltsArray[i];
+    zaf.AtomicNumbers[i] = stdsample.AtomicNumbers[i];
+    zaf.AtomicWeights[i] = stdsample.AtomicWeights[i];
+    zaf.XrayIndexes[i] = stdsample.XrayIndexes[i];
     if (oxideMode) {
-      double oxygen = 0;
-      for (int j = 1; j <= zaf.ElementCount; ++j)
-        oxygen += static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j];
-      const float halogens =
-          ConvertHalogensToOxygen(zaf.ElementCount, stdsample.Symbol,
-                                  View1<const float>(&zaf.KRatios[1], zaf.ElementCount));
-      if (IsSet(engine.Run.UseOxygenFromHalogensCorrection)) oxygen -= halogens;
-      analysis.OxygenFromHalogens = ToSingle(static_cast<double>(halogens) * 100.0);
-      zaf.KRatios[m] = ToSingle(oxygen);
-      total += zaf.KRatios[m];
+      // Without cations the oxygen per cation has no meaning.
+      if (stdsample.NumCat[i] < 1)
+        Fail("ZAFStd", "Element " + stdsample.Symbol[i] + " has no cations specified");
+      ratio[i] = DivF(stdsample.NumOxd[i], stdsample.NumCat[i]);
     }
-    zaf.Total = ToSingle(total);
+  }
+  AppendOxygen(zaf, stdsample.LastChan, oxideMode, sample.KiloVolts, ratio);
+  LoadAndPurePass(engine);
+  ZAFPrintStd(engine);
 
-    const float percent = ToSingle(static_cast<double>(zaf.Total) * 100.0);
-    if (zaf.Total <= 0)
-      Warn("ZAFStd", "Sum of standard " + NumText(stdsample.Number) + " is " + NumText(percent));
-    if (percent < 98.0f)
-      ZAFNote(log, [&] {
-        return "WARNING in ZAFSTD- Std # " + NumText(stdsample.Number) + " total is " +
-               NumText(percent);
-      });
+  zaf.Iterations = 0;
+  zaf.Number = stdsample.Number;
+  for (int i = 1; i <= stdsample.LastChan; ++i) {
+    analysis.WtPercents[i] = stdsample.ElmPercent[i];
+    zaf.KRatios[i] = stdsample.ElmPercent[i] / 100.0f;
+  }
+  double total = 0;
+  for (int i = 1; i <= zaf.ElementCount; ++i) {
+    if (zaf.KRatios[i] < 0) zaf.KRatios[i] = 0;
+    total += zaf.KRatios[i];
+  }
+  const int m = zaf.MatrixElementCount;
+  if (oxideMode) {
+    double oxygen = 0;
+    for (int j = 1; j <= zaf.ElementCount; ++j)
+      oxygen += static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j];
+    const float halogens = ConvertHalogensToOxygen(
+        zaf.ElementCount, stdsample.Symbol, View1<const float>(&zaf.KRatios[1], zaf.ElementCount));
+    if (IsSet(engine.Run.UseOxygenFromHalogensCorrection)) oxygen -= halogens;
+    analysis.OxygenFromHalogens = ToSingle(static_cast<double>(halogens) * 100.0);
+    zaf.KRatios[m] = ToSingle(oxygen);
+    total += zaf.KRatios[m];
+  }
+  zaf.Total = ToSingle(total);
 
-    // The models see the composition normalised to 1.
-    for (int i = 1; i <= m; ++i) zaf.Concentrations[i] = DivF(zaf.KRatios[i], zaf.Total);
-    ZAFModelPass(engine, kSampleMode);
-    for (int j = 1; j <= zaf.ElementCount; ++j) {
-      if (zaf.XrayIndexes[j] > kLineMb) continue;
-      ZAFCompleteAtomicNumber(zaf, j);
-      zaf.KRatios[j] = KRatioOf(zaf, j);
-    }
-    for (int i = 1; i <= m; ++i) {
-      zaf.Concentrations[i] = ToSingle(static_cast<double>(zaf.Concentrations[i]) * zaf.Total);
-      zaf.KRatios[i] = ToSingle(static_cast<double>(zaf.KRatios[i]) * zaf.Total);
-    }
-    if (log.DebugMode()) ZAFPrintSmp(engine);
+  const float percent = ToSingle(static_cast<double>(zaf.Total) * 100.0);
+  if (zaf.Total <= 0)
+    Warn("ZAFStd", "Sum of standard " + NumText(stdsample.Number) + " is " + NumText(percent));
+  if (percent < 98.0f)
+    ZAFNote(log, [&] {
+      return "WARNING in ZAFSTD- Std # " + NumText(stdsample.Number) + " total is " +
+             NumText(percent);
+    });
 
-    ZAFCalZbar(engine, 0.0f, analysis, stdsample);
-    analysis.ZAFIter = zaf.Iterations;
+  // The models see the composition normalised to 1.
+  for (int i = 1; i <= m; ++i) zaf.Concentrations[i] = DivF(zaf.KRatios[i], zaf.Total);
+  ZAFModelPass(engine, kSampleMode);
+  for (int j = 1; j <= zaf.ElementCount; ++j) {
+    if (zaf.XrayIndexes[j] > kLineMb) continue;
+    ZAFCompleteAtomicNumber(zaf, j);
+    zaf.KRatios[j] = KRatioOf(zaf, j);
+  }
+  for (int i = 1; i <= m; ++i) {
+    zaf.Concentrations[i] = ToSingle(static_cast<double>(zaf.Concentrations[i]) * zaf.Total);
+    zaf.KRatios[i] = ToSingle(static_cast<double>(zaf.KRatios[i]) * zaf.Total);
+  }
+  if (log.DebugMode()) ZAFPrintSmp(engine);
 
-    // The standard's values for the channels of the analysed sample that it
-    // serves: found by element and line.
+  if (results == StdResults::KRatios) {
     for (int i = 1; i <= sample.LastElm; ++i) {
       if (sample.StdAssign[i] != stdsample.Number) continue;
       const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
-      if (s == 0) continue;
-      analysis.StdAssignPercents[i] = ToSingle(static_cast<double>(zaf.Concentrations[s]) * 100.0);
-      analysis.StdKfacs[i] = zaf.KRatios[s];
-      if (zaf.PureAbsorptionFactors[s] != 0) {
-        const ZAFFactorSet f = ZAFFactors(zaf, s);
-        for (int k = 1; k <= kZAFFactorCount; ++k) analysis.StdAssignZAFFactors(k, i) = f[k];
-      }
-    }
-    for (int i = 1; i <= sample.LastChan; ++i) {
-      const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
-      if (s == 0) continue;
-      analysis.StdPercents(stdindex, i) = stdsample.ElmPercent[s];
-      analysis.StdZbars[stdindex] = analysis.Zbar;
-      if (zaf.PureAbsorptionFactors[s] != 0 && i <= sample.LastElm) {
-        analysis.Symbols[i] = stdsample.Symbol[s];
-        const ZAFFactorSet f = ZAFFactors(zaf, s);
-        for (int k = 1; k <= kZAFFactorCount; ++k) analysis.StdZAFFactors(k, stdindex, i) = f[k];
-      }
-    }
-
-    Array1<float, MAXCHAN1> continuum;
-    ZAFGetContinuumAbsorption(continuum, zaf);
-    for (int i = 1; i <= sample.LastElm; ++i) {
-      const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
-      if (s > 0) analysis.StdContinuumAbsorptions(stdindex, i) = continuum[s];
+      if (s != 0) analysis.StdKfacs[i] = zaf.KRatios[s];
     }
     engine.SetUpFor = SetUpOf(ZAFSetUp::Kind::Standard, stdsample);
-  });
+    return;
+  }
+
+  ZAFCalZbar(engine, 0.0f, analysis, stdsample);
+  analysis.ZAFIter = zaf.Iterations;
+
+  // The standard's values for the channels of the analysed sample that it
+  // serves: found by element and line.
+  for (int i = 1; i <= sample.LastElm; ++i) {
+    if (sample.StdAssign[i] != stdsample.Number) continue;
+    const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
+    if (s == 0) continue;
+    analysis.StdAssignPercents[i] = ToSingle(static_cast<double>(zaf.Concentrations[s]) * 100.0);
+    analysis.StdKfacs[i] = zaf.KRatios[s];
+    if (zaf.PureAbsorptionFactors[s] != 0) {
+      const ZAFFactorSet f = ZAFFactors(zaf, s);
+      for (int k = 1; k <= kZAFFactorCount; ++k) analysis.StdAssignZAFFactors(k, i) = f[k];
+    }
+  }
+  for (int i = 1; i <= sample.LastChan; ++i) {
+    const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
+    if (s == 0) continue;
+    analysis.StdPercents(stdindex, i) = stdsample.ElmPercent[s];
+    analysis.StdZbars[stdindex] = analysis.Zbar;
+    if (zaf.PureAbsorptionFactors[s] != 0 && i <= sample.LastElm) {
+      analysis.Symbols[i] = stdsample.Symbol[s];
+      const ZAFFactorSet f = ZAFFactors(zaf, s);
+      for (int k = 1; k <= kZAFFactorCount; ++k) analysis.StdZAFFactors(k, stdindex, i) = f[k];
+    }
+  }
+
+  Array1<float, MAXCHAN1> continuum;
+  ZAFGetContinuumAbsorption(continuum, zaf);
+  for (int i = 1; i <= sample.LastElm; ++i) {
+    const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
+    if (s > 0) analysis.StdContinuumAbsorptions(stdindex, i) = continuum[s];
+  }
+  engine.SetUpFor = SetUpOf(ZAFSetUp::Kind::Standard, stdsample);
+}
+
+}  // namespace
+
+void ZAFStd(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
+            const SampleRecord& sample, SampleRecord& stdsample) {
+  Trap("ZAFStd", [&] { StdPass(engine, stdindex, analysis, sample, stdsample, StdResults::All); });
+}
+
+void ZAFStdKRatios(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRecord& sample,
+                   SampleRecord& stdsample) {
+  Trap("ZAFStd", [&] { StdPass(engine, 1, analysis, sample, stdsample, StdResults::KRatios); });
 }
 
 void ZAFAFactor(ZAFEngine& engine, Array1<float, 10>& conc, Array1<float, 10>& krat,
