@@ -49,22 +49,23 @@ std::pair<int, int> BlockOf(const Matrix1<T, R, C>&, int n) {
   return {R == C ? std::clamp(n, 0, R) : R, std::clamp(n, 0, C)};
 }
 
-// The first entry of row r (1-based) of the block.
+// The first entry of the block and the distance between its rows; the
+// rows of a matrix follow one another in storage.
 template <class T, int N>
-T* RowOf(Array1<T, N>& a, int) {
-  return &a[1];
+std::pair<T*, int> StartOf(Array1<T, N>& a) {
+  return {&a[1], N};
 }
 template <class T, int N>
-const T* RowOf(const Array1<T, N>& a, int) {
-  return &a[1];
+std::pair<const T*, int> StartOf(const Array1<T, N>& a) {
+  return {&a[1], N};
 }
 template <class T, int R, int C>
-T* RowOf(Matrix1<T, R, C>& m, int r) {
-  return &m(r, 1);
+std::pair<T*, int> StartOf(Matrix1<T, R, C>& m) {
+  return {&m(1, 1), C};
 }
 template <class T, int R, int C>
-const T* RowOf(const Matrix1<T, R, C>& m, int r) {
-  return &m(r, 1);
+std::pair<const T*, int> StartOf(const Matrix1<T, R, C>& m) {
+  return {&m(1, 1), C};
 }
 
 // Element by element: the rows are short, and a block copy or fill costs
@@ -97,7 +98,8 @@ void ZAFResetFor(ZAFEngine& engine, int elements) {
   const int n = engine.UsedElements;
   ForEachBlock(z, w, [n](auto& array) {
     const auto [rows, cols] = BlockOf(array, n);
-    for (int r = 1; r <= rows; ++r) ZeroRow(RowOf(array, r), cols);
+    const auto [start, stride] = StartOf(array);
+    for (int r = 0; r < rows; ++r) ZeroRow(start + r * stride, cols);
   });
   engine.UsedElements = static_cast<int16_t>(std::clamp(elements, 0, MAXCHAN1));
   engine.SetUpFor = ZAFSetUp{};
@@ -125,7 +127,7 @@ void ZAFSaveBlocks(const ZAFRecord& zaf, const ZAFModelWork& work, int n,
   std::size_t bytes = 0;
   const auto count = [&](const auto& array) {
     const auto [rows, cols] = BlockOf(array, n);
-    bytes += sizeof(*RowOf(array, 1)) * static_cast<std::size_t>(rows * cols);
+    bytes += sizeof(*StartOf(array).first) * static_cast<std::size_t>(rows * cols);
   };
   ForEachBlock(zaf, work, count);
   ForEachScalar(zaf, work, [&](const auto& value) { bytes += sizeof(value); });
@@ -133,7 +135,8 @@ void ZAFSaveBlocks(const ZAFRecord& zaf, const ZAFModelWork& work, int n,
   std::byte* at = out.data();
   ForEachBlock(zaf, work, [&](const auto& array) {
     const auto [rows, cols] = BlockOf(array, n);
-    for (int r = 1; r <= rows; ++r) at = PutRow(RowOf(array, r), cols, at);
+    const auto [start, stride] = StartOf(array);
+    for (int r = 0; r < rows; ++r) at = PutRow(start + r * stride, cols, at);
   });
   ForEachScalar(zaf, work, [&](const auto& value) { at = PutRow(&value, 1, at); });
 }
@@ -142,7 +145,8 @@ void ZAFRestoreBlocks(ZAFRecord& zaf, ZAFModelWork& work, int n, const std::vect
   const std::byte* at = in.data();
   ForEachBlock(zaf, work, [&](auto& array) {
     const auto [rows, cols] = BlockOf(array, n);
-    for (int r = 1; r <= rows; ++r) at = GetRow(RowOf(array, r), cols, at);
+    const auto [start, stride] = StartOf(array);
+    for (int r = 0; r < rows; ++r) at = GetRow(start + r * stride, cols, at);
   });
   ForEachScalar(zaf, work, [&](auto& value) { at = GetRow(&value, 1, at); });
 }
