@@ -70,9 +70,28 @@ std::pair<const T*, int> StartOf(const Matrix1<T, R, C>& m) {
 
 // Element by element: the rows are short, and a block copy or fill costs
 // more to start than these loops take.
+// The rows of a set-up of a few elements are written out: a loop of them
+// would become a call to fill a few bytes.
 template <class T>
 void ZeroRow(T* row, int n) {
-  for (int c = 0; c < n; ++c) row[c] = T{};
+  switch (n) {
+    case 4:
+      row[3] = T{};
+      [[fallthrough]];
+    case 3:
+      row[2] = T{};
+      [[fallthrough]];
+    case 2:
+      row[1] = T{};
+      [[fallthrough]];
+    case 1:
+      row[0] = T{};
+      [[fallthrough]];
+    case 0:
+      return;
+    default:
+      for (int c = 0; c < n; ++c) row[c] = T{};
+  }
 }
 template <class T>
 std::byte* PutRow(const T* row, int n, std::byte* at) {
