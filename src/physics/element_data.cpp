@@ -53,12 +53,15 @@ bool IsBlank(const std::string& symbol) {
 void CheckElements(const SampleRecord& sample, Array1<int16_t, MAXCHAN>& index) {
   // Every channel, also those beyond LastChan: a stale symbol there would
   // surface later in a lookup that cannot name the channel.
-  for (int16_t chan = 1; chan <= MAXCHAN; ++chan) {
-    const std::string& symbol = sample.Symbol[chan];
-    index[chan] = 0;
+  int16_t chan = 0;
+  auto found = index.begin();
+  for (const std::string& symbol : sample.Symbol) {
+    ++chan;
+    int16_t& z = *found++;
+    z = 0;
     if (IsBlank(symbol)) continue;
-    index[chan] = ElementIndex(symbol);
-    if (index[chan] == 0)
+    z = ElementIndex(symbol);
+    if (z == 0)
       Warn("ElementCheckElement", "Element " + symbol + " is not a legal element on channel " +
                                       NumText(chan) + " for sample " + TypeLoadString(sample));
   }
@@ -67,7 +70,7 @@ void CheckElements(const SampleRecord& sample, Array1<int16_t, MAXCHAN>& index) 
     Warn("ElementCheckElement",
          "No analyzed elements have been entered for sample " + TypeLoadString(sample));
 
-  for (int16_t chan = 1; chan <= sample.LastElm; ++chan) {
+  for (chan = 1; chan <= sample.LastElm; ++chan) {
     const std::string& xray = sample.Xray[chan];
     if (XrayIndex(xray) == 0)
       Warn("ElementCheckElement", "X-ray " + xray + " is not a legal xray line on channel " +

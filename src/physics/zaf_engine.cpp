@@ -148,11 +148,21 @@ class NoteCounter final : public ZAFLogSink {
   mutable int m_offered = 0;
 };
 
+// The engine's loader of coefficients outside the MACs matrix: ZAFLoadMac
+// on its state under the set-up's settings.
+struct MacLoader {
+  const ZAFRecord* zaf;
+  XrayDataSettings settings;
+  float operator()(int16_t i, int16_t line, int16_t j) const {
+    return ZAFLoadMac(i, line, j, *zaf, settings);
+  }
+};
+
 void SetLoadMac(ZAFEngine& engine, const XrayDataSettings& settings) {
-  ZAFRecord& zaf = engine.ZAFState;
-  engine.LoadMac = [&zaf, settings](int16_t i, int16_t line, int16_t j) {
-    return ZAFLoadMac(i, line, j, zaf, settings);
-  };
+  // A loader already the same is kept as it is.
+  const auto* loader = engine.LoadMac.target<MacLoader>();
+  if (loader != nullptr && loader->zaf == &engine.ZAFState && loader->settings == settings) return;
+  engine.LoadMac = MacLoader{&engine.ZAFState, settings};
 }
 
 void ReadAndPurePass(ZAFEngine& engine, const XrayDataSettings& settings) {
