@@ -2,7 +2,8 @@
 // files: a standard's factors (ZAFStd, which includes its set-up and data
 // reads), the iteration of one data line of an unknown already set up
 // (ZAFSmp), under the default preset and the simplified Pouchou-Pichoir
-// preset, and the k-ratios of Pouchou and Pichoir's 826 binaries.
+// preset, and the k-ratios of Pouchou and Pichoir's 826 binaries (over and
+// over, and once through with nothing kept from earlier rows).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -155,6 +156,28 @@ void BM_Pap826(benchmark::State& state) {
   state.SetLabel("826 binaries, preset " + std::to_string(preset));
 }
 
+// The same rows once through, as the command-line driver reads a file: an
+// engine that has kept nothing from the earlier rows (the data files stay
+// read, as in a run they are read once).
+void BM_Pap826OnePass(benchmark::State& state) {
+  test::RecordingUI ui;
+  const auto preset = static_cast<int16_t>(state.range(0));
+  auto engine = Prepare(preset);
+  const auto rows = test::LoadPap826(std::string(ORVANE_TEST_DATA) + "/pap826.csv");
+  for (auto _ : state) {
+    engine->PureCache = std::make_shared<ZAFPureCache>();
+    KRatioCalculator kratio(*engine);
+    double sum = 0;
+    for (const test::MeasuredKRatio& r : rows) sum += kratio.KRatio(r.target);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["rows"] = static_cast<double>(rows.size());
+  state.counters["per_row"] = benchmark::Counter(
+      static_cast<double>(rows.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel("826 binaries once, preset " + std::to_string(preset));
+}
+
 void PresetsAndCompositions(benchmark::internal::Benchmark* b) {
   for (int preset : {1, 10})
     for (int c = 0; c < static_cast<int>(kCompositions.size()); ++c) b->Args({preset, c});
@@ -163,5 +186,6 @@ void PresetsAndCompositions(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ZAFStd)->Apply(PresetsAndCompositions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZAFSmp)->Apply(PresetsAndCompositions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pap826)->Arg(1)->Arg(9)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pap826OnePass)->Arg(1)->Arg(9)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

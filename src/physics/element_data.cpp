@@ -1,5 +1,7 @@
 #include "physics/element_data.h"
 
+#include <algorithm>
+
 #include "common/checked.h"
 #include "common/element_tables.h"
 #include "common/error.h"
@@ -27,9 +29,7 @@ ElementRunValuesSource& RunValuesSource() {
   return source;
 }
 
-int16_t ElementIndex(const std::string& symbol) {
-  return ElementSymbolIndex(symbol);
-}
+int16_t ElementIndex(const std::string& symbol) { return ElementSymbolIndex(symbol); }
 
 int16_t XrayIndex(const std::string& xray) { return IPOS1(MAXRAY, xray, Tables().XraySymbols); }
 
@@ -41,11 +41,114 @@ ElementRunValues CurrentElementRunValues() {
   return RunValuesSource() ? RunValuesSource()() : SettingsRunValues();
 }
 
+namespace {
+
+bool IsBlank(const std::string& symbol) {
+  // a channel of blanks only is empty, as its trimmed symbol would be
+  return symbol.empty() || symbol.find_first_not_of(' ') == std::string::npos;
+}
+
+// ElementCheckElement; the element index of every non-blank symbol (0 for
+// a blank one) into index.
+void CheckElements(const SampleRecord& sample, Array1<int16_t, MAXCHAN>& index) {
+  // Every channel, also those beyond LastChan: a stale symbol there would
+  // surface later in a lookup that cannot name the channel.
+  int16_t chan = 0;
+  auto found = index.begin();
+  for (const std::string& symbol : sample.Symbol) {
+    ++chan;
+    int16_t& z = *found++;
+    z = 0;
+    if (IsBlank(symbol)) continue;
+    z = ElementIndex(symbol);
+    if (z == 0)
+      Warn("ElementCheckElement", "Element " + symbol + " is not a legal element on channel " +
+                                      NumText(chan) + " for sample " + TypeLoadString(sample));
+  }
+
+  if (ElementGetEDSElements(sample) == 0 && sample.LastElm == 0)
+    Warn("ElementCheckElement",
+         "No analyzed elements have been entered for sample " + TypeLoadString(sample));
+
+  for (chan = 1; chan <= sample.LastElm; ++chan) {
+    const std::string& xray = sample.Xray[chan];
+    if (XrayIndex(xray) == 0)
+      Warn("ElementCheckElement", "X-ray " + xray + " is not a legal xray line on channel " +
+                                      NumText(chan) + " for sample " + TypeLoadString(sample));
+  }
+}
+
+// The oxide formula of ElementGetSymbols into formula: cations then
+// oxygens, each count written only when it is above one.
+void PutFormula(std::string& formula, const std::string& display, int16_t cations,
+                int16_t oxygens) {
+  formula = display;
+  if (cations > 1) formula += NumTextPlain(cations);
+  if (oxygens > 0) {
+    formula += "O";
+    if (oxygens >= 2) formula += NumTextPlain(oxygens);
+  }
+}
+
+// ElementLoadArrays; known holds the element index of each channel's
+// symbol when it is not blank (a blank one is looked up, and refused, as
+// ElementGetSymbols refuses it).
+void LoadArrays(SampleRecord& sample, const Array1<int16_t, MAXCHAN>* known) {
+  if (IsSet(Log().DebugMode)) {
+    IOWriteLog("");
+    IOWriteLog("Loading element arrays...");
+  }
+
+  const ElementRunValues run = CurrentElementRunValues();
+  const ElementTables& t = Tables();
+  const int last = std::clamp<int>(sample.LastChan, 0, MAXCHAN);
+  Array1<int16_t, MAXCHAN> index;
+  for (int chan = 1; chan <= last; ++chan) {
+    if (sample.TakeOff == 0) sample.TakeOff = run.DefaultTakeOff;
+    if (sample.KiloVolts == 0) sample.KiloVolts = run.DefaultKiloVolts;
+    if (sample.TakeOffArray[chan] == 0) sample.TakeOffArray[chan] = sample.TakeOff;
+    if (sample.KiloVoltsArray[chan] == 0) sample.KiloVoltsArray[chan] = sample.KiloVolts;
+
+    const std::string& symbol = sample.Symbol[chan];
+    if (known != nullptr && !IsBlank(symbol)) {
+      index[chan] = (*known)[chan];
+      std::string& display = sample.DisplaySymbols[chan];
+      display = Trim(t.ElementSymbolsDisplay[index[chan]]);
+      PutFormula(sample.OxideFormulas[chan], display, sample.NumCat[chan], sample.NumOxd[chan]);
+      continue;
+    }
+    sample.OxideFormulas[chan].clear();
+    sample.DisplaySymbols[chan].clear();
+    const ElementSymbolData data =
+        ElementGetSymbols(symbol, sample.NumCat[chan], sample.NumOxd[chan]);
+    if (data.index > 0) {
+      index[chan] = data.index;
+      sample.OxideFormulas[chan] = data.formula;
+      sample.DisplaySymbols[chan] = data.display;
+    }
+  }
+  // The channels above LastChan are cleared.
+  const auto clear = [](std::string& text) { text.clear(); };
+  std::for_each(sample.OxideFormulas.begin() + last, sample.OxideFormulas.end(), clear);
+  std::for_each(sample.DisplaySymbols.begin() + last, sample.DisplaySymbols.end(), clear);
+
+  for (int chan = 1; chan <= last; ++chan) {
+    sample.AtomicNumbers[chan] = t.AtomicNumbers[index[chan]];
+    sample.AtomicWeights[chan] = t.AtomicWeights[index[chan]];
+  }
+  std::fill(sample.AtomicNumbers.begin() + last, sample.AtomicNumbers.end(), int16_t{0});
+  std::fill(sample.AtomicWeights.begin() + last, sample.AtomicWeights.end(), 0.0f);
+}
+
+}  // namespace
+
 void ElementGetData(SampleRecord& sample, XrayFileCache* cache) {
   Trap("ElementGetData", [&] {
     if (ElementGetEDSElements(sample) > 0 || sample.LastElm > 0) {
-      ElementCheckElement(sample);
-      ElementLoadArrays(sample);
+      // The element indexes of the check serve the arrays.
+      Array1<int16_t, MAXCHAN> index;
+      Trap("ElementCheckElement", [&] { CheckElements(sample, index); });
+      Trap("ElementLoadArrays", [&] { LoadArrays(sample, &index); });
       ElementCheckXray(kElementReportInBoxes, sample, cache);
       return;
     }
@@ -56,68 +159,13 @@ void ElementGetData(SampleRecord& sample, XrayFileCache* cache) {
 
 void ElementCheckElement(const SampleRecord& sample) {
   Trap("ElementCheckElement", [&] {
-    // Every channel, also those beyond LastChan: a stale symbol there would
-    // surface later in a lookup that cannot name the channel.
-    for (int16_t chan = 1; chan <= MAXCHAN; ++chan) {
-      const std::string& symbol = sample.Symbol[chan];
-      // a channel of blanks only is empty, as its trimmed symbol would be
-      if (symbol.find_first_not_of(' ') == std::string::npos) continue;
-      if (ElementIndex(symbol) == 0)
-        Warn("ElementCheckElement", "Element " + symbol + " is not a legal element on channel " +
-                                        NumText(chan) + " for sample " + TypeLoadString(sample));
-    }
-
-    if (ElementGetEDSElements(sample) == 0 && sample.LastElm == 0)
-      Warn("ElementCheckElement",
-           "No analyzed elements have been entered for sample " + TypeLoadString(sample));
-
-    for (int16_t chan = 1; chan <= sample.LastElm; ++chan) {
-      const std::string& xray = sample.Xray[chan];
-      if (XrayIndex(xray) == 0)
-        Warn("ElementCheckElement", "X-ray " + xray + " is not a legal xray line on channel " +
-                                        NumText(chan) + " for sample " + TypeLoadString(sample));
-    }
+    Array1<int16_t, MAXCHAN> index;
+    CheckElements(sample, index);
   });
 }
 
 void ElementLoadArrays(SampleRecord& sample) {
-  Trap("ElementLoadArrays", [&] {
-    if (IsSet(Log().DebugMode)) {
-      IOWriteLog("");
-      IOWriteLog("Loading element arrays...");
-    }
-
-    const ElementRunValues run = CurrentElementRunValues();
-    Array1<int16_t, MAXCHAN> index;
-    for (int chan = 1; chan <= MAXCHAN; ++chan) {
-      index[chan] = 0;
-      sample.OxideFormulas[chan].clear();
-      sample.DisplaySymbols[chan].clear();
-      if (chan > sample.LastChan) continue;
-
-      if (sample.TakeOff == 0) sample.TakeOff = run.DefaultTakeOff;
-      if (sample.KiloVolts == 0) sample.KiloVolts = run.DefaultKiloVolts;
-      if (sample.TakeOffArray[chan] == 0) sample.TakeOffArray[chan] = sample.TakeOff;
-      if (sample.KiloVoltsArray[chan] == 0) sample.KiloVoltsArray[chan] = sample.KiloVolts;
-
-      const ElementSymbolData data =
-          ElementGetSymbols(sample.Symbol[chan], sample.NumCat[chan], sample.NumOxd[chan]);
-      if (data.index > 0) {
-        index[chan] = data.index;
-        sample.OxideFormulas[chan] = data.formula;
-        sample.DisplaySymbols[chan] = data.display;
-      }
-    }
-
-    const ElementTables& t = Tables();
-    for (int chan = 1; chan <= MAXCHAN; ++chan) {
-      sample.AtomicWeights[chan] = 0;
-      sample.AtomicNumbers[chan] = 0;
-      if (chan > sample.LastChan) continue;
-      sample.AtomicNumbers[chan] = t.AtomicNumbers[index[chan]];
-      sample.AtomicWeights[chan] = t.AtomicWeights[index[chan]];
-    }
-  });
+  Trap("ElementLoadArrays", [&] { LoadArrays(sample, nullptr); });
 }
 
 ElementSymbolData ElementGetSymbols(const std::string& symbol, int16_t cations, int16_t oxygens) {
@@ -180,10 +228,10 @@ void ElementCheckXray(int16_t mode, SampleRecord& sample, XrayFileCache* cache) 
         continue;
       }
 
-      const std::string name = sample.Symbol[chan] + " " + sample.Xray[chan];
+      const auto name = [&] { return sample.Symbol[chan] + " " + sample.Xray[chan]; };
       const float line_eV = lines.ReadFloat(z + 2, MAXRAY, line - 1);
       if (!(line_eV > 0)) {
-        refuse("No x-ray emission data for " + name);
+        refuse("No x-ray emission data for " + name());
         noLine();
         continue;
       }
@@ -192,7 +240,7 @@ void ElementCheckXray(int16_t mode, SampleRecord& sample, XrayFileCache* cache) 
       const int16_t edge = ElementEdgeOfLine(line);
       const float edge_eV = edges.ReadFloat(z + 2, MAXEDG, edge - 1);
       if (!(edge_eV > 0)) {
-        refuse("No x-ray absorption edge data for " + name);
+        refuse("No x-ray absorption edge data for " + name());
         noLine();
         continue;
       }
@@ -202,7 +250,7 @@ void ElementCheckXray(int16_t mode, SampleRecord& sample, XrayFileCache* cache) 
       const float edge_keV = edge_eV / 1000.0f;
       const float overvoltage = DivF(sample.KiloVoltsArray[chan], edge_keV);
       const auto stated = [&] {
-        return "Overvoltage of " + name + ", edge energy " + NumText(edge_keV) + " KeV, is " +
+        return "Overvoltage of " + name() + ", edge energy " + NumText(edge_keV) + " KeV, is " +
                NumText(overvoltage);
       };
       if (overvoltage <= 1.0f) {

@@ -24,6 +24,8 @@ struct XrayDataSettings {
   const EmpList* EmpMACs = nullptr;  // the run's empirical MACs, searched under UseMACFlag
   XrayFileCache* Cache = nullptr;    // files kept once read; nullptr: read from the disk
   ZAFLogSink* Sink = nullptr;        // where notes go; nullptr: the program's log
+
+  bool operator==(const XrayDataSettings&) const = default;
 };
 
 // A note of the data readers to the settings' sink.

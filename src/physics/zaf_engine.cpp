@@ -88,16 +88,125 @@ void AppendOxygen(ZAFRecord& zaf, int16_t lastChan, bool oxideMode, float e0,
 // and an appended oxygen.
 int SetUpElements(const SampleRecord& sample) { return sample.LastChan + 1; }
 
-// The data and the pure-element pass of a set-up.
+// Everything the data loads and the pure-element pass read besides the
+// program folder, as bytes: the counts, the elements' values the set-up
+// wrote (after the reset every other entry is zero), the model
+// selections, the coefficient table and, when the run's empirical MACs are
+// in use, that list. The folder's files and the element tables are the
+// same for the cache's life.
+void PurePassKey(const ZAFEngine& engine, std::string& key) {
+  const ZAFRecord& zaf = engine.ZAFState;
+  const auto put = [&key](const auto& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+  };
+  put(zaf.ElementCount);
+  put(zaf.MatrixElementCount);
+  for (int i = 1; i <= zaf.MatrixElementCount; ++i) {
+    put(zaf.AtomicNumbers[i]);
+    put(zaf.AtomicWeights[i]);
+    put(zaf.KiloVolts[i]);
+    put(zaf.TakeOffCosecants[i]);
+    put(zaf.XrayIndexes[i]);
+    put(zaf.OxideFactors[i]);
+    put(zaf.Concentrations[i]);
+  }
+  const ZAFSelections& m = engine.Models;
+  for (const int16_t code : {m.IMIP, m.IBSC, m.IPHI, m.IZED, m.IBKS, m.IABS, m.IFLU, m.IELC})
+    put(code);
+  put(engine.Run.MACTypeFlag);
+  put(engine.Run.UseMACFlag);
+  if (IsSet(engine.Run.UseMACFlag)) {
+    const EmpList& e = engine.Run.EmpMACs;
+    for (int n = 1; n <= MAXEMP; ++n) {
+      put(e.EmpEmitter[n]);
+      put(e.EmpXray[n]);
+      put(e.EmpAbsorber[n]);
+      put(e.EmpValue[n]);
+    }
+  }
+}
+
+// The engine's sink, counting the notes offered to it: a pass that offers
+// one is not kept, so that every set-up writes its notes.
+class NoteCounter final : public ZAFLogSink {
+ public:
+  explicit NoteCounter(ZAFLogSink& sink) : m_sink(sink) {}
+  bool Wanted() const override {
+    ++m_offered;
+    return m_sink.Wanted();
+  }
+  bool DebugMode() const override { return m_sink.DebugMode(); }
+  bool VerboseDebugMode() const override { return m_sink.VerboseDebugMode(); }
+  void Write(const std::string& line) override {
+    ++m_offered;
+    m_sink.Write(line);
+  }
+  int Offered() const { return m_offered; }
+
+ private:
+  ZAFLogSink& m_sink;
+  mutable int m_offered = 0;
+};
+
+// The engine's loader of coefficients outside the MACs matrix: ZAFLoadMac
+// on its state under the set-up's settings.
+struct MacLoader {
+  const ZAFRecord* zaf;
+  XrayDataSettings settings;
+  float operator()(int16_t i, int16_t line, int16_t j) const {
+    return ZAFLoadMac(i, line, j, *zaf, settings);
+  }
+};
+
+void SetLoadMac(ZAFEngine& engine, const XrayDataSettings& settings) {
+  // A loader already the same is kept as it is.
+  const auto* loader = engine.LoadMac.target<MacLoader>();
+  if (loader != nullptr && loader->zaf == &engine.ZAFState && loader->settings == settings) return;
+  engine.LoadMac = MacLoader{&engine.ZAFState, settings};
+}
+
+void ReadAndPurePass(ZAFEngine& engine, const XrayDataSettings& settings) {
+  SetLoadMac(engine, settings);
+  ZAFReadLn(engine.ZAFState, settings);
+  ZAFReadMu(engine.ZAFState, settings);
+  ZAFModelPass(engine, kPureMode);
+}
+
+// The data and the pure-element pass of a set-up, just after its reset and
+// the elements' values: from the engine's cache when the same inputs were
+// seen (the debug listings always compute).
 void LoadAndPurePass(ZAFEngine& engine) {
   const XrayDataSettings settings = ZAFDataSettings(engine);
-  ZAFRecord& zaf = engine.ZAFState;
-  engine.LoadMac = [&zaf, settings](int16_t i, int16_t line, int16_t j) {
-    return ZAFLoadMac(i, line, j, zaf, settings);
-  };
-  ZAFReadLn(zaf, settings);
-  ZAFReadMu(zaf, settings);
-  ZAFModelPass(engine, kPureMode);
+  ZAFPureCache* cache = engine.PureCache.get();
+  if (cache == nullptr || IsSet(settings.DebugMode) || IsSet(settings.VerboseDebugMode))
+    return ReadAndPurePass(engine, settings);
+
+  std::string key;
+  PurePassKey(engine, key);
+  const int n = engine.ZAFState.MatrixElementCount;
+  if (const std::vector<std::byte>* blocks = cache->Find(engine.Run.ProgramPath, key)) {
+    SetLoadMac(engine, settings);
+    ZAFRestoreBlocks(engine.ZAFState, engine.Work, n, *blocks);
+    return;
+  }
+  NoteCounter counter(engine.Log());
+  ZAFLogSink* const sink = engine.Sink;
+  XrayDataSettings counted = settings;
+  counted.Sink = &counter;
+  engine.Sink = &counter;
+  try {
+    ReadAndPurePass(engine, counted);
+  } catch (...) {
+    engine.Sink = sink;
+    SetLoadMac(engine, settings);
+    throw;
+  }
+  engine.Sink = sink;
+  SetLoadMac(engine, settings);
+  if (counter.Offered() > 0) return;
+  std::vector<std::byte> blocks;
+  ZAFSaveBlocks(engine.ZAFState, engine.Work, n, blocks);
+  cache->Keep(key, std::move(blocks));
 }
 
 // The absorption, fluorescence and atomic-number factors of element i turn
@@ -239,135 +348,160 @@ void ZAFSetZAF(ZAFEngine& engine, SampleRecord& sample) {
   });
 }
 
-void ZAFStd(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
-            const SampleRecord& sample, SampleRecord& stdsample) {
-  Trap("ZAFStd", [&] {
-    engine.SetUpFor = ZAFSetUp{};
-    CheckSelections(engine, "ZAFStd");
-    ZAFResetFor(engine, SetUpElements(stdsample));
-    ZAFRecord& zaf = engine.ZAFState;
-    ZAFLogSink& log = engine.Log();
-    ElementGetData(stdsample, engine.DataFiles.get());
+namespace {
 
-    if (log.DebugMode()) {
-      log.Write("");
-      log.Write("Entering ZAFStd...");
-      log.Write("Standard " + NumText(stdsample.Number));
-      log.Write("DisplayAsOxideFlag = " + NumText(stdsample.DisplayAsOxideFlag));
-    }
+// What ZAFStd leaves in the analysis record: everything, or only the
+// k-ratios of the channels the standard serves.
+enum class StdResults { All, KRatios };
 
-    const bool oxideMode = stdsample.OxideOrElemental == 1;
-    Array1<float, MAXCHAN1> ratio;
-    for (int i = 1; i <= stdsample.LastChan; ++i) {
-      // A specified channel of the standard is seen under the analysed
-      // sample's conditions.
-      if (i > stdsample.LastElm) {
-        stdsample.TakeOffArray[i] = sample.TakeOff;
-        stdsample.KiloVoltsArray[i] = sample.KiloVolts;
-      }
-      if (stdsample.TakeOffArray[i] == 0) Warn("ZAFStd", "Takeoff array is not loaded properly");
-      if (stdsample.KiloVoltsArray[i] == 0) Warn("ZAFStd", "Kilovolt array is not loaded properly");
-      zaf.TakeOffCosecants[i] = Cosecant(stdsample.TakeOffArray[i]);
-      zaf.KiloVolts[i] = stdsample.KiloVoltsArray[i];
-      zaf.AtomicNumbers[i] = stdsample.AtomicNumbers[i];
-      zaf.AtomicWeights[i] = stdsample.AtomicWeights[i];
-      zaf.XrayIndexes[i] = stdsample.XrayIndexes[i];
-      if (oxideMode) {
-        // Without cations the oxygen per cation has no meaning.
-        if (stdsample.NumCat[i] < 1)
-          Fail("ZAFStd", "Element " + stdsample.Symbol[i] + " has no cations specified");
-        ratio[i] = DivF(stdsample.NumOxd[i], stdsample.NumCat[i]);
-      }
-    }
-    AppendOxygen(zaf, stdsample.LastChan, oxideMode, sample.KiloVolts, ratio);
-    LoadAndPurePass(engine);
-    ZAFPrintStd(engine);
+void StdPass(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
+             const SampleRecord& sample, SampleRecord& stdsample, StdResults results) {
+  engine.SetUpFor = ZAFSetUp{};
+  CheckSelections(engine, "ZAFStd");
+  ZAFResetFor(engine, SetUpElements(stdsample));
+  ZAFRecord& zaf = engine.ZAFState;
+  ZAFLogSink& log = engine.Log();
+  ElementGetData(stdsample, engine.DataFiles.get());
 
-    zaf.Iterations = 0;
-    zaf.Number = stdsample.Number;
-    for (int i = 1; i <= stdsample.LastChan; ++i) {
-      analysis.WtPercents[i] = stdsample.ElmPercent[i];
-      zaf.KRatios[i] = stdsample.ElmPercent[i] / 100.0f;
+  if (log.DebugMode()) {
+    log.Write("");
+    log.Write("Entering ZAFStd...");
+    log.Write("Standard " + NumText(stdsample.Number));
+    log.Write("DisplayAsOxideFlag = " + NumText(stdsample.DisplayAsOxideFlag));
+  }
+
+  const bool oxideMode = stdsample.OxideOrElemental == 1;
+  Array1<float, MAXCHAN1> ratio;
+  for (int i = 1; i <= stdsample.LastChan; ++i) {
+    // A specified channel of the standard is seen under the analysed
+    // sample's conditions.
+    if (i > stdsample.LastElm) {
+      stdsample.TakeOffArray[i] = sample.TakeOff;
+      stdsample.KiloVoltsArray[i] = sample.KiloVolts;
     }
-    double total = 0;
-    for (int i = 1; i <= zaf.ElementCount; ++i) {
-      if (zaf.KRatios[i] < 0) zaf.KRatios[i] = 0;
-      total += zaf.KRatios[i];
-    }
-    const int m = zaf.MatrixElementCount;
+    if (stdsample.TakeOffArray[i] == 0) Warn("ZAFStd", "Takeoff array is not loaded properly");
+    if (stdsample.KiloVoltsArray[i] == 0) Warn("ZAFStd", "Kilovolt array is not loaded properly");
+    zaf.TakeOffCosecants[i] = Cosecant(stdsample.TakeOffArray[i]);
+    zaf.KiloVolts[i] = stdsample.KiloVoltsArray[i];
+    zaf.AtomicNumbers[i] = stdsample.AtomicNumbers[i];
+    zaf.AtomicWeights[i] = stdsample.AtomicWeights[i];
+    zaf.XrayIndexes[i] = stdsample.XrayIndexes[i];
     if (oxideMode) {
-      double oxygen = 0;
-      for (int j = 1; j <= zaf.ElementCount; ++j)
-        oxygen += static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j];
-      const float halogens =
-          ConvertHalogensToOxygen(zaf.ElementCount, stdsample.Symbol,
-                                  View1<const float>(&zaf.KRatios[1], zaf.ElementCount));
-      if (IsSet(engine.Run.UseOxygenFromHalogensCorrection)) oxygen -= halogens;
-      analysis.OxygenFromHalogens = ToSingle(static_cast<double>(halogens) * 100.0);
-      zaf.KRatios[m] = ToSingle(oxygen);
-      total += zaf.KRatios[m];
+      // Without cations the oxygen per cation has no meaning.
+      if (stdsample.NumCat[i] < 1)
+        Fail("ZAFStd", "Element " + stdsample.Symbol[i] + " has no cations specified");
+      ratio[i] = DivF(stdsample.NumOxd[i], stdsample.NumCat[i]);
     }
-    zaf.Total = ToSingle(total);
+  }
+  AppendOxygen(zaf, stdsample.LastChan, oxideMode, sample.KiloVolts, ratio);
+  LoadAndPurePass(engine);
+  ZAFPrintStd(engine);
 
-    const float percent = ToSingle(static_cast<double>(zaf.Total) * 100.0);
-    if (zaf.Total <= 0)
-      Warn("ZAFStd", "Sum of standard " + NumText(stdsample.Number) + " is " + NumText(percent));
-    if (percent < 98.0f)
-      ZAFNote(log, [&] {
-        return "WARNING in ZAFSTD- Std # " + NumText(stdsample.Number) + " total is " +
-               NumText(percent);
-      });
+  zaf.Iterations = 0;
+  zaf.Number = stdsample.Number;
+  for (int i = 1; i <= stdsample.LastChan; ++i) {
+    analysis.WtPercents[i] = stdsample.ElmPercent[i];
+    zaf.KRatios[i] = stdsample.ElmPercent[i] / 100.0f;
+  }
+  double total = 0;
+  for (int i = 1; i <= zaf.ElementCount; ++i) {
+    if (zaf.KRatios[i] < 0) zaf.KRatios[i] = 0;
+    total += zaf.KRatios[i];
+  }
+  const int m = zaf.MatrixElementCount;
+  if (oxideMode) {
+    double oxygen = 0;
+    for (int j = 1; j <= zaf.ElementCount; ++j)
+      oxygen += static_cast<double>(zaf.KRatios[j]) * zaf.OxideFactors[j];
+    const float halogens = ConvertHalogensToOxygen(
+        zaf.ElementCount, stdsample.Symbol, View1<const float>(&zaf.KRatios[1], zaf.ElementCount));
+    if (IsSet(engine.Run.UseOxygenFromHalogensCorrection)) oxygen -= halogens;
+    analysis.OxygenFromHalogens = ToSingle(static_cast<double>(halogens) * 100.0);
+    zaf.KRatios[m] = ToSingle(oxygen);
+    total += zaf.KRatios[m];
+  }
+  zaf.Total = ToSingle(total);
 
-    // The models see the composition normalised to 1.
-    for (int i = 1; i <= m; ++i) zaf.Concentrations[i] = DivF(zaf.KRatios[i], zaf.Total);
-    ZAFModelPass(engine, kSampleMode);
-    for (int j = 1; j <= zaf.ElementCount; ++j) {
-      if (zaf.XrayIndexes[j] > kLineMb) continue;
-      ZAFCompleteAtomicNumber(zaf, j);
-      zaf.KRatios[j] = KRatioOf(zaf, j);
-    }
-    for (int i = 1; i <= m; ++i) {
-      zaf.Concentrations[i] = ToSingle(static_cast<double>(zaf.Concentrations[i]) * zaf.Total);
-      zaf.KRatios[i] = ToSingle(static_cast<double>(zaf.KRatios[i]) * zaf.Total);
-    }
-    if (log.DebugMode()) ZAFPrintSmp(engine);
+  const float percent = ToSingle(static_cast<double>(zaf.Total) * 100.0);
+  if (zaf.Total <= 0)
+    Warn("ZAFStd", "Sum of standard " + NumText(stdsample.Number) + " is " + NumText(percent));
+  if (percent < 98.0f)
+    ZAFNote(log, [&] {
+      return "WARNING in ZAFSTD- Std # " + NumText(stdsample.Number) + " total is " +
+             NumText(percent);
+    });
 
-    ZAFCalZbar(engine, 0.0f, analysis, stdsample);
-    analysis.ZAFIter = zaf.Iterations;
+  // The models see the composition normalised to 1.
+  for (int i = 1; i <= m; ++i) zaf.Concentrations[i] = DivF(zaf.KRatios[i], zaf.Total);
+  ZAFModelPass(engine, kSampleMode);
+  for (int j = 1; j <= zaf.ElementCount; ++j) {
+    if (zaf.XrayIndexes[j] > kLineMb) continue;
+    ZAFCompleteAtomicNumber(zaf, j);
+    zaf.KRatios[j] = KRatioOf(zaf, j);
+  }
+  for (int i = 1; i <= m; ++i) {
+    zaf.Concentrations[i] = ToSingle(static_cast<double>(zaf.Concentrations[i]) * zaf.Total);
+    zaf.KRatios[i] = ToSingle(static_cast<double>(zaf.KRatios[i]) * zaf.Total);
+  }
+  if (log.DebugMode()) ZAFPrintSmp(engine);
 
-    // The standard's values for the channels of the analysed sample that it
-    // serves: found by element and line.
+  if (results == StdResults::KRatios) {
     for (int i = 1; i <= sample.LastElm; ++i) {
       if (sample.StdAssign[i] != stdsample.Number) continue;
       const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
-      if (s == 0) continue;
-      analysis.StdAssignPercents[i] = ToSingle(static_cast<double>(zaf.Concentrations[s]) * 100.0);
-      analysis.StdKfacs[i] = zaf.KRatios[s];
-      if (zaf.PureAbsorptionFactors[s] != 0) {
-        const ZAFFactorSet f = ZAFFactors(zaf, s);
-        for (int k = 1; k <= kZAFFactorCount; ++k) analysis.StdAssignZAFFactors(k, i) = f[k];
-      }
-    }
-    for (int i = 1; i <= sample.LastChan; ++i) {
-      const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
-      if (s == 0) continue;
-      analysis.StdPercents(stdindex, i) = stdsample.ElmPercent[s];
-      analysis.StdZbars[stdindex] = analysis.Zbar;
-      if (zaf.PureAbsorptionFactors[s] != 0 && i <= sample.LastElm) {
-        analysis.Symbols[i] = stdsample.Symbol[s];
-        const ZAFFactorSet f = ZAFFactors(zaf, s);
-        for (int k = 1; k <= kZAFFactorCount; ++k) analysis.StdZAFFactors(k, stdindex, i) = f[k];
-      }
-    }
-
-    Array1<float, MAXCHAN1> continuum;
-    ZAFGetContinuumAbsorption(continuum, zaf);
-    for (int i = 1; i <= sample.LastElm; ++i) {
-      const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
-      if (s > 0) analysis.StdContinuumAbsorptions(stdindex, i) = continuum[s];
+      if (s != 0) analysis.StdKfacs[i] = zaf.KRatios[s];
     }
     engine.SetUpFor = SetUpOf(ZAFSetUp::Kind::Standard, stdsample);
-  });
+    return;
+  }
+
+  ZAFCalZbar(engine, 0.0f, analysis, stdsample);
+  analysis.ZAFIter = zaf.Iterations;
+
+  // The standard's values for the channels of the analysed sample that it
+  // serves: found by element and line.
+  for (int i = 1; i <= sample.LastElm; ++i) {
+    if (sample.StdAssign[i] != stdsample.Number) continue;
+    const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
+    if (s == 0) continue;
+    analysis.StdAssignPercents[i] = ToSingle(static_cast<double>(zaf.Concentrations[s]) * 100.0);
+    analysis.StdKfacs[i] = zaf.KRatios[s];
+    if (zaf.PureAbsorptionFactors[s] != 0) {
+      const ZAFFactorSet f = ZAFFactors(zaf, s);
+      for (int k = 1; k <= kZAFFactorCount; ++k) analysis.StdAssignZAFFactors(k, i) = f[k];
+    }
+  }
+  for (int i = 1; i <= sample.LastChan; ++i) {
+    const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
+    if (s == 0) continue;
+    analysis.StdPercents(stdindex, i) = stdsample.ElmPercent[s];
+    analysis.StdZbars[stdindex] = analysis.Zbar;
+    if (zaf.PureAbsorptionFactors[s] != 0 && i <= sample.LastElm) {
+      analysis.Symbols[i] = stdsample.Symbol[s];
+      const ZAFFactorSet f = ZAFFactors(zaf, s);
+      for (int k = 1; k <= kZAFFactorCount; ++k) analysis.StdZAFFactors(k, stdindex, i) = f[k];
+    }
+  }
+
+  Array1<float, MAXCHAN1> continuum;
+  ZAFGetContinuumAbsorption(continuum, zaf);
+  for (int i = 1; i <= sample.LastElm; ++i) {
+    const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
+    if (s > 0) analysis.StdContinuumAbsorptions(stdindex, i) = continuum[s];
+  }
+  engine.SetUpFor = SetUpOf(ZAFSetUp::Kind::Standard, stdsample);
+}
+
+}  // namespace
+
+void ZAFStd(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
+            const SampleRecord& sample, SampleRecord& stdsample) {
+  Trap("ZAFStd", [&] { StdPass(engine, stdindex, analysis, sample, stdsample, StdResults::All); });
+}
+
+void ZAFStdKRatios(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRecord& sample,
+                   SampleRecord& stdsample) {
+  Trap("ZAFStd", [&] { StdPass(engine, 1, analysis, sample, stdsample, StdResults::KRatios); });
 }
 
 void ZAFAFactor(ZAFEngine& engine, Array1<float, 10>& conc, Array1<float, 10>& krat,

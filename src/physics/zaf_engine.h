@@ -76,6 +76,14 @@ void ZAFSmp(ZAFEngine& engine, int16_t row, View1<const float> unkcnts, Flag& ze
 void ZAFStd(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
             const SampleRecord& sample, SampleRecord& stdsample);
 
+// ZAFStd for the k-ratios alone: analysis.StdKfacs of the channels of the
+// analysed sample that the standard serves, the same values, and the same
+// engine state and refusals; the rest of the analysis record (the weight
+// percents and summary values, the factors, the continuum absorptions) is
+// left to ZAFStd.
+void ZAFStdKRatios(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRecord& sample,
+                   SampleRecord& stdsample);
+
 // The k-ratios of the two-element work sample just set up by ZAFSetZAF at
 // first-element mass fractions 0.99, 0.9, 0.5, 0.1 and 0.01: element 1 at
 // positions 2n - 1, element 2 at 2n; conc in weight percent. Only Ka, Kb

@@ -188,7 +188,7 @@ float KRatioCalculator::KRatio(const KRatioTarget& target) {
 
     // The one value read back; it stays 0 when the standard has no such line.
     r.analysis.StdKfacs[1] = 0;
-    ZAFStd(m_engine, 1, r.analysis, sample, standard);
+    ZAFStdKRatios(m_engine, r.analysis, sample, standard);
     return r.analysis.StdKfacs[1];
   });
 }

@@ -17,10 +17,13 @@
 // sample; the model operations read it and write their results into it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/analysis_record.h"
 #include "common/constants.h"
@@ -188,6 +191,24 @@ struct ZAFSetUp {
   bool operator==(const ZAFSetUp&) const = default;
 };
 
+// What the data loads and the pure-element passes of set-ups left in the
+// state, kept by everything they read (the key the set-up builds), so that
+// a set-up of the same elements under the same conditions takes the stored
+// blocks instead of reading and computing them again. The data of another
+// program folder forget every entry: the folder's files do not change while
+// the program runs.
+class ZAFPureCache {
+ public:
+  // The stored blocks of key, or nullptr.
+  const std::vector<std::byte>* Find(const std::string& folder, const std::string& key);
+  void Keep(const std::string& key, std::vector<std::byte> blocks);
+  std::size_t Size() const { return m_entries.size(); }
+
+ private:
+  std::string m_folder;
+  std::unordered_map<std::string, std::vector<std::byte>> m_entries;
+};
+
 // The engine: its one state, the models' work values, the selections in
 // force for this set-up and the services the models call. The caller owns
 // it and passes it to every operation; nothing outside it is read by a
@@ -206,6 +227,8 @@ struct ZAFEngine {
   // The data files read by this engine's set-ups, kept for its life;
   // shared by copies of the engine.
   std::shared_ptr<XrayFileCache> DataFiles = std::make_shared<XrayFileCache>();
+  // The outcomes of this engine's pure-element passes; shared by copies.
+  std::shared_ptr<ZAFPureCache> PureCache = std::make_shared<ZAFPureCache>();
 
   ZAFLogSink& Log() const { return *Sink; }
 };
@@ -218,6 +241,13 @@ void ZAFInitZAF(ZAFEngine& engine);
 // The same, before a set-up of `elements` matrix elements: the reset also
 // records that the coming set-up writes up to that many.
 void ZAFResetFor(ZAFEngine& engine, int elements);
+
+// The blocks of n matrix elements (those ZAFResetFor clears) and the
+// counts and sums of the state and the models' work, as bytes; Restore
+// writes what Save read.
+void ZAFSaveBlocks(const ZAFRecord& zaf, const ZAFModelWork& work, int n,
+                   std::vector<std::byte>& out);
+void ZAFRestoreBlocks(ZAFRecord& zaf, ZAFModelWork& work, int n, const std::vector<std::byte>& in);
 
 // The mass-weighted sum over the matrix, sum of Concentrations(j) x value(j)
 // added in 64-bit: the sample's mean of a quantity the models know per

@@ -286,6 +286,33 @@ TEST_F(ZAFStdTest, APureElementIsItsOwnReferenceUnderEveryPreset) {
   }
 }
 
+TEST_F(ZAFStdTest, TheKRatiosAloneAreThoseOfTheWholeCalculation) {
+  // An oxide standard of three analysed channels and a specified one, and
+  // an unknown served by it on two of them, under every preset.
+  const std::vector<Channel> channels = {
+      {"Mg", "ka", 20.0f}, {"Si", "ka", 19.0f}, {"Fe", "ka", 14.0f}, {"Ca", "", 2.0f}};
+  for (int16_t preset = 1; preset <= 10; ++preset) {
+    SCOPED_TRACE("preset " + std::to_string(preset));
+    ZAFApplyPreset(preset, engine.Models);
+    SampleRecord unknown = Sample(channels, 15, true);
+    unknown.StdAssign[1] = unknown.StdAssign[3] = 7;
+    SampleRecord whole = Sample(channels, 15, true, 7);
+    AnalysisRecord all;
+    InitStandards(all);
+    ZAFStd(engine, 1, all, unknown, whole);
+    const ZAFRecord afterWhole = engine.ZAFState;
+
+    SampleRecord alone = Sample(channels, 15, true, 7);
+    AnalysisRecord kratios;
+    InitStandards(kratios);
+    ZAFStdKRatios(engine, kratios, unknown, alone);
+    for (int i = 1; i <= unknown.LastElm; ++i) EXPECT_EQ(kratios.StdKfacs[i], all.StdKfacs[i]);
+    EXPECT_GT(kratios.StdKfacs[1], 0.0f);
+    EXPECT_EQ(kratios.StdKfacs[2], 0.0f);  // not served
+    EXPECT_TRUE(engine.ZAFState == afterWhole);
+  }
+}
+
 TEST_F(ZAFStdTest, ServesOnlyTheChannelsAssignedToIt) {
   SampleRecord standard = Sample(kFeNi, 20, false, 7);
   SampleRecord unknown = Sample(kFeNi, 20);
