@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -60,7 +61,11 @@ struct StdRowCache {
   int16_t LastLineNumber = 0;
   RunOptions Options;
   std::map<std::pair<int16_t, int16_t>, SampleRecord> Rows;
-  std::map<int16_t, SampleRecord> Read;  // rows as read, before any correction
+  // Rows as read, before any correction; shared with holders that keep them
+  // beyond the command (the standard comparison's kept rows).
+  std::map<int16_t, std::shared_ptr<const SampleRecord>> Read;
+  // Those of them given by UpdateShareSampleRow: a forced rebuild keeps them.
+  std::map<int16_t, std::shared_ptr<const SampleRecord>> Shared;
   int Loads = 0;  // rows read from the database since the cache was last emptied
 };
 
@@ -123,6 +128,15 @@ void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample);
 // Sample row `row` as read by DataGetMDBSample: from the cache when this
 // command already read it under the same options.
 const SampleRecord& UpdateReadSampleRow(int16_t row);
+// The same record, shared: it outlives the command's cache for as long as
+// the caller holds it.
+std::shared_ptr<const SampleRecord> UpdateReadSampleRowShared(int16_t row);
+// Gives this command's cache row `row` as read by an earlier command. The
+// caller vouches that the run is in the state it was read in (same file
+// and contents) and that the options are those in force; a row the cache
+// already holds stays. A forced rebuild of the arrays within the command
+// keeps the rows given so.
+void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read);
 
 // Standard row `row` loaded and corrected with DataCorrectData(mode): from
 // the cache when this command already loaded it under the same options.
