@@ -206,15 +206,19 @@ void UpdateBeginCommand() {
   UpdateArrays().CompositionCache = StdCompositionCache{};
 }
 
-void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample) {
+StdCompositionCache& UpdateValidCompositionCache() {
   StdCompositionCache& cache = UpdateArrays().CompositionCache;
   const std::string& file = StandardDb().StandardDataFile;
   if (cache.StandardDataFile != file || !(cache.Options == RunState())) {
-    cache.Compositions.clear();
-    cache.Reads = 0;
+    cache = StdCompositionCache{};
     cache.StandardDataFile = file;
     cache.Options = RunState();
   }
+  return cache;
+}
+
+void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample) {
+  StdCompositionCache& cache = UpdateValidCompositionCache();
   const auto found = cache.Compositions.find(number);
   if (found != cache.Compositions.end()) {
     stdsample = found->second;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/analysis_record.h"
 #include "common/constants.h"
@@ -69,16 +70,26 @@ struct StdRowCache {
   int Loads = 0;  // rows read from the database since the cache was last emptied
 };
 
+// One standard's factors as UpdateCalculate left them (update_kfacs.cpp
+// makes and reads them).
+struct StdKfacEntry;
+
 // Standard compositions read from the standard database during one command,
-// by standard number. Valid while the standard database and the run options
-// (whose default conditions the record takes) are those it was filled
-// under.
+// by standard number, and the standards' factors computed from them. Valid
+// while the standard database and the run options (whose default
+// conditions the record takes) are those it was filled under.
 struct StdCompositionCache {
   std::string StandardDataFile;
   RunOptions Options;
   std::map<int16_t, SampleRecord> Compositions;
   int Reads = 0;  // compositions read from the database since the cache was last emptied
+  std::vector<std::shared_ptr<const StdKfacEntry>> Kfacs;
+  int KfacCalculations = 0;  // factors computed since the cache was last emptied
 };
+
+// The composition cache, emptied first when the standard database or the
+// options differ from those it was filled under.
+StdCompositionCache& UpdateValidCompositionCache();
 
 struct UpdateArraysState {
   using SetChan = Matrix1<float, MAXSET, MAXCHAN>;
