@@ -310,9 +310,15 @@ void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
       return;
     }
     // The matrix correction of a standard is the same for every sample of
-    // the same channel set: computed once per command.
+    // the same channel set: computed once per command. Under the log's
+    // debug switches it is computed each time, its listings written.
     StdCompositionCache& cache = UpdateValidCompositionCache();
     ZAFLoadRunSelections(engine);
+    if (IsSet(Log().DebugMode) || IsSet(Log().VerboseDebugMode)) {
+      UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);
+      ZAFStd(engine, stdindex, analysis, sample, stdsample);
+      return;
+    }
     StdKfacKey key = KeyOf(engine, stdindex, stdnumber, sample);
     for (const auto& entry : cache.Kfacs)
       if (entry->key == key) {
@@ -321,14 +327,21 @@ void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
       }
     auto entry = std::make_shared<StdKfacEntry>();
     entry->key = std::move(key);
+    // The engine's lines are kept to be written again; a line the element
+    // data write to the program log themselves (a low overvoltage) makes
+    // the calculation one to repeat.
+    const std::string logged = Log().LogBuffer;
     {
       RecordingSink recorder(*engine.Sink, entry->lines);
       const SinkSwap swap(engine, recorder);
       UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);
       ZAFStd(engine, stdindex, analysis, sample, stdsample);
     }
-    Keep(*entry, engine, analysis, sample, stdsample);
     ++cache.KfacCalculations;
+    std::string through = logged;  // the log with the engine's lines only
+    for (const std::string& line : entry->lines) through += line + "\r\n";
+    if (Log().LogBuffer != logged && Log().LogBuffer != through) return;
+    Keep(*entry, engine, analysis, sample, stdsample);
     cache.Kfacs.push_back(std::move(entry));
   });
 }

@@ -185,6 +185,29 @@ const KfacChange kKfacChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, KeptKfacs, ::testing::ValuesIn(kKfacChanges),
                          NameBy([](const KfacChange& c) { return c.what; }));
 
+// Iron at 7.5 kV, an overvoltage of 1.05 over its K edge of 7.11 keV: the
+// element data warn of it in the log at every calculation of a standard,
+// taken again or not.
+TEST_F(StandardKfacs, AWarningOfTheElementDataIsWrittenAtEveryCalculation) {
+  s.KiloVoltsArray[kFe] = 7.5f;
+  const auto warnings = [this] {
+    const std::string log = LogText();
+    int n = 0;
+    for (std::size_t at = log.find("Warning: Overvoltage of Fe"); at != std::string::npos;
+         at = log.find("Warning: Overvoltage of Fe", at + 1))
+      ++n;
+    return n;
+  };
+  UpdateBeginCommand();
+  ui.log.clear();
+  UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample);
+  const int once = warnings();
+  ASSERT_GT(once, 0);
+  ui.log.clear();
+  for (int n = 0; n < 2; ++n) UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample);
+  EXPECT_EQ(warnings(), 2 * once);
+}
+
 // An assigned standard must hold the element at 0.01 % or more.
 struct PercentCase {
   int16_t standard;
