@@ -1,6 +1,7 @@
 #include "analysis/update_arrays.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "analysis/analyze_line.h"
@@ -205,15 +206,19 @@ void UpdateBeginCommand() {
   UpdateArrays().CompositionCache = StdCompositionCache{};
 }
 
-void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample) {
+StdCompositionCache& UpdateValidCompositionCache() {
   StdCompositionCache& cache = UpdateArrays().CompositionCache;
   const std::string& file = StandardDb().StandardDataFile;
   if (cache.StandardDataFile != file || !(cache.Options == RunState())) {
-    cache.Compositions.clear();
-    cache.Reads = 0;
+    cache = StdCompositionCache{};
     cache.StandardDataFile = file;
     cache.Options = RunState();
   }
+  return cache;
+}
+
+void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample) {
+  StdCompositionCache& cache = UpdateValidCompositionCache();
   const auto found = cache.Compositions.find(number);
   if (found != cache.Compositions.end()) {
     stdsample = found->second;
@@ -236,6 +241,7 @@ StdRowCache& ValidRowCache() {
       cache.LastLineNumber != list.LastLineNumber || !(cache.Options == RunState())) {
     cache.Rows.clear();
     cache.Read.clear();
+    cache.Shared.clear();
     cache.Loads = 0;
     cache.ProbeDataFile = file;
     cache.NumberOfSamples = list.NumberOfSamples;
@@ -247,14 +253,23 @@ StdRowCache& ValidRowCache() {
 
 }  // namespace
 
-const SampleRecord& UpdateReadSampleRow(int16_t row) {
+const SampleRecord& UpdateReadSampleRow(int16_t row) { return *UpdateReadSampleRowShared(row); }
+
+std::shared_ptr<const SampleRecord> UpdateReadSampleRowShared(int16_t row) {
   StdRowCache& cache = ValidRowCache();
   const auto found = cache.Read.find(row);
   if (found != cache.Read.end()) return found->second;
-  SampleRecord read;
-  DataGetMDBSample(row, read);
+  auto read = std::make_shared<SampleRecord>();
+  DataGetMDBSample(row, *read);
   ++cache.Loads;
   return cache.Read.emplace(row, std::move(read)).first->second;
+}
+
+void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read) {
+  if (!read) return;
+  StdRowCache& cache = ValidRowCache();
+  cache.Shared.emplace(row, read);
+  cache.Read.emplace(row, std::move(read));
 }
 
 const SampleRecord& UpdateLoadStandardRow(int16_t row, int16_t mode) {
@@ -347,8 +362,13 @@ void UpdateAnalyze(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sa
       return;
 
     // A forced rebuild follows a change of options, standards or file:
-    // rows loaded before it are not reused.
-    if (IsSet(force)) UpdateBeginCommand();
+    // rows loaded before it are not reused, but for those the caller
+    // vouched for in this command.
+    if (IsSet(force)) {
+      auto shared = std::move(ValidRowCache().Shared);
+      UpdateBeginCommand();
+      for (auto& [row, read] : shared) UpdateShareSampleRow(row, std::move(read));
+    }
     analysis.ReloadPendingFlag = kTrue;
     YieldWith("UpdateAnalyze",
               "Loading Standard, Interference Standard and MAN Drift Correction Arrays...");

@@ -17,8 +17,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/analysis_record.h"
 #include "common/constants.h"
@@ -60,20 +62,34 @@ struct StdRowCache {
   int16_t LastLineNumber = 0;
   RunOptions Options;
   std::map<std::pair<int16_t, int16_t>, SampleRecord> Rows;
-  std::map<int16_t, SampleRecord> Read;  // rows as read, before any correction
+  // Rows as read, before any correction; shared with holders that keep them
+  // beyond the command (the standard comparison's kept rows).
+  std::map<int16_t, std::shared_ptr<const SampleRecord>> Read;
+  // Those of them given by UpdateShareSampleRow: a forced rebuild keeps them.
+  std::map<int16_t, std::shared_ptr<const SampleRecord>> Shared;
   int Loads = 0;  // rows read from the database since the cache was last emptied
 };
 
+// One standard's factors as UpdateCalculate left them (update_kfacs.cpp
+// makes and reads them).
+struct StdKfacEntry;
+
 // Standard compositions read from the standard database during one command,
-// by standard number. Valid while the standard database and the run options
-// (whose default conditions the record takes) are those it was filled
-// under.
+// by standard number, and the standards' factors computed from them. Valid
+// while the standard database and the run options (whose default
+// conditions the record takes) are those it was filled under.
 struct StdCompositionCache {
   std::string StandardDataFile;
   RunOptions Options;
   std::map<int16_t, SampleRecord> Compositions;
   int Reads = 0;  // compositions read from the database since the cache was last emptied
+  std::vector<std::shared_ptr<const StdKfacEntry>> Kfacs;
+  int KfacCalculations = 0;  // factors computed since the cache was last emptied
 };
+
+// The composition cache, emptied first when the standard database or the
+// options differ from those it was filled under.
+StdCompositionCache& UpdateValidCompositionCache();
 
 struct UpdateArraysState {
   using SetChan = Matrix1<float, MAXSET, MAXCHAN>;
@@ -123,6 +139,15 @@ void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample);
 // Sample row `row` as read by DataGetMDBSample: from the cache when this
 // command already read it under the same options.
 const SampleRecord& UpdateReadSampleRow(int16_t row);
+// The same record, shared: it outlives the command's cache for as long as
+// the caller holds it.
+std::shared_ptr<const SampleRecord> UpdateReadSampleRowShared(int16_t row);
+// Gives this command's cache row `row` as read by an earlier command. The
+// caller vouches that the run is in the state it was read in (same file
+// and contents) and that the options are those in force; a row the cache
+// already holds stays. A forced rebuild of the arrays within the command
+// keeps the rows given so.
+void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read);
 
 // Standard row `row` loaded and corrected with DataCorrectData(mode): from
 // the cache when this command already loaded it under the same options.

@@ -1,6 +1,8 @@
 #include "analysis/update_kfacs.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/update_arrays.h"
 #include "common/element_tables.h"
@@ -12,6 +14,8 @@
 #include "common/sample_search.h"
 #include "common/ui.h"
 #include "physics/alpha_factors.h"
+#include "physics/empirical.h"
+#include "physics/zaf_log.h"
 #include "physics/element_data.h"
 #include "physics/zaf_engine.h"
 #include "physics/zaf_models.h"
@@ -67,6 +71,214 @@ void CalculateOnce(ZAFEngine& engine, int16_t s, int16_t number, DoneFlags& done
   done[s] = kTrue;
 }
 
+// What a standard's matrix correction reads besides its composition (fixed
+// while the composition cache holds it): the engine and its selections, the
+// log's wishes, the standard and the channels of the sample analysed.
+struct SampleChannelKey {
+  std::string Symbol, Xray;
+  float TakeOff = 0, KiloVolts = 0;
+  Flag DisableQuant = kFalse;
+  int16_t NumCat = 0, NumOxd = 0, StdAssign = 0;
+  float AtomicCharge = 0;
+  bool operator==(const SampleChannelKey&) const = default;
+};
+
+struct StdKfacKey {
+  const ZAFEngine* engine = nullptr;
+  ZAFSelections models;
+  std::string programPath;
+  float defaultTakeOff = 0;
+  int16_t macType = 0, correction = 0, empiricalAlpha = 0;
+  Flag useMAC = kFalse, halogens = kFalse;
+  EmpList empMACs, empAPFs;
+  const ZAFLogSink* sink = nullptr;
+  bool wanted = false, debug = false, verbose = false;
+  int16_t stdindex = 0, stdnumber = 0;
+  int16_t lastChan = 0, lastElm = 0;
+  float takeOff = 0, kiloVolts = 0;
+  std::vector<SampleChannelKey> channels;
+  bool operator==(const StdKfacKey&) const = default;
+};
+
+StdKfacKey KeyOf(const ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
+                 const SampleRecord& sample) {
+  StdKfacKey k;
+  k.engine = &engine;
+  k.models = engine.Models;
+  const ZAFRunOptions& r = engine.Run;
+  k.programPath = r.ProgramPath;
+  k.defaultTakeOff = r.DefaultTakeOff;
+  k.macType = r.MACTypeFlag;
+  k.correction = r.CorrectionFlag;
+  k.empiricalAlpha = r.EmpiricalAlphaFlag;
+  k.useMAC = r.UseMACFlag;
+  k.halogens = r.UseOxygenFromHalogensCorrection;
+  k.empMACs = r.EmpMACs;
+  k.empAPFs = r.EmpAPFs;
+  k.sink = engine.Sink;
+  k.wanted = engine.Log().Wanted();
+  k.debug = engine.Log().DebugMode();
+  k.verbose = engine.Log().VerboseDebugMode();
+  k.stdindex = stdindex;
+  k.stdnumber = stdnumber;
+  k.lastChan = sample.LastChan;
+  k.lastElm = sample.LastElm;
+  k.takeOff = sample.TakeOff;
+  k.kiloVolts = sample.KiloVolts;
+  for (int c = 1; c <= sample.LastChan; ++c)
+    k.channels.push_back({sample.Symbol[c], sample.Xray[c], sample.TakeOffArray[c],
+                          sample.KiloVoltsArray[c], sample.DisableQuantFlag[c], sample.NumCat[c],
+                          sample.NumOxd[c], sample.StdAssign[c], sample.AtomicCharge[c]});
+  return k;
+}
+
+}  // namespace
+
+// What ZAFStd left: the engine, the standard's record, the log lines and the
+// fields of the analysis record it writes.
+struct StdKfacEntry {
+  StdKfacKey key;
+  ZAFEngine engine;
+  SampleRecord stdsample;
+  std::vector<std::string> lines;
+  // The line's summary values (FeCharge only when the standard holds iron)
+  // and the composition, atomic numbers and weights of its channels.
+  float TotalWeight = 0, TotalOxygen = 0, CalculatedOxygen = 0, ExcessOxygen = 0, Zbar = 0,
+        AtomicWeight = 0, OxygenFromHalogens = 0, HalogenCorrectedOxygen = 0, ChargeBalance = 0,
+        FeCharge = 0, ZAFIter = 0;
+  bool iron = false;
+  int16_t oxygenChannel = 0;
+  Array1<float, MAXCHAN> WtPercents, AtomicNumbers, AtomicWeights;
+  // Per channel of the sample: the assigned-standard values, the standard's
+  // own column and continuum absorption, each where ZAFStd writes it.
+  Array1<int16_t, MAXCHAN> line;  // the standard's channel of the sample's line, 0 none
+  Array1<bool, MAXCHAN> assigned, factors;
+  AnalysisRecord values;  // the written fields at their places
+};
+
+namespace {
+
+// Copies the fields ZAFStd writes from one analysis record to another, at
+// the places it writes them for this standard and sample.
+void CopyWritten(const StdKfacEntry& e, const AnalysisRecord& from, AnalysisRecord& to,
+                 const SampleRecord& sample) {
+  const int16_t s = e.key.stdindex;
+  for (int i = 1; i <= sample.LastElm; ++i) {
+    if (!e.assigned[i]) continue;
+    to.StdAssignPercents[i] = from.StdAssignPercents[i];
+    to.StdKfacs[i] = from.StdKfacs[i];
+    if (e.factors[i])
+      for (int k = 1; k <= kZAFFactorCount; ++k)
+        to.StdAssignZAFFactors(k, i) = from.StdAssignZAFFactors(k, i);
+  }
+  for (int i = 1; i <= sample.LastChan; ++i) {
+    if (e.line[i] == 0) continue;
+    to.StdPercents(s, i) = from.StdPercents(s, i);
+    to.StdZbars[s] = from.StdZbars[s];
+    if (e.factors[i] && i <= sample.LastElm) {
+      to.Symbols[i] = from.Symbols[i];
+      for (int k = 1; k <= kZAFFactorCount; ++k)
+        to.StdZAFFactors(k, s, i) = from.StdZAFFactors(k, s, i);
+    }
+  }
+  for (int i = 1; i <= sample.LastElm; ++i)
+    if (e.line[i] > 0) to.StdContinuumAbsorptions(s, i) = from.StdContinuumAbsorptions(s, i);
+}
+
+void Keep(StdKfacEntry& e, const ZAFEngine& engine, const AnalysisRecord& analysis,
+          const SampleRecord& sample, const SampleRecord& stdsample) {
+  e.engine = engine;
+  e.stdsample = stdsample;
+  const AnalysisRecord& a = analysis;
+  e.TotalWeight = a.TotalWeight;
+  e.TotalOxygen = a.TotalOxygen;
+  e.CalculatedOxygen = a.CalculatedOxygen;
+  e.ExcessOxygen = a.ExcessOxygen;
+  e.Zbar = a.Zbar;
+  e.AtomicWeight = a.AtomicWeight;
+  e.OxygenFromHalogens = a.OxygenFromHalogens;
+  e.HalogenCorrectedOxygen = a.HalogenCorrectedOxygen;
+  e.ChargeBalance = a.ChargeBalance;
+  e.FeCharge = a.FeCharge;
+  e.ZAFIter = a.ZAFIter;
+  e.iron = IPOS1(stdsample.LastChan, Tables().ElementSymbols[26], stdsample.Symbol) > 0;
+  if (stdsample.OxideOrElemental == 1 && stdsample.OxygenChannel > 0)
+    e.oxygenChannel = stdsample.OxygenChannel;
+  e.WtPercents = a.WtPercents;
+  e.AtomicNumbers = a.AtomicNumbers;
+  e.AtomicWeights = a.AtomicWeights;
+  const ZAFRecord& zaf = engine.ZAFState;
+  for (int i = 1; i <= sample.LastChan; ++i) {
+    const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
+    e.line[i] = s;
+    e.assigned[i] = s != 0 && i <= sample.LastElm && sample.StdAssign[i] == stdsample.Number;
+    e.factors[i] = s != 0 && zaf.PureAbsorptionFactors[s] != 0;
+  }
+  e.values = analysis;
+}
+
+void Replay(const StdKfacEntry& e, ZAFEngine& engine, AnalysisRecord& analysis,
+            const SampleRecord& sample, SampleRecord& stdsample) {
+  ZAFLogSink* const sink = engine.Sink;
+  engine = e.engine;
+  engine.Sink = sink;
+  for (const std::string& line : e.lines) sink->Write(line);
+  stdsample = e.stdsample;
+  AnalysisRecord& a = analysis;
+  a.TotalWeight = e.TotalWeight;
+  a.TotalOxygen = e.TotalOxygen;
+  a.CalculatedOxygen = e.CalculatedOxygen;
+  a.ExcessOxygen = e.ExcessOxygen;
+  a.Zbar = e.Zbar;
+  a.AtomicWeight = e.AtomicWeight;
+  a.OxygenFromHalogens = e.OxygenFromHalogens;
+  a.HalogenCorrectedOxygen = e.HalogenCorrectedOxygen;
+  a.ChargeBalance = e.ChargeBalance;
+  if (e.iron) a.FeCharge = e.FeCharge;
+  a.ZAFIter = e.ZAFIter;
+  const int n = e.stdsample.LastChan;
+  for (int i = 1; i <= n; ++i) {
+    a.WtPercents[i] = e.WtPercents[i];
+    a.AtomicNumbers[i] = e.AtomicNumbers[i];
+    a.AtomicWeights[i] = e.AtomicWeights[i];
+  }
+  if (e.oxygenChannel > 0) a.WtPercents[e.oxygenChannel] = e.WtPercents[e.oxygenChannel];
+  CopyWritten(e, e.values, a, sample);
+}
+
+// Passes every line on to the engine's sink and keeps a copy.
+class RecordingSink : public ZAFLogSink {
+ public:
+  RecordingSink(ZAFLogSink& inner, std::vector<std::string>& lines)
+      : m_inner(inner), m_lines(lines) {}
+  bool Wanted() const override { return m_inner.Wanted(); }
+  bool DebugMode() const override { return m_inner.DebugMode(); }
+  bool VerboseDebugMode() const override { return m_inner.VerboseDebugMode(); }
+  void Write(const std::string& line) override {
+    m_lines.push_back(line);
+    m_inner.Write(line);
+  }
+
+ private:
+  ZAFLogSink& m_inner;
+  std::vector<std::string>& m_lines;
+};
+
+// The engine writes to another sink for the scope's life.
+class SinkSwap {
+ public:
+  SinkSwap(ZAFEngine& engine, ZAFLogSink& sink) : m_engine(engine), m_kept(engine.Sink) {
+    engine.Sink = &sink;
+  }
+  ~SinkSwap() { m_engine.Sink = m_kept; }
+  SinkSwap(const SinkSwap&) = delete;
+  SinkSwap& operator=(const SinkSwap&) = delete;
+
+ private:
+  ZAFEngine& m_engine;
+  ZAFLogSink* m_kept;
+};
+
 }  // namespace
 
 CorrectionPath CorrectionPathOf(int16_t correctionFlag, const char* procedure) {
@@ -91,12 +303,46 @@ void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
                      SampleRecord& stdsample) {
   Trap("UpdateCalculate", [&] {
     const CorrectionPath path = CorrectionPathOf(RunState().CorrectionFlag, "UpdateCalculate");
-    UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);
-    ZAFLoadRunSelections(engine);
-    if (path == CorrectionPath::AlphaFactors)
+    if (path == CorrectionPath::AlphaFactors) {
+      UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);
+      ZAFLoadRunSelections(engine);
       AFactorStd(engine, stdindex, analysis, sample, stdsample);
-    else
+      return;
+    }
+    // The matrix correction of a standard is the same for every sample of
+    // the same channel set: computed once per command. Under the log's
+    // debug switches it is computed each time, its listings written.
+    StdCompositionCache& cache = UpdateValidCompositionCache();
+    ZAFLoadRunSelections(engine);
+    if (IsSet(Log().DebugMode) || IsSet(Log().VerboseDebugMode)) {
+      UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);
       ZAFStd(engine, stdindex, analysis, sample, stdsample);
+      return;
+    }
+    StdKfacKey key = KeyOf(engine, stdindex, stdnumber, sample);
+    for (const auto& entry : cache.Kfacs)
+      if (entry->key == key) {
+        Replay(*entry, engine, analysis, sample, stdsample);
+        return;
+      }
+    auto entry = std::make_shared<StdKfacEntry>();
+    entry->key = std::move(key);
+    // The engine's lines are kept to be written again; a line the element
+    // data write to the program log themselves (a low overvoltage) makes
+    // the calculation one to repeat.
+    const std::string logged = Log().LogBuffer;
+    {
+      RecordingSink recorder(*engine.Sink, entry->lines);
+      const SinkSwap swap(engine, recorder);
+      UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);
+      ZAFStd(engine, stdindex, analysis, sample, stdsample);
+    }
+    ++cache.KfacCalculations;
+    std::string through = logged;  // the log with the engine's lines only
+    for (const std::string& line : entry->lines) through += line + "\r\n";
+    if (Log().LogBuffer != logged && Log().LogBuffer != through) return;
+    Keep(*entry, engine, analysis, sample, stdsample);
+    cache.Kfacs.push_back(std::move(entry));
   });
 }
 

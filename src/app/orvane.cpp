@@ -139,9 +139,17 @@ void KeepOrForget(OrvaneKeptAnalysis& kept) {
   if (kept.ProbeDataFile == Services().ProbeDataFile &&
       kept.StandardDataFile == StandardDb().StandardDataFile && kept.RunStamp == run &&
       kept.StandardStamp == standards && kept.NumberOfSamples == list.NumberOfSamples &&
-      kept.LastLineNumber == list.LastLineNumber && kept.Options == RunState() &&
-      !IsSet(Startup().ForceReloadFlag))
+      kept.LastLineNumber == list.LastLineNumber && kept.Options == RunState()) {
+    if (!IsSet(Startup().ForceReloadFlag)) return;
+    // A fresh analysis of the rows as read.
+    for (auto& [i, row] : kept.Rows) {
+      const std::shared_ptr<const SampleRecord> loaded = std::move(row.Loaded);
+      row = OrvaneKeptRow{};
+      row.Loaded = loaded;
+    }
+    kept.Analyses = 0;
     return;
+  }
   kept = OrvaneKeptAnalysis{};
   kept.ProbeDataFile = Services().ProbeDataFile;
   kept.StandardDataFile = StandardDb().StandardDataFile;
@@ -159,7 +167,7 @@ OrvaneKeptRow& KeptRow(OrvaneKeptAnalysis& kept, int16_t i) {
   OrvaneKeptRow row;
   // The standard arrays may read it again in this command: one read serves
   // both.
-  row.Loaded = UpdateReadSampleRow(i);
+  row.Loaded = UpdateReadSampleRowShared(i);
   ++kept.Loads;
   return kept.Rows.emplace(i, std::move(row)).first->second;
 }
@@ -167,7 +175,7 @@ OrvaneKeptRow& KeptRow(OrvaneKeptAnalysis& kept, int16_t i) {
 // Analyses the row as standard s (index in the run's standards) and keeps
 // what its points read.
 void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
-  state.MeasuredSample = row.Loaded;
+  state.MeasuredSample = *row.Loaded;
   UpdateCalculate(*state.Engine, s, state.MeasuredSample.Number, state.CurrentAnalysis,
                   state.MeasuredSample, state.StdSample);
   OrvaneSingle(state, state.CurrentAnalysis, state.MeasuredSample, state.StdSample);
@@ -233,6 +241,9 @@ void OrvaneLoad(OrvaneState& state) {
     state.ComboElement.clear();
     state.ComboIndex = -1;
     if (Services().ProbeDataFile.empty()) Warn("OrvaneLoad", "No probe database loaded yet");
+    // The rows read for the list are kept for "Plot Data".
+    UpdateBeginCommand();
+    KeepOrForget(state.Kept);
     {
       const ProgressScope progress(ProgressWindow::StatusAnal, "");
       UI().Yield();
@@ -242,8 +253,7 @@ void OrvaneLoad(OrvaneState& state) {
         UI().ProgressText(ProgressWindow::StatusAnal,
                           "Loading Count Data for " + SampleGetString(j));
         UI().Yield();
-        DataGetMDBSample(j, state.StdSample);
-        const SampleRecord& s = state.StdSample;
+        const SampleRecord& s = *KeptRow(state.Kept, j).Loaded;
         if (s.Datarows == 0 || s.GoodDatarows == 0) continue;
         for (int16_t i = 1; i <= s.LastElm; ++i) {
           if (!OrvaneElementIsDifferent(state, i, s)) continue;
@@ -291,6 +301,7 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
       int16_t lastLabelled = 0;
       const SampleListState& list = SampleList();
       KeepOrForget(state.Kept);
+      for (const auto& [i, row] : state.Kept.Rows) UpdateShareSampleRow(i, row.Loaded);
       for (int16_t i = 1; i <= list.NumberOfSamples; ++i) {
         if (list.SampleTypes[i] != 1 || IsSet(list.SampleNoGoodData[i])) continue;
         UpdateGetStandardComposition(list.SampleNumbers[i], state.StdSample);
@@ -299,8 +310,8 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
         Step("OrvaneSave", "Loading Count Data for " + SampleGetString(i));
         OrvaneKeptRow& row = KeptRow(state.Kept, i);
         int16_t c = 0;
-        if (!RowMatches(k, row.Loaded, c)) continue;
-        const int16_t s = RunStandardIndex(row.Loaded.Number);
+        if (!RowMatches(k, *row.Loaded, c)) continue;
+        const int16_t s = RunStandardIndex(row.Loaded->Number);
         if (s == 0) continue;
         if (!row.Analysed) AnalyseRow(state, row, s);
         // The analysis may add specified channels after the measured ones;

@@ -51,7 +51,9 @@ struct ElementCondition {
 // percent and total correction factor and the standard intensities the
 // analysis left.
 struct OrvaneKeptRow {
-  SampleRecord Loaded;  // as read from the run: conditions are matched on it
+  // As read from the run (conditions are matched on it), shared with the
+  // standard arrays' rows of each command.
+  std::shared_ptr<const SampleRecord> Loaded;
   bool Analysed = false;
   SampleRecord Measured;  // as the analysis left it
   ChanArray StdPercents;
@@ -60,14 +62,17 @@ struct OrvaneKeptRow {
   Dynamic2<float> LineStdCounts;  // (line, chan)
 };
 
-// The standard rows read and analysed by "Plot Data", kept for the next
-// condition. The analysis of a row depends only on the run, its options and
-// the correction selections, the standard database and the program's
-// settings, never on the condition: the rows stay valid while the file, the
-// run's size, the options and the standard database are those they were
-// made under and no change of selections or settings has asked for a
-// rebuild (ForceReloadFlag). Another program's write to the run or the
-// standard database empties it too. A new condition list empties it.
+// The standard rows read by the condition list and "Plot Data" and
+// analysed by "Plot Data", kept for the next condition. The analysis of a
+// row depends only on the run, its options and the correction selections,
+// the standard database and the program's settings, never on the
+// condition: the rows stay valid while the file, the run's size, the
+// options and the standard database are those they were made under.
+// Another program's write to the run or the standard database empties it.
+// A change of selections or settings that asks for a rebuild
+// (ForceReloadFlag) drops the analyses and keeps the rows as read: the run
+// they were read from is unchanged. A new condition list reads the rows
+// afresh.
 // What a file's state is judged by: its size and last write, and those of
 // its write-ahead log, which another program's commits change first.
 struct OrvaneFileStamp {

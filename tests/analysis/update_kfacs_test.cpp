@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "analysis/update_arrays.h"
 #include "common/element_tables.h"
 #include "common/misc_search.h"
 #include "common/sample_search.h"
@@ -108,6 +109,103 @@ TEST_F(StandardKfacs, TheEngineFollowsTheRunsSelectionsAtEveryStandard) {
   RunState().CorrectionFlag = 6;
   ExpectError([&] { UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample); },
               "UpdateCalculate", "Invalid CorrectionFlag selection 6", MsgKind::Warning);
+}
+
+// A standard's factors are computed once per command and taken again for
+// the next sample of the same channel set. Whatever the calculation reads
+// may change in between; the factors taken must then be those a fresh
+// calculation gives, and the fields of the record it does not write stay
+// as they were.
+struct KfacChange {
+  std::string what;
+  void (*change)(StandardKfacs&, SampleRecord&);
+  // since the cache was last emptied: 1 when the first one serves again or
+  // a change of options or standard database emptied it
+  int calculations;
+};
+void PrintTo(const KfacChange& c, std::ostream* os) { *os << c.what; }
+
+class KeptKfacs : public StandardKfacs, public ::testing::WithParamInterface<KfacChange> {
+ public:
+  std::string Path(const std::string& name) { return folder.Path(name); }
+};
+
+TEST_P(KeptKfacs, FactorsTakenAgainEqualAFreshCalculation) {
+  const int16_t f = IndexOf(50);
+  UpdateBeginCommand();
+  UpdateCalculate(engine, f, 50, analysis, s, stdsample);
+  GetParam().change(*this, s);
+  // A record holding another sample's line and other standards' values.
+  AnalysisRecord prior = analysis;
+  prior.FeCharge = 3;
+  prior.TotalWeight = 97;
+  prior.ZAFIter = 9;
+  for (int c = 1; c <= MAXCHAN; ++c) {
+    prior.WtPercents[c] = 1.5f * c;
+    prior.Symbols[c] = "Xx";
+    prior.StdAssignPercents[c] = 2.5f;
+    prior.StdPercents(f, c) = 4.5f;
+    prior.StdZAFFactors(4, f, c) = 0.5f;
+  }
+  AnalysisRecord taken = prior;
+  SampleRecord takenStd;
+  UpdateCalculate(engine, f, 50, taken, s, takenStd);
+  EXPECT_EQ(UpdateArrays().CompositionCache.KfacCalculations, GetParam().calculations);
+  const ZAFRecord takenState = engine.ZAFState;
+
+  UpdateBeginCommand();
+  ZAFEngine freshEngine;
+  AnalysisRecord fresh = prior;
+  SampleRecord freshStd;
+  UpdateCalculate(freshEngine, f, 50, fresh, s, freshStd);
+  EXPECT_TRUE(taken == fresh);
+  EXPECT_TRUE(takenStd == freshStd);
+  EXPECT_TRUE(takenState == freshEngine.ZAFState);
+}
+
+const KfacChange kKfacChanges[] = {
+    {"nothing but the record", [](StandardKfacs&, SampleRecord&) {}, 1},
+    {"another absorption model chosen", [](StandardKfacs&, SampleRecord&) { RunState().IABS = 1; },
+     1},
+    {"the sample's silicon at another kilovoltage",
+     [](StandardKfacs&, SampleRecord& s) { s.KiloVoltsArray[kSi] = 20; }, 2},
+    {"the sample's magnesium on another line",
+     [](StandardKfacs&, SampleRecord& s) { s.Xray[kMg] = "kb"; }, 2},
+    {"another standard database with forsterite of other iron",
+     [](StandardKfacs& t, SampleRecord&) {
+       auto standards = LineStandards();
+       standards[0].elements[1].percent = 9.1f;
+       const std::string path = static_cast<KeptKfacs&>(t).Path("STANDARD4.MDB");
+       MakeStandardDatabase(path, standards);
+       StandardDb().StandardDataFile = path;
+       StandardGetMDBIndex();
+     },
+     1},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, KeptKfacs, ::testing::ValuesIn(kKfacChanges),
+                         NameBy([](const KfacChange& c) { return c.what; }));
+
+// Iron at 7.5 kV, an overvoltage of 1.05 over its K edge of 7.11 keV: the
+// element data warn of it in the log at every calculation of a standard,
+// taken again or not.
+TEST_F(StandardKfacs, AWarningOfTheElementDataIsWrittenAtEveryCalculation) {
+  s.KiloVoltsArray[kFe] = 7.5f;
+  const auto warnings = [this] {
+    const std::string log = LogText();
+    int n = 0;
+    for (std::size_t at = log.find("Warning: Overvoltage of Fe"); at != std::string::npos;
+         at = log.find("Warning: Overvoltage of Fe", at + 1))
+      ++n;
+    return n;
+  };
+  UpdateBeginCommand();
+  ui.log.clear();
+  UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample);
+  const int once = warnings();
+  ASSERT_GT(once, 0);
+  ui.log.clear();
+  for (int n = 0; n < 2; ++n) UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample);
+  EXPECT_EQ(warnings(), 2 * once);
 }
 
 // An assigned standard must hold the element at 0.01 % or more.

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "analysis/update_arrays.h"
 #include "common/misc_format.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
@@ -679,6 +680,17 @@ TEST_P(OrvaneKept, TheNextPlotAfterAChangeIsAFreshComparisonsPlot) {
   EXPECT_EQ(PointsOf(after), FreshPlot(Chosen()));
 }
 
+// The rows the condition list read serve the first plot: a change between
+// the list and the plot must give the plot a fresh comparison makes.
+TEST_P(OrvaneKept, TheFirstPlotAfterAChangeSinceTheListIsAFreshComparisonsPlot) {
+  const auto before = FreshPlot(Chosen());
+  ASSERT_FALSE(before.empty());
+  GetParam().change(*this);
+  OrvaneSave(state, graph, {});
+  EXPECT_NE(PointsOf(graph), before) << "the change moves the points";
+  EXPECT_EQ(PointsOf(graph), FreshPlot(Chosen()));
+}
+
 const KeptChange kKeptChanges[] = {
     {"a correction preset chosen in the selections",
      [](OrvaneKept&) {
@@ -709,7 +721,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrvaneKept, ::testing::ValuesIn(kKeptChanges),
                          NameBy([](const KeptChange& c) { return c.what; }));
 
 TEST_F(OrvaneFixture, EachRowIsAnalysedOnceForEveryConditionAndOptionOfThePlot) {
+  const int listed = state.Kept.Loads;
   OrvaneSave(state, graph, {});
+  EXPECT_EQ(UpdateArrays().RowCache.Loads, 0) << "the rows the list read serve the plot";
+  EXPECT_EQ(state.Kept.Loads, listed);
   const int analyses = state.Kept.Analyses;
   EXPECT_EQ(analyses, 3) << "the three rows of standards 50 and 72 with points";
   RecordingGraph again;
