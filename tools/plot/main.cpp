@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
       std::string& value = arg == "--program" ? folder : arg == "--standards" ? standards : out;
       value = argv[++a];
       // Every path is used as absolute, whatever the current folder later.
-      if (arg != "--out") value = MiscAbsolutePath(value);
+      value = MiscAbsolutePath(value);
       if (arg == "--program" && (folder.empty() || folder.back() != '/')) folder += '/';
     } else if (!arg.empty() && arg[0] != '-' && run.empty()) {
       run = MiscAbsolutePath(arg);
