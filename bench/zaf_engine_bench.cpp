@@ -137,6 +137,15 @@ void BM_ZAFSmp(benchmark::State& state) {
   state.SetLabel(std::string(c.name) + " preset " + std::to_string(preset));
 }
 
+// The rows counted and the seconds per k-ratio evaluation.
+void Pap826Counters(benchmark::State& state, std::size_t rows, const std::string& label) {
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["per_row"] = benchmark::Counter(
+      static_cast<double>(rows),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel(label);
+}
+
 void BM_Pap826(benchmark::State& state) {
   test::RecordingUI ui;
   const auto preset = static_cast<int16_t>(state.range(0));
@@ -148,12 +157,7 @@ void BM_Pap826(benchmark::State& state) {
     for (const test::MeasuredKRatio& r : rows) sum += kratio.KRatio(r.target);
     benchmark::DoNotOptimize(sum);
   }
-  state.counters["rows"] = static_cast<double>(rows.size());
-  // Seconds per k-ratio evaluation.
-  state.counters["per_row"] = benchmark::Counter(
-      static_cast<double>(rows.size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.SetLabel("826 binaries, preset " + std::to_string(preset));
+  Pap826Counters(state, rows.size(), "826 binaries, preset " + std::to_string(preset));
 }
 
 // The same rows once through, as the command-line driver reads a file: an
@@ -171,11 +175,7 @@ void BM_Pap826OnePass(benchmark::State& state) {
     for (const test::MeasuredKRatio& r : rows) sum += kratio.KRatio(r.target);
     benchmark::DoNotOptimize(sum);
   }
-  state.counters["rows"] = static_cast<double>(rows.size());
-  state.counters["per_row"] = benchmark::Counter(
-      static_cast<double>(rows.size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.SetLabel("826 binaries once, preset " + std::to_string(preset));
+  Pap826Counters(state, rows.size(), "826 binaries once, preset " + std::to_string(preset));
 }
 
 void PresetsAndCompositions(benchmark::internal::Benchmark* b) {
