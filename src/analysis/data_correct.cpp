@@ -1,6 +1,8 @@
 #include "analysis/data_correct.h"
 
 #include <optional>
+#include <set>
+#include <string>
 
 #include "analysis/model_background.h"
 #include "common/checked.h"
@@ -32,6 +34,23 @@ std::optional<float> DeadTimeDivisor(int16_t type, float count, float deadtime) 
     default:
       return std::nullopt;
   }
+}
+
+// The dead-time warnings already written while a warning scope is alive.
+struct DeadTimeWarnings {
+  int scopes = 0;
+  std::set<std::string> written;
+};
+
+DeadTimeWarnings& Warnings() {
+  static DeadTimeWarnings warnings;
+  return warnings;
+}
+
+// False for a warning already written in the scope alive.
+bool FirstTimeInScope(const std::string& text) {
+  DeadTimeWarnings& w = Warnings();
+  return w.scopes == 0 || w.written.insert(text).second;
 }
 
 bool DeadTimeApplies(float deadtime) {
@@ -180,6 +199,7 @@ void CorrectDeadTimes(SampleRecord& s) {
           s.Xray[chan] + "): a count rate is at or beyond the dead-time limit (1 / " +
           NumTextPlain(ToSingle(static_cast<double>(s.DeadTime[chan]) * 1e6)) +
           " us), the line is left out for this channel";
+      if (!FirstTimeInScope(text)) continue;
       IOWriteLog(text);
       if (first.empty()) first = text;
     }
@@ -304,6 +324,14 @@ void DataCorrectDataAggregate(SampleRecord& s) {
       }
     }
   });
+}
+
+DeadTimeWarningScope::DeadTimeWarningScope() {
+  if (Warnings().scopes++ == 0) Warnings().written.clear();
+}
+
+DeadTimeWarningScope::~DeadTimeWarningScope() {
+  if (--Warnings().scopes == 0) Warnings().written.clear();
 }
 
 void DataCorrectData(int16_t mode, SampleRecord& sample) {

@@ -33,6 +33,18 @@ namespace orvane {
 // are folded together last when UseAggregateIntensitiesFlag is set.
 void DataCorrectData(int16_t mode, SampleRecord& sample);
 
+// A command may correct one row more than once (for the standard arrays and
+// again for its points). While a scope is alive, each dead-time warning is
+// written to the log and shown once; scopes nest, and without one every
+// correction warns.
+class DeadTimeWarningScope {
+ public:
+  DeadTimeWarningScope();
+  ~DeadTimeWarningScope();
+  DeadTimeWarningScope(const DeadTimeWarningScope&) = delete;
+  DeadTimeWarningScope& operator=(const DeadTimeWarningScope&) = delete;
+};
+
 // Corrects one observed count rate N (counts per second) for the dead time
 // t (seconds): N / (1 - N t) for DeadtimeCorrectionType 1 (normal),
 // N / (1 - (N t + N^2 t^2 / 2)) for 2 (precision); another type, the

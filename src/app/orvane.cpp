@@ -277,6 +277,8 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
     // Every row of the comparison, the standard arrays' rows included, and
     // every composition come from one committed state of each file.
     const db::ReadScope read;
+    // A row corrected for the arrays and again for its points warns once.
+    const DeadTimeWarningScope warnings;
     if (state.ComboIndex < 0 || state.ComboIndex >= static_cast<int>(state.Conditions.size()))
       return;
     const ElementCondition k = state.Conditions[static_cast<std::size_t>(state.ComboIndex)];

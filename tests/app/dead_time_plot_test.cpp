@@ -53,11 +53,18 @@ TEST_F(DeadTimePlot, ALineBeyondTheLimitGivesNoPointAndNoShareOfTheAverage) {
   ASSERT_EQ(graph.points.size(), 2u) << "lines 1 and 3";
   EXPECT_EQ(graph.points[0].y, graph.points[1].y);
   EXPECT_GT(graph.points[0].y, 9000.0f);
-  ASSERT_FALSE(ui.boxes.empty());
+  // Once in the command, though the row is corrected for the standard
+  // arrays and again for its points.
+  ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].title, "DataCorrectData");
-  EXPECT_EQ(ui.boxes[0].text,
-            "Sample  50 Forsterite, line  2, channel  1 (Mg ka): a count rate is at or beyond the "
-            "dead-time limit (1 / 3 us), the line is left out for this channel");
+  const std::string warning =
+      "Sample  50 Forsterite, line  2, channel  1 (Mg ka): a count rate is at or beyond the "
+      "dead-time limit (1 / 3 us), the line is left out for this channel";
+  EXPECT_EQ(ui.boxes[0].text, warning);
+  const std::string log = LogText();
+  const auto first = log.find(warning);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << "written to the log once";
   const float line = graph.points[0].y;
 
   RecordingGraph average;
