@@ -158,6 +158,29 @@ void BM_PlotDataGeneratedFirst(benchmark::State& bench) {
 }
 BENCHMARK(BM_PlotDataGeneratedFirst)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same under the alpha-factor methods 1 to 3 of the run.
+void BM_PlotDataGeneratedFirstByMethod(benchmark::State& bench) {
+  const std::string run = GeneratedRunFile();
+  OrvaneState state;
+  Open(run, state);
+  const int16_t method = RunState().CorrectionFlag;
+  RunState().CorrectionFlag = static_cast<int16_t>(bench.range(0));
+  state.ComboIndex = 0;
+  for (auto _ : bench) {
+    Startup().ForceReloadFlag = kTrue;
+    PointsGraph graph;
+    OrvaneSave(state, graph, {});
+  }
+  RunState().CorrectionFlag = method;
+  bench.counters["rows"] = SampleList().NumberOfSamples;
+}
+BENCHMARK(BM_PlotDataGeneratedFirstByMethod)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
 // The timing run the build writes (80 standard samples of 25 lines on 10
 // channels, standards of the program folder's STANDARD.MDB): "Plot Data"
 // of its first condition as the first plot after opening, and "Plot Data"
