@@ -165,9 +165,10 @@ QtUI::~QtUI() {
   SetUI(m_previous);
   // An opener still running may be the browser showing a page: it is left
   // running when the program ends, not killed with its process object.
+  // The program does not wait for it to end.
   for (QProcess* opener : m_openers) {
     opener->disconnect(this);
-    if (opener->waitForFinished(1000)) {
+    if (opener->state() == QProcess::NotRunning) {
       delete opener;
     } else {
       opener->setParent(nullptr);
