@@ -19,6 +19,7 @@
 #include "expect_error.h"
 #include "file_text.h"
 #include "probedb/db_engine.h"
+#include "query_db.h"
 #include "short_busy_timeout.h"
 #include "temp_folder.h"
 
@@ -295,18 +296,12 @@ TEST_F(ConcurrentAccess, ACompactionRefusesWhileAnotherProgramKeepsWriting) {
 // While a compaction holds the file, another program's write waits for it
 // and then lands in the compacted file, not in the one it replaced.
 TEST_F(ConcurrentAccess, AWriteStartedDuringACompactionLandsInTheCompactedFile) {
-  {
-    // Enough rows that the copy takes a moment.
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h,
-                           "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < 20000) INSERT INTO Item (Number, Name) "
-                           "SELECT i, 'filler' FROM n",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(h);
-  }
+  // Enough rows that the copy takes a moment.
+  ASSERT_EQ(test::ExecDirect(path,
+                             "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 20000) INSERT INTO Item (Number, Name) "
+                             "SELECT i, 'filler' FROM n"),
+            SQLITE_OK);
   const std::string scratch = path + ".compacting";
   // It has the file open, and begins its write a moment after the
   // compaction has begun.

@@ -15,6 +15,7 @@
 
 #include "common/error.h"
 #include "common/log.h"
+#include "query_db.h"
 #include "short_busy_timeout.h"
 #include "temp_folder.h"
 
@@ -540,17 +541,13 @@ TEST_F(DatabaseEngine, EveryOpenRollsBackAWriteCutOffBeforeItsCommit) {
 // Another program may store a text longer than its column's width (SQLite
 // does not enforce it): it reads cut to the width, in characters.
 TEST_F(DatabaseEngine, TextsLongerThanTheirColumnReadCutToItsWidth) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   ASSERT_EQ(
-      sqlite3_exec(
-          h,
+      test::ExecDirect(
+          path,
           "INSERT INTO Item (Number, Name) VALUES (1, replace(hex(zeroblob(500000)), '0', 'x'));"
           "INSERT INTO Item (Number, Name) VALUES (2, 'Fe\u2082O\u2083 h\u00e4matit');"
-          "INSERT INTO Item (Number, Name) VALUES (3, 'twelve chars')",
-          nullptr, nullptr, nullptr),
+          "INSERT INTO Item (Number, Name) VALUES (3, 'twelve chars')"),
       SQLITE_OK);
-  sqlite3_close(h);
   Database d = Database::Open(path, false, true);
   Recordset rs = d.Select("Item", {}, "Number");
   EXPECT_EQ(rs.GetText("Name"), std::string(12, 'x'));
@@ -567,14 +564,10 @@ TEST_F(DatabaseEngine, TextsLongerThanTheirColumnReadCutToItsWidth) {
 }
 
 TEST_F(DatabaseEngine, ValuesInTheFileThatDoNotFitTheirTypeAreOverflows) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(h,
-                         "CREATE TABLE Wide (Name VARCHAR(99999999999999999999));"
-                         "INSERT INTO Item (Number, Ratio, Taken) VALUES (1, 1e300, 9e999)",
-                         nullptr, nullptr, nullptr),
+  ASSERT_EQ(test::ExecDirect(path,
+                             "CREATE TABLE Wide (Name VARCHAR(99999999999999999999));"
+                             "INSERT INTO Item (Number, Ratio, Taken) VALUES (1, 1e300, 9e999)"),
             SQLITE_OK);  // 9e999 is stored as infinity
-  sqlite3_close(h);
   Database d = Database::Open(path, false, true);
   EXPECT_EQ(ErrorText([&] { d.Columns("Wide"); }), "Overflow");
   Recordset rs = d.OpenTable("Item");
@@ -587,19 +580,13 @@ TEST_F(DatabaseEngine, ValuesInTheFileThatDoNotFitTheirTypeAreOverflows) {
 }
 
 TEST_F(DatabaseEngine, CompactInPlaceReplacesTheFileOnlyByACompleteCopy) {
-  {
-    // Rows that fill a few hundred pages, all but one then deleted.
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h,
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < 2000) INSERT INTO Item (Number, Name) "
-                           "SELECT i, hex(randomblob(100)) FROM n; "
-                           "DELETE FROM Item WHERE Number > 1",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(h);
-  }
+  // Rows that fill a few hundred pages, all but one then deleted.
+  ASSERT_EQ(test::ExecDirect(path,
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 2000) INSERT INTO Item (Number, Name) "
+                             "SELECT i, hex(randomblob(100)) FROM n; "
+                             "DELETE FROM Item WHERE Number > 1"),
+            SQLITE_OK);
   const auto size = std::filesystem::file_size(path);
   // A copy that cannot be written (its folder is missing): the file stays.
   const std::string bytes = FileBytes(path);

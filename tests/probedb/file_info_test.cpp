@@ -11,6 +11,7 @@
 #include "common/error.h"
 #include "common/service_settings.h"
 #include "damaged_file.h"
+#include "query_db.h"
 #include "recording_ui.h"
 #include "short_busy_timeout.h"
 #include "temp_folder.h"
@@ -263,17 +264,12 @@ TEST_F(FileInformation, EngineFailuresCarryTheProcedureAndThePath) {
 // refused before anything reads it, with the engine's finding.
 TEST_F(FileInformation, ADamagedFileIsRefusedWithTheEnginesFinding) {
   const std::string path = Make("damaged.MDB", {"PROBE", 6.0f});
-  {
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h,
-                           "CREATE TABLE Line (Number INTEGER, Text VARCHAR(255));"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < 2000) INSERT INTO Line SELECT i, hex(randomblob(50)) FROM n",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(h);
-  }
+  ASSERT_EQ(
+      test::ExecDirect(path,
+                       "CREATE TABLE Line (Number INTEGER, Text VARCHAR(255));"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < 2000) INSERT INTO Line SELECT i, hex(randomblob(50)) FROM n"),
+      SQLITE_OK);
   EXPECT_FLOAT_EQ(FileInfoGetVersion(path, "PROBE"), 6.0f);
   ASSERT_GT(test::DamageLastPage(path), 10);
   const Raised r = Catch([&] { FileInfoGetVersion(path, "PROBE"); });

@@ -1,5 +1,6 @@
-// Reads a database file directly with SQLite, past the program's own
-// reader, so that a test sees what a command really stored.
+// Reads and writes a database file directly with SQLite, past the
+// program's own engine, so that a test sees what a command really stored
+// and can store what another program might.
 #pragma once
 
 #include <sqlite3.h>
@@ -28,6 +29,16 @@ inline std::vector<double> QueryNumbers(const std::string& file, const std::stri
 inline double QueryNumber(const std::string& file, const std::string& sql) {
   const std::vector<double> values = QueryNumbers(file, sql);
   return values.empty() ? -1 : values.front();
+}
+
+// Runs the statements on the file as another program would; SQLITE_OK when
+// the file opened and every statement ran.
+inline int ExecDirect(const std::string& file, const char* sql) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return rc;
 }
 
 }  // namespace orvane::test

@@ -452,42 +452,52 @@ class Session {
   int m_lineNumber = 0;
 };
 
-std::string Describe(const std::string& program, std::ostream& rates) {
+// A run's description: the program folder's tables and standard database
+// loaded, a session on the run's matrix-correction selections begun with the
+// file's title and description, and measure(session) for its samples. The
+// description's numbers are in the classic form whatever the locale.
+template <typename Measure>
+std::string DescribeSession(const std::string& program, std::ostream& rates,
+                            const std::string& title, const std::string& description,
+                            Measure&& measure) {
   MakeRunLoadProgramFolder(program);
   StandardDb().StandardDataFile = program + kStandardDatabaseName;
   ZAFEngine engine;
   ZAFLoadRunSelections(engine);
   KRatioCalculator kratio(engine);
-
-  std::vector<Specimen> standards, unknowns;
-  for (int16_t n : kStandards) standards.push_back(LoadStandard(n));
-  for (const Unknown& u : kUnknowns) unknowns.push_back(MakeUnknown(u));
-
-  // The description's numbers in the classic form whatever the locale.
   std::ostringstream out;
   out.imbue(std::locale::classic());
   Session session(kratio, out, rates);
+  session.Begin(title, description);
+  measure(session);
+  return out.str();
+}
+
+std::string Describe(const std::string& program, std::ostream& rates) {
   std::ostringstream title, description;
   title << "Silicate and oxide calibration, " << kKiloVolts << " kV " << kTakeOff << " deg";
   description << "Three sets of " << std::size(kStandards)
               << " standards (pure metals, oxides, silicates); unknowns olivine, augite, "
                  "plagioclase, garnet and basaltic glass; a wavescan across one line per "
                  "spectrometer over the garnet";
-  session.Begin(title.str(), description.str());
-  for (int set = 1; set <= kSets; ++set) {
-    session.At(kDayStart + 3 * 3600.0 * (set - 1));
-    for (const Specimen& st : standards) session.Measure("standard", st, set, kPoints, false);
-    if (set == 1) {
-      for (int u = 0; u < kUnknownsAfterFirstSet; ++u)
-        session.Measure("unknown", unknowns[u], 1, kUnknownPoints, true);
-    } else if (set == 2) {
-      for (std::size_t u = kUnknownsAfterFirstSet; u < unknowns.size(); ++u)
-        session.Measure("unknown", unknowns[u], 1, kUnknownPoints, true);
-      for (const Specimen& u : unknowns)
-        if (u.number == kScanUnknown) session.Scan(u);
+  return DescribeSession(program, rates, title.str(), description.str(), [](Session& session) {
+    std::vector<Specimen> standards, unknowns;
+    for (int16_t n : kStandards) standards.push_back(LoadStandard(n));
+    for (const Unknown& u : kUnknowns) unknowns.push_back(MakeUnknown(u));
+    for (int set = 1; set <= kSets; ++set) {
+      session.At(kDayStart + 3 * 3600.0 * (set - 1));
+      for (const Specimen& st : standards) session.Measure("standard", st, set, kPoints, false);
+      if (set == 1) {
+        for (int u = 0; u < kUnknownsAfterFirstSet; ++u)
+          session.Measure("unknown", unknowns[u], 1, kUnknownPoints, true);
+      } else if (set == 2) {
+        for (std::size_t u = kUnknownsAfterFirstSet; u < unknowns.size(); ++u)
+          session.Measure("unknown", unknowns[u], 1, kUnknownPoints, true);
+        for (const Specimen& u : unknowns)
+          if (u.number == kScanUnknown) session.Scan(u);
+      }
     }
-  }
-  return out.str();
+  });
 }
 
 // The timing run: the first ten channels of the set-up measured on every
@@ -498,24 +508,19 @@ constexpr std::size_t kTimingChannels = 10;
 constexpr int kTimingStandards = 20, kTimingSets = 4, kTimingPoints = 25;
 
 std::string DescribeTimingRun(const std::string& program, std::ostream& rates) {
-  MakeRunLoadProgramFolder(program);
-  StandardDb().StandardDataFile = program + kStandardDatabaseName;
-  ZAFEngine engine;
-  ZAFLoadRunSelections(engine);
-  KRatioCalculator kratio(engine);
-  std::vector<Specimen> standards;
-  for (int16_t n : kStandards)
-    if (n != 12 && static_cast<int>(standards.size()) < kTimingStandards)
-      standards.push_back(LoadStandard(n));
-  std::ostringstream out;
-  Session session(kratio, out, rates);
-  session.Begin(
+  return DescribeSession(
+      program, rates,
       "Timing run, " + std::to_string(kTimingSets * kTimingStandards) + " standard samples",
-      "Four sets of twenty standards on ten channels, twenty-five points each");
-  for (int set = 1; set <= kTimingSets; ++set)
-    for (const Specimen& st : standards)
-      session.Measure("standard", st, set, kTimingPoints, true, kTimingChannels);
-  return out.str();
+      "Four sets of twenty standards on ten channels, twenty-five points each",
+      [](Session& session) {
+        std::vector<Specimen> standards;
+        for (int16_t n : kStandards)
+          if (n != 12 && static_cast<int>(standards.size()) < kTimingStandards)
+            standards.push_back(LoadStandard(n));
+        for (int set = 1; set <= kTimingSets; ++set)
+          for (const Specimen& st : standards)
+            session.Measure("standard", st, set, kTimingPoints, true, kTimingChannels);
+      });
 }
 
 }  // namespace

@@ -877,7 +877,6 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
         built = MarkUnfinished(temp);
         transaction.Commit();
       }
-      FileInfo().ProbeDataFileVersionNumber = kRunVersion;
       CheckSampleList(run, temp, path);
       restore();
       MoveIntoPlace(temp, path, replace);
