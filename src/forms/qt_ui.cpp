@@ -151,10 +151,11 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogReques
 // Bytes of an opener's standard error kept for its message.
 constexpr qsizetype kOpenerWordsKept = 4096;
 
-// The openers left running when their interface went.
+// The openers left running when their interface went. The list outlives
+// every destructor of the program, so the processes stay known to the end.
 std::vector<QProcess*>& LeftRunning() {
-  static std::vector<QProcess*> processes;
-  return processes;
+  static auto* processes = new std::vector<QProcess*>;
+  return *processes;
 }
 
 }  // namespace

@@ -85,6 +85,27 @@ TEST_F(HelpKey, F1InTheEmpiricalDialogOpensThePageOfItsList) {
   EmpDialog() = EmpDialogState{};
 }
 
+// An opener that runs on (a browser it started stays open) when the
+// program ends is neither waited for nor killed: it finishes on its own.
+TEST_F(HelpKey, AnOpenerStillRunningWhenTheProgramEndsIsLeftToFinish) {
+  const fs::path finished = folder / "finished.txt";
+  test::WriteFile(folder / "bin" / kDesktopOpener,
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + Record().string() + ".part\"\nmv \"" +
+                      Record().string() + ".part\" \"" + Record().string() + "\"\nsleep 1\n" +
+                      "touch \"" + finished.string() + "\"\n");
+  {
+    QtUI ui;
+    std::string error;
+    ASSERT_TRUE(ui.OpenInBrowser((folder / "help" / "index.html").string(), error)) << error;
+    EXPECT_EQ(Opened(), (folder / "help" / "index.html").string() + "\n");
+    EXPECT_FALSE(fs::exists(finished));
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (!fs::exists(finished) && clock.elapsed() < 10000) QTest::qWait(20);
+  EXPECT_TRUE(fs::exists(finished)) << "the opener was stopped with its program";
+}
+
 TEST_F(HelpKey, AMissingOpenerIsReportedWithThePackageThatBringsIt) {
   ::setenv("PATH", (folder / "empty").string().c_str(), 1);
   QtUI ui;
