@@ -217,6 +217,17 @@ void CopyColumn(const Dynamic2<T>& from, int src, Dynamic2<T>& to, int dst) {
   for (int line = 1; line <= rows; ++line) to(line, dst) = from(line, src);
 }
 
+// The same for a table of scan lists, which a record without scans does
+// not have: the column copied from it is a column of empty lists.
+void CopyListColumn(const Dynamic2<Dynamic<float>>& from, int src, Dynamic2<Dynamic<float>>& to,
+                    int dst) {
+  if (!from.Empty() || dst > to.Cols()) {
+    CopyColumn(from, src, to, dst);
+    return;
+  }
+  for (int line = 1; line <= to.Rows(); ++line) to(line, dst) = Dynamic<float>{};
+}
+
 }  // namespace
 
 void SampleCopyChannel(const SampleRecord& from, int src, SampleRecord& to, int dst) {
@@ -304,9 +315,9 @@ void SampleCopyChannel(const SampleRecord& from, int src, SampleRecord& to, int 
   CopyColumn(f.CorData, src, t.CorData, dst);
   CopyColumn(f.BgdData, src, t.BgdData, dst);
   CopyColumn(f.InteNumberofPoints, src, t.InteNumberofPoints, dst);
-  CopyColumn(f.IntePositions, src, t.IntePositions, dst);
-  CopyColumn(f.InteIntensities, src, t.InteIntensities, dst);
-  CopyColumn(f.InteCountTimes, src, t.InteCountTimes, dst);
+  CopyListColumn(f.IntePositions, src, t.IntePositions, dst);
+  CopyListColumn(f.InteIntensities, src, t.InteIntensities, dst);
+  CopyListColumn(f.InteCountTimes, src, t.InteCountTimes, dst);
   CopyColumn(f.PeakOnCount, src, t.PeakOnCount, dst);
 }
 

@@ -207,13 +207,17 @@ void ReadEDS(db::Database& database, int16_t row, const std::string& file, Sampl
 }
 
 // Scan points are kept per line and channel: each list grows to the
-// largest point order read for it, and points not stored stay 0.
+// largest point order read for it, and points not stored stay 0. The
+// tables of lists are made only for a sample that has scans (most have
+// none, and a table of empty lists is 2,000 allocations to make and copy);
+// the point counts say where lists are, and every reader of a list asks
+// them or the table's size first.
 void ReadScans(db::Database& database, int16_t row, const std::string& file, SampleRecord& sample) {
   sample.InteNumberofPoints.ReDim(MAXROW, MAXCHAN);
   sample.PeakOnCount.ReDim(MAXROW, MAXCHAN);
-  sample.IntePositions.ReDim(MAXROW, MAXCHAN);
-  sample.InteIntensities.ReDim(MAXROW, MAXCHAN);
-  sample.InteCountTimes.ReDim(MAXROW, MAXCHAN);
+  sample.IntePositions.Erase();
+  sample.InteIntensities.Erase();
+  sample.InteCountTimes.Erase();
   db::Recordset rs =
       database.Select("Inte", {db::Eq("InteToRow", row)}, {}, db::RecordsetType::Snapshot);
   const RowReader r(rs, "Inte", file);
@@ -241,6 +245,11 @@ void ReadScans(db::Database& database, int16_t row, const std::string& file, Sam
     if (!IsSet(sample.IntegratedIntensitiesUseIntegratedFlag[c])) {
       Warn("DataGetMDBSample", SampleLabel(row) + " channel " + NumText(c) +
                                    " is not flagged as an integrated intensity channel in " + file);
+    }
+    if (sample.IntePositions.Empty()) {
+      sample.IntePositions.ReDim(MAXROW, MAXCHAN);
+      sample.InteIntensities.ReDim(MAXROW, MAXCHAN);
+      sample.InteCountTimes.ReDim(MAXROW, MAXCHAN);
     }
     if (sample.InteNumberofPoints(l, c) < k) {
       sample.InteNumberofPoints(l, c) = k;
