@@ -70,7 +70,7 @@ bool RowMatches(const ElementCondition& k, const SampleRecord& s, int16_t& c) {
 // sample's average.
 void AddPoints(OrvaneState& state, const OrvaneKeptRow& row, int16_t c,
                const OrvaneChoices& choices, int16_t& lastLabelled) {
-  const SampleRecord& m = row.Measured;
+  const SampleRecord& m = *row.Measured;
   const bool curve =
       CorrectionPathOf(RunState().CorrectionFlag, "OrvaneSave") == CorrectionPath::CalibrationCurve;
   const float x = row.StdPercents[c];
@@ -186,7 +186,7 @@ void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
     row.StdZAFFactors[c] = a.StdZAFFactors(4, s, c);
   }
   row.StdCounts = a.StdCounts;
-  const int16_t lines = row.Measured.Datarows;
+  const int16_t lines = row.Measured->Datarows;
   row.LineStdCounts.ReDim(lines, MAXCHAN);
   for (int16_t j = 1; j <= lines; ++j)
     for (int c = 1; c <= MAXCHAN; ++c) row.LineStdCounts(j, c) = Analyze().LineStdCounts(j, c);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ struct OrvaneKeptRow {
   // standard arrays' rows of each command.
   std::shared_ptr<const SampleRecord> Loaded;
   bool Analysed = false;
-  SampleRecord Measured;  // as the analysis left it
+  std::optional<SampleRecord> Measured;  // as the analysis left it, once analysed
   ChanArray StdPercents;
   ChanArray StdZAFFactors;        // factor 4, the total correction
   ChanArray StdCounts;            // of the last analysed line
