@@ -1,6 +1,7 @@
 #include "forms/dialog_helpers.h"
 
 #include <QDialog>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <algorithm>
 
@@ -84,6 +85,13 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
     }
   }
   return row;
+}
+
+bool RunPrintSetup(QPrinter& printer, QWidget* parent) {
+  QPrintDialog dialog(&printer, parent);
+  dialog.setWindowTitle("Print Setup");
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace orvane

@@ -1,7 +1,8 @@
 // What the selection and options dialogs share: their Load (a fixed modal
 // dialog without a control box, with the program's icon and its help
 // context), their command buttons (one width for all, the first the
-// default, none taking the default by focus) and their OK.
+// default, none taking the default by focus) and their OK; and the printer
+// set-up dialog that "Print Setup" and a first print show.
 #pragma once
 
 #include <QVBoxLayout>
@@ -10,7 +11,9 @@
 #include <string>
 
 class QDialog;
+class QPrinter;
 class QPushButton;
+class QWidget;
 
 namespace orvane {
 
@@ -32,5 +35,9 @@ void ConnectOk(QDialog* form, QPushButton* ok, std::function<void()> save);
 QVBoxLayout* ButtonColumn(std::initializer_list<QPushButton*> buttons);
 // The same in a row at the right.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
+
+// The printer set-up dialog, "Print Setup", of printer over parent: the
+// printer or a PDF file and the page; whether the user chose OK.
+bool RunPrintSetup(QPrinter& printer, QWidget* parent);
 
 }  // namespace orvane

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QLocale>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "common/least.h"
 #include "common/one_based.h"
 #include "common/ui.h"
+#include "forms/dialog_helpers.h"
 
 namespace orvane {
 
@@ -358,12 +358,8 @@ QPrinter& GraphPlot::ReadyPrinter() {
   const auto destined = [printer] {
     return printer->outputFormat() != QPrinter::PdfFormat || !printer->outputFileName().isEmpty();
   };
-  if (!destined()) {
-    QPrintDialog dialog(printer, window());
-    dialog.setWindowTitle("Print Setup");
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    if (dialog.exec() != QDialog::Accepted) throw OrvaneError("", "Cancelled", MsgKind::Silent);
-  }
+  if (!destined() && !RunPrintSetup(*printer, window()))
+    throw OrvaneError("", "Cancelled", MsgKind::Silent);
   if (!destined()) {
     throw OrvaneError("",
                       "No printer is chosen: choose a printer, or \"Print to File (PDF)\" and "

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "common/log.h"
+#include "forms/dialog_helpers.h"
 #include "forms/form_main.h"
 #include "forms/form_msgboxtim.h"
 #include "forms/form_status.h"
@@ -326,12 +327,7 @@ bool QtUI::PrintLog() {
   return true;
 }
 
-bool QtUI::PrintSetup() {
-  QPrintDialog dialog(&Printer(), DialogParent());
-  dialog.setWindowTitle("Print Setup");
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  return dialog.exec() == QDialog::Accepted;
-}
+bool QtUI::PrintSetup() { return RunPrintSetup(Printer(), DialogParent()); }
 
 bool QtUI::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                         std::string& error) {
