@@ -141,19 +141,17 @@ struct StdKfacEntry {
   ZAFEngine engine;
   SampleRecord stdsample;
   std::vector<std::string> lines;
-  // The line's summary values (FeCharge only when the standard holds iron)
-  // and the composition, atomic numbers and weights of its channels.
-  float TotalWeight = 0, TotalOxygen = 0, CalculatedOxygen = 0, ExcessOxygen = 0, Zbar = 0,
-        AtomicWeight = 0, OxygenFromHalogens = 0, HalogenCorrectedOxygen = 0, ChargeBalance = 0,
-        FeCharge = 0, ZAFIter = 0;
+  // Whether ZAFStd wrote FeCharge (the standard holds iron).
   bool iron = false;
   int16_t oxygenChannel = 0;
-  Array1<float, MAXCHAN> WtPercents, AtomicNumbers, AtomicWeights;
   // Per channel of the sample: the assigned-standard values, the standard's
   // own column and continuum absorption, each where ZAFStd writes it.
   Array1<int16_t, MAXCHAN> line;  // the standard's channel of the sample's line, 0 none
   Array1<bool, MAXCHAN> assigned, factors;
-  AnalysisRecord values;  // the written fields at their places
+  // The record as ZAFStd left it: the line's summary values and the
+  // composition, atomic numbers and weights of its channels are replayed
+  // from it, and the written fields at their places.
+  AnalysisRecord values;
 };
 
 namespace {
@@ -189,24 +187,9 @@ void Keep(StdKfacEntry& e, const ZAFEngine& engine, const AnalysisRecord& analys
           const SampleRecord& sample, const SampleRecord& stdsample) {
   e.engine = engine;
   e.stdsample = stdsample;
-  const AnalysisRecord& a = analysis;
-  e.TotalWeight = a.TotalWeight;
-  e.TotalOxygen = a.TotalOxygen;
-  e.CalculatedOxygen = a.CalculatedOxygen;
-  e.ExcessOxygen = a.ExcessOxygen;
-  e.Zbar = a.Zbar;
-  e.AtomicWeight = a.AtomicWeight;
-  e.OxygenFromHalogens = a.OxygenFromHalogens;
-  e.HalogenCorrectedOxygen = a.HalogenCorrectedOxygen;
-  e.ChargeBalance = a.ChargeBalance;
-  e.FeCharge = a.FeCharge;
-  e.ZAFIter = a.ZAFIter;
   e.iron = IPOS1(stdsample.LastChan, Tables().ElementSymbols[26], stdsample.Symbol) > 0;
   if (stdsample.OxideOrElemental == 1 && stdsample.OxygenChannel > 0)
     e.oxygenChannel = stdsample.OxygenChannel;
-  e.WtPercents = a.WtPercents;
-  e.AtomicNumbers = a.AtomicNumbers;
-  e.AtomicWeights = a.AtomicWeights;
   const ZAFRecord& zaf = engine.ZAFState;
   for (int i = 1; i <= sample.LastChan; ++i) {
     const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
@@ -225,24 +208,25 @@ void Replay(const StdKfacEntry& e, ZAFEngine& engine, AnalysisRecord& analysis,
   for (const std::string& line : e.lines) sink->Write(line);
   stdsample = e.stdsample;
   AnalysisRecord& a = analysis;
-  a.TotalWeight = e.TotalWeight;
-  a.TotalOxygen = e.TotalOxygen;
-  a.CalculatedOxygen = e.CalculatedOxygen;
-  a.ExcessOxygen = e.ExcessOxygen;
-  a.Zbar = e.Zbar;
-  a.AtomicWeight = e.AtomicWeight;
-  a.OxygenFromHalogens = e.OxygenFromHalogens;
-  a.HalogenCorrectedOxygen = e.HalogenCorrectedOxygen;
-  a.ChargeBalance = e.ChargeBalance;
-  if (e.iron) a.FeCharge = e.FeCharge;
-  a.ZAFIter = e.ZAFIter;
+  const AnalysisRecord& v = e.values;
+  a.TotalWeight = v.TotalWeight;
+  a.TotalOxygen = v.TotalOxygen;
+  a.CalculatedOxygen = v.CalculatedOxygen;
+  a.ExcessOxygen = v.ExcessOxygen;
+  a.Zbar = v.Zbar;
+  a.AtomicWeight = v.AtomicWeight;
+  a.OxygenFromHalogens = v.OxygenFromHalogens;
+  a.HalogenCorrectedOxygen = v.HalogenCorrectedOxygen;
+  a.ChargeBalance = v.ChargeBalance;
+  if (e.iron) a.FeCharge = v.FeCharge;
+  a.ZAFIter = v.ZAFIter;
   const int n = e.stdsample.LastChan;
   for (int i = 1; i <= n; ++i) {
-    a.WtPercents[i] = e.WtPercents[i];
-    a.AtomicNumbers[i] = e.AtomicNumbers[i];
-    a.AtomicWeights[i] = e.AtomicWeights[i];
+    a.WtPercents[i] = v.WtPercents[i];
+    a.AtomicNumbers[i] = v.AtomicNumbers[i];
+    a.AtomicWeights[i] = v.AtomicWeights[i];
   }
-  if (e.oxygenChannel > 0) a.WtPercents[e.oxygenChannel] = e.WtPercents[e.oxygenChannel];
+  if (e.oxygenChannel > 0) a.WtPercents[e.oxygenChannel] = v.WtPercents[e.oxygenChannel];
   CopyWritten(e, e.values, a, sample);
 }
 

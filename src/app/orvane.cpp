@@ -180,17 +180,17 @@ void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
                   state.MeasuredSample, state.StdSample);
   OrvaneSingle(state, state.CurrentAnalysis, state.MeasuredSample, state.StdSample);
   const AnalysisRecord& a = state.CurrentAnalysis;
-  row.Measured = state.MeasuredSample;
   for (int c = 1; c <= MAXCHAN; ++c) {
     row.StdPercents[c] = a.StdPercents(s, c);
     row.StdZAFFactors[c] = a.StdZAFFactors(4, s, c);
   }
   row.StdCounts = a.StdCounts;
-  const int16_t lines = row.Measured->Datarows;
+  const int16_t lines = state.MeasuredSample.Datarows;
   row.LineStdCounts.ReDim(lines, MAXCHAN);
   for (int16_t j = 1; j <= lines; ++j)
     for (int c = 1; c <= MAXCHAN; ++c) row.LineStdCounts(j, c) = Analyze().LineStdCounts(j, c);
-  row.Analysed = true;
+  // Last: a row holding its analysed record is complete.
+  row.Measured = state.MeasuredSample;
   ++state.Kept.Analyses;
 }
 
@@ -315,7 +315,7 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
         if (!RowMatches(k, *row.Loaded, c)) continue;
         const int16_t s = RunStandardIndex(row.Loaded->Number);
         if (s == 0) continue;
-        if (!row.Analysed) AnalyseRow(state, row, s);
+        if (!row.Measured) AnalyseRow(state, row, s);
         // The analysis may add specified channels after the measured ones;
         // the element's channel keeps its place.
         AddPoints(state, row, c, choices, lastLabelled);

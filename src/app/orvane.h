@@ -55,8 +55,8 @@ struct OrvaneKeptRow {
   // As read from the run (conditions are matched on it), shared with the
   // standard arrays' rows of each command.
   std::shared_ptr<const SampleRecord> Loaded;
-  bool Analysed = false;
-  std::optional<SampleRecord> Measured;  // as the analysis left it, once analysed
+  // As the analysis left it; empty while the row is not analysed.
+  std::optional<SampleRecord> Measured;
   ChanArray StdPercents;
   ChanArray StdZAFFactors;        // factor 4, the total correction
   ChanArray StdCounts;            // of the last analysed line

@@ -124,11 +124,7 @@ class CountedReportTest : public ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    SampleRecord& s = sample;
-    s.OnCount.ReDim(MAXROW, MAXCHAN);
-    s.OnCountTime.ReDim(MAXROW, MAXCHAN);
-    s.HiCountTime.ReDim(MAXROW, MAXCHAN);
-    s.LoCountTime.ReDim(MAXROW, MAXCHAN);
+    SampleRecord& s = sample;  // its count arrays dimensioned by InitSample
     for (int l = 1; l <= 3; ++l) {
       for (int c = 1; c <= 2; ++c) {
         s.OnCountTime(l, c) = 20;

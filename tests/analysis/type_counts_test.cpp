@@ -18,10 +18,7 @@ class CountReportTest : public ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    SampleRecord& s = sample;
-    s.OnCountTime.ReDim(MAXROW, MAXCHAN);
-    s.HiCountTime.ReDim(MAXROW, MAXCHAN);
-    s.LoCountTime.ReDim(MAXROW, MAXCHAN);
+    SampleRecord& s = sample;  // its count arrays dimensioned by InitSample
     s.Datarows = 3;
     s.LineNumber[3] = 13;
     // Line 12 deleted; line 13 of status 1 is good, as any non-zero status is.

@@ -47,16 +47,17 @@ class StandardKfacs : public LineRunTest {
   static int16_t IndexOf(int16_t number) {
     return IPOS2(SampleList().NumberOfStandards, number, SampleList().StandardNumbers);
   }
-  // How many standards the engine corrected since the log was last read.
-  int ZAFStdRuns() {
+  // How often the log holds text since it was last read.
+  int LogCount(const std::string& text) {
     const std::string log = LogText();
     int n = 0;
-    for (std::size_t at = log.find("Entering ZAFStd..."); at != std::string::npos;
-         at = log.find("Entering ZAFStd...", at + 1))
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
       ++n;
     ui.log.clear();
     return n;
   }
+  // How many standards the engine corrected since the log was last read.
+  int ZAFStdRuns() { return LogCount("Entering ZAFStd..."); }
   SampleRecord s;
 };
 
@@ -190,20 +191,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptKfacs, ::testing::ValuesIn(kKfacChanges),
 // taken again or not.
 TEST_F(StandardKfacs, AWarningOfTheElementDataIsWrittenAtEveryCalculation) {
   s.KiloVoltsArray[kFe] = 7.5f;
-  const auto warnings = [this] {
-    const std::string log = LogText();
-    int n = 0;
-    for (std::size_t at = log.find("Warning: Overvoltage of Fe"); at != std::string::npos;
-         at = log.find("Warning: Overvoltage of Fe", at + 1))
-      ++n;
-    return n;
-  };
+  const auto warnings = [this] { return LogCount("Warning: Overvoltage of Fe"); };
   UpdateBeginCommand();
   ui.log.clear();
   UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample);
   const int once = warnings();
   ASSERT_GT(once, 0);
-  ui.log.clear();
   for (int n = 0; n < 2; ++n) UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample);
   EXPECT_EQ(warnings(), 2 * once);
 }
