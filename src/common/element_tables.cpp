@@ -12,10 +12,7 @@ namespace {
 // A symbol as IPOS1 compares it: without leading and trailing blanks, in
 // lower case.
 std::string SymbolKey(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  std::string key(text.substr(b, e - b));
+  std::string key = Trim(text);
   for (char& c : key) c = LCaseChar(c);
   return key;
 }

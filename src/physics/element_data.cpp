@@ -78,8 +78,9 @@ void CheckElements(const SampleRecord& sample, Array1<int16_t, MAXCHAN>& index) 
   }
 }
 
-// The oxide formula of ElementGetSymbols into formula: cations then
-// oxygens, each count written only when it is above one.
+// The oxide formula of an element into formula: cations then oxygens, each
+// count written only when it is above one: SiO2, Al2O3, FeO; with no oxygen
+// the bare element (Na2 for two).
 void PutFormula(std::string& formula, const std::string& display, int16_t cations,
                 int16_t oxygens) {
   formula = display;
@@ -176,14 +177,7 @@ ElementSymbolData ElementGetSymbols(const std::string& symbol, int16_t cations, 
       Warn("ElementGetSymbols", "Element " + symbol + " is not a legal element symbol");
 
     data.display = Trim(Tables().ElementSymbolsDisplay[data.index]);
-    // Cations then oxygens, each count written only when it is above one:
-    // SiO2, Al2O3, FeO; with no oxygen the bare element (Na2 for two).
-    data.formula = data.display;
-    if (cations > 1) data.formula += NumTextPlain(cations);
-    if (oxygens > 0) {
-      data.formula += "O";
-      if (oxygens >= 2) data.formula += NumTextPlain(oxygens);
-    }
+    PutFormula(data.formula, data.display, cations, oxygens);
     return data;
   });
 }

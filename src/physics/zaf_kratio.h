@@ -5,8 +5,8 @@
 // The target is built as a standard whose first channel is the emitter's
 // line and whose other channels are the remaining elements as specified
 // concentrations; its k-ratio comes from ZAFStd (its k-ratios alone,
-// ZAFStdKRatios) for a one-channel sample assigned to it. The engine's model selections and run
-// options apply.
+// ZAFStdKRatios) for a one-channel sample assigned to it. The engine's
+// model selections and run options apply.
 #pragma once
 
 #include <cstdint>
