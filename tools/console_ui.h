@@ -4,11 +4,13 @@
 // standard error when asked for.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "common/numtext.h"
 #include "common/ui.h"
 
 namespace orvane {
@@ -43,6 +45,15 @@ inline std::string ProgramFolder() {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::string folder = ec ? std::string(".") : exe.parent_path().string();
   return folder + "/";
+}
+
+// A whole-number option value from lo to hi; nullopt for any other text.
+// The range is checked first: converting a value outside int's range is
+// undefined.
+inline std::optional<int> WholeOption(const char* text, int lo, int hi) {
+  const auto v = ParseNumber(text);
+  if (!v || !(*v >= lo && *v <= hi) || *v != std::floor(*v)) return std::nullopt;
+  return static_cast<int>(*v);
 }
 
 }  // namespace orvane

@@ -32,6 +32,17 @@ std::string Utf8Left(std::string_view text, std::size_t maxBytes) {
   return std::string(text.substr(0, end));
 }
 
+std::string LeftChars(std::string_view text, std::size_t n) {
+  // A character begins at every byte that is not a continuation byte.
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == n) {
+      return std::string(text.substr(0, i));
+    }
+  }
+  return std::string(text);
+}
+
 std::string Trim(std::string_view text) {
   std::size_t b = 0;
   std::size_t e = text.size();

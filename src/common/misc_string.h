@@ -28,6 +28,10 @@ std::string RTrim(std::string_view text);
 // character boundary: a character that would not fit whole is left out.
 std::string Utf8Left(std::string_view text, std::size_t maxBytes);
 
+// The first n characters of a UTF-8 text, as the writers store texts into
+// columns of a fixed width and the engine reads them back.
+std::string LeftChars(std::string_view text, std::size_t n);
+
 // ASCII upper and lower case.
 std::string UCase(std::string_view text);
 std::string LCase(std::string_view text);

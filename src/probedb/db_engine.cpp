@@ -152,15 +152,7 @@ Value Statement::Column(int i, int width) const {
   const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
   if (!text) return Value(std::string());
   const std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i));
-  // The end of the width-th character: a UTF-8 character begins at every
-  // byte that is not a continuation byte (10xxxxxx).
-  std::size_t end = 0;
-  int characters = 0;
-  while (end < bytes) {
-    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && characters++ == width) break;
-    ++end;
-  }
-  return Value(std::string(text, end));
+  return Value(LeftChars(std::string_view(text, bytes), static_cast<std::size_t>(width)));
 }
 
 std::string Statement::ColumnText(int i) const {

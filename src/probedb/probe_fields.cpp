@@ -42,14 +42,4 @@ double RowReader::Date(std::string_view column) const {
 
 std::string RowReader::Text(std::string_view column) const { return Trim(m_rs.GetText(column)); }
 
-std::string LeftChars(const std::string& text, std::size_t n) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == n) {
-      return text.substr(0, i);
-    }
-  }
-  return text;
-}
-
 }  // namespace orvane

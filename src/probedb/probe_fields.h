@@ -45,8 +45,4 @@ class RowReader {
 // The text of a Null read into a number of this column.
 std::string NullValueText(std::string_view table, std::string_view column, const std::string& file);
 
-// The first n characters of a text (UTF-8 aware), as the writers store
-// texts into columns of a fixed width.
-std::string LeftChars(const std::string& text, std::size_t n);
-
 }  // namespace orvane

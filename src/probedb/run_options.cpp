@@ -5,6 +5,7 @@
 #include "common/checked.h"
 #include "common/error.h"
 #include "common/misc_format.h"
+#include "common/misc_string.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
 #include "probedb/probe_open.h"

@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/misc_format.h"
 #include "common/misc_search.h"
+#include "common/misc_string.h"
 #include "common/numtext.h"
 #include "common/service_settings.h"
 #include "probedb/file_info.h"

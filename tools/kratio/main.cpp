@@ -17,7 +17,6 @@
 // data files or FILE cannot be used. --log copies the engine's log to
 // standard error, --debug adds the engine's debug listings to it.
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,13 +95,6 @@ std::optional<std::string> OpenInput(const std::string& path, std::ifstream& fil
   return std::nullopt;
 }
 
-std::optional<int16_t> Code(const char* text, int lo, int hi) {
-  // The range first: converting a value outside int's range is undefined.
-  const auto v = ParseNumber(text);
-  if (!v || !(*v >= lo && *v <= hi) || *v != std::floor(*v)) return std::nullopt;
-  return static_cast<int16_t>(*v);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,9 +108,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[a];
     const bool hasValue = a + 1 < argc;
     if (arg == "--preset" || arg == "--mac") {
-      const auto code = hasValue ? Code(argv[++a], 1, arg == "--preset" ? 10 : 5) : std::nullopt;
+      const auto code =
+          hasValue ? WholeOption(argv[++a], 1, arg == "--preset" ? 10 : 5) : std::nullopt;
       if (!code) return Usage("bad value of " + arg);
-      (arg == "--preset" ? preset : mac) = *code;
+      (arg == "--preset" ? preset : mac) = static_cast<int16_t>(*code);
     } else if (arg == "--program" && hasValue) {
       folder = argv[++a];
       if (folder.empty() || folder.back() != '/') folder += '/';

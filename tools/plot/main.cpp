@@ -11,7 +11,6 @@
 // --mac change the matrix-correction selections for this run only; the file
 // keeps its own. An error is printed on standard error as the program would
 // show it (title: text) and the exit status is 1; bad arguments give 2.
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -86,13 +85,6 @@ int Help() {
   return 0;
 }
 
-std::optional<int> Whole(const char* text, int lo, int hi) {
-  // The range first: converting a value outside int's range is undefined.
-  const auto v = ParseNumber(text);
-  if (!v || !(*v >= lo && *v <= hi) || *v != std::floor(*v)) return std::nullopt;
-  return static_cast<int>(*v);
-}
-
 std::string FileName(int condition) {
   char name[32];
   std::snprintf(name, sizeof name, "%03d.DAT", condition);
@@ -136,7 +128,7 @@ int main(int argc, char** argv) {
       choices.CheckUseZeroZeroPoint = true;
     } else if (arg == "--condition" || arg == "--preset" || arg == "--mac") {
       const int hi = arg == "--condition" ? 32767 : arg == "--preset" ? 10 : 5;
-      const auto v = hasValue ? Whole(argv[++a], 1, hi) : std::nullopt;
+      const auto v = hasValue ? WholeOption(argv[++a], 1, hi) : std::nullopt;
       if (!v) return Usage("bad value of " + arg);
       (arg == "--condition" ? condition
        : arg == "--preset"  ? preset.emplace()
