@@ -19,20 +19,51 @@ ORVANE_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev goog
 # Sanitizer and libFuzzer.
 ORVANE_SANITIZER_PACKAGES="clang libclang-rt-14-dev"
 
-orvane_install_deps() {
-  # One query for them all: the packages dpkg lists as installed ("ii");
-  # every other one is missing.
-  local installed missing="" p
-  installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' $ORVANE_PACKAGES "$@" \
-    2>/dev/null | awk '$1 == "ii" { printf "%s ", $2 }')"
-  for p in $ORVANE_PACKAGES "$@"; do
+# Every step of a script says what it is before it runs (orvane_step), and
+# a command that fails ends the script with a line naming that step, the
+# command and where it stood, also when it fails inside a sourced helper.
+set -E
+ORVANE_STEP="the start"
+orvane_step() { ORVANE_STEP="$1"; }
+orvane_failed() {
+  local status=$1 where=$2 command=$3
+  echo "$(basename "$0"): $ORVANE_STEP failed (status $status, at $where: $command)" >&2
+}
+trap 'orvane_failed $? "${BASH_SOURCE[0]##*/}:$LINENO" "$BASH_COMMAND"' ERR
+
+# The packages of the list that dpkg does not list as installed ("ii"). One
+# query for them all; dpkg-query fails when a package was never installed
+# (it says "no packages found matching"), which is just what is asked here.
+orvane_missing_packages() {
+  local installed p missing=""
+  installed=" $({ dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "$@" 2>/dev/null || true; } |
+    awk '$1 == "ii" { printf "%s ", $2 }')"
+  for p in "$@"; do
     case "$installed" in *" $p "*) ;; *) missing="$missing $p" ;; esac
   done
-  [ -z "$missing" ] && return 0
-  echo "Installing:$missing"
+  echo "${missing# }"
+}
+
+# Installs with apt-get (through sudo when not root) the packages of the
+# list and the ones given that are missing, and says which.
+orvane_install_deps() {
+  orvane_step "the package check"
+  local missing
+  # shellcheck disable=SC2086
+  missing="$(orvane_missing_packages $ORVANE_PACKAGES "$@")"
+  [ -n "$missing" ] || return 0
+  orvane_step "the install of $missing"
+  echo "Installing: $missing"
   local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "$(basename "$0"): installing needs root, and sudo is not installed: run as root" >&2
+      return 1
+    fi
+    sudo="sudo"
+  fi
   $sudo apt-get update -q
+  # shellcheck disable=SC2086
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
 }
 
@@ -40,16 +71,21 @@ orvane_install_deps() {
 # the tests that prove numbers never follow the locale run under it, and
 # fail without it.
 orvane_comma_locale() {
-  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  orvane_step "the generation of the locale de_DE.UTF-8"
+  # grep reads the whole list: a grep that stopped early would leave locale
+  # with a broken pipe, and the check would fail under pipefail.
+  locale -a 2>/dev/null | grep -i '^de_DE\.utf-\?8$' >/dev/null && return 0
   echo "Generating the locale de_DE.UTF-8"
   local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 }
 
 # Configures build/ (with the cmake arguments given) and builds everything.
 orvane_build() {
+  orvane_step "configure"
   cmake -S "$ORVANE_ROOT" -B "$ORVANE_ROOT/build" -G Ninja "$@"
+  orvane_step "the build"
   cmake --build "$ORVANE_ROOT/build" --parallel "$(nproc)"
 }
 
@@ -57,8 +93,10 @@ orvane_build() {
 # folder's data); configures build/ only when it has never been configured:
 # after that the build itself notices a changed CMakeLists.txt.
 orvane_build_program() {
+  orvane_step "configure"
   if [ ! -f "$ORVANE_ROOT/build/build.ninja" ]; then
     cmake -S "$ORVANE_ROOT" -B "$ORVANE_ROOT/build" -G Ninja "$@"
   fi
+  orvane_step "the build of the program"
   cmake --build "$ORVANE_ROOT/build" --target program --parallel "$(nproc)"
 }
