@@ -27,7 +27,7 @@ ORVANE_STEP="the start"
 orvane_step() { ORVANE_STEP="$1"; }
 orvane_failed() {
   local status=$1 where=$2 command=$3
-  echo "$(basename "$0"): $ORVANE_STEP failed (status $status, at $where: $command)" >&2
+  echo "scripts/$(basename "$0"): $ORVANE_STEP failed (status $status, at $where: $command)" >&2
 }
 trap 'orvane_failed $? "${BASH_SOURCE[0]##*/}:$LINENO" "$BASH_COMMAND"' ERR
 
@@ -57,7 +57,7 @@ orvane_install_deps() {
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
-      echo "$(basename "$0"): installing needs root, and sudo is not installed: run as root" >&2
+      echo "scripts/$(basename "$0"): installing needs root, and sudo is not installed: run as root" >&2
       return 1
     fi
     sudo="sudo"

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The two set-up commands of the README on a machine that lacks packages,
+# without a fresh machine: scripts/run and scripts/test are run from a copy
+# of scripts/ with stand-ins first on PATH. dpkg-query answers as the real
+# one does for a package that was never installed (exit 1, "no packages
+# found matching"); apt-get, sudo, cmake, ctest and the later stages record
+# what they were asked and succeed, or fail where a case says so.
+#   setup_scripts_test.sh <source tree>
+set -uo pipefail
+source_tree="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+# A tree with the real scripts, stand-ins for the stages scripts/test runs
+# after the build, and a program that says it started.
+make_tree() {
+  local root="$1"
+  mkdir -p "$root/scripts" "$root/build/program" "$root/stand-ins"
+  cp "$source_tree/scripts/run" "$source_tree/scripts/test" "$source_tree/scripts/deps.sh" "$root/scripts/"
+  for stage in check-layers test-whole sanitize fuzz; do
+    stand_in "$root/scripts/$stage" "$stage"
+  done
+  printf '#!/bin/sh\necho "orvane started: $*"\n' >"$root/build/program/orvane"
+  chmod +x "$root/build/program/orvane"
+  local bin="$root/stand-ins"
+  # Every package installed ("ii") but the ones in $MISSING, which dpkg has
+  # never heard of.
+  cat >"$bin/dpkg-query" <<'STANDIN'
+#!/usr/bin/env bash
+status=0
+for p in "$@"; do
+  case "$p" in -*) continue ;; esac
+  case " $MISSING " in
+    *" $p "*) echo "dpkg-query: no packages found matching $p" >&2; status=1 ;;
+    *) echo "ii  $p" ;;
+  esac
+done
+exit $status
+STANDIN
+  stand_in "$bin/apt-get" apt-get
+  stand_in "$bin/cmake" cmake
+  stand_in "$bin/ctest" ctest
+  stand_in "$bin/localedef" localedef
+  stand_in "$bin/sudo" sudo 'exec "$@"'
+  printf '#!/bin/sh\necho C\necho "${LOCALES-de_DE.utf8}"\n' >"$bin/locale"
+  printf '#!/bin/sh\n[ "$1" = -u ] && { echo "${UID_OF_RUNNER:-0}"; exit 0; }\nexec /usr/bin/id "$@"\n' >"$bin/id"
+  chmod +x "$bin"/*
+}
+
+# A stand-in that appends its name and arguments to $CALLS, fails with
+# status 100 when $FAIL names it (and, for apt-get, the word install is
+# among its arguments; for cmake, --build), and otherwise runs its tail.
+stand_in() {
+  local path="$1" name="$2" tail="${3:-exit 0}"
+  cat >"$path" <<STANDIN
+#!/usr/bin/env bash
+echo "$name \$*" >>"\$CALLS"
+case "$name:\$*" in
+  apt-get:*install*|cmake:*--build*|check-layers:*|ctest:*|test-whole:*|sanitize:*|fuzz:*|localedef:*)
+    if [ "\${FAIL:-}" = "$name" ]; then echo "E: $name stand-in failed as asked" >&2; exit 100; fi ;;
+esac
+$tail
+STANDIN
+  chmod +x "$path"
+}
+
+# run_case NAME SCRIPT EXPECTED-STATUS (0 or nonzero) then pairs of
+# "calls|output" and a text each must contain.
+run_case() {
+  local name="$1" script="$2" expect="$3"
+  shift 3
+  local root="$work/$name"
+  make_tree "$root"
+  export CALLS="$root/calls"
+  : >"$CALLS"
+  local out status
+  out="$(PATH="$root/stand-ins:$PATH" "$root/scripts/$script" </dev/null 2>&1)"
+  status=$?
+  local ok=1 why=""
+  if [ "$expect" = 0 ] && [ $status -ne 0 ]; then ok=0; why="exit status $status, expected 0"; fi
+  if [ "$expect" != 0 ] && [ $status -eq 0 ]; then ok=0; why="exit status 0, expected a failure"; fi
+  if [ -z "$out" ]; then ok=0; why="$why; printed nothing"; fi
+  while [ $# -gt 0 ]; do
+    local where="$1" text="$2"
+    shift 2
+    local haystack="$out"
+    [ "$where" = calls ] && haystack="$(cat "$CALLS")"
+    case "$haystack" in
+      *"$text"*) ;;
+      *) ok=0; why="$why; $where lacks \"$text\"" ;;
+    esac
+  done
+  if [ $ok -eq 1 ]; then
+    echo "[  PASSED  ] $name"
+    passed=$((passed + 1))
+  else
+    echo "[  FAILED  ] $name: ${why#; }"
+    echo "  output of scripts/$script:"
+    printf '%s\n' "$out" | sed 's/^/    /'
+    echo "  calls:"
+    sed 's/^/    /' "$CALLS"
+    failed=$((failed + 1))
+  fi
+}
+
+# Item by item: a missing package is named and installed, then the script
+# goes on to build and start, or to build and test.
+MISSING="qt6-base-dev" run_case RunInstallsAMissingPackageThenStarts run 0 \
+  output "Installing: qt6-base-dev" calls "apt-get update" \
+  calls "apt-get install -y -q qt6-base-dev" calls "cmake --build" \
+  output "orvane started:"
+MISSING="qt6-base-dev xvfb" run_case TestInstallsMissingPackagesThenRunsEveryStage test 0 \
+  output "Installing: qt6-base-dev xvfb" calls "apt-get install -y -q qt6-base-dev xvfb" \
+  calls "check-layers" calls "cmake --build" calls "ctest" calls "test-whole" \
+  calls "sanitize" calls "fuzz"
+MISSING="" run_case NothingIsInstalledWhenNothingIsMissing run 0 \
+  output "orvane started:" calls "cmake --build"
+# Not root: apt-get through sudo.
+MISSING="libqcustomplot-dev" UID_OF_RUNNER=1000 run_case WithoutRootTheInstallGoesThroughSudo run 0 \
+  calls "sudo apt-get install -y -q libqcustomplot-dev" output "orvane started:"
+# apt-get's own message and a non-zero status when it cannot install.
+MISSING="qt6-base-dev" FAIL=apt-get run_case AnInstallThatFailsEndsWithAptsMessage run 1 \
+  output "E: apt-get stand-in failed as asked" output "the install of qt6-base-dev failed"
+
+# The comma-decimal locale is generated when the system lacks it.
+MISSING="" LOCALES="C.utf8" run_case TestGeneratesTheCommaLocaleWhenMissing test 0 \
+  output "Generating the locale de_DE.UTF-8" calls "localedef -i de_DE -f UTF-8 de_DE.UTF-8"
+
+# Every step that fails is named.
+while read -r stage script words; do
+  MISSING="" LOCALES="" FAIL="$stage" run_case "AFailing_${stage}_InScripts_${script}_IsNamed" "$script" 1 \
+    output "scripts/$script: $words failed"
+done <<'CASES'
+localedef test the generation of the locale de_DE.UTF-8
+check-layers test the layer check
+cmake test the build
+ctest test the tests (ctest)
+test-whole test the run of each test program whole
+sanitize test the sanitizer build and its tests
+fuzz test the fuzz targets
+cmake run the build of the program
+CASES
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
