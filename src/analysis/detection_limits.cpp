@@ -261,7 +261,8 @@ void ConvertSigmaIntensityKratio(LineChanArray& sigmaIntensity, LineChanArray& s
                                  LineChanArray& sigmaConc, const AnalysisRecord& a,
                                  const SampleRecord& s) {
   Trap("ConvertSigmaIntensityKratio", [&] {
-    if (RunState().CorrectionFlag != 0)
+    if (CorrectionPathOf(RunState().CorrectionFlag, "ConvertSigmaIntensityKratio") !=
+        CorrectionPath::ZAF)
       throw OrvaneError("ConvertSigmaIntensityKratio",
                         "K-ratio error calculations require ZAF or Phi-Rho-z methods",
                         MsgKind::Silent);

@@ -186,7 +186,7 @@ void TypeCombined(int16_t mode, const SampleRecord& s) {
 void TypeAnalysis(const AnalysisRecord& a, const SampleRecord& s) {
   Trap("TypeAnalysis", [&] {
     const FormatConstants& f = Formats();
-    const int16_t method = RunState().CorrectionFlag;
+    const CorrectionPath path = CorrectionPathOf(RunState().CorrectionFlag, "TypeAnalysis");
     IOWriteLog("");
     IOWriteLog("Last Analysis Parameters...");
     Row("ELEM: ", 1, s.LastChan, [&](int c) { return Text8(s.Symbol[c]); });
@@ -195,12 +195,13 @@ void TypeAnalysis(const AnalysisRecord& a, const SampleRecord& s) {
     Row("STDS: ", 1, s.LastElm, [&](int c) { return Num8(s.StdAssign[c], f.FmtInt8); });
     IOWriteLog("");
     Row("STCT: ", 1, s.LastElm, [&](int c) { return MiscAutoFormat(a.StdCounts[c]); });
-    if (IsAlphaFactorMethod(method)) {
+    if (path == CorrectionPath::AlphaFactors) {
       // The unknown's own beta factors beside the standard's.
       Row("UNBE: ", 1, s.LastElm, [&](int c) { return Num8(a.UnkBetas[c], f.Fmt8d4); });
       Row("STBE: ", 1, s.LastElm, [&](int c) { return Num8(a.StdAssignBetas[c], f.Fmt8d4); });
     }
-    if (method == 0) {
+    // Stored 5 is run, and listed, as the ZAF or phi-rho-z method.
+    if (path == CorrectionPath::ZAF) {
       Row("UNKR: ", 1, s.LastElm, [&](int c) { return Num8(a.UnkKfacs[c], f.Fmt8d4); });
       Row("STKR: ", 1, s.LastElm, [&](int c) { return Num8(a.StdKfacs[c], f.Fmt8d4); });
     }

@@ -189,14 +189,17 @@ void ResultTableBlock(int16_t mode, int first, int last, const AnalysisRecord& a
   }
   if (mode != 1) return;
 
-  const int16_t method = r.CorrectionFlag;
-  if (method != 4)
-    Row("STDS: ", first, last, [&](int c) { return Num8(s.StdAssign[c], f.FmtInt5); });
-  if (detailed && method == 0) {
+  // Stored 5 prints as the ZAF or phi-rho-z method it is run by.
+  const CorrectionPath path = CorrectionPathOf(r.CorrectionFlag, "AnalyzeTypeResults");
+  const bool zaf = path == CorrectionPath::ZAF;
+  const bool alpha = path == CorrectionPath::AlphaFactors;
+  const bool curve = path == CorrectionPath::CalibrationCurve;
+  if (!curve) Row("STDS: ", first, last, [&](int c) { return Num8(s.StdAssign[c], f.FmtInt5); });
+  if (detailed && zaf) {
     IOWriteLog("");
     Row("STKF: ", first, last, [&](int c) { return Num8(a.StdKfacs[c], f.Fmt8d4); });
   }
-  if (detailed && IsAlphaFactorMethod(method)) {
+  if (detailed && alpha) {
     IOWriteLog("");
     Row("STBE: ", first, last, [&](int c) { return Num8(a.StdAssignBetas[c], f.Fmt8d4); });
   }
@@ -205,40 +208,40 @@ void ResultTableBlock(int16_t mode, int first, int last, const AnalysisRecord& a
     const AverageRecord av = MathArrayAverage(ToDynamic(values), s.LastElm, s);
     AverageRow(label, first, last, picture, [&](int c) { return av.Averages[c]; });
   };
-  if (method != 4) averaged("STCT: ", z.LineStdCounts, f.Fmt8d1);
-  if (detailed && method == 0) {
+  if (!curve) averaged("STCT: ", z.LineStdCounts, f.Fmt8d1);
+  if (detailed && zaf) {
     IOWriteLog("");
     averaged("UNKF: ", z.LineUnkKfacs, f.Fmt8d4);
   }
-  if (detailed && IsAlphaFactorMethod(method)) {
+  if (detailed && alpha) {
     IOWriteLog("");
     averaged("UNBE: ", z.LineUnkBetas, f.Fmt8d4);
   }
   if (detailed) {
-    if (method == 4) IOWriteLog("");
+    if (curve) IOWriteLog("");
     const AverageRecord cor = MathArrayAverage(s.CorData, s.LastElm, s);
     AverageRow("UNCT: ", first, last, f.Fmt8d1, [&](int c) { return cor.Averages[c]; });
     const AverageRecord bgd = MathArrayAverage(s.BgdData, s.LastElm, s);
     AverageRow("UNBG: ", first, last, f.Fmt8d1, [&](int c) { return bgd.Averages[c]; });
   }
-  if (detailed && method == 0) {
+  if (detailed && zaf) {
     IOWriteLog("");
     averaged("ZCOR: ", z.LineZAFCors, f.Fmt8d4);
     averaged("KRAW: ", z.LineKraws, f.Fmt8d4);
   }
   if (detailed) averaged("PKBG: ", z.LinePeakToBackgrounds, f.Fmt8d2);
-  if (IsSet(r.UseInterfFlag) && method != 4) averaged("INT%: ", z.LineIntfPercents, f.Fmt8d2);
-  const bool apf = !IsSet(s.AnyIntegratedFlag) && IsSet(r.UseAPFFlag) && method != 4;
+  if (IsSet(r.UseInterfFlag) && !curve) averaged("INT%: ", z.LineIntfPercents, f.Fmt8d2);
+  const bool apf = !IsSet(s.AnyIntegratedFlag) && IsSet(r.UseAPFFlag) && !curve;
   if (apf && r.UseAPFOption == 0) averaged("APF:  ", z.LineAPFs, f.Fmt8d3);
   if (apf && r.UseAPFOption == 1)
     Row("APF*: ", first, last, [&](int c) { return Num8(s.SpecifiedAreaPeakFactor[c], f.Fmt8d3); });
-  if (s.Type == 2 && IsSet(r.UseVolElFlag) && method != 4) {
+  if (s.Type == 2 && IsSet(r.UseVolElFlag) && !curve) {
     averaged("VOL%: ", z.LineVolPercents, f.Fmt8d3);
     averaged("DEV%: ", z.LineVolDeviations, f.Fmt8d1);
     Row("VOL#: ", first, last,
         [&](int c) { return Text8(NumTextPlain(s.VolatileCorrectionUnks[c])); });
   }
-  if (method == 4) {
+  if (curve) {
     IOWriteLog("");
     averaged("FIT1: ", z.LineFitCoefficients1, f.Fmt8d4);
     averaged("FIT2: ", z.LineFitCoefficients2, f.Fmt8d4);

@@ -15,6 +15,7 @@
 
 #include "analysis/type_results.h"
 #include "expect_error.h"
+#include "readable_name.h"
 #include "report_fixture.h"
 
 namespace orvane::test {
@@ -210,6 +211,55 @@ TEST_F(DetectionLimitTest, KratioErrorsNeedTheMatrixCorrection) {
               "ConvertSigmaIntensityKratio",
               "K-ratio error calculations require ZAF or Phi-Rho-z methods", MsgKind::Silent);
 }
+
+// The k-ratio errors of the whole sample need the ZAF or phi-rho-z path,
+// which a stored 5 is run by; the alpha factors and the calibration curve
+// are refused. Accepted: 1050 cps for 20 s at the nominal beam, no dead
+// time, gives sqrt(21000) / 20 cps; the net 20000 counts against the
+// standard's 2000 cps x 10 s x 1.1 = 22000 counts give a k-ratio sigma of
+// sqrt(20000) / 22000, times the line's factor 1.2 for the concentration.
+struct KratioErrorCase {
+  const char* name;
+  int16_t stored;
+  bool refused;
+};
+void PrintTo(const KratioErrorCase& c, std::ostream* os) {
+  *os << c.name << " (stored " << c.stored << ")";
+}
+
+class KratioErrorMethods : public DetectionLimitTest,
+                           public ::testing::WithParamInterface<KratioErrorCase> {};
+
+TEST_P(KratioErrorMethods, AreRefusedUnlessTheMethodRunIsZAF) {
+  const KratioErrorCase& c = GetParam();
+  RunState().CorrectionFlag = c.stored;
+  RunState().UseDeadtimeCorrectionFlag = kFalse;
+  Analyze().LineZAFCors(1, 1) = 1.2f;
+  analysis.StdCounts[1] = 2000;
+  analysis.StdCountTimes[1] = 10;
+  analysis.StdAssignZAFFactors(4, 1) = 1.1f;
+  LineChanArray si, sk, sc;
+  if (c.refused) {
+    ExpectError([&] { ConvertSigmaIntensityKratio(si, sk, sc, analysis, sample); },
+                "ConvertSigmaIntensityKratio",
+                "K-ratio error calculations require ZAF or Phi-Rho-z methods", MsgKind::Silent);
+    return;
+  }
+  ConvertSigmaIntensityKratio(si, sk, sc, analysis, sample);
+  EXPECT_NEAR(si(1, 1), std::sqrt(21000.0) / 20, 1e-5);
+  EXPECT_NEAR(sk(1, 1), std::sqrt(20000.0) / 22000, 1e-8);
+  EXPECT_NEAR(sc(1, 1), std::sqrt(20000.0) / 22000 * 1.2, 1e-8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, KratioErrorMethods,
+                         ::testing::Values(KratioErrorCase{"ZAF or phi-rho-z", 0, false},
+                                           KratioErrorCase{"constant alpha factors", 1, true},
+                                           KratioErrorCase{"linear alpha factors", 2, true},
+                                           KratioErrorCase{"polynomial alpha factors", 3, true},
+                                           KratioErrorCase{"calibration curve", 4, true},
+                                           KratioErrorCase{"unknown method 5 run as ZAF", 5,
+                                                           false}),
+                         NameBy([](const KratioErrorCase& c) { return std::string(c.name); }));
 
 TEST_F(DetectionLimitTest, OneSigmaOfTheIntensity) {
   // 1050 cps for 20 s at the nominal beam, no dead time: sqrt(21000) / 20.

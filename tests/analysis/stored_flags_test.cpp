@@ -1,6 +1,7 @@
 // A stored flag is set whatever non-zero value it holds: every path that
 // reads one takes the set branch for 1, -1 (True) and 2 alike, and the
-// clear branch for 0. Each case is one path with one stored value.
+// clear branch for 0. Each case is one path with one stored value, or,
+// where a path compares the flags of two records, one pair of them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "analysis/type_results.h"
 #include "common/misc_search.h"
 #include "line_fixture.h"
+#include "query_db.h"
 #include "readable_name.h"
 #include "report_fixture.h"
 
@@ -159,6 +161,81 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"detection limit beam", 0}, FlagCase{"detection limit beam", 1},
                       FlagCase{"detection limit beam", -1}, FlagCase{"detection limit beam", 2}),
     NameBy(Describe));
+
+// --- Paths comparing the flags of two records --------------------------------
+
+// The standard arrays take a standard row's sets only when the row and the
+// sample agree on integrated intensities, the whole sample's flag and each
+// channel's: set against set, clear against clear, whatever non-zero values
+// the two records hold.
+struct FlagPairCase {
+  const char* flag;  // the stored column: Sample or Element table
+  int16_t sample, row;
+};
+void PrintTo(const FlagPairCase& c, std::ostream* os) {
+  *os << c.flag << " sample " << c.sample << " row " << c.row;
+}
+std::string DescribePair(const FlagPairCase& c) {
+  return std::string(c.flag) + " sample " + std::to_string(c.sample) + " row " +
+         std::to_string(c.row);
+}
+
+class StoredFlagPairs : public LineRunTest, public ::testing::WithParamInterface<FlagPairCase> {};
+
+TEST_P(StoredFlagPairs, RowsAreMatchedByWhetherTheFlagsAreSet) {
+  const FlagPairCase& c = GetParam();
+  const std::string path = folder.Path("run.MDB");
+  MakeRun(ParseRunDescription(kCurveRun), path);
+  // Written as another program might store them: the two standard rows one
+  // value, the unknown (row 3, its Ti channel assigned to Ti metal) the
+  // other.
+  const std::string column = c.flag;
+  const std::string update =
+      column == "IntegratedIntensitiesUseFlags"
+          ? "UPDATE Sample SET IntegratedIntensitiesUseFlags = CASE RowOrder WHEN 3 THEN " +
+                std::to_string(c.sample) + " ELSE " + std::to_string(c.row) + " END"
+          : "UPDATE Element SET IntegratedIntensitiesUseIntegratedFlag = CASE ElementToRow "
+            "WHEN 3 THEN " +
+                std::to_string(c.sample) + " ELSE " + std::to_string(c.row) + " END";
+  ASSERT_EQ(ExecDirect(path, update.c_str()), 0);
+  OpenRun(path);
+  DataRun(1);
+  const SampleRecord sample = Corrected(3);
+  UpdateBeginCommand();
+  const bool same = (c.sample != 0) == (c.row != 0);
+  if (same) {
+    UpdateGetStandards(sample);
+    EXPECT_EQ(UpdateArrays().StdDriftSets[1], 1);
+  } else {
+    // The only standard row left out: no standard data for the channel.
+    try {
+      UpdateGetStandards(sample);
+      ADD_FAILURE() << "the standard row was taken";
+    } catch (const OrvaneError& e) {
+      EXPECT_EQ(e.Procedure(), "UpdateGetStandards");
+      EXPECT_EQ(e.Text().rfind("No standard data found for standard number  22 for Ti ka ", 0), 0u)
+          << e.Text();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, StoredFlagPairs,
+    ::testing::Values(FlagPairCase{"IntegratedIntensitiesUseFlags", -1, 1},
+                      FlagPairCase{"IntegratedIntensitiesUseFlags", -1, -1},
+                      FlagPairCase{"IntegratedIntensitiesUseFlags", -1, 2},
+                      FlagPairCase{"IntegratedIntensitiesUseFlags", 1, 2},
+                      FlagPairCase{"IntegratedIntensitiesUseFlags", 0, 0},
+                      FlagPairCase{"IntegratedIntensitiesUseFlags", -1, 0},
+                      FlagPairCase{"IntegratedIntensitiesUseFlags", 0, 2},
+                      FlagPairCase{"IntegratedIntensitiesUseIntegratedFlag", -1, 1},
+                      FlagPairCase{"IntegratedIntensitiesUseIntegratedFlag", -1, -1},
+                      FlagPairCase{"IntegratedIntensitiesUseIntegratedFlag", -1, 2},
+                      FlagPairCase{"IntegratedIntensitiesUseIntegratedFlag", 1, 2},
+                      FlagPairCase{"IntegratedIntensitiesUseIntegratedFlag", 0, 0},
+                      FlagPairCase{"IntegratedIntensitiesUseIntegratedFlag", -1, 0},
+                      FlagPairCase{"IntegratedIntensitiesUseIntegratedFlag", 0, 2}),
+    NameBy(DescribePair));
 
 }  // namespace
 }  // namespace orvane::test

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "analysis/detection_limits.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
+#include "readable_name.h"
 #include "report_fixture.h"
 
 namespace orvane::test {
@@ -559,6 +561,77 @@ TEST_F(ReportTest, SummaryValuesAreAveragedOverTheGoodLines) {
   EXPECT_FLOAT_EQ(analysis.ZAFIter, 2.5f);
   EXPECT_FLOAT_EQ(analysis.FeCharge, 2);  // left as it was
 }
+
+// The rows of the standards and correction factors that each stored
+// correction method prints, by the row table of the result layout: the
+// ZAF or phi-rho-z method (0, and 5, which is run as 0) its k-factors and
+// factors, the alpha-factor methods (1 to 3) their betas, the calibration
+// curve (4) its fit. Detailed output, interference corrections on.
+struct MethodRowsCase {
+  const char* name;
+  int16_t stored;
+  std::vector<std::string> resultRows;        // after the published rows
+  std::vector<std::string> lastAnalysisRows;  // after "STCT"
+};
+void PrintTo(const MethodRowsCase& c, std::ostream* os) {
+  *os << c.name << " (stored " << c.stored << ")";
+}
+
+const std::vector<std::string> kZAFRows = {"STDS", "STKF", "STCT", "UNKF", "UNCT",
+                                           "UNBG", "ZCOR", "KRAW", "PKBG", "INT%"};
+const std::vector<std::string> kAlphaRows = {"STDS", "STBE", "STCT", "UNBE",
+                                             "UNCT", "UNBG", "PKBG", "INT%"};
+const MethodRowsCase kMethodRows[] = {
+    {"ZAF or phi-rho-z", 0, kZAFRows, {"UNKR", "STKR"}},
+    {"constant alpha factors", 1, kAlphaRows, {"UNBE", "STBE"}},
+    {"linear alpha factors", 2, kAlphaRows, {"UNBE", "STBE"}},
+    {"polynomial alpha factors", 3, kAlphaRows, {"UNBE", "STBE"}},
+    {"calibration curve", 4, {"UNCT", "UNBG", "PKBG", "FIT1", "FIT2", "FIT3", "DEV"}, {}},
+    {"unknown method 5 run as ZAF", 5, kZAFRows, {"UNKR", "STKR"}},
+};
+
+// The labels of the rows after the last row labelled after (the text up
+// to the colon of each row that has one within its first six characters).
+std::vector<std::string> LabelsAfter(const std::string& text, const std::string& after) {
+  std::vector<std::string> labels;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon > 5 || line[0] == ' ') continue;
+    std::string label = line.substr(0, colon);
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    if (label == after)
+      labels.clear();
+    else
+      labels.push_back(label);
+  }
+  return labels;
+}
+
+class MethodRows : public ReportTest, public ::testing::WithParamInterface<MethodRowsCase> {};
+
+TEST_P(MethodRows, ResultTablePrintsTheRowsOfTheMethodRun) {
+  RunState().UseDetailedFlag = kTrue;
+  RunState().UseInterfFlag = kTrue;
+  RunState().CorrectionFlag = GetParam().stored;
+  AnalyzeTypeResults(1, analysis, sample);
+  const std::string text = LogText();
+  EXPECT_EQ(LabelsAfter(text, "DIFF"), GetParam().resultRows) << text;
+}
+
+TEST_P(MethodRows, LastAnalysisParametersListTheFactorsOfTheMethodRun) {
+  RunState().CorrectionFlag = GetParam().stored;
+  TypeAnalysis(analysis, sample);
+  const std::string text = LogText();
+  EXPECT_EQ(LabelsAfter(text, "STCT"), GetParam().lastAnalysisRows) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, MethodRows, ::testing::ValuesIn(kMethodRows),
+                         NameBy([](const MethodRowsCase& c) { return std::string(c.name); }));
 
 TEST_F(ReportTest, FactorKindsReadTheirLineResults) {
   AnalyzeState& z = Analyze();

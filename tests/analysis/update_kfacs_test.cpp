@@ -133,6 +133,10 @@ class KeptKfacs : public StandardKfacs, public ::testing::WithParamInterface<Kfa
 
 TEST_P(KeptKfacs, FactorsTakenAgainEqualAFreshCalculation) {
   const int16_t f = IndexOf(50);
+  // Silicon is assigned to a second standard that holds it too (Trace Mg,
+  // 46.7 % Si): the forsterite's factors never reach its channel's
+  // assigned-standard values, taken again or not.
+  s.StdAssign[kSi] = 70;
   UpdateBeginCommand();
   UpdateCalculate(engine, f, 50, analysis, s, stdsample);
   GetParam().change(*this, s);
@@ -145,6 +149,8 @@ TEST_P(KeptKfacs, FactorsTakenAgainEqualAFreshCalculation) {
     prior.WtPercents[c] = 1.5f * c;
     prior.Symbols[c] = "Xx";
     prior.StdAssignPercents[c] = 2.5f;
+    prior.StdKfacs[c] = 0.75f;
+    prior.StdAssignZAFFactors(4, c) = 1.25f;
     prior.StdPercents(f, c) = 4.5f;
     prior.StdZAFFactors(4, f, c) = 0.5f;
   }
@@ -160,6 +166,9 @@ TEST_P(KeptKfacs, FactorsTakenAgainEqualAFreshCalculation) {
   SampleRecord freshStd;
   UpdateCalculate(freshEngine, f, 50, fresh, s, freshStd);
   EXPECT_TRUE(taken == fresh);
+  EXPECT_FLOAT_EQ(taken.StdAssignPercents[kSi], 2.5f) << "silicon's standard is another";
+  EXPECT_FLOAT_EQ(taken.StdKfacs[kSi], 0.75f);
+  EXPECT_FLOAT_EQ(taken.StdAssignZAFFactors(4, kSi), 1.25f);
   EXPECT_TRUE(takenStd == freshStd);
   EXPECT_TRUE(takenState == freshEngine.ZAFState);
 }

@@ -195,6 +195,35 @@ TEST_F(ConcurrentAccess, AReadScopeSeesOneCommittedStateWhileAnotherProgramCommi
   EXPECT_EQ(Count(), 2);
 }
 
+// A command that opens a scope of its own inside another's (the plot of
+// one condition inside the plot of every condition) joins the outer read:
+// its end leaves the file held, so the reads after it, up to the outer
+// scope's end, still see the state the outer scope began with.
+TEST_F(ConcurrentAccess, AnInnerReadScopeEndingLeavesTheOuterScopesRead) {
+  std::optional<OtherWriter> other;
+  {
+    const db::ReadScope outer;
+    EXPECT_EQ(Count(), 1);
+    {
+      const db::ReadScope inner;
+      EXPECT_EQ(Count(), 1);
+      other.emplace(path, 2, "BEGIN IMMEDIATE", -1);
+      ASSERT_TRUE(other->Holding());
+      other->Commit();
+    }
+    usleep(300 * 1000);
+    EXPECT_TRUE(other->Running()) << "the commit went through when the inner scope ended";
+    EXPECT_EQ(Count(), 1);
+    {
+      const db::ReadScope again;
+      EXPECT_EQ(Count(), 1);
+    }
+    EXPECT_EQ(Count(), 1);
+  }
+  EXPECT_EQ(other->Wait(), kCommitted);
+  EXPECT_EQ(Count(), 2);
+}
+
 TEST_F(ConcurrentAccess, AWriteInsideAReadScopeEndsTheScopesReadOfThatFile) {
   const ShortBusyTimeout shortWait(300);
   const db::ReadScope read;

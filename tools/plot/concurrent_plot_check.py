@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Plots of a run that another program keeps writing.
 
-Two orvane-plot readers loop "--condition N" on a copy of a run while a
-writer, standing for the acquisition program, switches every count and beam
-reading of the run between two states, one transaction at a time, with
-pauses of 0.1 to 0.8 s. Every plot that succeeds must be the plot of one of
-the two states (each made beforehand with nobody writing): a plot that
-matches neither mixed two states of the run. Most plots must succeed, since
-readers and writer wait for each other, and the run must pass the engine's
-integrity check afterwards.
+Two orvane-plot readers loop "--condition N" (or "--all") on a copy of a
+run while a writer, standing for the acquisition program, switches every
+count and beam reading of the run between two states, one transaction at a
+time, with pauses of 0.1 to 0.8 s. Every plot that succeeds must be the plot
+of one of the two states (each made beforehand with nobody writing): a plot
+that matches neither mixed two states of the run. With --all a plot is the
+whole set of graph data files, and every condition's file must come from the
+same state as the others. Most plots must succeed, since readers and writer
+wait for each other, and the run must pass the engine's integrity check
+afterwards.
 
 Prints the figures (reads, consistent, failed, torn, the writer's commits
 and failures) and exits 1 when a check fails.
@@ -60,7 +62,22 @@ def put(con, state):
 
 
 def plot(program, run, condition, out):
-    """One orvane-plot run: (exit status, the graph data file or None, stderr)."""
+    """One orvane-plot run: (exit status, the graph data file or None, stderr).
+    Condition 0 plots every condition: the data are then the files by name."""
+    if condition == 0:
+        for name in os.listdir(out):
+            if name.endswith(".DAT"):
+                os.remove(os.path.join(out, name))
+        done = subprocess.run([program, run, "--all", "--out", out], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
+        data = None
+        names = sorted(n for n in os.listdir(out) if n.endswith(".DAT"))
+        if done.returncode == 0 and names:
+            data = {}
+            for name in names:
+                with open(os.path.join(out, name), "rb") as f:
+                    data[name] = f.read()
+        return done.returncode, data, done.stderr.strip()
     name = os.path.join(out, "%03d.DAT" % condition)
     if os.path.exists(name):
         os.remove(name)
@@ -71,6 +88,21 @@ def plot(program, run, condition, out):
         with open(name, "rb") as f:
             data = f.read()
     return done.returncode, data, done.stderr.strip()
+
+
+def mixed(data, reference):
+    """Whether a plot of every condition has each file from one state or the
+    other, but not all from the same one."""
+    if not isinstance(data, dict) or sorted(data) != sorted(reference[0]):
+        return False
+    states = set()
+    for name, text in data.items():
+        of = [s for s in (0, 1) if reference[s][name] == text]
+        if not of:
+            return False
+        if len(of) == 1:
+            states.add(of[0])
+    return len(states) == 2
 
 
 def switch(con, states, seconds, pause, tally=None):
@@ -102,6 +134,7 @@ def main():
     parser.add_argument("--run", help="the run to copy")
     parser.add_argument("--work", help="a folder for the copy and the plots")
     parser.add_argument("--condition", type=int, default=3)
+    parser.add_argument("--all", action="store_true", help="plot every condition in each read")
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--readers", type=int, default=2)
     parser.add_argument("--pause", type=float, nargs=2, default=[0.1, 0.8],
@@ -128,11 +161,13 @@ def main():
     con = sqlite3.connect(run, timeout=10, isolation_level=None, check_same_thread=False)
     states = read_states(con)
 
+    condition = 0 if args.all else args.condition
+
     # The plot of each state, with nobody writing; the run ends in state A.
     reference = {}
     for s in (1, 0):
         put(con, states[s])
-        status, data, err = plot(args.plot, run, args.condition, args.work)
+        status, data, err = plot(args.plot, run, condition, args.work)
         if status != 0 or data is None:
             print("the plot of state %s failed: %s" % ("AB"[s], err))
             return 1
@@ -140,9 +175,13 @@ def main():
     if reference[0] == reference[1]:
         print("the two states give the same plot: the check could see nothing")
         return 1
+    if args.all and (sorted(reference[0]) != sorted(reference[1]) or
+                     any(reference[0][n] == reference[1][n] for n in reference[0])):
+        print("a condition plots the same in both states: the check could not see it mixed")
+        return 1
 
     lock = threading.Lock()
-    tally = {"reads": 0, "consistent": 0, "failed": 0, "torn": 0, "commits": 0,
+    tally = {"reads": 0, "consistent": 0, "failed": 0, "torn": 0, "mixed": 0, "commits": 0,
              "writer failures": 0, "errors": {}}
     failures = tally["errors"]
     deadline = time.monotonic() + args.seconds
@@ -151,7 +190,7 @@ def main():
         out = os.path.join(args.work, "reader%d" % k)
         os.makedirs(out)
         while time.monotonic() < deadline:
-            status, data, err = plot(args.plot, run, args.condition, out)
+            status, data, err = plot(args.plot, run, condition, out)
             with lock:
                 tally["reads"] += 1
                 if status != 0 or data is None:
@@ -161,8 +200,13 @@ def main():
                     tally["consistent"] += 1
                 else:
                     tally["torn"] += 1
-                    with open(os.path.join(args.work, "torn%d.DAT" % tally["torn"]), "wb") as f:
-                        f.write(data)
+                    if mixed(data, reference):
+                        tally["mixed"] += 1
+                    files = data if isinstance(data, dict) else {"": data}
+                    for name, text in files.items():
+                        torn = "torn%d%s" % (tally["torn"], "-" + name if name else ".DAT")
+                        with open(os.path.join(args.work, torn), "wb") as f:
+                            f.write(text)
 
     def writer():
         switch(con, states, args.seconds, args.pause, tally)
@@ -176,7 +220,8 @@ def main():
     integrity = con.execute("PRAGMA integrity_check").fetchall()
     con.close()
 
-    print("reads %(reads)d, consistent %(consistent)d, failed %(failed)d, torn %(torn)d; "
+    print("reads %(reads)d, consistent %(consistent)d, failed %(failed)d, torn %(torn)d "
+          "(conditions of both states %(mixed)d); "
           "writer commits %(commits)d, writer failures %(writer failures)d" % tally)
     for err, n in sorted(failures.items(), key=lambda e: -e[1]):
         print("  %d x %s" % (n, err))
