@@ -1,10 +1,14 @@
 // Writes a file by way of a temporary file in the same folder: the old file
 // of that name is replaced only when Commit() succeeds, so a write that fails
 // half-way leaves it as it was. Without Commit() the temporary file is
-// removed.
+// removed. The temporary file is the target's name followed by "." and six
+// characters; its writer holds an advisory lock on it until it is renamed or
+// removed, so that one a killed writer left behind can be told from one
+// being written.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace orvane {
@@ -24,6 +28,12 @@ class ReplacingFileWriter {
 
   const std::string& TemporaryPath() const { return m_temporary; }
 
+  // Removes the temporary files in folder that writers which ended without
+  // finishing left behind (a killed process): those of targets whose name
+  // ours accepts and that no writer holds. Returns how many it removed.
+  static int RemoveAbandoned(const std::string& folder,
+                             const std::function<bool(const std::string& target)>& ours);
+
  private:
   [[noreturn]] void Failed(const std::string& what);
 
@@ -31,6 +41,7 @@ class ReplacingFileWriter {
   std::string m_procedure;
   std::string m_temporary;
   std::FILE* m_file = nullptr;
+  int m_lock = -1;  // a descriptor of the temporary file that holds its lock
 };
 
 }  // namespace orvane
