@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/log.h"
+#include "common/message_excerpt.h"
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
@@ -137,6 +139,10 @@ class Parser {
     while (std::getline(in, line)) {
       ++m_line;
       OnLine(m_line, [&] {
+        if (line.size() > kMaxDescriptionLineChars) {
+          Refuse("the line is longer than " +
+                 NumTextPlain(static_cast<int64_t>(kMaxDescriptionLineChars)) + " characters");
+        }
         m_fields = SplitFields(line);
         if (m_fields.empty()) return;
         any = true;
@@ -175,16 +181,16 @@ class Parser {
     } else if (key == "point") {
       ScanPoint();
     } else {
-      Refuse("unknown statement \"" + key + "\"");
+      Refuse("unknown statement \"" + MessageExcerpt(key) + "\"");
     }
   }
 
   [[noreturn]] static void Refuse(const std::string& what) { Warn(kTitle, what); }
   float InRange(std::size_t i, const char* what, double lo, double hi) const {
-    const float v = Number(i, what);
+    const float v = Number(i, what, NumTextPlain(lo) + " to " + NumTextPlain(hi));
     if (!(v >= lo && v <= hi)) {
-      Refuse(std::string(what) + " \"" + m_fields[i] + "\" is outside " + NumTextPlain(lo) +
-             " to " + NumTextPlain(hi));
+      Refuse(std::string(what) + " \"" + MessageExcerpt(m_fields[i]) + "\" is outside " +
+             NumTextPlain(lo) + " to " + NumTextPlain(hi));
     }
     return v;
   }
@@ -195,26 +201,35 @@ class Parser {
   void Expect(std::size_t n, const char* form) const {
     if (m_fields.size() != n) Refuse(std::string("expected ") + form);
   }
-  float Number(std::size_t i, const char* what) const {
-    const std::optional<float> v = ParseSingle(m_fields[i]);
-    if (!v) Refuse(std::string("bad ") + what + " \"" + m_fields[i] + "\"");
+  // A 32-bit number; one beyond the range of a 32-bit float is refused
+  // naming the field, as outside range (the field's limits) when it has one.
+  float Number(std::size_t i, const char* what, const std::string& range = {}) const {
+    std::optional<float> v;
+    try {
+      v = ParseSingle(m_fields[i]);
+    } catch (const OrvaneError&) {
+      Refuse(std::string(what) + " \"" + MessageExcerpt(m_fields[i]) + "\" is " +
+             (range.empty() ? "too large" : "outside " + range));
+    }
+    if (!v) Refuse(std::string("bad ") + what + " \"" + MessageExcerpt(m_fields[i]) + "\"");
     return *v;
   }
   float NotNegative(std::size_t i, const char* what) const {
     const float v = Number(i, what);
-    if (v < 0) Refuse(std::string("negative ") + what + " \"" + m_fields[i] + "\"");
+    if (v < 0) Refuse(std::string("negative ") + what + " \"" + MessageExcerpt(m_fields[i]) + "\"");
     return v;
   }
   float Positive(std::size_t i, const char* what) const {
     const float v = Number(i, what);
-    if (!(v > 0)) Refuse(std::string(what) + " must be above 0, not \"" + m_fields[i] + "\"");
+    if (!(v > 0))
+      Refuse(std::string(what) + " must be above 0, not \"" + MessageExcerpt(m_fields[i]) + "\"");
     return v;
   }
   int16_t Whole(std::size_t i, const char* what, int lo, int hi) const {
-    const float v = Number(i, what);
+    const float v = Number(i, what, std::to_string(lo) + " to " + std::to_string(hi));
     if (v != std::floor(v) || v < static_cast<float>(lo) || v > static_cast<float>(hi)) {
-      Refuse(std::string("bad ") + what + " \"" + m_fields[i] + "\" (" + std::to_string(lo) +
-             " to " + std::to_string(hi) + ")");
+      Refuse(std::string("bad ") + what + " \"" + MessageExcerpt(m_fields[i]) + "\" (" +
+             std::to_string(lo) + " to " + std::to_string(hi) + ")");
     }
     return static_cast<int16_t>(v);
   }
@@ -229,7 +244,7 @@ class Parser {
   }
   void Element(std::size_t i) const {
     if (IPOS1(MAXELM, m_fields[i], Tables().ElementSymbols) == 0) {
-      Refuse("unknown element \"" + m_fields[i] + "\"");
+      Refuse("unknown element \"" + MessageExcerpt(m_fields[i]) + "\"");
     }
   }
 
@@ -266,7 +281,8 @@ class Parser {
       if (SameText(m_fields[1], kTypes[t - 1])) type = t;
     }
     if (type == 0)
-      Refuse("bad sample type \"" + m_fields[1] + "\" (standard, unknown or wavescan)");
+      Refuse("bad sample type \"" + MessageExcerpt(m_fields[1]) +
+             "\" (standard, unknown or wavescan)");
     SampleRecord s;
     InitSample(s);
     s.Type = type;
@@ -277,8 +293,8 @@ class Parser {
     if (m_fields.size() == 6) s.Description = m_fields[5];
     s.OxideOrElemental = DefaultBasis();
     if (!m_samples.insert({s.Type, s.Number, s.Set}).second) {
-      Refuse("sample " + m_fields[1] + " " + m_fields[2] + " set " + m_fields[3] +
-             " is described twice");
+      Refuse("sample " + MessageExcerpt(m_fields[1]) + " " + MessageExcerpt(m_fields[2]) + " set " +
+             MessageExcerpt(m_fields[3]) + " is described twice");
     }
     if (s.Type == 1) KnownStandard(s.Number);
     m_run.Samples.push_back(std::move(s));
@@ -288,9 +304,10 @@ class Parser {
   void Conditions() {
     Expect(5, "conditions <take-off> <kV> <beam> <beam size>");
     SampleRecord& s = BeforeLines("conditions");
-    s.TakeOff = Number(1, "take-off angle");
+    s.TakeOff = Number(1, "take-off angle", "0 to 90 (both excluded)");
     if (!(s.TakeOff > 0 && s.TakeOff < 90)) {
-      Refuse("take-off angle \"" + m_fields[1] + "\" is outside 0 to 90 (both excluded)");
+      Refuse("take-off angle \"" + MessageExcerpt(m_fields[1]) +
+             "\" is outside 0 to 90 (both excluded)");
     }
     s.KiloVolts = InSettingRange(2, "beam energy", "KiloVolts");
     s.BeamCurrent = InSettingRange(3, "beam current", "BeamCurrent");
@@ -325,9 +342,10 @@ class Parser {
     if (motor < 1) return;  // a fixed spectrometer does not move
     if (!IsSet(MiscMotorInBounds(motor, position))) {
       const InstrumentState& ins = Instrument();
-      Refuse(std::string(what) + " \"" + m_fields[i] + "\" is beyond the travel of spectrometer " +
-             NumTextPlain(spec) + " (" + NumTextPlain(ins.MotLoLimit[motor]) + " to " +
-             NumTextPlain(ins.MotHiLimit[motor]) + ")");
+      Refuse(std::string(what) + " \"" + MessageExcerpt(m_fields[i]) +
+             "\" is beyond the travel of spectrometer " + NumTextPlain(spec) + " (" +
+             NumTextPlain(ins.MotLoLimit[motor]) + " to " + NumTextPlain(ins.MotHiLimit[motor]) +
+             ")");
     }
   }
 
@@ -351,12 +369,12 @@ class Parser {
     // and refuses the whole run.
     const int16_t z = IPOS1(MAXELM, m_fields[1], Tables().ElementSymbols);
     if (z == 1 || z == 2) {
-      Refuse("element \"" + m_fields[1] +
+      Refuse("element \"" + MessageExcerpt(m_fields[1]) +
              "\" emits no x-ray line (give it as a specified element)");
     }
     const ElementTables& t = Tables();
     if (IPOS1(MAXRAY, m_fields[2], t.XraySymbols) == 0) {
-      Refuse("bad x-ray line \"" + m_fields[2] + "\" (ka, kb, la, lb, ma or mb)");
+      Refuse("bad x-ray line \"" + MessageExcerpt(m_fields[2]) + "\" (ka, kb, la, lb, ma or mb)");
     }
     const SettingsState& set = Settings();
     const int specs = set.NumberOfFixedSpecs + set.NumberOfTunableSpecs;
@@ -368,14 +386,17 @@ class Parser {
       mounted = mounted || SameText(ins.ScalCrystalNames(k, spec), m_fields[4]);
     }
     if (!mounted) {
-      Refuse("crystal \"" + m_fields[4] + "\" is not on spectrometer " + m_fields[3]);
+      Refuse("crystal \"" + MessageExcerpt(m_fields[4]) + "\" is not on spectrometer " +
+             MessageExcerpt(m_fields[3]));
     }
     const int16_t crystal = IPOS1(MAXCRYSTYPE, m_fields[4], t.CrystalListNames);
-    if (crystal == 0) Refuse("crystal \"" + m_fields[4] + "\" is not in the crystal list");
+    if (crystal == 0)
+      Refuse("crystal \"" + MessageExcerpt(m_fields[4]) + "\" is not in the crystal list");
     int16_t background = -1;
     if (SameText(m_fields[8], "off")) background = 0;
     if (SameText(m_fields[8], "man")) background = 1;
-    if (background < 0) Refuse("bad background type \"" + m_fields[8] + "\" (off or man)");
+    if (background < 0)
+      Refuse("bad background type \"" + MessageExcerpt(m_fields[8]) + "\" (off or man)");
 
     const int c = ++s.LastElm;
     s.LastChan = s.LastElm;
@@ -394,9 +415,10 @@ class Parser {
     if (s.StdAssign[c] != 0) KnownStandard(s.StdAssign[c]);
     // SCALERS.DAT holds counter dead times of 0.1 to 10 microseconds; 0
     // leaves the channel's counts uncorrected.
-    const float micro = Number(10, "dead time");
+    const float micro = Number(10, "dead time", ".1 to 10 microseconds (0 for none)");
     if (!(micro == 0 || (micro >= 0.1f && micro <= 10.0f))) {
-      Refuse("dead time \"" + m_fields[10] + "\" is outside .1 to 10 microseconds (0 for none)");
+      Refuse("dead time \"" + MessageExcerpt(m_fields[10]) +
+             "\" is outside .1 to 10 microseconds (0 for none)");
     }
     s.DeadTime[c] = ToSingle(static_cast<double>(micro) * 1e-6);
     OxideFormula(s, c);
@@ -427,7 +449,7 @@ class Parser {
     } else if (SameText(m_fields[1], "elemental")) {
       s.OxideOrElemental = 2;
     } else {
-      Refuse("bad basis \"" + m_fields[1] + "\" (oxide or elemental)");
+      Refuse("bad basis \"" + MessageExcerpt(m_fields[1]) + "\" (oxide or elemental)");
     }
   }
 
@@ -446,7 +468,7 @@ class Parser {
     } else if (SameText(m_fields[5], "diff")) {
       s.InteDiffMode[c] = 1;
     } else {
-      Refuse("bad analyser mode \"" + m_fields[5] + "\" (inte or diff)");
+      Refuse("bad analyser mode \"" + MessageExcerpt(m_fields[5]) + "\" (inte or diff)");
     }
   }
 
@@ -502,9 +524,9 @@ class Parser {
     const double divisor =
         RunState().DeadtimeCorrectionType == 2 ? 1.0 - (nt + nt * nt / 2.0) : 1.0 - nt;
     if (divisor > 0) return;
-    Refuse("count \"" + m_fields[countField] + "\" in \"" + m_fields[countField + 1] +
-           "\" s on the " + s.Symbol[c] + " " + s.Xray[c] +
-           " channel is a rate at or beyond the counter's dead-time limit (1 / " +
+    Refuse("count \"" + MessageExcerpt(m_fields[countField]) + "\" in \"" +
+           MessageExcerpt(m_fields[countField + 1]) + "\" s on the " + s.Symbol[c] + " " +
+           s.Xray[c] + " channel is a rate at or beyond the counter's dead-time limit (1 / " +
            NumTextPlain(static_cast<float>(s.DeadTime[c] * 1e6)) + " us)");
   }
 
@@ -527,7 +549,7 @@ class Parser {
     const int l = ++s.Datarows;
     s.LineNumber[l] = Whole(1, "line number", 1, 32767);
     if (!m_lineNumbers.insert(s.LineNumber[l]).second) {
-      Refuse("line number " + m_fields[1] + " is used twice");
+      Refuse("line number " + MessageExcerpt(m_fields[1]) + " is used twice");
     }
     if (m_fields[2] == "good") {
       s.LineStatus[l] = kTrue;
@@ -535,10 +557,11 @@ class Parser {
     } else if (m_fields[2] == "bad") {
       s.LineStatus[l] = kFalse;
     } else {
-      Refuse("bad line status \"" + m_fields[2] + "\" (good or bad)");
+      Refuse("bad line status \"" + MessageExcerpt(m_fields[2]) + "\" (good or bad)");
     }
     if (!ParseDayNumber(m_fields[3], m_fields[4], s.DateTime[l])) {
-      Refuse("bad date and time \"" + m_fields[3] + " " + m_fields[4] + "\"");
+      Refuse("bad date and time \"" + MessageExcerpt(m_fields[3]) + " " +
+             MessageExcerpt(m_fields[4]) + "\"");
     }
     s.OnBeamCount[l] = InSettingRange(5, "beam current", "BeamCurrent");
     s.HiBeamCount[l] = s.OnBeamCount[l];
@@ -701,10 +724,28 @@ std::string UniqueScratchName(const std::string& path) {
   return name.data();
 }
 
-// The finished scratch file becomes path. Without replace a link, unlike a
-// rename, refuses a file that appeared at path meanwhile.
+// Holds the run at path exclusively, as a compaction holds it: a write that
+// another program has open on it ends first (the wait of any open, then
+// "locked by another user or program", which keeps the run). A file there
+// that is not a database has no writer to wait for and is not held.
+std::optional<db::Database> HoldExisting(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  try {
+    return db::Database::Open(path, true, false);
+  } catch (const OrvaneError& e) {
+    if (e.Text().ends_with(" is locked by another user or program")) throw;
+  }
+  return std::nullopt;
+}
+
+// The finished scratch file becomes path. With replace the earlier run is
+// held until the rename has put the new one in its place, so that no write
+// of another program lands in the file being replaced. Without replace a
+// link, unlike a rename, refuses a file that appeared at path meanwhile.
 void MoveIntoPlace(const std::string& temp, const std::string& path, bool replace) {
   if (replace) {
+    std::optional<db::Database> held = HoldExisting(path);
     std::filesystem::rename(temp, path);
     return;
   }
@@ -797,12 +838,16 @@ void DateTables(const RunDescription& run, const std::string& file, const FileTa
       last = std::max(last, s.DateTime[l]);
     }
   }
+  // Every table in one transaction: one commit, and the unfinished mark
+  // goes with the last of them.
+  TransactionScope transaction(kTitle, file);
   db::Database d = db::Database::Open(file, false, false);
   if (first == 0) {
     d.SetTableDates("File", built.created, built.updated);
-    return;
+  } else {
+    for (const std::string& table : d.TableNames()) d.SetTableDates(table, first, last);
   }
-  for (const std::string& table : d.TableNames()) d.SetTableDates(table, first, last);
+  transaction.Commit();
 }
 
 }  // namespace
@@ -878,10 +923,11 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
         transaction.Commit();
       }
       CheckSampleList(run, temp, path);
+      // The scratch file is finished before it takes the output's name, so
+      // that the name only ever holds a complete run.
+      DateTables(run, temp, built);
       restore();
       MoveIntoPlace(temp, path, replace);
-      // Only under the output's name does the file get its true dates.
-      DateTables(run, path, built);
     } catch (...) {
       restore();
       std::filesystem::remove(temp, ec);
