@@ -31,26 +31,30 @@ constexpr std::size_t kUniqueChars = 6;  // the characters mkstemp puts for XXXX
 
 }  // namespace
 
-ReplacingFileWriter::ReplacingFileWriter(std::string path, std::string procedure)
-    : m_path(std::move(path)), m_procedure(std::move(procedure)) {
-  // mkstemp makes a name no other writer uses, in the target's own folder so
-  // that the final rename stays on one file system.
-  const std::string pattern = m_path + "." + std::string(kUniqueChars, 'X');
-  int fd = -1;
+int CreateHeldTemporary(const std::string& path, std::string& name) {
+  const std::string pattern = path + "." + std::string(kUniqueChars, 'X');
   for (;;) {
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
+    std::vector<char> chars(pattern.begin(), pattern.end());
+    chars.push_back('\0');
     errno = 0;
-    fd = mkstemp(name.data());
-    if (fd < 0) Failed("Unable to create a temporary file for " + m_path);
-    m_temporary = name.data();
+    const int fd = mkstemp(chars.data());
+    if (fd < 0) return -1;
+    name = chars.data();
     // Locked before anything is written. A cleaner that took the lock first
     // (between mkstemp and flock) may have removed the file: then it is made
     // again under a new name. (A file system without locks leaves the file
     // unlocked; no cleaner can lock it either.)
-    if (::flock(fd, LOCK_EX) != 0 || SameFile(fd, m_temporary)) break;
+    if (::flock(fd, LOCK_EX) != 0 || SameFile(fd, name)) return fd;
     ::close(fd);
   }
+}
+
+ReplacingFileWriter::ReplacingFileWriter(std::string path, std::string procedure)
+    : m_path(std::move(path)), m_procedure(std::move(procedure)) {
+  // A name no other writer uses, in the target's own folder so that the
+  // final rename stays on one file system.
+  const int fd = CreateHeldTemporary(m_path, m_temporary);
+  if (fd < 0) Failed("Unable to create a temporary file for " + m_path);
   m_lock = ::dup(fd);
   if (m_lock < 0) {
     ::unlink(m_temporary.c_str());
@@ -84,7 +88,8 @@ ReplacingFileWriter::~ReplacingFileWriter() {
 }
 
 int ReplacingFileWriter::RemoveAbandoned(
-    const std::string& folder, const std::function<bool(const std::string& target)>& ours) {
+    const std::string& folder, const std::function<bool(const std::string& target)>& ours,
+    const std::function<void(const std::string& temporary)>& beforeRemoving) {
   int removed = 0;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
@@ -99,8 +104,9 @@ int ReplacingFileWriter::RemoveAbandoned(
     // meanwhile no longer has this name.
     struct stat st = {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        SameFile(fd, path) && ::unlink(path.c_str()) == 0) {
-      ++removed;
+        SameFile(fd, path)) {
+      if (beforeRemoving) beforeRemoving(path);
+      if (::unlink(path.c_str()) == 0) ++removed;
     }
     ::close(fd);
   }

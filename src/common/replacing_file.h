@@ -13,6 +13,12 @@
 
 namespace orvane {
 
+// Creates an empty file named path, "." and six characters that no other
+// process uses, and takes the advisory lock that marks it as in use until
+// the descriptor returned is closed (or its holder ends); -1 with errno
+// when it cannot be created.
+int CreateHeldTemporary(const std::string& path, std::string& name);
+
 class ReplacingFileWriter {
  public:
   // Creates the temporary file; a failure is an error titled procedure.
@@ -30,9 +36,12 @@ class ReplacingFileWriter {
 
   // Removes the temporary files in folder that writers which ended without
   // finishing left behind (a killed process): those of targets whose name
-  // ours accepts and that no writer holds. Returns how many it removed.
-  static int RemoveAbandoned(const std::string& folder,
-                             const std::function<bool(const std::string& target)>& ours);
+  // ours accepts and that no writer holds (CreateHeldTemporary's files as
+  // well). beforeRemoving, when given, is called with each one's path while
+  // it is still held by the cleaner. Returns how many it removed.
+  static int RemoveAbandoned(
+      const std::string& folder, const std::function<bool(const std::string& target)>& ours,
+      const std::function<void(const std::string& temporary)>& beforeRemoving = {});
 
  private:
   [[noreturn]] void Failed(const std::string& what);

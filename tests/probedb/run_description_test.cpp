@@ -702,6 +702,10 @@ TEST_F(RunBuilder, AKilledBuildLeavesNothingThatOpensWithPartOfTheRun) {
   }
   std::cout << killed << " of 30 builds killed, " << leftBehind << " files left behind\n";
   EXPECT_GT(killed, 0);
+  // The next build of the output removes what killed ones left beside it.
+  for (int trial = 0; trial < 3; ++trial) build(when(random));
+  MakeRun(run, path);
+  EXPECT_EQ(FolderNames(folder.Path("")), std::vector<std::string>{"made.MDB"});
 }
 
 TEST(DayNumbers, CalendarDatesGiveTheDayNumbersOfTheFamilysFiles) {

@@ -8,7 +8,8 @@ them with orvane-plot --list (--plot), the program's own opener.
   kills    builds a new run, or replaces an earlier one (--replace), and
            kills the build at a random moment, --kills times each: the
            output's name must then hold nothing (a new run) or a run that
-           opens, never a file that does not.
+           opens, never a file that does not; the next build removes what
+           the killed ones left beside it.
   readers  two readers open the run again and again while builds replace
            it for --seconds: every read must succeed.
   writer   another program holds a write transaction on the run for
@@ -53,6 +54,12 @@ def build(args, out):
         sys.exit("cannot build %s: %s" % (out, err.strip()))
 
 
+def beside(out):
+    """The names in the output's folder that begin with the output's name."""
+    name = os.path.basename(out)
+    return sorted(n for n in os.listdir(os.path.dirname(out)) if n.startswith(name + "."))
+
+
 def kills(args):
     random.seed(20261216)
     # How long one build takes, so that kills fall anywhere within it.
@@ -63,8 +70,9 @@ def kills(args):
     failed = 0
     for replace in (False, True):
         bad = 0
+        out = os.path.join(args.work, "killed-%s.MDB" % ("replace" if replace else "new"))
+        left = 0
         for k in range(args.kills):
-            out = os.path.join(args.work, "killed-%s-%d.MDB" % ("replace" if replace else "new", k))
             if replace:
                 build(args, out)
             elif os.path.exists(out):
@@ -73,6 +81,7 @@ def kills(args):
             time.sleep(random.uniform(0, span))
             child.send_signal(signal.SIGKILL)
             child.communicate()
+            left = max(left, len(beside(out)))
             if not os.path.exists(out):
                 if replace:
                     bad += 1
@@ -82,9 +91,14 @@ def kills(args):
             if not ok:
                 bad += 1
                 print("kill %d: %s does not open: %s" % (k, out, err))
-        print("%s: %d kills, %d left a file that does not open or no run"
-              % ("--replace" if replace else "new name", args.kills, bad))
-        failed += bad
+        # The next build removes what the killed ones left beside the output.
+        build(args, out)
+        remaining = beside(out)
+        print("%s: %d kills, %d left a file that does not open or no run; up to %d files beside"
+              " it, %d after the next build%s"
+              % ("--replace" if replace else "new name", args.kills, bad, left, len(remaining),
+                 ": " + " ".join(remaining) if remaining else ""))
+        failed += bad + len(remaining)
     return failed == 0
 
 

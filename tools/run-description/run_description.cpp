@@ -21,6 +21,7 @@
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "physics/element_data.h"
 #include "physics/zaf_kratio.h"
@@ -705,24 +706,64 @@ RunDescription ParseRunDescription(const std::string& text) { return Parser().Pa
 
 namespace {
 
-// A name beside path that no other process uses: mkstemp makes it unique,
-// and the empty file it made is removed so that the database can be
-// created under it.
-std::string UniqueScratchName(const std::string& path) {
-  std::string pattern = path + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  errno = 0;
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    Fail(kTitle,
-         "Unable to create a temporary file beside " + path + " (" + std::strerror(errno) + ")");
+// A build's claim on names beside its output: an empty file named path,
+// "." and six characters, held locked while the build runs; the run is
+// built under that name followed by ".build", and copies the sample-list
+// check reads under ".probe". The system drops the lock when the build
+// ends, however it ends, so that the next build of the output removes what
+// a killed one left and nothing of one at work.
+class ScratchClaim {
+ public:
+  explicit ScratchClaim(const std::string& path) {
+    errno = 0;
+    m_fd = CreateHeldTemporary(path, m_name);
+    if (m_fd < 0) {
+      Fail(kTitle,
+           "Unable to create a temporary file beside " + path + " (" + std::strerror(errno) + ")");
+    }
   }
-  ::close(fd);
-  std::error_code ec;
-  std::filesystem::remove(name.data(), ec);
-  return name.data();
-}
+  ScratchClaim(const ScratchClaim&) = delete;
+  ScratchClaim& operator=(const ScratchClaim&) = delete;
+  ~ScratchClaim() {
+    RemoveFiles(m_name);
+    ::unlink(m_name.c_str());
+    ::close(m_fd);
+  }
+
+  std::string Build() const { return m_name + kBuild; }
+  std::string Probe() const { return m_name + kProbe; }
+
+  // Removes the files of the claims beside path that no build holds.
+  static void RemoveAbandoned(const std::string& path) {
+    const std::filesystem::path p(path);
+    const std::string output = p.filename().string();
+    const std::string folder = p.has_parent_path() ? p.parent_path().string() : ".";
+    ReplacingFileWriter::RemoveAbandoned(
+        folder, [&](const std::string& target) { return target == output; }, RemoveFiles);
+  }
+
+ private:
+  static constexpr const char* kBuild = ".build";
+  static constexpr const char* kProbe = ".probe";
+  // The files of a claim: every name that begins with the claim's and "."
+  // (the databases, the journals the engine keeps beside them, the part a
+  // new database is made in).
+  static void RemoveFiles(const std::string& claim) {
+    const std::filesystem::path p(claim);
+    const std::string prefix = p.filename().string() + ".";
+    std::error_code ec;
+    std::vector<std::filesystem::path> names;
+    const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : ".";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (it->path().filename().string().starts_with(prefix)) names.push_back(it->path());
+    }
+    for (const auto& name : names) std::filesystem::remove(name, ec);
+  }
+
+  std::string m_name;
+  int m_fd = -1;
+};
 
 // Holds the run at path exclusively, as a compaction holds it: a write that
 // another program has open on it ends first (the wait of any open, then
@@ -764,12 +805,11 @@ void MoveIntoPlace(const std::string& temp, const std::string& path, bool replac
 // file is opened through it; a refusal names the line of the first sample
 // at which the list refuses the run, found by reading shorter copies.
 void CheckSampleList(const RunDescription& run, const std::string& file,
-                     const std::string& finalPath) {
+                     const std::string& finalPath, const std::string& probe) {
   try {
     DataGetMDBIndex(file);
     return;
   } catch (const OrvaneError& refusal) {
-    const std::string probe = UniqueScratchName(finalPath);
     const auto refusedWith = [&](std::size_t samples) {
       std::filesystem::copy_file(file, probe, std::filesystem::copy_options::overwrite_existing);
       {
@@ -889,7 +929,10 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
   Trap(kTitle, [&] {
     std::error_code ec;
     if (!replace && std::filesystem::exists(path, ec)) Warn(kTitle, path + " already exists");
-    const std::string temp = UniqueScratchName(path);
+    // What a build of this output that was killed left beside it goes first.
+    ScratchClaim::RemoveAbandoned(path);
+    const ScratchClaim claim(path);
+    const std::string temp = claim.Build();
     const std::string previousFile = Services().ProbeDataFile;
     const FileInfoState previousInfo = FileInfo();
     const SampleListState previousList = SampleList();
@@ -922,7 +965,7 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
         built = MarkUnfinished(temp);
         transaction.Commit();
       }
-      CheckSampleList(run, temp, path);
+      CheckSampleList(run, temp, path, claim.Probe());
       // The scratch file is finished before it takes the output's name, so
       // that the name only ever holds a complete run.
       DateTables(run, temp, built);
@@ -930,7 +973,6 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
       MoveIntoPlace(temp, path, replace);
     } catch (...) {
       restore();
-      std::filesystem::remove(temp, ec);
       throw;
     }
   });

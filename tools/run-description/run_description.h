@@ -100,13 +100,14 @@ RunDescription ParseRunDescription(const std::string& text);
 // file was loaded before; the file information in force is left as it was.
 // Its tables are dated by the run's first and last data lines, so that one description always
 // gives the same bytes. The file is built beside path under a name unique to the process
-// (path followed by "." and six characters), finished there (its File row last, dated as
-// unfinished, beyond the range of a date-time, which the program refuses to open, until its
-// true dates are written) and only then renamed to path: path holds either the earlier file or
-// the complete new run, whenever the build is killed, and a failure leaves no half-written run
-// behind. With replace an earlier run at path is held exclusively for the rename, so a write
-// another program has open on it ends first; when it does not end within the wait of any open,
-// the build fails with "locked by another user or program" and the earlier run stays.
+// (path followed by "." and six characters, an empty file the build holds locked, and ".build";
+// what a killed build left there is removed by the next build of path), finished there (its File
+// row last, dated as unfinished, beyond the range of a date-time, which the program refuses to
+// open, until its true dates are written) and only then renamed to path: path holds either the
+// earlier file or the complete new run, whenever the build is killed, and a failure leaves no
+// half-written run behind. With replace an earlier run at path is held exclusively for the rename,
+// so a write another program has open on it ends first; when it does not end within the wait of any
+// open, the build fails with "locked by another user or program" and the earlier run stays.
 void MakeRun(const RunDescription& run, const std::string& path, bool replace = true);
 
 // Loads what a description is checked against from the program folder
