@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -45,6 +46,23 @@ inline std::string ProgramFolder() {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::string folder = ec ? std::string(".") : exe.parent_path().string();
   return folder + "/";
+}
+
+// Reads one line (without its "\n") of at most maxChars characters; a
+// longer one is not kept: its first maxChars are read and TooLong returned.
+enum class LineRead { Line, End, TooLong };
+inline LineRead ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxChars) {
+  line.clear();
+  for (std::streambuf* buf = in.rdbuf();;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return line.empty() ? LineRead::End : LineRead::Line;
+    }
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == maxChars) return LineRead::TooLong;
+    line += static_cast<char>(c);
+  }
 }
 
 // A whole-number option value from lo to hi; nullopt for any other text.

@@ -4,6 +4,7 @@
 #include "common/checked.h"
 #include "common/element_tables.h"
 #include "common/error.h"
+#include "common/message_excerpt.h"
 #include "common/misc_format.h"
 #include "common/misc_search.h"
 #include "common/misc_string.h"
@@ -85,16 +86,18 @@ void PutEmpiricalList(EmpList& list, const std::vector<EmpRecord>& records,
 
 // A number within the range the settings file accepts for the same
 // quantity as its default (key of the settings key table); the limits are
-// compared in 32-bit, so a value written exactly at one passes.
-float SettingsRangedNumber(const std::string& field, const char* name, const char* key) {
+// compared in 32-bit, so a value written exactly at one passes. With
+// belowHigh the upper limit itself is refused too.
+float SettingsRangedNumber(const std::string& field, const char* name, const char* key,
+                           bool belowHigh = false) {
   const IniKey* k = RangedSettingsKey(key);
   if (k == nullptr) Fail("KRatioParseLine", std::string("No range for ") + key);
   const auto value = ParseNumber(field);
-  if (!value) Refuse(std::string("Invalid ") + name + " " + field);
+  if (!value) Refuse(std::string("Invalid ") + name + " " + MessageExcerpt(field));
   const float lo = ToSingle(k->lo), hi = ToSingle(k->hi);
-  if (!(*value >= lo && *value <= hi))
-    Refuse(std::string("Invalid ") + name + " " + field + " (" + NumTextPlain(lo) + " to " +
-           NumTextPlain(hi) + ")");
+  if (!(*value >= lo && *value <= hi) || (belowHigh && !(ToSingle(*value) < hi)))
+    Refuse(std::string("Invalid ") + name + " " + MessageExcerpt(field) + " (" + NumTextPlain(lo) +
+           " to " + (belowHigh ? "below " : "") + NumTextPlain(hi) + ")");
   return ToSingle(*value);
 }
 
@@ -206,31 +209,34 @@ KRatioTarget KRatioParseLine(const std::string& line) {
              NumTextPlain(static_cast<int64_t>(fields.size())));
     KRatioTarget target;
     target.emitter = ElementOf(fields[0]);
-    if (target.emitter == 0) Refuse("Invalid emitter " + fields[0]);
+    if (target.emitter == 0) Refuse("Invalid emitter " + MessageExcerpt(fields[0]));
     target.line = IPOS1(MAXRAY, fields[1], Tables().XraySymbols);
-    if (target.line == 0) Refuse("Invalid xray " + fields[1]);
+    if (target.line == 0) Refuse("Invalid xray " + MessageExcerpt(fields[1]));
     target.kilovolts = SettingsRangedNumber(fields[2], "kilovolts", "KiloVolts");
     // a take-off of 90 degrees would put the spectrometer along the beam
-    target.takeoff_deg = SettingsRangedNumber(fields[3], "takeoff", "Takeoff");
-    if (!(target.takeoff_deg < 90)) Refuse("Invalid takeoff " + fields[3]);
+    target.takeoff_deg = SettingsRangedNumber(fields[3], "takeoff", "Takeoff", true);
 
     double sum = 0;
     for (const std::string& part : SplitOn(fields[4], ';')) {
       const std::vector<std::string> pair = SplitOn(part, ':');
-      if (pair.size() != 2) Refuse("Invalid composition " + fields[4]);
+      if (pair.size() != 2) Refuse("Invalid composition " + MessageExcerpt(fields[4]));
       const int16_t z = ElementOf(pair[0]);
-      if (z == 0) Refuse("Invalid element " + pair[0] + " in composition");
+      if (z == 0) Refuse("Invalid element " + MessageExcerpt(pair[0]) + " in composition");
       const auto c = ParseNumber(pair[1]);
-      if (!c || *c < 0 || *c > 1) Refuse("Invalid mass fraction " + pair[1] + " of " + pair[0]);
+      if (!c || *c < 0 || *c > 1)
+        Refuse("Invalid mass fraction " + MessageExcerpt(pair[1]) + " of " +
+               MessageExcerpt(pair[0]));
       if (InComposition(target, z))
-        Refuse("Invalid composition " + fields[4] + ": " + pair[0] + " is given twice");
+        Refuse("Invalid composition " + MessageExcerpt(fields[4]) + ": " + MessageExcerpt(pair[0]) +
+               " is given twice");
       target.composition.emplace_back(z, static_cast<float>(*c));
       sum += *c;
     }
-    if (!(sum > 0)) Refuse("Invalid composition " + fields[4]);
+    if (!(sum > 0)) Refuse("Invalid composition " + MessageExcerpt(fields[4]));
     if (sum > kMaxTotal)
-      Refuse("Invalid composition " + fields[4] + ": its total " + NumTextPlain(ToSingle(sum)) +
-             " is above " + NumTextPlain(static_cast<float>(kMaxTotal)));
+      Refuse("Invalid composition " + MessageExcerpt(fields[4]) + ": its total " +
+             NumTextPlain(ToSingle(sum)) + " is above " +
+             NumTextPlain(static_cast<float>(kMaxTotal)));
     return target;
   });
 }

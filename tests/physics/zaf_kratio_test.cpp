@@ -41,9 +41,12 @@ TEST_F(KRatioLine, RefusesEachBadFieldByName) {
       {"Fe,ka,1e5,40,Fe:1", "Invalid kilovolts 1e5 (1 to 100)"},
       {"Fe,ka,1e999,40,Fe:1", "Invalid kilovolts 1e999 (1 to 100)"},
       {"Fe,ka,twenty,40,Fe:1", "Invalid kilovolts twenty"},
-      {"Fe,ka,20,95,Fe:1", "Invalid takeoff 95 (1 to 90)"},
-      {"Fe,ka,20,1e-30,Fe:1", "Invalid takeoff 1e-30 (1 to 90)"},
-      {"Fe,ka,20,90,Fe:1", "Invalid takeoff 90"},
+      // one form for both ends of the take-off's range, 90 itself excluded
+      {"Fe,ka,20,95,Fe:1", "Invalid takeoff 95 (1 to below 90)"},
+      {"Fe,ka,20,1e-30,Fe:1", "Invalid takeoff 1e-30 (1 to below 90)"},
+      {"Fe,ka,20,0,Fe:1", "Invalid takeoff 0 (1 to below 90)"},
+      {"Fe,ka,20,90,Fe:1", "Invalid takeoff 90 (1 to below 90)"},
+      {"Fe,ka,20,89.99999999,Fe:1", "Invalid takeoff 89.99999999 (1 to below 90)"},
       {"Fe,ka,20,40,Fe=1", "Invalid composition Fe=1"},
       {"Fe,ka,20,40,Qq:1", "Invalid element Qq in composition"},
       {"Fe,ka,20,40,Fe:1.5", "Invalid mass fraction 1.5 of Fe"},
@@ -56,6 +59,25 @@ TEST_F(KRatioLine, RefusesEachBadFieldByName) {
        "1.0001"},
       {"Fe,ka,20,40,Fe:0.5;Ni:0.50011",
        "Invalid composition Fe:0.5;Ni:0.50011: its total 1.00011 is above 1.0001"},
+  };
+  for (const auto& c : cases)
+    test::ExpectError([&] { KRatioParseLine(c.line); }, "KRatioParseLine", c.text,
+                      MsgKind::Warning);
+}
+
+// A bad value is quoted by its first 40 characters, whatever its length, and
+// a control character in it is shown rather than passed on.
+TEST_F(KRatioLine, QuotesABadValueShortAndWhole) {
+  const std::string digits(100000, '7');
+  const struct {
+    std::string line;
+    std::string text;
+  } cases[] = {
+      {"Fe,ka," + digits + ",40,Fe:1",
+       "Invalid kilovolts " + std::string(40, '7') + "... (1 to 100)"},
+      {"Fe,ka,20,40,Fe:" + digits, "Invalid mass fraction " + std::string(40, '7') + "... of Fe"},
+      {std::string("Fe\0Ni,ka,20,40,Fe:1", 19), "Invalid emitter Fe\\x00Ni"},
+      {std::string("Fe,ka,20,4") + '\x01' + "0,Fe:1", "Invalid takeoff 4\\x010"},
   };
   for (const auto& c : cases)
     test::ExpectError([&] { KRatioParseLine(c.line); }, "KRatioParseLine", c.text,

@@ -448,8 +448,25 @@ TEST_F(RunBuilder, RefusesWhatTheProgramWouldRefuse) {
       {si + "channel Si ka 1 TAP 27667 28167 16000 off 14 3\n", "MakeRun",
        "Line 3: low off-peak position \"16000\" is beyond the travel of spectrometer 1 (17000 to "
        "90000)"},
-      // Counts that do not fit the program's 32-bit counts.
-      {si + channel + data + "1e300 10 5 5 5 5\n", "MakeRun", "Line 4: Overflow", MsgKind::Error},
+      // Numbers beyond a 32-bit float name their field and value, and the
+      // field's range when it has one.
+      {si + channel + data + "1e300 10 5 5 5 5\n", "MakeRun",
+       "Line 4: count \"1e300\" is too large"},
+      {si + "conditions 40 1e300 20 1\n", "MakeRun",
+       "Line 3: beam energy \"1e300\" is outside 1 to 100"},
+      {si + "conditions -1e300 15 20 1\n", "MakeRun",
+       "Line 3: take-off angle \"-1e300\" is outside 0 to 90 (both excluded)"},
+      {si + "channel Si ka 1 TAP 27667 28167 27167 off 14 1e300\n", "MakeRun",
+       "Line 3: dead time \"1e300\" is outside .1 to 10 microseconds (0 for none)"},
+      // A value is quoted by its first 40 characters; a line beyond 65536
+      // characters is refused by its number.
+      {si + "conditions 40 " + std::string(5000, '7') + " 20 1\n", "MakeRun",
+       "Line 3: beam energy \"" + std::string(40, '7') + "...\" is outside 1 to 100"},
+      {run + "# " + std::string(65535, '-') + "\n", "MakeRun",
+       "Line 2: the line is longer than 65536 characters"},
+      {run + "# " + std::string(65534, '-') + "\n", "MakeRun",
+       "Line 2: the description has no samples"},
+      // A rate the program's 32-bit counts cannot hold.
       {si + channel + data + "3e38 1e-3 5 5 5 5\n", "MakeRun", "Line 4: Overflow", MsgKind::Error},
       // What the reader and the corrections cannot take: a date beyond the
       // year 9999 (a date-time's range), a dead time outside SCALERS.DAT's
@@ -621,9 +638,10 @@ TEST_F(RunBuilder, WithoutReplaceAnExistingFileIsRefusedAndKept) {
 }
 
 // A build killed at random moments: whatever it leaves in the folder, the
-// program opens no file but a finished run (every sample) at the output's
-// name. The child builds in a process of its own and is sent SIGKILL after
-// a random delay within the build's duration.
+// program opens no file but a finished run (every sample), and the output's
+// name holds either nothing or that run, never a file that does not open.
+// The child builds in a process of its own and is sent SIGKILL after a
+// random delay within the build's duration.
 TEST_F(RunBuilder, AKilledBuildLeavesNothingThatOpensWithPartOfTheRun) {
   std::string text = "run 100 20\n";
   constexpr int kSamples = 40;
@@ -669,20 +687,25 @@ TEST_F(RunBuilder, AKilledBuildLeavesNothingThatOpensWithPartOfTheRun) {
     for (const std::string& name : FolderNames(folder.Path(""))) {
       const std::string file = folder.Path(name);
       if (file != path) ++leftBehind;
+      bool opens = false;
       try {
         OpenRun(file);
-        // Only the output opens, and only finished: a kill after the move
-        // and before its dates leaves it refused instead.
-        EXPECT_EQ(file, path) << name << " opens as a run";
+        opens = true;
         EXPECT_EQ(SampleList().NumberOfSamples, kSamples) << name;
       } catch (const OrvaneError&) {
       }
+      // The run is finished before it takes the output's name.
+      EXPECT_TRUE(opens || file != path) << name << " does not open";
     }
     for (const std::string& name : FolderNames(folder.Path("")))
       std::filesystem::remove(folder.Path(name));
   }
   std::cout << killed << " of 30 builds killed, " << leftBehind << " files left behind\n";
   EXPECT_GT(killed, 0);
+  // The next build of the output removes what killed ones left beside it.
+  for (int trial = 0; trial < 3; ++trial) build(when(random));
+  MakeRun(run, path);
+  EXPECT_EQ(FolderNames(folder.Path("")), std::vector<std::string>{"made.MDB"});
 }
 
 TEST(DayNumbers, CalendarDatesGiveTheDayNumbersOfTheFamilysFiles) {

@@ -14,19 +14,23 @@
 // "#" are copied; a header line starting with "emitter" gets ",kratio". A
 // bad line is reported on standard error with its number and the rest go
 // on; the exit status is 1 when any line failed, 2 when the arguments, the
-// data files or FILE cannot be used. --log copies the engine's log to
+// data files or FILE cannot be used (reading stops at a line longer than
+// 65536 characters: endless input). --log copies the engine's log to
 // standard error, --debug adds the engine's debug listings to it.
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "common/error.h"
 #include "common/log.h"
+#include "common/message_excerpt.h"
 #include "common/misc_string.h"
 #include "common/model_names.h"
 #include "common/numtext.h"
@@ -44,6 +48,10 @@ using namespace orvane;
 constexpr const char* kUsage =
     "usage: orvane-kratio [--preset 1..10] [--mac 1..5] [--empirical] [--program DIR] [--log] "
     "[--debug] [FILE]\n";
+
+// The longest input line; a line of every element of the table needs a
+// few thousand characters.
+constexpr std::size_t kMaxLineChars = 65536;
 
 int Usage(const std::string& why) {
   std::cerr << "orvane-kratio: " << why << "\n" << kUsage;
@@ -69,7 +77,10 @@ int Help() {
                "\";\" (each element once, total at most 1.0001).\n"
                "Writes each line back with its k-ratio against the pure element added as a\n"
                "last column. Empty lines and lines starting with \"#\" are copied; a header\n"
-               "line starting with \"emitter\" gets \",kratio\".\n"
+               "line starting with \"emitter\" gets \",kratio\". A bad line is reported on\n"
+               "standard error with its number (its values cut to 40 characters) and the\n"
+               "others go on (exit status 1); reading stops at a line longer than 65536\n"
+               "characters (exit status 2).\n"
                "\n"
                "--preset N    the correction preset (default 1):\n";
   ListCodes(ZAFPresetNames, 1);
@@ -104,9 +115,12 @@ int main(int argc, char** argv) {
   bool empirical = false;
   std::string folder = ProgramFolder();
   std::string input;
+  std::set<std::string> given;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
     const bool hasValue = a + 1 < argc;
+    if (arg.starts_with("--") && arg != "--help" && !given.insert(arg).second)
+      return Usage(arg + " is given twice");
     if (arg == "--preset" || arg == "--mac") {
       const auto code =
           hasValue ? WholeOption(argv[++a], 1, arg == "--preset" ? 10 : 5) : std::nullopt;
@@ -127,7 +141,7 @@ int main(int argc, char** argv) {
     } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
       input = arg;
     } else {
-      return Usage("unknown argument " + arg);
+      return Usage("unknown argument " + MessageExcerpt(arg));
     }
   }
 
@@ -165,7 +179,17 @@ int main(int argc, char** argv) {
   KRatioCalculator kratio(*engine);
   int failures = 0;
   std::string line;
-  for (long number = 1; std::getline(in, line); ++number) {
+  for (long number = 1;; ++number) {
+    const LineRead read = ReadBoundedLine(in, line, kMaxLineChars);
+    if (read == LineRead::End) break;
+    if (read == LineRead::TooLong) {
+      // Endless input (a device, a stream without line ends) ends here.
+      std::cout.flush();
+      std::cerr << "orvane-kratio: cannot read " << (input.empty() ? "standard input" : input)
+                << ": line " << number << " is longer than " << kMaxLineChars << " characters\n";
+      SetUI(nullptr);
+      return 2;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string trimmed = Trim(line);
     if (trimmed.empty() || trimmed[0] == '#') {

@@ -6,10 +6,14 @@
 // standard database. A description the program would refuse or mis-read is
 // reported with its line number and no file is written; a fault in the
 // program folder is reported with the file that holds it. An existing
-// output file is replaced only with --replace.
+// output file is replaced only with --replace, and only once a write that
+// another program has open on it has ended.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -53,9 +57,15 @@ const char* const kUsage =
     "element emits (none for H and He) and the beam energy excites, positions\n"
     "within the spectrometer's travel, and the sample list's limits (2000\n"
     "samples, 48 standards). The first fault is reported with its line and\n"
-    "nothing is written. The run is built beside the output under a temporary\n"
-    "name and moved into place when complete; an existing output is left as it\n"
-    "was unless --replace is given.\n"
+    "nothing is written; a line longer than 65536 characters is refused, and a\n"
+    "description that is not a regular file (a folder, a FIFO, a device) is\n"
+    "not read. The run is built beside the output under a temporary name and\n"
+    "renamed to it only when complete, so the output's name holds either the\n"
+    "earlier file or the whole new run, whenever the build ends; what a killed\n"
+    "build left beside the output is removed by the next. An existing\n"
+    "output is left as it was unless --replace is given; a run that another\n"
+    "program is writing is replaced only when its write has ended, waited for\n"
+    "up to 10 s (then the build fails and the run stays).\n"
     "\n"
     "--replace           replace an existing output file\n"
     "--program <folder>  the program folder (default: this program's folder),\n"
@@ -63,8 +73,24 @@ const char* const kUsage =
     "                    MOTORS.DAT, SCALERS.DAT, x-ray data and STANDARD.MDB\n"
     "                    are used\n";
 
+// Written whole: a text holding a NUL byte is not cut there.
 void Report(const std::string& where, const orvane::OrvaneError& e) {
-  std::fprintf(stderr, "%s: %s: %s\n", where.c_str(), e.Procedure().c_str(), e.Text().c_str());
+  const std::string line = where + ": " + e.Procedure() + ": " + e.Text() + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Why the description cannot be read, or nothing: it must be a regular
+// file, so that reading it ends (not a folder, a FIFO or a device).
+std::optional<std::string> Unreadable(const std::string& description, std::ifstream& in) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(description, ec);
+  if (ec) return ec.message();
+  if (std::filesystem::is_directory(status)) return std::string("it is a folder");
+  if (!std::filesystem::is_regular_file(status)) return std::string("it is not a regular file");
+  errno = 0;
+  in.open(description, std::ios::binary);
+  if (!in) return std::string(errno != 0 ? std::strerror(errno) : "it cannot be opened");
+  return std::nullopt;
 }
 
 int Build(const std::string& description, const std::string& out, const std::string& program,
@@ -75,9 +101,10 @@ int Build(const std::string& description, const std::string& out, const std::str
                  out.c_str());
     return 1;
   }
-  std::ifstream in(description, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "orvane-make-run: cannot read %s\n", description.c_str());
+  std::ifstream in;
+  if (const auto why = Unreadable(description, in)) {
+    std::fprintf(stderr, "orvane-make-run: cannot read %s: %s\n", description.c_str(),
+                 why->c_str());
     return 1;
   }
   std::ostringstream text;

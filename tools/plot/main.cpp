@@ -10,11 +10,17 @@
 // number of points, the fit coefficients and the deviation. --preset and
 // --mac change the matrix-correction selections for this run only; the file
 // keeps its own. An error is printed on standard error as the program would
-// show it (title: text) and the exit status is 1; bad arguments give 2.
+// show it (title: text) and the exit status is 1; with --all a condition
+// that fails (its analysis or its file) does not stop the others. Bad
+// arguments give 2. Temporary graph data files that a killed run left in DIR
+// are removed by the next.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,7 @@
 #include "app/points_graph.h"
 #include "common/error.h"
 #include "common/log.h"
+#include "common/message_excerpt.h"
 #include "common/misc_path.h"
 #include "common/numtext.h"
 #include "common/replacing_file.h"
@@ -73,7 +80,10 @@ int Help() {
                "--preset N       the correction preset (1 to 10) for this run only\n"
                "--mac N          the mass absorption coefficient table (1 to 5) for this run only\n"
                "--out DIR        write each plot's graph data file as DIR/001.DAT, 002.DAT ...\n"
-               "                 by condition number\n"
+               "                 by condition number, each through a temporary file beside\n"
+               "                 it (its name and six characters, such as 001.DAT.a1B2c3);\n"
+               "                 those that an earlier orvane-plot left when it was killed\n"
+               "                 are removed\n"
                "--program DIR    the program folder (default: this program's folder)\n"
                "--standards FILE the standard database (default: the program folder's\n"
                "                 STANDARD.MDB)\n"
@@ -81,14 +91,30 @@ int Help() {
                "\n"
                "Per condition it prints its number, text, number of points, the fit\n"
                "coefficients and the deviation. An error is printed on standard error as\n"
-               "\"title: text\" and the exit status is 1; bad arguments give 2.\n";
+               "\"title: text\" and the exit status is 1; with --all a condition whose\n"
+               "analysis or graph data file fails ends its line there, and the others are\n"
+               "still plotted. Bad arguments (an option given twice or without its value\n"
+               "included) give 2.\n";
   return 0;
 }
+
+// The options that take a value.
+const std::set<std::string> kValued = {"--condition", "--preset",    "--mac",
+                                       "--program",   "--standards", "--out"};
 
 std::string FileName(int condition) {
   char name[32];
   std::snprintf(name, sizeof name, "%03d.DAT", condition);
   return name;
+}
+
+// A graph data file's name: a condition number of three digits or more and
+// ".DAT".
+bool IsGraphDataFileName(const std::string& name) {
+  const std::string tail = ".DAT";
+  if (name.size() < 3 + tail.size() || !name.ends_with(tail)) return false;
+  return std::all_of(name.begin(), name.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The fit read-out as one line.
@@ -110,10 +136,13 @@ int main(int argc, char** argv) {
   std::optional<int> preset, mac;
   OrvaneChoices choices;
   choices.CheckDisplayBestFit = true;
+  std::set<std::string> given;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
     const bool hasValue = a + 1 < argc;
     if (arg == "--help") return Help();
+    const bool option = arg.starts_with("--");
+    if (option && !given.insert(arg).second) return Usage(arg + " is given twice");
     if (arg == "--list") {
       list = true;
     } else if (arg == "--all") {
@@ -126,14 +155,16 @@ int main(int argc, char** argv) {
       choices.CheckUseUncorrectedIntensities = true;
     } else if (arg == "--zero-weighting") {
       choices.CheckUseZeroZeroPoint = true;
+    } else if (kValued.contains(arg) && !hasValue) {
+      return Usage(arg + " needs a value");
     } else if (arg == "--condition" || arg == "--preset" || arg == "--mac") {
       const int hi = arg == "--condition" ? 32767 : arg == "--preset" ? 10 : 5;
-      const auto v = hasValue ? WholeOption(argv[++a], 1, hi) : std::nullopt;
+      const auto v = WholeOption(argv[++a], 1, hi);
       if (!v) return Usage("bad value of " + arg);
       (arg == "--condition" ? condition
        : arg == "--preset"  ? preset.emplace()
                             : mac.emplace()) = *v;
-    } else if ((arg == "--program" || arg == "--standards" || arg == "--out") && hasValue) {
+    } else if (arg == "--program" || arg == "--standards" || arg == "--out") {
       std::string& value = arg == "--program" ? folder : arg == "--standards" ? standards : out;
       value = argv[++a];
       // Every path is used as absolute, whatever the current folder later.
@@ -142,7 +173,7 @@ int main(int argc, char** argv) {
     } else if (!arg.empty() && arg[0] != '-' && run.empty()) {
       run = MiscAbsolutePath(arg);
     } else {
-      return Usage("unknown argument " + arg);
+      return Usage("unknown argument " + MessageExcerpt(arg));
     }
   }
   if (run.empty()) return Usage("no probe database given");
@@ -176,12 +207,23 @@ int main(int argc, char** argv) {
         Warn("orvane-plot",
              "No element condition " + NumTextPlain(static_cast<int64_t>(condition)));
       std::filesystem::create_directories(out);
+      // Temporary graph data files that an earlier orvane-plot, killed while
+      // it wrote them, left in the folder.
+      ReplacingFileWriter::RemoveAbandoned(out, IsGraphDataFileName);
+      // A condition that fails, in its analysis or in writing its file, is
+      // reported and the next one still plotted; the exit status says so.
       for (int k = all ? 1 : condition; k <= (all ? count : condition); ++k) {
         state.ComboIndex = k - 1;
         PointsGraph graph;
         std::cout << k << "  " << state.ComboElement[static_cast<std::size_t>(k - 1)];
         try {
           OrvaneSave(state, graph, choices);
+          // Through a temporary file, as "Save Data To File" writes: a write
+          // that fails (a full disk) leaves an earlier file of the name as it
+          // was, and says why.
+          ReplacingFileWriter file(out + "/" + FileName(k), "orvane-plot");
+          file.Write(OrvaneWriteData(graph));
+          file.Commit();
         } catch (const OrvaneError& e) {
           std::cout << "\n";
           std::cout.flush();
@@ -189,12 +231,6 @@ int main(int argc, char** argv) {
           status = 1;
           continue;
         }
-        // Through a temporary file, as "Save Data To File" writes: a write
-        // that fails (a full disk) leaves an earlier file of the name as it
-        // was, and says why.
-        ReplacingFileWriter file(out + "/" + FileName(k), "orvane-plot");
-        file.Write(OrvaneWriteData(graph));
-        file.Commit();
         std::cout << "  points " << graph.PointCount() << "  " << FitLine() << "\n";
       }
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -16,9 +17,11 @@
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/log.h"
+#include "common/message_excerpt.h"
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "physics/element_data.h"
 #include "physics/zaf_kratio.h"
@@ -137,6 +140,10 @@ class Parser {
     while (std::getline(in, line)) {
       ++m_line;
       OnLine(m_line, [&] {
+        if (line.size() > kMaxDescriptionLineChars) {
+          Refuse("the line is longer than " +
+                 NumTextPlain(static_cast<int64_t>(kMaxDescriptionLineChars)) + " characters");
+        }
         m_fields = SplitFields(line);
         if (m_fields.empty()) return;
         any = true;
@@ -175,16 +182,16 @@ class Parser {
     } else if (key == "point") {
       ScanPoint();
     } else {
-      Refuse("unknown statement \"" + key + "\"");
+      Refuse("unknown statement \"" + MessageExcerpt(key) + "\"");
     }
   }
 
   [[noreturn]] static void Refuse(const std::string& what) { Warn(kTitle, what); }
   float InRange(std::size_t i, const char* what, double lo, double hi) const {
-    const float v = Number(i, what);
+    const float v = Number(i, what, NumTextPlain(lo) + " to " + NumTextPlain(hi));
     if (!(v >= lo && v <= hi)) {
-      Refuse(std::string(what) + " \"" + m_fields[i] + "\" is outside " + NumTextPlain(lo) +
-             " to " + NumTextPlain(hi));
+      Refuse(std::string(what) + " \"" + MessageExcerpt(m_fields[i]) + "\" is outside " +
+             NumTextPlain(lo) + " to " + NumTextPlain(hi));
     }
     return v;
   }
@@ -195,26 +202,35 @@ class Parser {
   void Expect(std::size_t n, const char* form) const {
     if (m_fields.size() != n) Refuse(std::string("expected ") + form);
   }
-  float Number(std::size_t i, const char* what) const {
-    const std::optional<float> v = ParseSingle(m_fields[i]);
-    if (!v) Refuse(std::string("bad ") + what + " \"" + m_fields[i] + "\"");
+  // A 32-bit number; one beyond the range of a 32-bit float is refused
+  // naming the field, as outside range (the field's limits) when it has one.
+  float Number(std::size_t i, const char* what, const std::string& range = {}) const {
+    std::optional<float> v;
+    try {
+      v = ParseSingle(m_fields[i]);
+    } catch (const OrvaneError&) {
+      Refuse(std::string(what) + " \"" + MessageExcerpt(m_fields[i]) + "\" is " +
+             (range.empty() ? "too large" : "outside " + range));
+    }
+    if (!v) Refuse(std::string("bad ") + what + " \"" + MessageExcerpt(m_fields[i]) + "\"");
     return *v;
   }
   float NotNegative(std::size_t i, const char* what) const {
     const float v = Number(i, what);
-    if (v < 0) Refuse(std::string("negative ") + what + " \"" + m_fields[i] + "\"");
+    if (v < 0) Refuse(std::string("negative ") + what + " \"" + MessageExcerpt(m_fields[i]) + "\"");
     return v;
   }
   float Positive(std::size_t i, const char* what) const {
     const float v = Number(i, what);
-    if (!(v > 0)) Refuse(std::string(what) + " must be above 0, not \"" + m_fields[i] + "\"");
+    if (!(v > 0))
+      Refuse(std::string(what) + " must be above 0, not \"" + MessageExcerpt(m_fields[i]) + "\"");
     return v;
   }
   int16_t Whole(std::size_t i, const char* what, int lo, int hi) const {
-    const float v = Number(i, what);
+    const float v = Number(i, what, std::to_string(lo) + " to " + std::to_string(hi));
     if (v != std::floor(v) || v < static_cast<float>(lo) || v > static_cast<float>(hi)) {
-      Refuse(std::string("bad ") + what + " \"" + m_fields[i] + "\" (" + std::to_string(lo) +
-             " to " + std::to_string(hi) + ")");
+      Refuse(std::string("bad ") + what + " \"" + MessageExcerpt(m_fields[i]) + "\" (" +
+             std::to_string(lo) + " to " + std::to_string(hi) + ")");
     }
     return static_cast<int16_t>(v);
   }
@@ -229,7 +245,7 @@ class Parser {
   }
   void Element(std::size_t i) const {
     if (IPOS1(MAXELM, m_fields[i], Tables().ElementSymbols) == 0) {
-      Refuse("unknown element \"" + m_fields[i] + "\"");
+      Refuse("unknown element \"" + MessageExcerpt(m_fields[i]) + "\"");
     }
   }
 
@@ -266,7 +282,8 @@ class Parser {
       if (SameText(m_fields[1], kTypes[t - 1])) type = t;
     }
     if (type == 0)
-      Refuse("bad sample type \"" + m_fields[1] + "\" (standard, unknown or wavescan)");
+      Refuse("bad sample type \"" + MessageExcerpt(m_fields[1]) +
+             "\" (standard, unknown or wavescan)");
     SampleRecord s;
     InitSample(s);
     s.Type = type;
@@ -277,8 +294,8 @@ class Parser {
     if (m_fields.size() == 6) s.Description = m_fields[5];
     s.OxideOrElemental = DefaultBasis();
     if (!m_samples.insert({s.Type, s.Number, s.Set}).second) {
-      Refuse("sample " + m_fields[1] + " " + m_fields[2] + " set " + m_fields[3] +
-             " is described twice");
+      Refuse("sample " + MessageExcerpt(m_fields[1]) + " " + MessageExcerpt(m_fields[2]) + " set " +
+             MessageExcerpt(m_fields[3]) + " is described twice");
     }
     if (s.Type == 1) KnownStandard(s.Number);
     m_run.Samples.push_back(std::move(s));
@@ -288,9 +305,10 @@ class Parser {
   void Conditions() {
     Expect(5, "conditions <take-off> <kV> <beam> <beam size>");
     SampleRecord& s = BeforeLines("conditions");
-    s.TakeOff = Number(1, "take-off angle");
+    s.TakeOff = Number(1, "take-off angle", "0 to 90 (both excluded)");
     if (!(s.TakeOff > 0 && s.TakeOff < 90)) {
-      Refuse("take-off angle \"" + m_fields[1] + "\" is outside 0 to 90 (both excluded)");
+      Refuse("take-off angle \"" + MessageExcerpt(m_fields[1]) +
+             "\" is outside 0 to 90 (both excluded)");
     }
     s.KiloVolts = InSettingRange(2, "beam energy", "KiloVolts");
     s.BeamCurrent = InSettingRange(3, "beam current", "BeamCurrent");
@@ -325,9 +343,10 @@ class Parser {
     if (motor < 1) return;  // a fixed spectrometer does not move
     if (!IsSet(MiscMotorInBounds(motor, position))) {
       const InstrumentState& ins = Instrument();
-      Refuse(std::string(what) + " \"" + m_fields[i] + "\" is beyond the travel of spectrometer " +
-             NumTextPlain(spec) + " (" + NumTextPlain(ins.MotLoLimit[motor]) + " to " +
-             NumTextPlain(ins.MotHiLimit[motor]) + ")");
+      Refuse(std::string(what) + " \"" + MessageExcerpt(m_fields[i]) +
+             "\" is beyond the travel of spectrometer " + NumTextPlain(spec) + " (" +
+             NumTextPlain(ins.MotLoLimit[motor]) + " to " + NumTextPlain(ins.MotHiLimit[motor]) +
+             ")");
     }
   }
 
@@ -351,12 +370,12 @@ class Parser {
     // and refuses the whole run.
     const int16_t z = IPOS1(MAXELM, m_fields[1], Tables().ElementSymbols);
     if (z == 1 || z == 2) {
-      Refuse("element \"" + m_fields[1] +
+      Refuse("element \"" + MessageExcerpt(m_fields[1]) +
              "\" emits no x-ray line (give it as a specified element)");
     }
     const ElementTables& t = Tables();
     if (IPOS1(MAXRAY, m_fields[2], t.XraySymbols) == 0) {
-      Refuse("bad x-ray line \"" + m_fields[2] + "\" (ka, kb, la, lb, ma or mb)");
+      Refuse("bad x-ray line \"" + MessageExcerpt(m_fields[2]) + "\" (ka, kb, la, lb, ma or mb)");
     }
     const SettingsState& set = Settings();
     const int specs = set.NumberOfFixedSpecs + set.NumberOfTunableSpecs;
@@ -368,14 +387,17 @@ class Parser {
       mounted = mounted || SameText(ins.ScalCrystalNames(k, spec), m_fields[4]);
     }
     if (!mounted) {
-      Refuse("crystal \"" + m_fields[4] + "\" is not on spectrometer " + m_fields[3]);
+      Refuse("crystal \"" + MessageExcerpt(m_fields[4]) + "\" is not on spectrometer " +
+             MessageExcerpt(m_fields[3]));
     }
     const int16_t crystal = IPOS1(MAXCRYSTYPE, m_fields[4], t.CrystalListNames);
-    if (crystal == 0) Refuse("crystal \"" + m_fields[4] + "\" is not in the crystal list");
+    if (crystal == 0)
+      Refuse("crystal \"" + MessageExcerpt(m_fields[4]) + "\" is not in the crystal list");
     int16_t background = -1;
     if (SameText(m_fields[8], "off")) background = 0;
     if (SameText(m_fields[8], "man")) background = 1;
-    if (background < 0) Refuse("bad background type \"" + m_fields[8] + "\" (off or man)");
+    if (background < 0)
+      Refuse("bad background type \"" + MessageExcerpt(m_fields[8]) + "\" (off or man)");
 
     const int c = ++s.LastElm;
     s.LastChan = s.LastElm;
@@ -394,9 +416,10 @@ class Parser {
     if (s.StdAssign[c] != 0) KnownStandard(s.StdAssign[c]);
     // SCALERS.DAT holds counter dead times of 0.1 to 10 microseconds; 0
     // leaves the channel's counts uncorrected.
-    const float micro = Number(10, "dead time");
+    const float micro = Number(10, "dead time", ".1 to 10 microseconds (0 for none)");
     if (!(micro == 0 || (micro >= 0.1f && micro <= 10.0f))) {
-      Refuse("dead time \"" + m_fields[10] + "\" is outside .1 to 10 microseconds (0 for none)");
+      Refuse("dead time \"" + MessageExcerpt(m_fields[10]) +
+             "\" is outside .1 to 10 microseconds (0 for none)");
     }
     s.DeadTime[c] = ToSingle(static_cast<double>(micro) * 1e-6);
     OxideFormula(s, c);
@@ -427,7 +450,7 @@ class Parser {
     } else if (SameText(m_fields[1], "elemental")) {
       s.OxideOrElemental = 2;
     } else {
-      Refuse("bad basis \"" + m_fields[1] + "\" (oxide or elemental)");
+      Refuse("bad basis \"" + MessageExcerpt(m_fields[1]) + "\" (oxide or elemental)");
     }
   }
 
@@ -446,7 +469,7 @@ class Parser {
     } else if (SameText(m_fields[5], "diff")) {
       s.InteDiffMode[c] = 1;
     } else {
-      Refuse("bad analyser mode \"" + m_fields[5] + "\" (inte or diff)");
+      Refuse("bad analyser mode \"" + MessageExcerpt(m_fields[5]) + "\" (inte or diff)");
     }
   }
 
@@ -502,9 +525,9 @@ class Parser {
     const double divisor =
         RunState().DeadtimeCorrectionType == 2 ? 1.0 - (nt + nt * nt / 2.0) : 1.0 - nt;
     if (divisor > 0) return;
-    Refuse("count \"" + m_fields[countField] + "\" in \"" + m_fields[countField + 1] +
-           "\" s on the " + s.Symbol[c] + " " + s.Xray[c] +
-           " channel is a rate at or beyond the counter's dead-time limit (1 / " +
+    Refuse("count \"" + MessageExcerpt(m_fields[countField]) + "\" in \"" +
+           MessageExcerpt(m_fields[countField + 1]) + "\" s on the " + s.Symbol[c] + " " +
+           s.Xray[c] + " channel is a rate at or beyond the counter's dead-time limit (1 / " +
            NumTextPlain(static_cast<float>(s.DeadTime[c] * 1e6)) + " us)");
   }
 
@@ -527,7 +550,7 @@ class Parser {
     const int l = ++s.Datarows;
     s.LineNumber[l] = Whole(1, "line number", 1, 32767);
     if (!m_lineNumbers.insert(s.LineNumber[l]).second) {
-      Refuse("line number " + m_fields[1] + " is used twice");
+      Refuse("line number " + MessageExcerpt(m_fields[1]) + " is used twice");
     }
     if (m_fields[2] == "good") {
       s.LineStatus[l] = kTrue;
@@ -535,10 +558,11 @@ class Parser {
     } else if (m_fields[2] == "bad") {
       s.LineStatus[l] = kFalse;
     } else {
-      Refuse("bad line status \"" + m_fields[2] + "\" (good or bad)");
+      Refuse("bad line status \"" + MessageExcerpt(m_fields[2]) + "\" (good or bad)");
     }
     if (!ParseDayNumber(m_fields[3], m_fields[4], s.DateTime[l])) {
-      Refuse("bad date and time \"" + m_fields[3] + " " + m_fields[4] + "\"");
+      Refuse("bad date and time \"" + MessageExcerpt(m_fields[3]) + " " +
+             MessageExcerpt(m_fields[4]) + "\"");
     }
     s.OnBeamCount[l] = InSettingRange(5, "beam current", "BeamCurrent");
     s.HiBeamCount[l] = s.OnBeamCount[l];
@@ -682,29 +706,87 @@ RunDescription ParseRunDescription(const std::string& text) { return Parser().Pa
 
 namespace {
 
-// A name beside path that no other process uses: mkstemp makes it unique,
-// and the empty file it made is removed so that the database can be
-// created under it.
-std::string UniqueScratchName(const std::string& path) {
-  std::string pattern = path + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  errno = 0;
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    Fail(kTitle,
-         "Unable to create a temporary file beside " + path + " (" + std::strerror(errno) + ")");
+// A build's claim on names beside its output: an empty file named path,
+// "." and six characters, held locked while the build runs; the run is
+// built under that name followed by ".build", and copies the sample-list
+// check reads under ".probe". The system drops the lock when the build
+// ends, however it ends, so that the next build of the output removes what
+// a killed one left and nothing of one at work.
+class ScratchClaim {
+ public:
+  explicit ScratchClaim(const std::string& path) {
+    errno = 0;
+    m_fd = CreateHeldTemporary(path, m_name);
+    if (m_fd < 0) {
+      Fail(kTitle,
+           "Unable to create a temporary file beside " + path + " (" + std::strerror(errno) + ")");
+    }
   }
-  ::close(fd);
+  ScratchClaim(const ScratchClaim&) = delete;
+  ScratchClaim& operator=(const ScratchClaim&) = delete;
+  ~ScratchClaim() {
+    RemoveFiles(m_name);
+    ::unlink(m_name.c_str());
+    ::close(m_fd);
+  }
+
+  std::string Build() const { return m_name + kBuild; }
+  std::string Probe() const { return m_name + kProbe; }
+
+  // Removes the files of the claims beside path that no build holds.
+  static void RemoveAbandoned(const std::string& path) {
+    const std::filesystem::path p(path);
+    const std::string output = p.filename().string();
+    const std::string folder = p.has_parent_path() ? p.parent_path().string() : ".";
+    ReplacingFileWriter::RemoveAbandoned(
+        folder, [&](const std::string& target) { return target == output; }, RemoveFiles);
+  }
+
+ private:
+  static constexpr const char* kBuild = ".build";
+  static constexpr const char* kProbe = ".probe";
+  // The files of a claim: every name that begins with the claim's and "."
+  // (the databases, the journals the engine keeps beside them, the part a
+  // new database is made in).
+  static void RemoveFiles(const std::string& claim) {
+    const std::filesystem::path p(claim);
+    const std::string prefix = p.filename().string() + ".";
+    std::error_code ec;
+    std::vector<std::filesystem::path> names;
+    const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : ".";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (it->path().filename().string().starts_with(prefix)) names.push_back(it->path());
+    }
+    for (const auto& name : names) std::filesystem::remove(name, ec);
+  }
+
+  std::string m_name;
+  int m_fd = -1;
+};
+
+// Holds the run at path exclusively, as a compaction holds it: a write that
+// another program has open on it ends first (the wait of any open, then
+// "locked by another user or program", which keeps the run). A file there
+// that is not a database has no writer to wait for and is not held.
+std::optional<db::Database> HoldExisting(const std::string& path) {
   std::error_code ec;
-  std::filesystem::remove(name.data(), ec);
-  return name.data();
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  try {
+    return db::Database::Open(path, true, false);
+  } catch (const OrvaneError& e) {
+    if (e.Text().ends_with(" is locked by another user or program")) throw;
+  }
+  return std::nullopt;
 }
 
-// The finished scratch file becomes path. Without replace a link, unlike a
-// rename, refuses a file that appeared at path meanwhile.
+// The finished scratch file becomes path. With replace the earlier run is
+// held until the rename has put the new one in its place, so that no write
+// of another program lands in the file being replaced. Without replace a
+// link, unlike a rename, refuses a file that appeared at path meanwhile.
 void MoveIntoPlace(const std::string& temp, const std::string& path, bool replace) {
   if (replace) {
+    std::optional<db::Database> held = HoldExisting(path);
     std::filesystem::rename(temp, path);
     return;
   }
@@ -723,12 +805,11 @@ void MoveIntoPlace(const std::string& temp, const std::string& path, bool replac
 // file is opened through it; a refusal names the line of the first sample
 // at which the list refuses the run, found by reading shorter copies.
 void CheckSampleList(const RunDescription& run, const std::string& file,
-                     const std::string& finalPath) {
+                     const std::string& finalPath, const std::string& probe) {
   try {
     DataGetMDBIndex(file);
     return;
   } catch (const OrvaneError& refusal) {
-    const std::string probe = UniqueScratchName(finalPath);
     const auto refusedWith = [&](std::size_t samples) {
       std::filesystem::copy_file(file, probe, std::filesystem::copy_options::overwrite_existing);
       {
@@ -797,12 +878,16 @@ void DateTables(const RunDescription& run, const std::string& file, const FileTa
       last = std::max(last, s.DateTime[l]);
     }
   }
+  // Every table in one transaction: one commit, and the unfinished mark
+  // goes with the last of them.
+  TransactionScope transaction(kTitle, file);
   db::Database d = db::Database::Open(file, false, false);
   if (first == 0) {
     d.SetTableDates("File", built.created, built.updated);
-    return;
+  } else {
+    for (const std::string& table : d.TableNames()) d.SetTableDates(table, first, last);
   }
-  for (const std::string& table : d.TableNames()) d.SetTableDates(table, first, last);
+  transaction.Commit();
 }
 
 }  // namespace
@@ -844,7 +929,10 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
   Trap(kTitle, [&] {
     std::error_code ec;
     if (!replace && std::filesystem::exists(path, ec)) Warn(kTitle, path + " already exists");
-    const std::string temp = UniqueScratchName(path);
+    // What a build of this output that was killed left beside it goes first.
+    ScratchClaim::RemoveAbandoned(path);
+    const ScratchClaim claim(path);
+    const std::string temp = claim.Build();
     const std::string previousFile = Services().ProbeDataFile;
     const FileInfoState previousInfo = FileInfo();
     const SampleListState previousList = SampleList();
@@ -877,14 +965,14 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
         built = MarkUnfinished(temp);
         transaction.Commit();
       }
-      CheckSampleList(run, temp, path);
+      CheckSampleList(run, temp, path, claim.Probe());
+      // The scratch file is finished before it takes the output's name, so
+      // that the name only ever holds a complete run.
+      DateTables(run, temp, built);
       restore();
       MoveIntoPlace(temp, path, replace);
-      // Only under the output's name does the file get its true dates.
-      DateTables(run, path, built);
     } catch (...) {
       restore();
-      std::filesystem::remove(temp, ec);
       throw;
     }
   });

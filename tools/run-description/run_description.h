@@ -59,6 +59,7 @@
 // refused.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -77,10 +78,16 @@ struct RunDescription {
   std::vector<int> SampleLines;  // the line of each sample's statement
 };
 
+// The longest line a description may hold; the longest statement, a data
+// line of 40 channels, needs a few thousand.
+inline constexpr std::size_t kMaxDescriptionLineChars = 65536;
+
 // Parses a description; the first fault is "Line n: ..." (n counting from
 // 1) titled with the procedure that refused it: "MakeRun" for the
-// description's own checks and for a run-time error such as "Overflow",
-// the element check's name for a refused channel.
+// description's own checks, the element check's name for a refused channel.
+// A value is quoted by its first characters (MessageExcerpt); a number
+// beyond the range of a 32-bit float is refused naming its field, as
+// outside the field's range when it has one.
 RunDescription ParseRunDescription(const std::string& text);
 
 // Writes the described run as a new probe database at path; an existing
@@ -93,11 +100,14 @@ RunDescription ParseRunDescription(const std::string& text);
 // file was loaded before; the file information in force is left as it was.
 // Its tables are dated by the run's first and last data lines, so that one description always
 // gives the same bytes. The file is built beside path under a name unique to the process
-// (path followed by "." and six characters) and moved into place only when complete, so a
-// failure leaves no half-written run behind and an earlier file at path untouched. The scratch
-// file gets its File row last, dated as unfinished (beyond the range of a date-time, which the
-// program refuses to open), and its true dates only at path, so that a build killed at any moment
-// leaves no file that opens as a run but a finished one at path.
+// (path followed by "." and six characters, an empty file the build holds locked, and ".build";
+// what a killed build left there is removed by the next build of path), finished there (its File
+// row last, dated as unfinished, beyond the range of a date-time, which the program refuses to
+// open, until its true dates are written) and only then renamed to path: path holds either the
+// earlier file or the complete new run, whenever the build is killed, and a failure leaves no
+// half-written run behind. With replace an earlier run at path is held exclusively for the rename,
+// so a write another program has open on it ends first; when it does not end within the wait of any
+// open, the build fails with "locked by another user or program" and the earlier run stays.
 void MakeRun(const RunDescription& run, const std::string& path, bool replace = true);
 
 // Loads what a description is checked against from the program folder
