@@ -119,7 +119,8 @@ class Graph {
                          const std::string& title) = 0;
   virtual void SetAxisScale(GraphAxis axis, const AxisScale& scale) = 0;
 
-  // Shows an empty plot; the data stay.
+  // Shows an empty frame: no points, no titles, both axes from 0 to 1. The
+  // data, titles and scales stay for the next Draw.
   virtual void Clear() = 0;
   // Draws the graph from its data; lines and boxes drawn over the last
   // picture are gone. Then tells GraphPaint.

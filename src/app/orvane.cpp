@@ -273,7 +273,16 @@ void OrvaneLoad(OrvaneState& state) {
 void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) {
   Trap("OrvaneSave", [&] {
     ReentryGuard busy(state.Busy, "OrvaneSave");
+    // Whatever becomes of this plot, the window shows nothing of the one
+    // before it: an empty frame and no fit. The graph keeps the last plot's
+    // points, which "Save Data To File" writes.
+    Plot().LabelFit.clear();
+    graph.Clear();
     if (Services().ProbeDataFile.empty()) Warn("OrvaneSave", "No probe database loaded yet");
+    // Refused before any row is read or analysed.
+    if (!choices.UseCountIntensities && CorrectionPathOf(RunState().CorrectionFlag, "OrvaneSave") ==
+                                            CorrectionPath::CalibrationCurve)
+      Warn("OrvaneSave", kKRawUnderCurve);
     // Every row of the comparison, the standard arrays' rows included, and
     // every composition come from one committed state of each file.
     const db::ReadScope read;
@@ -285,7 +294,6 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
     state.Points = PlotPoints{};
     state.Points.condition = {
         Services().ProbeDataFile, k.Symbol, k.Xray, k.Motor, k.Crystal, k.Takeoff, k.Kilovolts};
-    graph.Clear();
     UpdateBeginCommand();
     Status().StatusAnalCancelFlag = kFalse;
     PlotPoints points;

@@ -131,15 +131,21 @@ bool OrvaneElementIsDifferent(const OrvaneState& state, int16_t chan, const Samp
 void OrvaneLoad(OrvaneState& state);
 
 // "Plot Data" for the chosen condition: collects the points and draws them
-// (OrvanePlot). The graph is cleared first, so a comparison that stops
-// leaves it empty. No point is the warning "No points to plot". A k-raw
-// value in line mode divides by the standard intensity of its own line, in
-// average mode by that of the last line; a zero one is "Division by zero".
-// The calibration curve computes no standard intensity, so k-raw values
-// are refused that way under it, and its detail lines leave out the
-// standard intensity and the k-ratio. A line whose rate of the element is
+// (OrvanePlot). The graph is cleared first and the fit read-out emptied, so
+// a comparison that stops leaves an empty frame; the graph's points stay
+// those of the last plot that loaded it. No point is the warning "No points
+// to plot". A k-raw value in line mode divides by the standard intensity of
+// its own line, in average mode by that of the last line; a zero one is
+// "Division by zero". The calibration curve computes no standard
+// intensity: k-raw values are refused under it before anything is read
+// (kKRawUnderCurve), and its detail lines leave out the standard intensity
+// and the k-ratio. A line whose rate of the element is
 // beyond the dead-time limit gives no point. Points that are all 0 (at most
 // NotAnalyzedValue) are drawn and then the warning kAllPointsZero.
+inline constexpr const char* kKRawUnderCurve =
+    "K-raw values cannot be plotted under the calibration curve correction: the curve uses no "
+    "standard intensity to divide by. Choose \"Use Count Intensities\", or another matrix "
+    "correction in \"ZAF Selections\" of the Analytical menu";
 inline constexpr const char* kAllPointsZero =
     "Every point to plot is zero: check the dead times, beam currents and counts of the plotted "
     "standards";

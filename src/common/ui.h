@@ -77,6 +77,16 @@ class UserInterface {
     MsgBox(title, text, MsgKind::Information);
   }
 
+  // One step of a wait for something another program holds (a locked
+  // database file): text says what is waited for. The progress window that
+  // is up shows it, and the event loop runs, so the window is drawn and its
+  // Cancel works; false when the user cancelled the wait. Without a progress
+  // window up nothing is shown and the wait goes on.
+  virtual bool StillWaiting(const std::string& text) {
+    (void)text;
+    return true;
+  }
+
   // Whether the log window exists; text flushed while it does not is kept
   // by the log service and shown when it is created again.
   virtual bool LogWindowOpen() { return true; }

@@ -96,9 +96,9 @@ GraphPoint GraphPlot::Point(int32_t i) const {
 
 void GraphPlot::SetTitles(const std::string& xTitle, const std::string& yTitle,
                           const std::string& title) {
-  m_plot->xAxis->setLabel(QString::fromStdString(xTitle));
-  m_plot->yAxis->setLabel(QString::fromStdString(yTitle));
-  m_title->setText(QString::fromStdString(title));
+  m_xTitle = QString::fromStdString(xTitle);
+  m_yTitle = QString::fromStdString(yTitle);
+  m_titleText = QString::fromStdString(title);
 }
 
 void GraphPlot::SetAxisScale(GraphAxis axis, const AxisScale& scale) {
@@ -157,10 +157,15 @@ void GraphPlot::Rebuild(bool cleared) {
   m_lines.clear();
   m_boxes.clear();
 
+  // An empty frame says nothing of the data kept behind it.
+  m_plot->xAxis->setLabel(cleared ? QString() : m_xTitle);
+  m_plot->yAxis->setLabel(cleared ? QString() : m_yTitle);
+  m_title->setText(cleared ? QString() : m_titleText);
   double lower = 0, upper = 1;
-  Range(GraphAxis::X, lower, upper);
+  if (!cleared) Range(GraphAxis::X, lower, upper);
   m_plot->xAxis->setRange(lower, upper);
-  Range(GraphAxis::Y, lower, upper);
+  lower = 0, upper = 1;
+  if (!cleared) Range(GraphAxis::Y, lower, upper);
   m_plot->yAxis->setRange(lower, upper);
 
   if (!cleared) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <utility>
@@ -105,6 +106,8 @@ class GraphPlot final : public QWidget, public Graph {
   GraphEvents* m_events = nullptr;
   bool m_mouseEvents = false;
   std::vector<GraphPoint> m_points;
+  // The titles of the data, shown whenever the data are drawn.
+  QString m_xTitle, m_yTitle, m_titleText;
   GraphFit m_fit;
   AxisScale m_xScale, m_yScale;
   std::vector<Line> m_lines;

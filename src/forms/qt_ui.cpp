@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -253,6 +254,21 @@ void QtUI::ProgressHide(ProgressWindow window) {
 }
 
 void QtUI::Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// Only while a progress window is up are the other windows disabled: then
+// the wait can let events run without starting another command.
+// A window closed by its close box is gone, and its flag set.
+bool QtUI::StillWaiting(const std::string& text) {
+  if (!Busy()) return true;
+  const ProgressWindow window =
+      m_statusAnalShown ? ProgressWindow::StatusAnal : ProgressWindow::Status;
+  if (StatusWindow* form = Progress(window); form && form->Label1()->text() != Q(text))
+    form->SetText(Q(text));
+  Yield();
+  const Flag cancel =
+      window == ProgressWindow::Status ? Status().StatusCancelFlag : Status().StatusAnalCancelFlag;
+  return !IsSet(cancel);
+}
 
 void QtUI::GuardWhileBusy(QWidget* window) {
   m_guarded.emplace_back(window);

@@ -45,6 +45,7 @@ class QtUI final : public QObject, public UserInterface {
   void ProgressText(ProgressWindow window, const std::string& text) override;
   void ProgressHide(ProgressWindow window) override;
   void Yield() override;
+  bool StillWaiting(const std::string& text) override;
 
   std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
   std::optional<std::string> SaveFile(const FileDialogRequest& request) override;

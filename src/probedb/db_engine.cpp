@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "common/log.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/ui.h"
 #include "probedb/db_internal.h"
 
 namespace orvane::db {
@@ -31,6 +33,38 @@ int& BusyTimeout() {
   return milliseconds;
 }
 
+// A file another program has locked is waited for in short slices; after
+// each the user interface shows what is waited for, lets its events run and
+// says whether the user cancelled the wait.
+constexpr int kWaitSliceMs = 50;
+
+int WaitForLock(void* data, int count) {
+  auto& conn = *static_cast<Connection*>(data);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) {
+    conn.waitBegan = now;
+    conn.waitCancelled = false;
+  }
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - conn.waitBegan).count();
+  if (waited >= conn.busyTimeoutMs) return 0;
+  // Nothing may unwind through the engine's own frames: a failure of the
+  // user interface ends the wait as a Cancel does.
+  bool goOn = false;
+  try {
+    goOn = UI().StillWaiting("Waiting for " + conn.path +
+                             ", which another user or program has locked...");
+  } catch (...) {
+    goOn = false;
+  }
+  if (!goOn) {
+    conn.waitCancelled = true;
+    return 0;
+  }
+  sqlite3_sleep(static_cast<int>(std::min<long long>(kWaitSliceMs, conn.busyTimeoutMs - waited)));
+  return 1;
+}
+
 }  // namespace
 
 Connection::~Connection() {
@@ -42,7 +76,8 @@ void OpenHandle(Connection& conn, int flags, const char* what) {
   if (sqlite3_open_v2(conn.path.c_str(), &conn.handle, flags, nullptr) != SQLITE_OK) {
     EngineError(conn, what);
   }
-  sqlite3_busy_timeout(conn.handle, BusyTimeout());
+  conn.busyTimeoutMs = BusyTimeout();
+  sqlite3_busy_handler(conn.handle, WaitForLock, &conn);
 }
 
 [[noreturn]] void EngineError(const std::string& text) { throw OrvaneError("", text); }
@@ -52,6 +87,10 @@ void OpenHandle(Connection& conn, int flags, const char* what) {
   const std::string message = conn.handle ? sqlite3_errmsg(conn.handle) : "unable to open";
   switch (code) {
     case SQLITE_BUSY:
+      // The user ended the wait: the command ends as a cancelled one does.
+      if (std::exchange(conn.waitCancelled, false))
+        throw OrvaneError("", "Cancelled", MsgKind::Silent);
+      [[fallthrough]];
     case SQLITE_LOCKED:
       EngineError("Database " + conn.path + " is locked by another user or program");
     case SQLITE_NOTADB:

@@ -30,8 +30,10 @@
 //   with a log line: the file opens as of its last committed write.
 // - Other programs hold the same files: a connection that finds a file
 //   locked waits for it (kBusyTimeoutMs) before it gives up with "locked by
-//   another user or program". The files keep SQLite's rollback journal, so
-//   a reader holds a shared lock while it reads and a writer's commit waits
+//   another user or program". Each step of the wait goes through the user
+//   interface (StillWaiting), which shows what is waited for and can end
+//   the wait: a cancelled wait is the silent error of a cancelled command. The files keep SQLite's
+//   rollback journal, so a reader holds a shared lock while it reads and a writer's commit waits
 //   for the readers of the moment; a writer about to commit keeps new
 //   readers out until it has.
 // - A ReadScope makes the reads of one command see one committed state of

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,12 +50,20 @@ struct Connection {
   // connection is checked once per command.
   bool checked = false;
   std::string fault;
+  // The wait for a lock another connection holds: how long it may last (the
+  // engine's wait when the connection was opened), when the wait under way
+  // began, and whether the user cancelled it.
+  int busyTimeoutMs = 0;
+  std::chrono::steady_clock::time_point waitBegan;
+  // (reported, and so forgotten, by the engine error that the wait ends in)
+  mutable bool waitCancelled = false;
   // Prepared statements by their text (node-based: entries never move).
   std::unordered_map<std::string, CachedStatement> statements;
 };
 
 // Opens the SQLite connection of conn (path, flags) and sets the engine's
-// busy timeout on it; an engine error when the file cannot be opened.
+// wait for a locked file on it; an engine error when the file cannot be
+// opened.
 void OpenHandle(Connection& conn, int flags, const char* what);
 
 // A prepared statement, taken from its connection's cache (or prepared and

@@ -12,13 +12,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <set>
 #include <string>
-#include <utility>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "analysis/update_arrays.h"
+#include "app/graph_file.h"
 #include "common/misc_format.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
@@ -204,14 +207,96 @@ TEST_F(OrvaneFixture, CorrectedPointsAreTheRateTimesTheStandardsFactorFromTheEng
 }
 
 // The calibration curve uses no assigned-standard intensity: a k-raw value
-// has no divisor.
-TEST_F(OrvaneFixture, KRawValuesUnderTheCalibrationCurveAreADivisionByZero) {
+// has no divisor, and is refused before any row is read or analysed.
+TEST_F(OrvaneFixture, KRawValuesUnderTheCalibrationCurveAreRefusedBeforeTheAnalysis) {
   RunState().CorrectionFlag = 4;
-  ExpectError([&] { OrvaneSave(state, graph, {.UseCountIntensities = false}); }, "OrvaneSave",
-              "Division by zero", MsgKind::Error);
-  EXPECT_TRUE(graph.points.empty());
-  EXPECT_EQ(ui.progressHidden, 1);
+  const int loads = state.Kept.Loads;
+  for (const bool raw : {false, true}) {
+    ExpectError(
+        [&] {
+          OrvaneSave(state, graph,
+                     {.CheckUseUncorrectedIntensities = raw, .UseCountIntensities = false});
+        },
+        "OrvaneSave",
+        "K-raw values cannot be plotted under the calibration curve correction: the curve uses "
+        "no standard intensity to divide by. Choose \"Use Count Intensities\", or another matrix "
+        "correction in \"ZAF Selections\" of the Analytical menu",
+        MsgKind::Warning);
+    EXPECT_TRUE(graph.points.empty());
+  }
+  EXPECT_EQ(ui.progressHidden, 0) << "no progress window: nothing was analysed";
+  EXPECT_TRUE(ui.progress.empty());
+  EXPECT_EQ(state.Kept.Loads, loads);
+  EXPECT_EQ(state.Kept.Analyses, 0);
+  // Count intensities under the curve are plotted as before.
+  OrvaneSave(state, graph, {});
+  EXPECT_EQ(graph.points.size(), 7u);
 }
+
+// A plot that does not finish leaves nothing of the plot before it on the
+// window: the fit read-out empty and the graph cleared. The graph keeps the
+// points the last finished plot loaded, so the graph data file holds those
+// and its header names their condition, not the one chosen now.
+struct UnfinishedPlot {
+  const char* what;
+  std::function<void(OrvaneState&, RecordingUI&, OrvaneChoices&)> prepare;
+  std::string title;  // of the refusal; "" for a silent end
+};
+void PrintTo(const UnfinishedPlot& c, std::ostream* os) { *os << c.what; }
+
+class OrvaneUnfinished : public OrvaneFixture,
+                         public ::testing::WithParamInterface<UnfinishedPlot> {};
+
+TEST_P(OrvaneUnfinished, LeavesNoFitAndTheFileOfTheLastFinishedPlot) {
+  OrvaneSave(state, graph, {.CheckDisplayBestFit = true});
+  ASSERT_EQ(graph.points.size(), 7u);
+  ASSERT_FALSE(Plot().LabelFit.empty());
+  const std::vector<GraphPoint> finished = graph.points;
+
+  Select("Si ka 1 TAP 15");
+  OrvaneChoices choices{.CheckDisplayBestFit = true};
+  GetParam().prepare(state, ui, choices);
+  graph.calls.clear();
+  try {
+    OrvaneSave(state, graph, choices);
+    ADD_FAILURE() << "the plot finished";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), GetParam().title.empty() ? e.Procedure() : GetParam().title);
+    EXPECT_EQ(e.Kind() == MsgKind::Silent, GetParam().title.empty()) << e.Text();
+  }
+  ui.onYield = nullptr;
+  EXPECT_EQ(Plot().LabelFit, "");
+  ASSERT_FALSE(graph.calls.empty());
+  EXPECT_EQ(graph.calls.front(), "Clear");
+  EXPECT_EQ(std::count(graph.calls.begin(), graph.calls.end(), "Draw"), 0);
+  EXPECT_EQ(graph.points, finished);
+  // The fixture's Mg channel of the plotted rows: spectrometer 5, TAP, at
+  // 40 degrees and 15 kV.
+  const std::string text = OrvaneWriteData(graph);
+  EXPECT_EQ(text.substr(0, text.find("\r\n")),
+            "\"" + Services().ProbeDataFile + "\" \"Mg\" \"ka\" \"5\" \"TAP\" \"40\" \"15\"");
+}
+
+const UnfinishedPlot kUnfinished[] = {
+    {"Cancel in the progress window",
+     [](OrvaneState&, RecordingUI& ui, OrvaneChoices&) {
+       ui.onYield = [] { Status().StatusAnalCancelFlag = kTrue; };
+     },
+     ""},
+    {"k-raw values under the calibration curve",
+     [](OrvaneState&, RecordingUI&, OrvaneChoices& c) {
+       RunState().CorrectionFlag = 4;
+       c.UseCountIntensities = false;
+     },
+     "OrvaneSave"},
+    {"no row measured under the condition",
+     [](OrvaneState& state, RecordingUI&, OrvaneChoices&) {
+       state.Conditions[static_cast<std::size_t>(state.ComboIndex)].Crystal = "LIF";
+     },
+     "OrvaneSave"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, OrvaneUnfinished, ::testing::ValuesIn(kUnfinished),
+                         NameBy([](const UnfinishedPlot& c) { return c.what; }));
 
 // Standard 50's lines all have the same counts, so the intensity of the
 // assigned standard 50 at any time is their rate: each line's k-raw value

@@ -168,15 +168,26 @@ TEST_F(GraphPlotTest, ThePointsAreReadBackWithTheirLabels) {
   EXPECT_EQ(graph.PointCount(), 0);
 }
 
+// The empty frame names no condition and keeps no scale of the points
+// behind it; drawing again shows them with their own titles.
 TEST_F(GraphPlotTest, ClearingShowsAnEmptyPlotAndKeepsTheData) {
   OrvanePlot(graph, Standards(), choices);
+  const QCustomPlot* plot = graph.Widget();
+  const QString xTitle = plot->xAxis->label();
+  ASSERT_FALSE(xTitle.isEmpty());
   graph.Clear();
-  EXPECT_EQ(graph.Widget()->graphCount(), 0);
-  EXPECT_EQ(graph.Widget()->itemCount(), 0);
+  EXPECT_EQ(plot->graphCount(), 0);
+  EXPECT_EQ(plot->itemCount(), 0);
   EXPECT_EQ(graph.PointCount(), 5);
+  EXPECT_EQ(plot->xAxis->label(), "");
+  EXPECT_EQ(plot->yAxis->label(), "");
+  EXPECT_EQ(plot->xAxis->range(), QCPRange(0, 1));
+  EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 1));
   graph.Draw();
-  ASSERT_GE(graph.Widget()->graphCount(), 1);
-  EXPECT_EQ(graph.Widget()->graph(0)->data()->size(), 5);
+  ASSERT_GE(plot->graphCount(), 1);
+  EXPECT_EQ(plot->graph(0)->data()->size(), 5);
+  EXPECT_EQ(plot->xAxis->label(), xTitle);
+  EXPECT_GT(plot->yAxis->range().upper, 1000) << "the intensities' scale again";
 }
 
 TEST_F(GraphPlotTest, ARangeGivenUpsideDownShowsItsExtent) {

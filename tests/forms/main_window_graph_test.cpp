@@ -16,9 +16,13 @@
 #include <QProcess>
 #include <QScreen>
 #include <cstdlib>
+#include <optional>
+#include <ostream>
 
 #include "file_text.h"
 #include "main_window_fixture.h"
+#include "readable_name.h"
+#include "short_busy_timeout.h"
 
 namespace orvane {
 namespace {
@@ -369,6 +373,219 @@ TEST_F(MainWindowGraph, TheFitReadOutKeepsALineForEachCoefficient) {
   const QFontMetrics metrics(label->font());
   for (const QString& line : lines)
     EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+}
+
+// Another program holding the run: the sqlite3 shell inside BEGIN
+// EXCLUSIVE, which keeps every other connection from reading the file until
+// Release commits.
+class ShellHoldingTheRun {
+ public:
+  explicit ShellHoldingTheRun(const std::string& path) {
+    m_shell.start("sqlite3", {QString::fromStdString(path)});
+    if (!m_shell.waitForStarted(10000)) {
+      ADD_FAILURE() << "the sqlite3 shell did not start: " << m_shell.errorString().toStdString();
+      return;
+    }
+    m_shell.write("BEGIN EXCLUSIVE;\nSELECT 'holding';\n");
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_said.contains("holding") && waited.elapsed() < 10000) {
+      m_shell.waitForReadyRead(100);
+      m_said += m_shell.readAllStandardOutput();
+    }
+  }
+  ~ShellHoldingTheRun() { Release(); }
+  bool Holding() const { return m_said.contains("holding"); }
+  bool Running() const { return m_shell.state() == QProcess::Running; }
+  void Release() {
+    if (!Running()) return;
+    m_shell.write("COMMIT;\n.quit\n");
+    m_shell.closeWriteChannel();
+    m_shell.waitForFinished(10000);
+  }
+
+ private:
+  QProcess m_shell;
+  QByteArray m_said;
+};
+
+// Runs act on the analysis progress window, at each turn of the event loop
+// while it is up, until act says it is done.
+class WhileTheProgressWindowIsUp {
+ public:
+  WhileTheProgressWindowIsUp(QtUI& ui, std::function<bool(StatusWindow*)> act) {
+    QObject::connect(&m_timer, &QTimer::timeout, [&ui, act = std::move(act), this] {
+      StatusWindow* window = ui.Progress(ProgressWindow::StatusAnal);
+      if (!m_done && window && window->isVisible()) m_done = act(window);
+    });
+    m_timer.start(10);
+  }
+  bool Done() const { return m_done; }
+
+ private:
+  QTimer m_timer;
+  bool m_done = false;
+};
+
+bool WaitingText(const StatusWindow* window, const std::string& run) {
+  return window->Label1()->text().toStdString() ==
+         "Waiting for " + run + ", which another user or program has locked...";
+}
+
+// Paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// A "Plot Data" that does not finish, after one that did. Nothing on the
+// window is then of the plot before: no fit read-out, an empty frame with
+// no titles and no scale of its points. "Save Data To File" stays enabled
+// and writes what the last finished plot loaded, under its condition.
+struct UnfinishedWindowPlot {
+  const char* what;
+  const char* screenshot;  // "" for none
+};
+void PrintTo(const UnfinishedWindowPlot& c, std::ostream* os) { *os << c.what; }
+
+class MainWindowUnfinished : public MainWindowGraph,
+                             public ::testing::WithParamInterface<UnfinishedWindowPlot> {};
+
+TEST_P(MainWindowUnfinished, LeavesAnEmptyFrameNoFitAndTheLastFinishedPlotsFile) {
+  const std::string what = GetParam().what;
+  const test::ShortBusyTimeout longWait(120000);
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  const GraphPlot* graph = form->Graph1();
+  const QCustomPlot* plot = graph->Widget();
+  ASSERT_EQ(plot->xAxis->label().toStdString(), "Si ka Weight Percent");
+  ASSERT_FALSE(form->LabelFit()->text().isEmpty());
+  ASSERT_GE(plot->graphCount(), 1);
+  const int siPoints = plot->graph(0)->data()->size();
+  ASSERT_GT(siPoints, 0);
+
+  std::optional<ShellHoldingTheRun> shell;
+  std::optional<WhileTheProgressWindowIsUp> during;
+  std::string box;
+  if (what == "Escape in the progress window") {
+    during.emplace(ui, [](StatusWindow* window) {
+      QTest::keyClick(window, Qt::Key_Escape);
+      return true;
+    });
+  } else if (what == "k-raw values under the calibration curve") {
+    RunState().CorrectionFlag = 4;
+    QTest::mouseClick(form->findChild<QRadioButton*>("OptionIntensityOrKraw(1)"), Qt::LeftButton);
+    Answer(box, QMessageBox::Ok);
+  } else {
+    shell.emplace(run);
+    ASSERT_TRUE(shell->Holding());
+    during.emplace(ui, [this](StatusWindow* window) {
+      if (!WaitingText(window, run)) return false;
+      QTest::mouseClick(window->Command1(), Qt::LeftButton);
+      return true;
+    });
+  }
+  PlotCondition("Mn ka 4 LIF 15");
+  if (during) {
+    EXPECT_TRUE(during->Done()) << what;
+  }
+  if (shell) {
+    EXPECT_TRUE(shell->Running()) << "the plot ended while the run was still locked";
+    shell->Release();
+  }
+  if (what == "k-raw values under the calibration curve") {
+    EXPECT_EQ(box.rfind("K-raw values cannot be plotted under the calibration curve", 0), 0u)
+        << box;
+  }
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->isEnabled(); }, 5000));
+  EXPECT_FALSE(ui.Progress(ProgressWindow::StatusAnal) &&
+               ui.Progress(ProgressWindow::StatusAnal)->isVisible());
+
+  EXPECT_EQ(form->ComboElement()->currentText().toStdString(), "Mn ka 4 LIF 15");
+  EXPECT_EQ(form->LabelFit()->text().toStdString(), "") << what;
+  EXPECT_EQ(plot->xAxis->label().toStdString(), "") << what;
+  EXPECT_EQ(plot->yAxis->label().toStdString(), "") << what;
+  EXPECT_EQ(TitleOf(graph).toStdString(), "") << what;
+  EXPECT_EQ(plot->xAxis->range(), QCPRange(0, 1)) << what;
+  EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 1)) << what;
+  EXPECT_EQ(plot->plottableCount(), 0) << what;
+  EXPECT_EQ(plot->itemCount(), 0) << what;
+  if (*GetParam().screenshot) Screenshot(GetParam().screenshot);
+
+  ASSERT_TRUE(form->IsEnabled("CommandSaveData"));
+  const std::string file = folder.Path("after.DAT");
+  test::ChooseFile(file);
+  QTest::mouseClick(form->findChild<QPushButton*>("CommandSaveData"), Qt::LeftButton);
+  const std::string text = ReadFile(file);
+  // The demo run's Si ka: spectrometer 1, TAP, 40 degrees, 15 kV.
+  EXPECT_EQ(text.substr(0, text.find("\r\n")),
+            "\"" + run + "\" \"Si\" \"ka\" \"1\" \"TAP\" \"40\" \"15\"")
+      << what;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, 2u + static_cast<std::size_t>(siPoints)) << what;
+}
+
+const UnfinishedWindowPlot kUnfinishedWindowPlots[] = {
+    {"Escape in the progress window", "plot-after-a-failed-plot.png"},
+    {"k-raw values under the calibration curve", ""},
+    {"the run locked by another program and the wait cancelled", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, MainWindowUnfinished, ::testing::ValuesIn(kUnfinishedWindowPlots),
+                         test::NameBy([](const UnfinishedWindowPlot& c) { return c.what; }));
+
+// While the run is locked by another program the analysis progress window
+// is drawn and says what it waits for; Cancel ends the wait at once, with
+// no message, and once the other program lets go the same plot is made.
+TEST_F(MainWindowGraph, WaitingForALockedRunIsShownAndCancelEndsIt) {
+  const test::ShortBusyTimeout longWait(120000);
+  Open();
+  // Above the log window, for the screenshot.
+  form->raise();
+  form->activateWindow();
+  ShellHoldingTheRun shell(run);
+  ASSERT_TRUE(shell.Holding());
+  PaintCounter painted;
+  QElapsedTimer seen;
+  WhileTheProgressWindowIsUp during(ui, [&](StatusWindow* window) {
+    if (!WaitingText(window, run)) return false;
+    if (!seen.isValid()) {
+      seen.start();
+      window->Label1()->installEventFilter(&painted);
+      window->Label1()->update();
+      return false;
+    }
+    // Drawn with the text, and kept drawn, before Cancel.
+    if (painted.paints == 0 || seen.elapsed() < 500) return false;
+    EXPECT_FALSE(form->isEnabled()) << "the main window's commands wait with the plot";
+    if (const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR"); dir && *dir) {
+      const QRect both = form->frameGeometry().united(window->frameGeometry());
+      const QPixmap shot =
+          form->screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height());
+      EXPECT_TRUE(
+          shot.save(QString::fromStdString(std::string(dir) + "/waiting-for-a-locked-run.png")));
+    }
+    QTest::mouseClick(window->Command1(), Qt::LeftButton);
+    return true;
+  });
+  // A box would stay open until the watchdog fails the test.
+  PlotCondition("Mn ka 4 LIF 15");
+  EXPECT_TRUE(during.Done()) << "the progress window never said it waits for " << run;
+  EXPECT_GT(painted.paints, 0);
+  EXPECT_TRUE(shell.Running()) << "the plot ended only when the lock did";
+  EXPECT_EQ(form->Graph1()->PointCount(), 0);
+  shell.Release();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a cancelled wait says nothing";
+
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->isEnabled(); }, 5000));
+  PlotCondition("Mn ka 4 LIF 15");
+  EXPECT_EQ(form->Graph1()->Widget()->xAxis->label().toStdString(), "Mn ka Weight Percent");
+  EXPECT_GT(form->Graph1()->PointCount(), 0);
+  EXPECT_FALSE(form->LabelFit()->text().isEmpty());
 }
 
 // No program to show the page: the box names the page.

@@ -20,6 +20,7 @@
 #include "file_text.h"
 #include "probedb/db_engine.h"
 #include "query_db.h"
+#include "recording_ui.h"
 #include "short_busy_timeout.h"
 #include "temp_folder.h"
 
@@ -257,6 +258,29 @@ TEST_F(ConcurrentAccess, AReaderGivesUpAfterItsWaitWithTheLockedMessage) {
   other.Commit();
   EXPECT_EQ(other.Wait(), kCommitted);
   EXPECT_EQ(Count(), 2);
+}
+
+// While it waits, the engine tells the user interface what it waits for at
+// every step and ends the wait as soon as that says the user cancelled it:
+// the command ends as a cancelled one, with no message, while the other
+// program still holds the file. The next read waits afresh.
+TEST_F(ConcurrentAccess, AWaitForALockShowsWhatItWaitsForAndEndsWhenCancelled) {
+  const ShortBusyTimeout longWait(120000);
+  test::RecordingUI ui;
+  OtherWriter other(path, 2, "BEGIN EXCLUSIVE", -1);
+  ASSERT_TRUE(other.Holding());
+  ui.onWait = [&ui] { return ui.waits.size() < 3; };
+  test::ExpectError([&] { Count(); }, "", "Cancelled", MsgKind::Silent);
+  ASSERT_EQ(ui.waits.size(), 3u);
+  for (const std::string& text : ui.waits)
+    EXPECT_EQ(text, "Waiting for " + path + ", which another user or program has locked...");
+  EXPECT_TRUE(other.Running()) << "the wait ended before the lock did";
+
+  ui.onWait = nullptr;
+  ui.waits.clear();
+  other.Commit();
+  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(other.Wait(), kCommitted);
 }
 
 // Our writer, opened for shared or exclusive access, writing on its own or

@@ -52,6 +52,10 @@ class RecordingUI : public UserInterface {
     fileRequests.push_back(r);
     return Next();
   }
+  bool StillWaiting(const std::string& text) override {
+    waits.push_back(text);
+    return onWait ? onWait() : true;
+  }
   void LogAppend(const std::string& text) override { log += text; }
   void TimedMsgBox(const std::string& title, const std::string& text, double seconds) override {
     timedBoxes.push_back({{title, text, MsgKind::Information}, seconds});
@@ -99,6 +103,8 @@ class RecordingUI : public UserInterface {
   int progressHidden = 0;
   int yields = 0;
   std::function<void()> onYield;
+  std::vector<std::string> waits;  // the text of each step of a wait for a lock
+  std::function<bool()> onWait;    // false cancels the wait; unset: it goes on
   std::string log;
   bool logWindowOpen = true;
   std::vector<Answer> defaultButtons;  // default button of each AskWithDefault
