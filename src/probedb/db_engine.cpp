@@ -676,4 +676,17 @@ int64_t Database::Count(std::string_view table, const Criteria& where) {
   return s.ColumnInt(0);
 }
 
+std::optional<Value> Database::FirstRepeated(std::string_view table, std::string_view column) {
+  if (!m_conn) EngineError("Database is not open");
+  const std::string name = ResolveTable(*m_conn, table);
+  const auto columns = TableColumns(*m_conn, name);
+  const std::string quoted =
+      Quote(columns[static_cast<std::size_t>(FindColumn(columns, column, name, *m_conn))].name);
+  Statement s(*m_conn, "SELECT " + quoted + " FROM " + Quote(name) + " WHERE " + quoted +
+                           " IS NOT NULL GROUP BY " + quoted + " HAVING count(*) > 1 ORDER BY " +
+                           quoted + " LIMIT 1");
+  if (!s.Step()) return std::nullopt;
+  return s.Column(0);
+}
+
 }  // namespace orvane::db

@@ -226,6 +226,9 @@ class Database {
   // Deletes the rows that meet every criterion; returns how many.
   int64_t Delete(std::string_view table, const Criteria& where);
   int64_t Count(std::string_view table, const Criteria& where = {});
+  // The smallest value of the column that more than one row holds (Null
+  // not counted); nullopt when every value is held once.
+  std::optional<Value> FirstRepeated(std::string_view table, std::string_view column);
 
   // Creates a table with its columns (text columns compare
   // case-insensitively) and its one-column indexes.

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
 #include "probedb/file_info.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
+#include "query_db.h"
+#include "readable_name.h"
 
 namespace orvane::test {
 namespace {
@@ -352,6 +356,52 @@ TEST_F(BrokenRows, OnlySpecifiedElementsLeaveNoAnalysedChannel) {
   EXPECT_EQ(sample.LastChan, 2);
   EXPECT_EQ(sample.AllMANFlag, kTrue);
 }
+
+// A damaged or hand-edited file may have lost the unique indexes that keep
+// a sample row and a line number to one row each (here replaced by plain
+// ones, as the readers still look rows up by them). Two samples at one row
+// would be read as one sample holding the channels, lines and counts of
+// both; two lines of one number are two lines the run cannot tell apart.
+// Opening the run refuses either, naming both rows.
+struct RepeatedKey {
+  std::string what;
+  std::string sql;   // run on the file past the program, after its rows are written
+  std::string text;  // "%" stands for the path
+};
+void PrintTo(const RepeatedKey& c, std::ostream* os) { *os << c.what; }
+
+class RepeatedKeys : public BrokenRows, public ::testing::WithParamInterface<RepeatedKey> {};
+
+TEST_P(RepeatedKeys, RefuseTheRunNamingBothRows) {
+  FixtureRun run(path, 6.09f);
+  run.AddSample(1, 12, 1, 2, "Basalt");
+  run.AddSample(2, 14, 2, 1, "Granite");
+  run.AddLine(1, 1, 7, -1, 20.0f, 20.0f, 46000.0);
+  run.AddLine(2, 1, 8, -1, 20.0f, 20.0f, 46000.1);
+  run.Close();
+  ASSERT_EQ(ExecDirect(path, GetParam().sql.c_str()), SQLITE_OK);
+  std::string text = GetParam().text;
+  text.replace(text.find('%'), 1, path);
+  ExpectError([&] { DataGetMDBIndex(path); }, "DataGetMDBIndex", text, MsgKind::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatedKeys,
+    ::testing::Values(
+        RepeatedKey{"two samples at one row",
+                    "DROP INDEX \"Sample_Sample Rows\";"
+                    "CREATE INDEX \"Sample_Sample Rows\" ON Sample (RowOrder);"
+                    "UPDATE Sample SET RowOrder = 1 WHERE Names = 'Granite'",
+                    "Sample row 1 of % holds two samples: unknown 12 Basalt set 1 and standard 14 "
+                    "Granite set 2"},
+        RepeatedKey{"two lines of one number",
+                    "DROP INDEX \"Line_Line Numbers\";"
+                    "CREATE INDEX \"Line_Line Numbers\" ON Line (Number);"
+                    "UPDATE Line SET Number = 7",
+                    "Line number 7 of % is held by two lines: line order 1 of sample row 1 "
+                    "(unknown 12 Basalt set 1) and line order 1 of sample row 2 (standard 14 "
+                    "Granite set 2)"}),
+    NameBy([](const RepeatedKey& c) { return c.what; }));
 
 }  // namespace
 }  // namespace orvane::test
