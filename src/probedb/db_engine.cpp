@@ -419,6 +419,14 @@ void RollBackInterruptedWrite(const std::string& path) {
   }
 }
 
+// Whether the file keeps a write-ahead log instead of the rollback journal.
+// Asking reads the file's header (a lock taken and given back) and changes
+// nothing.
+bool InWriteAheadLogMode(Connection& conn) {
+  Statement s(conn, "PRAGMA journal_mode");
+  return s.Step() && SameText(s.ColumnText(0), "wal");
+}
+
 }  // namespace
 
 Database::Database(std::shared_ptr<Connection> conn, bool readOnly)
@@ -466,12 +474,23 @@ Database Database::Open(const std::string& path, bool exclusive, bool readOnly) 
     Exec(*conn, "BEGIN EXCLUSIVE");
     Exec(*conn, "PRAGMA locking_mode = EXCLUSIVE");
     Exec(*conn, "COMMIT");
-  } else if (exclusive) {
-    Exec(*conn, "PRAGMA locking_mode = EXCLUSIVE");
   }
   // A read scope's transaction begins with the first read, which fixes the
   // state every later read of the scope sees.
   const bool scoped = readOnly && ReadScopeActive();
+  if (exclusive && readOnly) {
+    if (!InWriteAheadLogMode(*conn)) {
+      Exec(*conn, "PRAGMA locking_mode = EXCLUSIVE");
+    } else if (!scoped) {
+      // Writers append to the log while a reader reads, so no reader keeps
+      // them out; and one holding the file exclusively must build the log's
+      // index in memory, which the engine does not do read-only. The file
+      // is read in the normal locking mode, inside one read transaction
+      // until it is closed, so its reads see one committed state as a held
+      // lock would give them.
+      Exec(*conn, "BEGIN");
+    }
+  }
   if (scoped) {
     Exec(*conn, "BEGIN");
     conn->reading = true;
