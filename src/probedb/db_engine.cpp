@@ -45,6 +45,12 @@ void OpenHandle(Connection& conn, int flags, const char* what) {
   sqlite3_busy_timeout(conn.handle, BusyTimeout());
 }
 
+std::string CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  const auto p = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : p.string();
+}
+
 [[noreturn]] void EngineError(const std::string& text) { throw OrvaneError("", text); }
 
 [[noreturn]] void EngineError(const Connection& conn, const std::string& what) {
@@ -378,12 +384,6 @@ void CheckWritable(const Connection& conn, bool readOnly) {
 using namespace detail;
 
 namespace {
-
-std::string CanonicalPath(const std::string& path) {
-  std::error_code ec;
-  const auto p = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : p.string();
-}
 
 // Whether a rollback journal beside a file may hold pages to put back. The
 // engine writes the journal's header before it changes the file and removes
