@@ -181,6 +181,13 @@ void CorrectRates(SampleRecord& s, Correction&& correct) {
   }
 }
 
+// "Sample  12 Mg, line  45, channel  2 (Si ka)": the place of one rate.
+std::string RateLabel(const SampleRecord& s, int line, int chan) {
+  return "Sample " + NumText(s.Number) + " " + s.Name + ", line " + NumText(s.LineNumber[line]) +
+         ", channel " + NumText(static_cast<int16_t>(chan)) + " (" + s.Symbol[chan] + " " +
+         s.Xray[chan] + ")";
+}
+
 // Pass 1: the counter's dead time. A line on which a rate of a channel is
 // beyond the counter's limit is marked for that channel and named in the
 // log; the first of the sample is also shown.
@@ -193,12 +200,10 @@ void CorrectDeadTimes(SampleRecord& s) {
   for (int line = 1; line <= s.Datarows; ++line) {
     for (int chan = 1; chan <= s.LastElm; ++chan) {
       if (!IsSet(s.DeadTimeLimitFlag(line, chan))) continue;
-      const std::string text =
-          "Sample " + NumText(s.Number) + " " + s.Name + ", line " + NumText(s.LineNumber[line]) +
-          ", channel " + NumText(static_cast<int16_t>(chan)) + " (" + s.Symbol[chan] + " " +
-          s.Xray[chan] + "): a count rate is at or beyond the dead-time limit (1 / " +
-          NumTextPlain(ToSingle(static_cast<double>(s.DeadTime[chan]) * 1e6)) +
-          " us), the line is left out for this channel";
+      const std::string text = RateLabel(s, line, chan) +
+                               ": a count rate is at or beyond the dead-time limit (1 / " +
+                               NumTextPlain(ToSingle(static_cast<double>(s.DeadTime[chan]) * 1e6)) +
+                               " us), the line is left out for this channel";
       if (!FirstTimeInScope(text)) continue;
       IOWriteLog(text);
       if (first.empty()) first = text;
@@ -212,8 +217,20 @@ void CorrectDeadTimes(SampleRecord& s) {
 void CorrectBeamDrift(SampleRecord& s) {
   const bool combined = IsSet(s.CombinedConditionsFlag);
   CorrectRates(s, [&s, combined](float& rate, int line, int chan) {
-    DataCorrectDataBeamDrift(rate,
-                             combined ? s.OnBeamCountsArray(line, chan) : s.OnBeamCount[line]);
+    const float beam = combined ? s.OnBeamCountsArray(line, chan) : s.OnBeamCount[line];
+    const float measured = rate;
+    try {
+      DataCorrectDataBeamDrift(rate, beam);
+    } catch (const OrvaneError& e) {
+      if (e.Text() != kOverflow) throw;
+      // A beam reading far below the nominal beam (a reading near 0) takes
+      // the rate beyond any 32-bit number: the message says which.
+      Fail("DataCorrectDataBeamDrift",
+           RateLabel(s, line, chan) + ": the count rate " + NumTextPlain(measured) +
+               " corrected to the nominal beam " + NumTextPlain(RunState().NominalBeam) +
+               " from its beam reading (" + (combined ? "OnBeamCountsArray" : "OnBeamCount") +
+               ") of " + NumTextPlain(beam) + " does not fit a 32-bit number (Overflow)");
+    }
   });
 }
 

@@ -340,6 +340,7 @@ Flag UpdateChangedSample(const SampleRecord& sample) {
 void UpdateAnalyze(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sample,
                    SampleRecord& stdsample) {
   Trap("UpdateAnalyze", [&] {
+    CheckTakeOffAngles("UpdateAnalyze", sample);
     AnalyzeInitAnalysis(analysis);
     DataMAN(1, sample);
 

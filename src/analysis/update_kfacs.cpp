@@ -282,10 +282,24 @@ bool UsesAlphaFactors(const char* procedure) {
   return CorrectionPathOf(RunState().CorrectionFlag, procedure) == CorrectionPath::AlphaFactors;
 }
 
+void CheckTakeOffAngles(const char* procedure, const SampleRecord& sample) {
+  const auto check = [&](float angle, const std::string& where) {
+    if (angle == 0.0f || (angle > 0.0f && angle <= 90.0f)) return;
+    Warn(procedure, "Sample " + NumText(sample.Number) + " " + sample.Name + where +
+                        ": the take-off angle " + NumTextPlain(angle) +
+                        " is not above 0 and at most 90 degrees");
+  };
+  check(sample.TakeOff, "");
+  for (int16_t c = 1; c <= sample.LastChan; ++c)
+    check(sample.TakeOffArray[c],
+          ", channel " + NumText(c) + " (" + sample.Symbol[c] + " " + sample.Xray[c] + ")");
+}
+
 void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
                      AnalysisRecord& analysis, const SampleRecord& sample,
                      SampleRecord& stdsample) {
   Trap("UpdateCalculate", [&] {
+    CheckTakeOffAngles("UpdateCalculate", sample);
     const CorrectionPath path = CorrectionPathOf(RunState().CorrectionFlag, "UpdateCalculate");
     if (path == CorrectionPath::AlphaFactors) {
       UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);

@@ -45,6 +45,13 @@ constexpr bool IsAlphaFactorMethod(int16_t correctionFlag) {
 // flag is CorrectionPathOf's warning, titled procedure.
 bool UsesAlphaFactors(const char* procedure);
 
+// Refuses a sample whose take-off angle (its own or a channel's; 0 means the
+// default) is not above 0 and at most 90 degrees, naming the sample, the
+// channel and the angle: the matrix correction divides by its sine and
+// takes logarithms of path lengths through it. The warning is titled
+// procedure.
+void CheckTakeOffAngles(const char* procedure, const SampleRecord& sample);
+
 // The factors of standard stdnumber, at position stdindex of the run's
 // standard list, for the sample's channel set: its composition aligned by
 // UpdateCalculateUpdateStandard, then ZAFStd (ZAF path and calibration

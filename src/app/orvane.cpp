@@ -1,8 +1,6 @@
 #include "app/orvane.h"
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "analysis/analyze_line.h"
@@ -132,10 +130,8 @@ void KeepOrForget(OrvaneKeptAnalysis& kept) {
   const SampleListState& list = SampleList();
   // Judged once this command's read of both files has begun: no commit of
   // another program can then come between the stamps and the rows read.
-  db::ReadScopeHold(Services().ProbeDataFile);
-  db::ReadScopeHold(StandardDb().StandardDataFile);
-  const OrvaneFileStamp run = OrvaneFileStampOf(Services().ProbeDataFile);
-  const OrvaneFileStamp standards = OrvaneFileStampOf(StandardDb().StandardDataFile);
+  const db::FileMark run = db::ReadScopeMark(Services().ProbeDataFile);
+  const db::FileMark standards = db::ReadScopeMark(StandardDb().StandardDataFile);
   if (kept.ProbeDataFile == Services().ProbeDataFile &&
       kept.StandardDataFile == StandardDb().StandardDataFile && kept.RunStamp == run &&
       kept.StandardStamp == standards && kept.NumberOfSamples == list.NumberOfSamples &&
@@ -195,22 +191,6 @@ void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
 }
 
 }  // namespace
-
-OrvaneFileStamp OrvaneFileStampOf(const std::string& path) {
-  OrvaneFileStamp stamp;
-  std::error_code error;
-  const auto look = [&error](const std::filesystem::path& file, std::uintmax_t& size,
-                             std::int64_t& written) {
-    size = std::filesystem::file_size(file, error);
-    if (error) size = 0;
-    const auto time = std::filesystem::last_write_time(file, error);
-    written = error ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
-  };
-  if (path.empty()) return stamp;
-  look(path, stamp.size, stamp.written);
-  look(path + "-wal", stamp.logSize, stamp.logWritten);
-  return stamp;
-}
 
 OrvaneState::OrvaneState() : Engine(std::make_unique<ZAFEngine>()) {
   InitStandards(CurrentAnalysis);

@@ -22,6 +22,7 @@
 #include "common/analysis_record.h"
 #include "common/sample_record.h"
 #include "physics/zaf_state.h"
+#include "probedb/db_engine.h"
 #include "probedb/run_options.h"
 
 namespace orvane {
@@ -74,19 +75,12 @@ struct OrvaneKeptRow {
 // (ForceReloadFlag) drops the analyses and keeps the rows as read: the run
 // they were read from is unchanged. A new condition list reads the rows
 // afresh.
-// What a file's state is judged by: its size and last write, and those of
-// its write-ahead log, which another program's commits change first.
-struct OrvaneFileStamp {
-  std::uintmax_t size = 0, logSize = 0;
-  std::int64_t written = 0, logWritten = 0;  // file-clock ticks
-  bool operator==(const OrvaneFileStamp&) const = default;
-};
-OrvaneFileStamp OrvaneFileStampOf(const std::string& path);
-
+// A file's state is judged by its mark (db::FileMark), taken once the
+// command's read of it has begun.
 struct OrvaneKeptAnalysis {
   std::string ProbeDataFile;
   std::string StandardDataFile;
-  OrvaneFileStamp RunStamp, StandardStamp;
+  db::FileMark RunStamp, StandardStamp;
   int16_t NumberOfSamples = 0;
   int16_t LastLineNumber = 0;
   RunOptions Options;

@@ -80,6 +80,12 @@ void OpenHandle(Connection& conn, int flags, const char* what) {
   sqlite3_busy_handler(conn.handle, WaitForLock, &conn);
 }
 
+std::string CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  const auto p = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : p.string();
+}
+
 [[noreturn]] void EngineError(const std::string& text) { throw OrvaneError("", text); }
 
 [[noreturn]] void EngineError(const Connection& conn, const std::string& what) {
@@ -418,12 +424,6 @@ using namespace detail;
 
 namespace {
 
-std::string CanonicalPath(const std::string& path) {
-  std::error_code ec;
-  const auto p = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : p.string();
-}
-
 // Whether a rollback journal beside a file may hold pages to put back. The
 // engine writes the journal's header before it changes the file and removes
 // the journal when the write is committed; a journal whose header is still
@@ -456,6 +456,14 @@ void RollBackInterruptedWrite(const std::string& path) {
     IOWriteLog("An interrupted write to " + path +
                " was undone: the database is opened as of its last completed write");
   }
+}
+
+// Whether the file keeps a write-ahead log instead of the rollback journal.
+// Asking reads the file's header (a lock taken and given back) and changes
+// nothing.
+bool InWriteAheadLogMode(Connection& conn) {
+  Statement s(conn, "PRAGMA journal_mode");
+  return s.Step() && SameText(s.ColumnText(0), "wal");
 }
 
 }  // namespace
@@ -505,12 +513,23 @@ Database Database::Open(const std::string& path, bool exclusive, bool readOnly) 
     Exec(*conn, "BEGIN EXCLUSIVE");
     Exec(*conn, "PRAGMA locking_mode = EXCLUSIVE");
     Exec(*conn, "COMMIT");
-  } else if (exclusive) {
-    Exec(*conn, "PRAGMA locking_mode = EXCLUSIVE");
   }
   // A read scope's transaction begins with the first read, which fixes the
   // state every later read of the scope sees.
   const bool scoped = readOnly && ReadScopeActive();
+  if (exclusive && readOnly) {
+    if (!InWriteAheadLogMode(*conn)) {
+      Exec(*conn, "PRAGMA locking_mode = EXCLUSIVE");
+    } else if (!scoped) {
+      // Writers append to the log while a reader reads, so no reader keeps
+      // them out; and one holding the file exclusively must build the log's
+      // index in memory, which the engine does not do read-only. The file
+      // is read in the normal locking mode, inside one read transaction
+      // until it is closed, so its reads see one committed state as a held
+      // lock would give them.
+      Exec(*conn, "BEGIN");
+    }
+  }
   if (scoped) {
     Exec(*conn, "BEGIN");
     conn->reading = true;
@@ -713,6 +732,19 @@ int64_t Database::Count(std::string_view table, const Criteria& where) {
   for (std::size_t i = 0; i < binds.size(); ++i) s.Bind(static_cast<int>(i + 1), binds[i]);
   s.Step();
   return s.ColumnInt(0);
+}
+
+std::optional<Value> Database::FirstRepeated(std::string_view table, std::string_view column) {
+  if (!m_conn) EngineError("Database is not open");
+  const std::string name = ResolveTable(*m_conn, table);
+  const auto columns = TableColumns(*m_conn, name);
+  const std::string quoted =
+      Quote(columns[static_cast<std::size_t>(FindColumn(columns, column, name, *m_conn))].name);
+  Statement s(*m_conn, "SELECT " + quoted + " FROM " + Quote(name) + " WHERE " + quoted +
+                           " IS NOT NULL GROUP BY " + quoted + " HAVING count(*) > 1 ORDER BY " +
+                           quoted + " LIMIT 1");
+  if (!s.Step()) return std::nullopt;
+  return s.Column(0);
 }
 
 }  // namespace orvane::db

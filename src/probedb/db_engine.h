@@ -42,6 +42,7 @@
 //   the procedure that traps it supplies the box title.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -179,6 +180,33 @@ struct ColumnInfo {
 
 class Recordset;
 
+// What tells one committed state of a database file from another: its size
+// and last write, those of its write-ahead log, the change counter the
+// engine keeps in the file's header (every commit in the rollback journal
+// raises it) and the header of its write-ahead log (new with every reuse of
+// the log). A restore that puts back a file's size and time (a copy that
+// keeps times, a touch) still changes the counter or the log.
+struct FileMark {
+  std::uintmax_t size = 0, logSize = 0;
+  std::int64_t written = 0, logWritten = 0;  // file-clock ticks
+  std::uint32_t changeCounter = 0;
+  std::array<unsigned char, 32> logHeader{};  // all 0 without a log
+  // False when the state could not be pinned down: the write-ahead log
+  // changed while the mark was taken, or the scope read the file before.
+  // Such a mark equals no other, so whatever was read with it is read again.
+  bool settled = true;
+  bool operator==(const FileMark& other) const;
+};
+
+// Begins the read of the file at path in the scope in force, when it has not
+// begun, and gives the mark of the state that read sees. Under the rollback
+// journal no other program's commit reaches the file until the scope ends;
+// under a write-ahead log other programs go on committing, so the log is
+// looked at before and after the read begins, and a change between the two
+// leaves the mark unsettled. Without a scope: the file's mark now. A blank
+// path gives the mark of no file.
+FileMark ReadScopeMark(const std::string& path);
+
 // How long a connection waits for a file that another connection has
 // locked, in milliseconds.
 inline constexpr int kBusyTimeoutMs = 10000;
@@ -228,6 +256,9 @@ class Database {
   // Deletes the rows that meet every criterion; returns how many.
   int64_t Delete(std::string_view table, const Criteria& where);
   int64_t Count(std::string_view table, const Criteria& where = {});
+  // The smallest value of the column that more than one row holds (Null
+  // not counted); nullopt when every value is held once.
+  std::optional<Value> FirstRepeated(std::string_view table, std::string_view column);
 
   // Creates a table with its columns (text columns compare
   // case-insensitively) and its one-column indexes.
@@ -257,6 +288,7 @@ class Database {
  private:
   Database(std::shared_ptr<detail::Connection> conn, bool readOnly);
   friend class Recordset;
+  friend FileMark ReadScopeMark(const std::string& path);
   std::shared_ptr<detail::Connection> m_conn;
   bool m_readOnly = true;
 };
@@ -375,12 +407,6 @@ class ReadScope {
  private:
   bool m_outer = false;  // this scope began the read, not a joined one
 };
-
-// Begins the read of the file at path in the scope in force, when it has not
-// begun (nothing without a scope): from then to the scope's end no other
-// program's commit reaches the file, so what the file system says of it (its
-// size, its last write) describes the state the scope reads.
-void ReadScopeHold(const std::string& path);
 
 // The workspace transaction. Begin covers every read-write database open now
 // and every one opened before Commit or Rollback.

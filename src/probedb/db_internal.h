@@ -61,6 +61,9 @@ struct Connection {
   std::unordered_map<std::string, CachedStatement> statements;
 };
 
+// The path by which a file is known to the workspace and the read scope.
+std::string CanonicalPath(const std::string& path);
+
 // Opens the SQLite connection of conn (path, flags) and sets the engine's
 // wait for a locked file on it; an engine error when the file cannot be
 // opened.

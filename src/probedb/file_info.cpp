@@ -180,6 +180,15 @@ float FileInfoGetVersion(const std::string& path, const std::string& kindWord) {
                ") is newer than the program version number (v. " + NumText(ProgramVersionNumber) +
                "). Please upgrade the program files to v. " + v + " or higher and try again.");
     }
+    // No program of the family wrote files before version 1: a lower
+    // version (0, a negative number) is a damaged or hand-edited File row,
+    // whose version gates would read the file wrongly.
+    if (!(version >= kFirstFileVersion)) {
+      Warn("FileInfoGetVersion", "The database file version number (v. " + NumText(version) +
+                                     ") of " + path +
+                                     " is not a version of these database files: the File table "
+                                     "of the file is damaged or was edited.");
+    }
     if (version < k32BitVersion && kindWord != "PROBE") {
       Warn("FileInfoGetVersion",
            "The database file version number (v. " + NumText(version) + ") indicates that " + path +

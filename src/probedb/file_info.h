@@ -24,6 +24,8 @@ namespace orvane {
 inline constexpr float kCustomTextVersion = 2.05f;
 // Non-probe files below this version were written by the 16-bit programs.
 inline constexpr float k32BitVersion = 4.0f;
+// The lowest version of any file of the family; a File row below it is refused.
+inline constexpr float kFirstFileVersion = 1.0f;
 
 // The kinds of database file (DatabaseFileType).
 enum class DatabaseFileType : int16_t { Standard = 1, Probe, Setup, User, Position, Xray };

@@ -1,7 +1,11 @@
 #include "probedb/probe_fields.h"
 
+#include <cmath>
+
 #include "common/checked.h"
+#include "common/error.h"
 #include "common/misc_string.h"
+#include "common/numtext.h"
 #include "common/service_settings.h"
 #include "probedb/file_info.h"
 
@@ -20,24 +24,48 @@ void RowReader::CheckNotNull(std::string_view column) const {
   if (m_rs.IsNull(column)) RunTimeError(NullValueText(m_table, column, m_file));
 }
 
-int16_t RowReader::Integer(std::string_view column) const {
+namespace {
+
+// A stored value as a message shows it.
+std::string CellText(const db::Value& v) {
+  if (v.IsText()) return "\"" + v.Text() + "\"";
+  if (v.IsInteger()) return NumTextPlain(v.Integer());
+  if (v.IsReal() && std::isinf(v.Real())) return v.Real() > 0 ? "infinity" : "minus infinity";
+  if (v.IsReal()) return NumTextPlain(v.Real());
+  return "Null";
+}
+
+}  // namespace
+
+template <class Read>
+auto RowReader::Number(std::string_view column, const char* fits, Read read) const {
   CheckNotNull(column);
-  return m_rs.GetInteger(column);
+  try {
+    return read();
+  } catch (const OrvaneError& e) {
+    const bool mismatch = e.Text() == kTypeMismatch;
+    if (!e.Procedure().empty() || (!mismatch && e.Text() != kOverflow)) throw;
+    const std::string about = m_about ? m_about() + ": " : "";
+    RunTimeError(about + std::string(column) + " " + CellText(m_rs.Get(column)) +
+                 (mismatch ? " is not a number (" : " does not fit " + std::string(fits) + " (") +
+                 e.Text() + ", table " + m_table + " in " + m_file + ")");
+  }
+}
+
+int16_t RowReader::Integer(std::string_view column) const {
+  return Number(column, "a 16-bit whole number", [&] { return m_rs.GetInteger(column); });
 }
 
 int32_t RowReader::Long(std::string_view column) const {
-  CheckNotNull(column);
-  return m_rs.GetLong(column);
+  return Number(column, "a 32-bit whole number", [&] { return m_rs.GetLong(column); });
 }
 
 float RowReader::Single(std::string_view column) const {
-  CheckNotNull(column);
-  return m_rs.GetSingle(column);
+  return Number(column, "a 32-bit number", [&] { return m_rs.GetSingle(column); });
 }
 
 double RowReader::Date(std::string_view column) const {
-  CheckNotNull(column);
-  return m_rs.GetDate(column);
+  return Number(column, "a date", [&] { return m_rs.GetDate(column); });
 }
 
 std::string RowReader::Text(std::string_view column) const { return Trim(m_rs.GetText(column)); }

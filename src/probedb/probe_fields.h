@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,12 +23,15 @@ bool VersionFrom(float v);
 // Typed reads of the current row of a recordset over one table of one file.
 // Texts are trimmed of blanks (a Null text reads as ""). A Null read into a
 // number is the run-time error "Invalid use of Null" followed by the column,
-// the table and the file, so the bad row can be found; a value outside the
-// target's range is "Overflow".
+// the table and the file, so the bad row can be found. A value outside the
+// target's range ("Overflow") or a text that is no number ("Type mismatch")
+// is named with the column, the value, the table and the file, after what
+// about says of the row read (the sample, line and channel), asked only then.
 class RowReader {
  public:
-  RowReader(const db::Recordset& rs, std::string table, std::string file)
-      : m_rs(rs), m_table(std::move(table)), m_file(std::move(file)) {}
+  RowReader(const db::Recordset& rs, std::string table, std::string file,
+            std::function<std::string()> about = {})
+      : m_rs(rs), m_table(std::move(table)), m_file(std::move(file)), m_about(std::move(about)) {}
 
   int16_t Integer(std::string_view column) const;
   int32_t Long(std::string_view column) const;
@@ -37,9 +41,13 @@ class RowReader {
 
  private:
   void CheckNotNull(std::string_view column) const;
+  // Reads a number of the column with read; fits names the target's range.
+  template <class Read>
+  auto Number(std::string_view column, const char* fits, Read read) const;
   const db::Recordset& m_rs;
   std::string m_table;
   std::string m_file;
+  std::function<std::string()> m_about;
 };
 
 // The text of a Null read into a number of this column.

@@ -1,5 +1,7 @@
 #include "probedb/sample_list.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/checked.h"
@@ -50,6 +52,19 @@ void InitStandard() {
   });
 }
 
+namespace {
+
+// "standard 12 Mg set 1", a sample of the list named in a message.
+std::string SampleText(int16_t type, int16_t number, int16_t set, const std::string& name) {
+  const char* const kind = type == 1   ? "standard "
+                           : type == 2 ? "unknown "
+                           : type == 3 ? "wavescan "
+                                       : "sample ";
+  return kind + NumTextPlain(number) + " " + name + " set " + NumTextPlain(set);
+}
+
+}  // namespace
+
 void DataOpenOldFile(const std::string& file) {
   Trap("DataOpenOldFile", [&] {
     std::string path = file;
@@ -79,11 +94,22 @@ void DataGetMDBIndex(const std::string& file) {
         const int16_t r = row.Integer("RowOrder");
         const int16_t number = row.Integer("Numbers");
         const int16_t type = row.Integer("Types");
+        const int16_t set = row.Integer("Sets");
+        const std::string name = row.Text("Names");
+        // Every reader finds a sample by its row: two samples at one row
+        // would have their channels, lines and counts read as one.
+        if (r >= 1 && r <= MAXSAMPLE && seen[static_cast<std::size_t>(r)]) {
+          Warn("DataGetMDBIndex", "Sample row " + NumTextPlain(r) + " of " + file +
+                                      " holds two samples: " +
+                                      SampleText(s.SampleTypes[r], s.SampleNumbers[r],
+                                                 s.SampleSets[r], s.SampleNames[r]) +
+                                      " and " + SampleText(type, number, set, name));
+        }
         s.SampleNumbers[r] = number;
         seen[static_cast<std::size_t>(r)] = true;
-        s.SampleSets[r] = row.Integer("Sets");
+        s.SampleSets[r] = set;
         s.SampleTypes[r] = type;
-        s.SampleNames[r] = row.Text("Names");
+        s.SampleNames[r] = name;
         s.SampleDescriptions[r] = row.Text("Descriptions");
         if (type == 1 && IPOS2(s.NumberOfStandards, number, s.StandardNumbers) == 0) {
           if (s.NumberOfStandards >= MAXSTD)
@@ -105,6 +131,29 @@ void DataGetMDBIndex(const std::string& file) {
         IOWriteLog("Warning: sample row " + NumText(static_cast<int16_t>(r)) + " is missing in " +
                    file);
       }
+    }
+
+    // A line is known by its number across the run (the volatile fits and
+    // the log name lines by it): one number held by two lines is refused.
+    if (const std::optional<db::Value> number = database.FirstRepeated("Line", "Number")) {
+      db::Recordset twice =
+          database.Select("Line", {db::Eq("Number", *number)}, {}, db::RecordsetType::Snapshot);
+      const RowReader line(twice, "Line", file);
+      std::string where = "Line number " + NumTextPlain(line.Integer("Number")) + " of " + file +
+                          " is held by two lines: ";
+      for (int k = 1; k <= 2 && !twice.Eof(); ++k, twice.MoveNext()) {
+        const int16_t r = line.Integer("LineToRow");
+        if (k == 2) where += " and ";
+        where += "line order " + NumTextPlain(line.Integer("LineOrder")) + " of sample row " +
+                 NumTextPlain(r);
+        if (r >= 1 && r <= s.NumberOfSamples && seen[static_cast<std::size_t>(r)]) {
+          where +=
+              " (" +
+              SampleText(s.SampleTypes[r], s.SampleNumbers[r], s.SampleSets[r], s.SampleNames[r]) +
+              ")";
+        }
+      }
+      Warn("DataGetMDBIndex", where);
     }
 
     // A flag is set when it is not 0, whatever value the writer stored.

@@ -38,6 +38,18 @@ std::string SampleLabel(int16_t row) {
   return "Sample " + NumText(s.SampleNumbers[row]) + " " + s.SampleNames[row];
 }
 
+// "Sample  12 Basalt, line  7, channel  1 (Si ka)": the place of a value
+// read; a line or channel not known yet (0) is left out.
+std::string PlaceLabel(int16_t row, const SampleRecord& sample, int line, int chan) {
+  std::string text = SampleLabel(row);
+  if (line >= 1 && line <= MAXROW) text += ", line " + NumText(sample.LineNumber[line]);
+  if (chan >= 1 && chan <= MAXCHAN) {
+    text += ", channel " + NumText(static_cast<int16_t>(chan)) + " (" + sample.Symbol[chan] + " " +
+            sample.Xray[chan] + ")";
+  }
+  return text;
+}
+
 void CheckChannel(const char* procedure, int16_t row, int c, const std::string& file) {
   if (c < 1 || c > MAXCHAN) {
     Warn(procedure, SampleLabel(row) + " has an invalid element channel in " + file);
@@ -123,10 +135,12 @@ void ReadChannel(const RowReader& row, int c, SampleRecord& sample) {
 void ReadLines(db::Database& database, int16_t row, const std::string& file, SampleRecord& sample) {
   db::Recordset rs =
       database.Select("Line", {db::Eq("LineToRow", row)}, {}, db::RecordsetType::Snapshot);
-  const RowReader r(rs, "Line", file);
+  int16_t at = 0;  // the line being read, once its number is known
+  const RowReader r(rs, "Line", file, [&] { return PlaceLabel(row, sample, at, 0); });
   Array1<bool, MAXROW> read;
   read.Fill(false);
   for (; !rs.Eof(); rs.MoveNext()) {
+    at = 0;
     const int16_t l = r.Integer("LineOrder");
     CheckLine("DataGetMDBSampleOnly", row, l, file);
     // Two lines at one place: their counts share the place's Count rows,
@@ -138,6 +152,7 @@ void ReadLines(db::Database& database, int16_t row, const std::string& file, Sam
     }
     read[l] = true;
     sample.LineNumber[l] = r.Integer("Number");
+    at = l;
     sample.LineStatus[l] = r.Integer("Status");
     ++sample.Datarows;
     if (IsSet(sample.LineStatus[l])) ++sample.GoodDatarows;
@@ -172,12 +187,16 @@ void ReadCounts(db::Database& database, int16_t row, const std::string& file,
                 SampleRecord& sample) {
   db::Recordset rs =
       database.Select("Count", {db::Eq("CountToRow", row)}, {}, db::RecordsetType::Snapshot);
-  const RowReader r(rs, "Count", file);
+  int16_t line = 0, chan = 0;  // the place being read, once known
+  const RowReader r(rs, "Count", file, [&] { return PlaceLabel(row, sample, line, chan); });
   for (; !rs.Eof(); rs.MoveNext()) {
+    line = chan = 0;
     const int16_t c = r.Integer("ElementOrder");
     const int16_t l = r.Integer("LineOrder");
     CheckChannel("DataGetMDBSample", row, c, file);
     CheckLine("DataGetMDBSample", row, l, file);
+    line = l;
+    chan = c;
     sample.OnCount(l, c) = r.Single("OnCount");
     sample.HiCount(l, c) = r.Single("HiCount");
     sample.LoCount(l, c) = r.Single("LoCount");
@@ -196,12 +215,16 @@ void ReadEDS(db::Database& database, int16_t row, const std::string& file, Sampl
   sample.WeightPercent.ReDim(MAXROW, MAXCHAN);
   db::Recordset rs =
       database.Select("EDS", {db::Eq("EDSToRow", row)}, {}, db::RecordsetType::Snapshot);
-  const RowReader r(rs, "EDS", file);
+  int16_t line = 0, chan = 0;  // the place being read, once known
+  const RowReader r(rs, "EDS", file, [&] { return PlaceLabel(row, sample, line, chan); });
   for (; !rs.Eof(); rs.MoveNext()) {
+    line = chan = 0;
     const int16_t c = r.Integer("ElementOrder");
     const int16_t l = r.Integer("LineOrder");
     CheckChannel("DataGetMDBSample", row, c, file);
     CheckLine("DataGetMDBSample", row, l, file);
+    line = l;
+    chan = c;
     sample.WeightPercent(l, c) = r.Single("WeightPercent");
   }
 }
@@ -220,10 +243,12 @@ void ReadScans(db::Database& database, int16_t row, const std::string& file, Sam
   sample.InteCountTimes.Erase();
   db::Recordset rs =
       database.Select("Inte", {db::Eq("InteToRow", row)}, {}, db::RecordsetType::Snapshot);
-  const RowReader r(rs, "Inte", file);
+  int16_t line = 0, chan = 0;  // the place being read, once known
+  const RowReader r(rs, "Inte", file, [&] { return PlaceLabel(row, sample, line, chan); });
   Array1<int8_t, MAXROW> lineKnown;  // 1 a data line of the row, -1 none, 0 not asked yet
   lineKnown.Fill(0);
   for (; !rs.Eof(); rs.MoveNext()) {
+    line = chan = 0;
     const int16_t c = r.Integer("InteElementOrder");
     const int16_t l = r.Integer("InteLineOrder");
     const int16_t k = r.Integer("InteInteOrder");
@@ -246,6 +271,8 @@ void ReadScans(db::Database& database, int16_t row, const std::string& file, Sam
       Warn("DataGetMDBSample", SampleLabel(row) + " channel " + NumText(c) +
                                    " is not flagged as an integrated intensity channel in " + file);
     }
+    line = l;
+    chan = c;
     if (sample.IntePositions.Empty()) {
       sample.IntePositions.ReDim(MAXROW, MAXCHAN);
       sample.InteIntensities.ReDim(MAXROW, MAXCHAN);
@@ -352,15 +379,18 @@ void DataGetMDBSampleOnly(int16_t row, SampleRecord& sample) {
       if (!rs.Seek(row)) {
         Warn("DataGetMDBSampleOnly", SampleLabel(row) + " was not found in " + file);
       }
-      ReadHeader(RowReader(rs, "Sample", file), sample);
+      ReadHeader(RowReader(rs, "Sample", file, [&] { return SampleLabel(row); }), sample);
     }
     {
       db::Recordset rs = database.Select("Element", {db::Eq("ElementToRow", row)}, {},
                                          db::RecordsetType::Snapshot);
-      const RowReader r(rs, "Element", file);
+      int16_t at = 0;  // the channel being read, once its order is known
+      const RowReader r(rs, "Element", file, [&] { return PlaceLabel(row, sample, 0, at); });
       for (; !rs.Eof(); rs.MoveNext()) {
+        at = 0;
         const int16_t c = r.Integer("ElementOrder");
         CheckChannel("DataGetMDBSampleOnly", row, c, file);
+        at = c;
         ReadChannel(r, c, sample);
       }
     }

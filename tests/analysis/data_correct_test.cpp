@@ -254,6 +254,36 @@ TEST_F(Correction, UnderCombinedConditionsEachChannelTakesItsOwnBeam) {
   EXPECT_EQ(s.CorData(1, 3), 10.0f);
 }
 
+// A beam reading near 0 (a denormal 1e-40 of a damaged line) takes a rate
+// beyond every 32-bit number: 1000 x 20 / 1e-40 = 2e44 > 3.4e38. The
+// message names the sample, the line, the channel, the beam field and its
+// value, on the line's beam and under combined conditions on the channel's.
+TEST_F(Correction, ABeamReadingThatTakesARateBeyondA32BitNumberIsNamed) {
+  RunState().UseDeadtimeCorrectionFlag = kFalse;
+  SampleRecord s = MakeSample(2, 2, 1000.0f, 0.0f, 0.0f);
+  s.Number = 12;
+  s.Name = "Mg";
+  s.LineNumber[1] = 44;
+  s.LineNumber[2] = 45;
+  s.OnBeamCount[2] = 1e-40f;
+  ExpectError([&] { DataCorrectData(0, s); }, "DataCorrectDataBeamDrift",
+              "Sample  12 Mg, line  45, channel  1 (Si ka): the count rate 1000 corrected to the "
+              "nominal beam 20 from its beam reading (OnBeamCount) of 1E-40 does not fit a 32-bit "
+              "number (Overflow)",
+              MsgKind::Error);
+  SampleRecord combined = MakeSample(2, 2, 1000.0f, 0.0f, 0.0f);
+  combined.Number = 12;
+  combined.Name = "Mg";
+  combined.LineNumber[1] = 44;
+  combined.CombinedConditionsFlag = kTrue;
+  combined.OnBeamCountsArray(1, 2) = 1e-40f;
+  ExpectError([&] { DataCorrectData(0, combined); }, "DataCorrectDataBeamDrift",
+              "Sample  12 Mg, line  44, channel  2 (Si ka): the count rate 1000 corrected to the "
+              "nominal beam 20 from its beam reading (OnBeamCountsArray) of 1E-40 does not fit a "
+              "32-bit number (Overflow)",
+              MsgKind::Error);
+}
+
 TEST_F(Correction, AZeroBeamLeavesTheLineAsMeasured) {
   RunState().UseDeadtimeCorrectionFlag = kFalse;
   SampleRecord s = MakeSample(1, 1, 1000.0f, 100.0f, 100.0f);

@@ -82,6 +82,50 @@ TEST_F(StandardKfacs, EachStandardIsCalculatedOnceWhateverRolesItPlays) {
   EXPECT_GT(analysis.StdZAFFactors(4, f, kFe), 1.0f);
 }
 
+// A take-off angle the instrument cannot have, stored in a run, stops the
+// standards' calculation with a warning naming the sample, the channel and
+// the angle, before the matrix correction divides by its sine (a negative
+// angle once ended as "Invalid procedure call or argument" titled ZAFFlu).
+// 0 stands for the default take-off; 90 degrees is the steepest angle.
+struct TakeOffCase {
+  std::string what;
+  float sampleAngle;   // the sample's own take-off
+  float channelAngle;  // Fe ka's take-off
+  std::string refusal; // "" when accepted
+};
+void PrintTo(const TakeOffCase& c, std::ostream* os) { *os << c.what; }
+
+class TakeOffAngles : public StandardKfacs, public ::testing::WithParamInterface<TakeOffCase> {};
+
+TEST_P(TakeOffAngles, OutsideAbove0To90DegreesAreRefusedNamingTheSampleAndChannel) {
+  s.TakeOff = GetParam().sampleAngle;
+  for (int c = 1; c <= s.LastChan; ++c) s.TakeOffArray[c] = s.TakeOff;
+  s.TakeOffArray[kFe] = GetParam().channelAngle;
+  const auto calculate = [&] { UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample); };
+  if (GetParam().refusal.empty()) {
+    EXPECT_NO_THROW(calculate());
+    return;
+  }
+  ExpectError(calculate, "UpdateCalculate", GetParam().refusal, MsgKind::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TakeOffAngles,
+    ::testing::Values(
+        TakeOffCase{"40 degrees", 40.0f, 40.0f, ""},
+        TakeOffCase{"the sample at 90 degrees", 90.0f, 90.0f, ""},
+        TakeOffCase{"a channel at the default 0", 40.0f, 0.0f, ""},
+        TakeOffCase{"the sample at -40 degrees", -40.0f, -40.0f,
+                    "Sample  50 Forsterite: the take-off angle -40 is not above 0 and at most 90 "
+                    "degrees"},
+        TakeOffCase{"one channel at -40 degrees", 40.0f, -40.0f,
+                    "Sample  50 Forsterite, channel  2 (Fe ka): the take-off angle -40 is not "
+                    "above 0 and at most 90 degrees"},
+        TakeOffCase{"one channel at 90.5 degrees", 40.0f, 90.5f,
+                    "Sample  50 Forsterite, channel  2 (Fe ka): the take-off angle 90.5 is not "
+                    "above 0 and at most 90 degrees"}),
+    NameBy([](const TakeOffCase& c) { return c.what; }));
+
 TEST_F(StandardKfacs, EveryRunStandardIsCalculatedWithLogLines) {
   UpdateAllStdKfacs(engine, analysis, s, stdsample);
   const std::string log = LogText();

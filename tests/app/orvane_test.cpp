@@ -716,6 +716,12 @@ std::vector<std::tuple<float, float, std::string>> FreshPlot(int k,
   return PointsOf(g);
 }
 
+// Runs a command of other programs (the sqlite3 shell, touch, cp) through
+// the shell; the test's own paths only.
+void Shell(const std::string& command) {
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 class OrvaneKept;
 struct KeptChange {
   std::string what;
@@ -801,6 +807,30 @@ const KeptChange kKeptChanges[] = {
        ASSERT_EQ(std::system(command.c_str()), 0) << command;
      }},
     {"another run opened at the same path", [](OrvaneKept& t) { t.OpenOtherRun(); }},
+    // A write that leaves the file's size as it was, its last-write time
+    // then put back as a restore or a touch does: only the file's own
+    // change counter tells the states apart.
+    {"the run's peak counts raised by another program, its time put back",
+     [](OrvaneKept&) {
+       const std::string run = Services().ProbeDataFile;
+       Shell("touch -r '" + run + "' '" + run + ".time' && sqlite3 '" + run +
+             "' 'UPDATE Count SET OnCount = OnCount * 1.05' && touch -r '" + run + ".time' '" +
+             run + "'");
+     }},
+    {"the run restored from an edited copy that keeps the run's time (cp -p)",
+     [](OrvaneKept&) {
+       const std::string run = Services().ProbeDataFile;
+       Shell("cp '" + run + "' '" + run + ".edited' && sqlite3 '" + run +
+             ".edited' 'UPDATE Count SET OnCount = OnCount * 1.05' && touch -r '" + run + "' '" +
+             run + ".edited' && cp -p '" + run + ".edited' '" + run + "'");
+     }},
+    {"the standard database changed by another program, its time put back",
+     [](OrvaneKept&) {
+       const std::string standards = StandardDb().StandardDataFile;
+       Shell("touch -r '" + standards + "' '" + standards + ".time' && sqlite3 '" + standards +
+             "' 'UPDATE Element SET Percent = Percent * 1.1' && touch -r '" + standards +
+             ".time' '" + standards + "'");
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, OrvaneKept, ::testing::ValuesIn(kKeptChanges),
                          NameBy([](const KeptChange& c) { return c.what; }));

@@ -108,6 +108,17 @@ const VersionCase kVersionCases[] = {
      "The database file version number (v.  3.5) indicates that % is a 16 bit database. Please "
      "convert the database file to the new 32 bit database format by using the appropriate "
      "Import feature."},
+    // Versions no file of the family holds: a damaged or edited File row.
+    {"PROBE", 0.0f, "PROBE",
+     "The database file version number (v.  0) of % is not a version of these database files: "
+     "the File table of the file is damaged or was edited."},
+    {"PROBE", -5.0f, "PROBE",
+     "The database file version number (v. -5) of % is not a version of these database files: "
+     "the File table of the file is damaged or was edited."},
+    {"STANDARD", 0.5f, "STANDARD",
+     "The database file version number (v.  .5) of % is not a version of these database files: "
+     "the File table of the file is damaged or was edited."},
+    {"PROBE", 1.0f, "PROBE", ""},
     {"probe", 6.09f, "PROBE", "File % is not a PROBE database"},  // the kind word is exact
     {"STANDARD", 6.09f, "PROBE", "File % is not a PROBE database"},
     {"PROBE", 5.36f, "STANDARD", "File % is not a STANDARD database"},

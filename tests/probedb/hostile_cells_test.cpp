@@ -75,5 +75,50 @@ TEST_F(HostileCells, AreRefusedWithTheReadingProceduresError) {
   }
 }
 
+// A number that does not fit its field, or a text where a number belongs,
+// is named with the sample, the line and channel where it stands, the
+// column and the value ("%" stands for the path).
+TEST_F(HostileCells, ValuesThatAreNoNumberOfTheirFieldNameTheSampleTheFieldAndTheValue) {
+  struct Case {
+    std::string sql;
+    std::string title;
+    std::string text;
+  };
+  const std::string where = "CountToRow = 3 AND LineOrder = 2 AND ElementOrder = 2";
+  const Case cases[] = {
+      {"UPDATE Count SET OnCount = 1e300 WHERE " + where, "DataGetMDBSample",
+       "Sample  1 Olivine grain 1, line  8, channel  2 (Fe ka): OnCount 1E+300 does not fit a "
+       "32-bit number (Overflow, table Count in %)"},
+      {"UPDATE Count SET HiCount = -9e999 WHERE " + where, "DataGetMDBSample",
+       "Sample  1 Olivine grain 1, line  8, channel  2 (Fe ka): HiCount minus infinity does not "
+       "fit a 32-bit number (Overflow, table Count in %)"},
+      {"UPDATE Count SET LoCount = '12,5' WHERE " + where, "DataGetMDBSample",
+       "Sample  1 Olivine grain 1, line  8, channel  2 (Fe ka): LoCount \"12,5\" is not a number "
+       "(Type mismatch, table Count in %)"},
+      {"UPDATE Count SET ElementOrder = 70000 WHERE " + where, "DataGetMDBSample",
+       "Sample  1 Olivine grain 1: ElementOrder 70000 does not fit a 16-bit whole number "
+       "(Overflow, table Count in %)"},
+      {"UPDATE Line SET OnBeamCount = 'high' WHERE LineToRow = 3 AND LineOrder = 3",
+       "DataGetMDBSampleOnly",
+       "Sample  1 Olivine grain 1, line  9: OnBeamCount \"high\" is not a number (Type "
+       "mismatch, table Line in %)"},
+      {"UPDATE Element SET KilovoltsArray = 1e39 WHERE ElementToRow = 3 AND ElementOrder = 1",
+       "DataGetMDBSampleOnly",
+       "Sample  1 Olivine grain 1, channel  1 (Si ka): KiloVoltsArray 1E+39 does not fit a "
+       "32-bit number (Overflow, table Element in %)"},
+      {"UPDATE Sample SET TakeOffs = 'forty' WHERE RowOrder = 3", "DataGetMDBSampleOnly",
+       "Sample  1 Olivine grain 1: TakeOffs \"forty\" is not a number (Type mismatch, table "
+       "Sample in %)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Write();
+    Edit(c.sql);
+    std::string text = c.text;
+    text.replace(text.find('%'), 1, path);
+    ExpectError([&] { Read(); }, c.title, text, MsgKind::Error);
+  }
+}
+
 }  // namespace
 }  // namespace orvane::test

@@ -1,13 +1,22 @@
 #include "probedb/sample_reader.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
+#include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
+#include "query_db.h"
+#include "readable_name.h"
 
 namespace orvane::test {
 namespace {
@@ -351,6 +360,120 @@ TEST_F(BrokenRows, OnlySpecifiedElementsLeaveNoAnalysedChannel) {
   EXPECT_EQ(sample.LastElm, 0);
   EXPECT_EQ(sample.LastChan, 2);
   EXPECT_EQ(sample.AllMANFlag, kTrue);
+}
+
+// A damaged or hand-edited file may have lost the unique indexes that keep
+// a sample row and a line number to one row each (here replaced by plain
+// ones, as the readers still look rows up by them). Two samples at one row
+// would be read as one sample holding the channels, lines and counts of
+// both; two lines of one number are two lines the run cannot tell apart.
+// Opening the run refuses either, naming both rows.
+struct RepeatedKey {
+  std::string what;
+  std::string sql;   // run on the file past the program, after its rows are written
+  std::string text;  // "%" stands for the path
+};
+void PrintTo(const RepeatedKey& c, std::ostream* os) { *os << c.what; }
+
+class RepeatedKeys : public BrokenRows, public ::testing::WithParamInterface<RepeatedKey> {};
+
+TEST_P(RepeatedKeys, RefuseTheRunNamingBothRows) {
+  FixtureRun run(path, 6.09f);
+  run.AddSample(1, 12, 1, 2, "Basalt");
+  run.AddSample(2, 14, 2, 1, "Granite");
+  run.AddLine(1, 1, 7, -1, 20.0f, 20.0f, 46000.0);
+  run.AddLine(2, 1, 8, -1, 20.0f, 20.0f, 46000.1);
+  run.Close();
+  ASSERT_EQ(ExecDirect(path, GetParam().sql.c_str()), SQLITE_OK);
+  std::string text = GetParam().text;
+  text.replace(text.find('%'), 1, path);
+  ExpectError([&] { DataGetMDBIndex(path); }, "DataGetMDBIndex", text, MsgKind::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatedKeys,
+    ::testing::Values(
+        RepeatedKey{"two samples at one row",
+                    "DROP INDEX \"Sample_Sample Rows\";"
+                    "CREATE INDEX \"Sample_Sample Rows\" ON Sample (RowOrder);"
+                    "UPDATE Sample SET RowOrder = 1 WHERE Names = 'Granite'",
+                    "Sample row 1 of % holds two samples: unknown 12 Basalt set 1 and standard 14 "
+                    "Granite set 2"},
+        RepeatedKey{"two lines of one number",
+                    "DROP INDEX \"Line_Line Numbers\";"
+                    "CREATE INDEX \"Line_Line Numbers\" ON Line (Number);"
+                    "UPDATE Line SET Number = 7",
+                    "Line number 7 of % is held by two lines: line order 1 of sample row 1 "
+                    "(unknown 12 Basalt set 1) and line order 1 of sample row 2 (standard 14 "
+                    "Granite set 2)"}),
+    NameBy([](const RepeatedKey& c) { return c.what; }));
+
+// A run another program left in write-ahead-log mode is a sound database:
+// it is read as the same run, committed writes still in the log included,
+// and keeps its mode.
+class WriteAheadLogRun : public ProbeDbTest {
+ protected:
+  // Every count of every sample of the open run, in order.
+  static std::vector<float> Counts() {
+    std::vector<float> counts;
+    for (int16_t row = 1; row <= SampleList().NumberOfSamples; ++row) {
+      SampleRecord s;
+      DataGetMDBSample(row, s);
+      for (int16_t l = 1; l <= s.Datarows; ++l)
+        for (int16_t c = 1; c <= s.LastElm; ++c) counts.push_back(s.OnCount(l, c));
+    }
+    return counts;
+  }
+  static std::string JournalMode(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string mode;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW)
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return mode;
+  }
+};
+
+TEST_F(WriteAheadLogRun, IsReadAsTheSameRunWithTheWritesInItsLogAndKeepsItsMode) {
+  const std::vector<float> rollback = [&] {
+    OpenDemoRun();
+    return Counts();
+  }();
+  ASSERT_GT(rollback.size(), 100u);
+  const std::string path = folder.Path("WAL.MDB");
+  std::filesystem::copy_file(std::string(ORVANE_PROGRAM_DIR) + "/DEMO.MDB", path);
+  // The sqlite3 shell, another program, puts the file in write-ahead-log mode.
+  const std::string command = "sqlite3 '" + path + "' 'PRAGMA journal_mode = WAL' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(JournalMode(path), "wal");
+
+  OpenRun(path);
+  DataRun(1);
+  EXPECT_EQ(Counts(), rollback);
+  {
+    const db::ReadScope read;
+    EXPECT_EQ(Counts(), rollback) << "in one read of the file";
+  }
+
+  // A writer that keeps the file open leaves its commit in the log.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer,
+                         "PRAGMA wal_autocheckpoint = 0; UPDATE Count SET OnCount = 12345 WHERE "
+                         "CountToRow = 1 AND LineOrder = 1 AND ElementOrder = 1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+  SampleRecord first;
+  DataGetMDBSample(1, first);
+  EXPECT_EQ(first.OnCount(1, 1), 12345.0f);
+  sqlite3_close(writer);
+  EXPECT_EQ(JournalMode(path), "wal");
 }
 
 }  // namespace
