@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "forms/form_main.h"
 #include "forms/form_status.h"
 
+class QMessageBox;
 class QPrinter;
 class QProcess;
 class QWidget;
@@ -25,6 +27,15 @@ namespace orvane {
 
 // The program that opens a page in the desktop's web browser.
 inline constexpr const char* kDesktopOpener = "xdg-open";
+
+// Room a title bar needs for title: the text in the desktop's title font
+// and the bar's icon and buttons (menu, minimise, maximise, close) beside
+// it, each some 24 pixels wide with its margins.
+inline constexpr int kTitleBarButtons = 5 * 24 + 16;
+int TitleBarRoom(const QString& title);
+// Widens the box, when its text is short, so that the title bar shows its
+// whole title: the title names the procedure that failed.
+void RoomForTheTitle(QMessageBox& box);
 
 class QtUI final : public QObject, public UserInterface {
   Q_OBJECT
