@@ -102,6 +102,7 @@ FormORVANE::FormORVANE(QtUI& ui, std::string executablePath, std::string openPat
   // Made when the graph is first printed: building a printer asks the
   // system for its printers, which the start-up need not wait for.
   m_graph->SetPrinter([this] { return &m_ui.Printer(); });
+  m_graph->SetPrintJournal(&m_ui.Prints());
   m_ui.GuardWhileBusy(this);
 
   // The state of a window without a database until the start-up has run.

@@ -17,6 +17,7 @@
 #include "common/one_based.h"
 #include "common/ui.h"
 #include "forms/dialog_helpers.h"
+#include "forms/print_journal.h"
 
 namespace orvane {
 
@@ -379,8 +380,11 @@ PrinterRect GraphPlot::PrinterPage() {
 
 void GraphPlot::Print(const PrintArea& area) {
   QPrinter& printer = ReadyPrinter();
+  if (m_journal && !m_journal->MayPrint(printer, "Print Graph"))
+    throw OrvaneError("", "Cancelled", MsgKind::Silent);
   try {
     Render(printer, QRectF(area.left, area.top, area.width, area.height));
+    if (m_journal) m_journal->Printed(printer, "Print Graph", "Graph");
   } catch (const OrvaneError&) {
     // A PDF printer fails only when its file cannot be written: name it.
     if (printer.outputFormat() != QPrinter::PdfFormat) throw;

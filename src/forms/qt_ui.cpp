@@ -356,9 +356,11 @@ bool QtUI::PrintLog() {
   dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
   printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
   if (dialog.exec() != QDialog::Accepted) return false;
+  if (!m_prints.MayPrint(printer, "Print Log")) return false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_main->PrintTo(&printer, printer.printRange() == QPrinter::Selection);
   QApplication::restoreOverrideCursor();
+  m_prints.Printed(printer, "Print Log", "Log");
   return true;
 }
 

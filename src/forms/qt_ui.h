@@ -17,6 +17,7 @@
 #include "common/ui.h"
 #include "forms/form_main.h"
 #include "forms/form_status.h"
+#include "forms/print_journal.h"
 
 class QMessageBox;
 class QPrinter;
@@ -87,6 +88,8 @@ class QtUI final : public QObject, public UserInterface {
   // The printer the print dialogs work on, made on first use.
   QPrinter& Printer();
   bool HasPrinter() const { return m_printer != nullptr; }
+  // Which command printed what where on that printer.
+  PrintJournal& Prints() { return m_prints; }
 
  private:
   StatusWindow* EnsureProgress(ProgressWindow window);
@@ -102,6 +105,7 @@ class QtUI final : public QObject, public UserInterface {
   bool m_exitPending = false;
   std::vector<QPointer<QWidget>> m_guarded;
   std::unique_ptr<QPrinter> m_printer;
+  PrintJournal m_prints;
   std::vector<QProcess*> m_openers;  // desktop openers not yet finished
 };
 
