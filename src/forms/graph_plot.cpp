@@ -192,15 +192,24 @@ int GraphPlot::AddLabels() {
   const QFontMetrics metrics(font);
   // The gap between a point and its label, in pixels.
   constexpr int kGapX = 5, kGapY = 3;
-  // A label that would cover one already drawn moves further out from its
-  // point, a line at a time, or to another corner of it. Where the points
-  // crowd so that no place is free, it stays at its point's usual corner.
+  // A label that would cover another one already drawn moves further out
+  // from its point, a line at a time, or to another corner of it. Where the
+  // points crowd so that no place is free, it stays at its point's usual
+  // corner. The same label near where it is already drawn (a standard
+  // measured in several sets) is drawn exactly over it, and reads as one.
   constexpr int kFurthestLine = 6;
   struct Placement {
     bool right, below;
     int lines;  // label heights between the point's corner and the label
   };
-  std::vector<QRectF> drawn;
+  struct Drawn {
+    QRectF rect;
+    QRectF home;  // where the label would stand at its point's usual corner
+    QString text;
+    double x, y;  // the point the label is placed at, in data units
+    Placement at;
+  };
+  std::vector<Drawn> drawn;
   int added = 0;
   for (const GraphPoint& p : m_points) {
     if (p.label.empty() || !xRange.contains(p.x) || !yRange.contains(p.y)) continue;
@@ -220,8 +229,8 @@ int GraphPlot::AddLabels() {
       return QRectF(left, top, width, height);
     };
     const auto free = [&](const QRectF& r) {
-      for (const QRectF& other : drawn)
-        if (r.intersects(other)) return false;
+      for (const Drawn& other : drawn)
+        if (r.intersects(other.rect)) return false;
       return true;
     };
     // The places to try, best first: the usual corner, then further out
@@ -234,8 +243,17 @@ int GraphPlot::AddLabels() {
                                std::pair{!right, below}, std::pair{right, !below}})
       for (int lines = 0; lines <= kFurthestLine; ++lines) places.push_back({r, b, lines});
     const QRectF inside = frame.adjusted(-1, -1, 2, 2);
+    double x = p.x, y = p.y;
     std::optional<Placement> chosen;
-    if (free(textRect(places.front()))) chosen = places.front();
+    for (const Drawn& same : drawn) {
+      if (same.text == text && same.home.intersects(textRect(places.front()))) {
+        x = same.x;
+        y = same.y;
+        chosen = same.at;
+        break;
+      }
+    }
+    if (!chosen && free(textRect(places.front()))) chosen = places.front();
     for (const bool inFrame : {true, false}) {
       for (const Placement& at : places) {
         if (chosen) break;
@@ -244,11 +262,12 @@ int GraphPlot::AddLabels() {
       }
     }
     if (!chosen) chosen = places.front();
-    drawn.push_back(textRect(*chosen));
+    if (x == p.x && y == p.y)
+      drawn.push_back({textRect(*chosen), textRect(places.front()), text, x, y, *chosen});
     const int shift = chosen->lines * static_cast<int>(height);
     auto* label = new QCPItemText(m_plot);
     label->setClipToAxisRect(true);
-    label->position->setCoords(p.x, p.y);
+    label->position->setCoords(x, y);
     label->setPositionAlignment((chosen->right ? Qt::AlignLeft : Qt::AlignRight) |
                                 (chosen->below ? Qt::AlignTop : Qt::AlignBottom));
     label->setPadding(QMargins(chosen->right ? kGapX : 0, chosen->below ? kGapY + shift : 0,

@@ -318,7 +318,7 @@ TEST_F(GraphPlotTest, OnlyLabelsOfPointsInViewAreDrawnAndAllInsideTheFrame) {
 
 // Standards of nearly the same composition and intensity: each label is
 // drawn clear of the others, none covering another, and all inside the
-// frame.
+// frame; a standard's number twice at its place prints as one.
 TEST_F(GraphPlotTest, LabelsOfPointsAtNearlyTheSamePlaceDoNotCoverEachOther) {
   graph.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
@@ -327,7 +327,9 @@ TEST_F(GraphPlotTest, LabelsOfPointsAtNearlyTheSamePlaceDoNotCoverEachOther) {
                                {28.10f, 1752.0f, "101"},
                                {28.00f, 1748.9f, "27"},
                                {28.06f, 1751.1f, "33"},
-                               {46.74f, 2890.5f, "12"}}),
+                               {46.74f, 2890.5f, "12"},
+                               // The same standard in a later set.
+                               {46.75f, 2890.9f, "12"}}),
              choices);
   const auto labels = Items<QCPItemText>();
   std::set<std::string> shown;
@@ -339,8 +341,10 @@ TEST_F(GraphPlotTest, LabelsOfPointsAtNearlyTheSamePlaceDoNotCoverEachOther) {
     const QMargins gap = label->padding();
     const QRectF box(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
     const QRectF text = box.adjusted(gap.left(), gap.top(), -gap.right(), -gap.bottom());
-    for (const auto& [other, at] : texts)
+    for (const auto& [other, at] : texts) {
+      if (other == label->text().toStdString()) continue;
       EXPECT_FALSE(text.intersects(at)) << label->text().toStdString() << " covers " << other;
+    }
     texts.emplace_back(label->text().toStdString(), text);
     EXPECT_TRUE(QRectF(frame).adjusted(-1, -1, 2, 2).contains(text)) << label->text().toStdString();
   }
