@@ -26,7 +26,9 @@ constexpr AnalysisControl kControls[] = {
      "OptionDeadtimeCorrectionType",
      {"Use Normal Deadtime Correction", "Use Precision Deadtime Correction (> 50K cps)"},
      &R::DeadtimeCorrectionType,
-     1},
+     1,
+     false,
+     true},
     {Kind::Check,
      Frame::Quantitative,
      "CheckUseBeamDriftCorrection",
@@ -164,12 +166,25 @@ void AnalysisPresenter::AnalyzeAnalysisLoad() {
       if (button < 0 || button > 1) RunTimeError(kSubscriptOutOfRange);
       Value[i] = static_cast<int16_t>(button);
     }
-    const bool curve =
-        run.CorrectionFlag == static_cast<int16_t>(CorrectionMethod::CalibrationCurve);
-    for (int i = 0; i < kAnalysisControlCount; ++i)
-      Enabled[i] = !(curve && kControls[i].greyedUnderCurve);
+    m_curve = run.CorrectionFlag == static_cast<int16_t>(CorrectionMethod::CalibrationCurve);
+    UpdateEnabled();
     m_loaded = true;
   });
+}
+
+void AnalysisPresenter::SetValue(int control, int16_t value) {
+  if (control < 0 || control >= kAnalysisControlCount) return;
+  Value[control] = value;
+  UpdateEnabled();
+}
+
+void AnalysisPresenter::UpdateEnabled() {
+  for (int i = 0; i < kAnalysisControlCount; ++i) {
+    const AnalysisControl& c = kControls[i];
+    Enabled[i] = !(m_curve && c.greyedUnderCurve);
+    if (c.greyedWithBoxAbove && i > 0)
+      Enabled[i] = Enabled[i] && Enabled[i - 1] && IsSet(Value[i - 1]);
+  }
 }
 
 void AnalysisPresenter::AnalyzeAnalysisSave() {

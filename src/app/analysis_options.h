@@ -34,6 +34,9 @@ struct AnalysisControl {
   // Check boxes that do not apply to the calibration curve are greyed out
   // under it; their state is still shown and stored.
   bool greyedUnderCurve = false;
+  // An option pair that only refines the check box above it is greyed out
+  // while that box is unchecked; its choice is still shown and stored.
+  bool greyedWithBoxAbove = false;
 };
 
 inline constexpr int kAnalysisControlCount = 19;
@@ -54,6 +57,8 @@ class AnalysisPresenter {
   // do not apply to the calibration curve. A stored code without a button
   // is "Subscript out of range".
   void AnalyzeAnalysisLoad();
+  // A click: the control's new state, and the greying that follows it.
+  void SetValue(int control, int16_t value);
   // OK: every run option from its control. Nothing is stored when the
   // dialog's values did not load. The standard arrays are rebuilt by the
   // next analysis; a change of the empirical MAC switch also recomputes
@@ -66,7 +71,10 @@ class AnalysisPresenter {
   static int IndexOf(const char* name);
 
  private:
+  void UpdateEnabled();
+
   bool m_loaded = false;
+  bool m_curve = false;
 };
 
 }  // namespace orvane

@@ -56,6 +56,13 @@ void EmpLoad() {
       FreeFormatReader file = FreeFormatReader::Open(EmpFilePath());
       EmpLoadListAvailable(file);
     }
+    const char* kind = emp.EmpType == kEmpMAC ? "MAC" : "APF";
+    dialog.AvailableNone =
+        dialog.ListAvailableEmp.empty()
+            ? "The file " + EmpFilePath() + " holds no empirical " + kind +
+                  " values, so there is nothing to add. Each value is a line of that file: "
+                  "emitter, x-ray line, absorber, value and a comment in quotes."
+            : "";
     dialog.ListCurrentEmp.clear();
     dialog.ListCurrentIndex = -1;
     const EmpList& run = RunList();

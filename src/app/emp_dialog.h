@@ -36,6 +36,8 @@ struct EmpDialogState {
   bool ReNormalizeVisible = false;  // the three re-normalisation controls
   std::string TextReNormalizeFactor;
   std::string HelpContextKey;  // "FormEMPMAC" or "FormEMPAPF"
+  // Shown in place of an empty available list: the file holds no values.
+  std::string AvailableNone;
 };
 EmpDialogState& EmpDialog();
 

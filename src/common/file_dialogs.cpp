@@ -38,9 +38,9 @@ constexpr FileDialogKind kKinds[] = {
     {"CIP", "Zelvora Project Files (*.CIP)|*.CIP|All Files (*.*)|*.*|", "untitled.cip", true, false,
      "Open File To Input Project Data From", "Open File To Save Project Data To"},
     {"PNG", "PNG Image Files (*.PNG)|*.PNG|All Files (*.*)|*.*|", "untitled.png", true, true,
-     "Open File To Input Graph Image From", "Open File To Save Graph Image To"},
+     "Open File To Input Graph Image From", "Open File To Save Graph Image To", true},
     {"PDF", "PDF Document Files (*.PDF)|*.PDF|All Files (*.*)|*.*|", "untitled.pdf", true, true,
-     "Open File To Input Graph Document From", "Open File To Save Graph Document To"},
+     "Open File To Input Graph Document From", "Open File To Save Graph Document To", true},
 };
 
 // Files the program reads from its folder (settings, help contexts,
@@ -178,16 +178,25 @@ void IOGetFileName(int16_t mode, const std::string& kind, std::string& path) {
 
     std::string proposed = path;
     if (proposed.empty() && !(opening && k->defaultOnlyWhenSaving)) proposed = k->defaultName;
-    const std::string& database = Services().ProbeDataFile;
+    ServiceSettings& services = Services();
+    const auto last = services.LastFolders.find(k->kind);
+    const std::string& folder = k->startsWhereLastChosen && last != services.LastFolders.end()
+                                    ? last->second
+                                    : services.UserDataDirectory;
+    const std::string& database = services.ProbeDataFile;
     if (k->nameFromProbeDatabase && !database.empty()) {
       proposed = MiscGetFileNameNoExtension(database) + "." + LCase(k->kind);
+      if (k->startsWhereLastChosen) {
+        const std::string name = proposed.substr(NameStart(proposed));
+        proposed = folder.empty() ? name : folder + (folder.back() == '/' ? "" : "/") + name;
+      }
     }
 
     FileDialogRequest request;
     request.title = opening ? k->openTitle : k->saveTitle;
     request.filter = k->filter;
     request.filterIndex = 1;
-    request.initialFolder = Services().UserDataDirectory;
+    request.initialFolder = folder;
     request.fileName = proposed;
     request.defaultExtension = k->kind;
     request.overwritePrompt = mode == 1;
@@ -195,6 +204,7 @@ void IOGetFileName(int16_t mode, const std::string& kind, std::string& path) {
     const std::optional<std::string> chosen =
         opening ? UI().OpenFile(request) : UI().SaveFile(request);
     if (!chosen) Cancelled("IOGetFileName");
+    if (k->startsWhereLastChosen) services.LastFolders[k->kind] = FolderOf(*chosen);
     if (UCase(Extension(*chosen)) != k->kind) {
       Warn("IOGetFileName",
            std::string("Missing or wrong .") + k->kind + " extension in data file name");

@@ -18,6 +18,11 @@ struct FileDialogKind {
   bool nameFromProbeDatabase;  // propose the open probe database's name instead
   const char* openTitle;       // mode 2
   const char* saveTitle;       // modes 0 and 1
+  // The graph's image and document: the dialog starts in the folder where
+  // a file of the kind was last chosen (the user data folder at first),
+  // and a name from the probe database is proposed there, not in the
+  // database's folder.
+  bool startsWhereLastChosen = false;
 };
 std::span<const FileDialogKind> FileDialogFilters();
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "common/constants.h"
@@ -29,6 +30,9 @@ struct ServiceSettings {
   // folder of the disk log's viewing copy. The database dialogs store the
   // folder of the chosen file back here.
   std::string UserDataDirectory;
+  // The folder each kind of file that remembers one ("PNG", "PDF") was
+  // last chosen in, for the whole run of the program.
+  std::map<std::string, std::string> LastFolders;
 
   // Font of the text added to the log window. Name, size and bold come from
   // [Software] LogWindowFontName, LogWindowFontSize and LogWindowFontBold.

@@ -31,6 +31,11 @@ FormANALYSIS::FormANALYSIS(AnalysisPresenter& presenter, QWidget* parent)
       box->setObjectName(c.name);
       frameLayouts[f]->addWidget(box);
       m_buttons[i][0] = box;
+      // A click may grey or free the option pair it refines.
+      connect(box, &QCheckBox::toggled, this, [this, i](bool checked) {
+        m_presenter.SetValue(i, ToFlag(checked));
+        ShowEnabled();
+      });
       continue;
     }
     // A pair of option buttons refines the check box above it: indented
@@ -85,9 +90,14 @@ void FormANALYSIS::Show() {
     } else if (value == 0 || value == 1) {
       m_buttons[i][static_cast<std::size_t>(value)]->setChecked(true);
     }
+  }
+  ShowEnabled();
+}
+
+void FormANALYSIS::ShowEnabled() {
+  for (std::size_t i = 0; i < m_buttons.size(); ++i)
     for (QAbstractButton* b : m_buttons[i])
       if (b != nullptr) b->setEnabled(m_presenter.Enabled[i]);
-  }
 }
 
 void FormANALYSIS::Collect() {

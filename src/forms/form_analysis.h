@@ -33,6 +33,7 @@ class FormANALYSIS : public QDialog {
  private:
   // The controls from the presenter, and back.
   void Show();
+  void ShowEnabled();
   void Collect();
 
   AnalysisPresenter& m_presenter;

@@ -84,6 +84,15 @@ FormEMP::FormEMP(const EmpSaveFlags& flags, QWidget* parent) : QDialog(parent), 
   };
   captionedList("LabelAvailable", "ListAvailableEmp", m_labelAvailable, m_listAvailable);
   captionedList("LabelCurrent", "ListCurrentEmp", m_labelCurrent, m_listCurrent);
+  // An empty file says so inside its list.
+  m_labelAvailableNone = new QLabel(m_listAvailable->viewport());
+  m_labelAvailableNone->setObjectName("LabelAvailableNone");
+  m_labelAvailableNone->setWordWrap(true);
+  m_labelAvailableNone->setAlignment(Qt::AlignCenter);
+  m_labelAvailableNone->setMargin(12);
+  m_labelAvailableNone->setForegroundRole(QPalette::PlaceholderText);
+  auto* noneLayout = new QVBoxLayout(m_listAvailable->viewport());
+  noneLayout->addWidget(m_labelAvailableNone);
 
   m_add = new QPushButton("Add To Run >>", this);
   m_add->setObjectName("Command3");
@@ -174,6 +183,8 @@ void FormEMP::Show() {
   m_labelAvailable->setText(Q(state.LabelAvailable));
   m_labelCurrent->setText(Q(state.LabelCurrent));
   Fill(m_listAvailable, state.ListAvailableEmp, state.ListAvailableIndex);
+  m_labelAvailableNone->setText(Q(state.AvailableNone));
+  m_labelAvailableNone->setVisible(m_listAvailable->count() == 0 && !state.AvailableNone.empty());
   Fill(m_listCurrent, state.ListCurrentEmp, state.ListCurrentIndex);
   for (QWidget* w : {static_cast<QWidget*>(m_labelFactor), static_cast<QWidget*>(m_textFactor),
                      static_cast<QWidget*>(m_labelReNormalize)})

@@ -27,6 +27,8 @@ class FormEMP : public QDialog {
 
   QLabel* LabelAvailable() const { return m_labelAvailable; }
   QListWidget* ListAvailableEmp() const { return m_listAvailable; }
+  // The note shown in the available list when its file holds no values.
+  QLabel* LabelAvailableNone() const { return m_labelAvailableNone; }
   QLabel* LabelCurrent() const { return m_labelCurrent; }
   QListWidget* ListCurrentEmp() const { return m_listCurrent; }
   QPushButton* Command3() const { return m_add; }
@@ -55,6 +57,7 @@ class FormEMP : public QDialog {
   EmpSaveFlags m_flags;
   QLabel* m_labelAvailable = nullptr;
   QListWidget* m_listAvailable = nullptr;
+  QLabel* m_labelAvailableNone = nullptr;
   QLabel* m_labelCurrent = nullptr;
   QListWidget* m_listCurrent = nullptr;
   QPushButton* m_add = nullptr;

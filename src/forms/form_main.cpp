@@ -161,6 +161,7 @@ void FormMAIN::ApplySettings() {
 }
 
 void FormMAIN::Handle(const std::function<void()>& handler) {
+  const CommandWindow command(this);
   try {
     handler();
   } catch (const OrvaneError& e) {

@@ -102,6 +102,7 @@ FormORVANE::FormORVANE(QtUI& ui, std::string executablePath, std::string openPat
   // Made when the graph is first printed: building a printer asks the
   // system for its printers, which the start-up need not wait for.
   m_graph->SetPrinter([this] { return &m_ui.Printer(); });
+  m_graph->SetPrintJournal(&m_ui.Prints());
   m_ui.GuardWhileBusy(this);
 
   // The state of a window without a database until the start-up has run.
@@ -123,7 +124,7 @@ void FormORVANE::BuildMenus() {
                            std::function<void()> handler) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
-    connect(action, &QAction::triggered, this, [this, handler] { RunHandler(handler); });
+    connect(action, &QAction::triggered, this, [this, handler] { RunHandler(this, handler); });
     return action;
   };
   QMenu* file = menuBar()->addMenu("&File");
@@ -245,11 +246,11 @@ QWidget* FormORVANE::BuildControls() {
   connect(m_plotData, &QPushButton::clicked, this, [this] { PlotData(); });
   connect(save, &QPushButton::clicked, this, [this] { SaveData(); });
   connect(print, &QPushButton::clicked, this,
-          [this] { RunHandler([this] { ZoomPrintGraph(*m_graph); }); });
+          [this] { RunHandler(this, [this] { ZoomPrintGraph(*m_graph); }); });
   connect(zoomFull, &QPushButton::clicked, this,
-          [this] { RunHandler([this] { CommandZoomFull(*m_graph); }); });
+          [this] { RunHandler(this, [this] { CommandZoomFull(*m_graph); }); });
   connect(zoomZero, &QPushButton::clicked, this,
-          [this] { RunHandler([this] { CommandZoomZeroZero(*m_graph); }); });
+          [this] { RunHandler(this, [this] { CommandZoomZeroZero(*m_graph); }); });
 
   auto* column = new QVBoxLayout;
   column->setSpacing(5);
@@ -390,15 +391,15 @@ OrvaneChoices FormORVANE::Choices() const {
 
 void FormORVANE::MenuOpen() {
   bool opened = false;
-  if (RunHandler([&] { opened = OrvaneOpen(m_state); }) && opened) LoadConditions();
+  if (RunHandler(this, [&] { opened = OrvaneOpen(m_state); }) && opened) LoadConditions();
 }
 
 void FormORVANE::OpenDatabase(const std::string& path) {
-  if (RunHandler([&] { OrvaneOpenFile(m_state, path); })) LoadConditions();
+  if (RunHandler(this, [&] { OrvaneOpenFile(m_state, path); })) LoadConditions();
 }
 
 void FormORVANE::LoadConditions() {
-  const bool loaded = RunHandler([this] {
+  const bool loaded = RunHandler(this, [this] {
     const BusyPointer busy;
     OrvaneLoad(m_state);
   });
@@ -409,13 +410,13 @@ void FormORVANE::LoadConditions() {
 }
 
 void FormORVANE::MenuClose() {
-  if (!RunHandler([this] { OrvaneClose(m_state, *m_graph); })) return;
+  if (!RunHandler(this, [this] { OrvaneClose(m_state, *m_graph); })) return;
   m_labelFit->clear();
   UpdateForm();
 }
 
 void FormORVANE::PlotData() {
-  RunHandler([this] { OrvaneSave(m_state, *m_graph, Choices()); });
+  RunHandler(this, [this] { OrvaneSave(m_state, *m_graph, Choices()); });
   ShowFit();
 }
 
@@ -435,7 +436,7 @@ void FormORVANE::ShowFit() {
 }
 
 void FormORVANE::SaveData() {
-  RunHandler([this] { OrvaneSaveData(*m_graph); });
+  RunHandler(this, [this] { OrvaneSaveData(*m_graph); });
 }
 
 void FormORVANE::ChangeZAF() {
@@ -457,11 +458,11 @@ void FormORVANE::Empirical(int16_t listType) {
 }
 
 void FormORVANE::GraphPaint() {
-  RunHandler([this] { OrvaneDisplay11Line(*m_graph, m_oneToOne->isChecked()); });
+  RunHandler(this, [this] { OrvaneDisplay11Line(*m_graph, m_oneToOne->isChecked()); });
 }
 
 void FormORVANE::GraphPress(int16_t status, double x, double y, double dataX, double dataY) {
-  RunHandler([&] {
+  RunHandler(this, [&] {
     OrvaneGraphPress(*m_graph, !Services().ProbeDataFile.empty(), status, x, y, dataX, dataY);
   });
 }

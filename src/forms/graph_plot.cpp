@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "common/checked.h"
 #include "common/error.h"
@@ -17,6 +19,7 @@
 #include "common/one_based.h"
 #include "common/ui.h"
 #include "forms/dialog_helpers.h"
+#include "forms/print_journal.h"
 
 namespace orvane {
 
@@ -189,28 +192,91 @@ void GraphPlot::Rebuild(bool cleared) {
 int GraphPlot::AddLabels() {
   const QCPRange xRange = m_plot->xAxis->range();
   const QCPRange yRange = m_plot->yAxis->range();
-  const QRect frame = m_plot->axisRect()->rect();
+  const QRectF frame = m_plot->axisRect()->rect();
   const QFont font = PixelFont(11);
   const QFontMetrics metrics(font);
   // The gap between a point and its label, in pixels.
   constexpr int kGapX = 5, kGapY = 3;
+  // A label that would cover another one already drawn moves further out
+  // from its point, a line at a time, or to another corner of it. Where the
+  // points crowd so that no place is free, it stays at its point's usual
+  // corner. The same label near where it is already drawn (a standard
+  // measured in several sets) is drawn exactly over it, and reads as one.
+  constexpr int kFurthestLine = 6;
+  struct Placement {
+    bool right, below;
+    int lines;  // label heights between the point's corner and the label
+  };
+  struct Drawn {
+    QRectF rect;
+    QRectF home;  // where the label would stand at its point's usual corner
+    QString text;
+    double x, y;  // the point the label is placed at, in data units
+    Placement at;
+  };
+  std::vector<Drawn> drawn;
   int added = 0;
   for (const GraphPoint& p : m_points) {
     if (p.label.empty() || !xRange.contains(p.x) || !yRange.contains(p.y)) continue;
     const QString text = QString::fromStdString(p.label);
     const double px = m_plot->xAxis->coordToPixel(p.x);
     const double py = m_plot->yAxis->coordToPixel(p.y);
+    const double width = metrics.horizontalAdvance(text);
+    const double height = metrics.height();
     // Above and to the left of the point, clear of lines that rise to the
     // right through it; to its right or below it where the frame ends.
-    const bool right = px - kGapX - metrics.horizontalAdvance(text) < frame.left();
-    const bool below = py - kGapY - metrics.height() < frame.top();
+    const bool right = px - kGapX - width < frame.left();
+    const bool below = py - kGapY - height < frame.top();
+    const auto textRect = [&](const Placement& at) {
+      const double left = at.right ? px + kGapX : px - kGapX - width;
+      const double shift = at.lines * height;
+      const double top = at.below ? py + kGapY + shift : py - kGapY - height - shift;
+      return QRectF(left, top, width, height);
+    };
+    const auto free = [&](const QRectF& r) {
+      for (const Drawn& other : drawn)
+        if (r.intersects(other.rect)) return false;
+      return true;
+    };
+    // The places to try, best first: the usual corner, then further out
+    // on the same side; the opposite corner, which a line rising through
+    // the point also leaves clear; then the other two. A place inside the
+    // frame is taken first, one partly outside it (clipped) only when the
+    // frame has none.
+    std::vector<Placement> places;
+    for (const auto& [r, b] : {std::pair{right, below}, std::pair{!right, !below},
+                               std::pair{!right, below}, std::pair{right, !below}})
+      for (int lines = 0; lines <= kFurthestLine; ++lines) places.push_back({r, b, lines});
+    const QRectF inside = frame.adjusted(-1, -1, 2, 2);
+    double x = p.x, y = p.y;
+    std::optional<Placement> chosen;
+    for (const Drawn& same : drawn) {
+      if (same.text == text && same.home.intersects(textRect(places.front()))) {
+        x = same.x;
+        y = same.y;
+        chosen = same.at;
+        break;
+      }
+    }
+    if (!chosen && free(textRect(places.front()))) chosen = places.front();
+    for (const bool inFrame : {true, false}) {
+      for (const Placement& at : places) {
+        if (chosen) break;
+        const QRectF rect = textRect(at);
+        if ((!inFrame || inside.contains(rect)) && free(rect)) chosen = at;
+      }
+    }
+    if (!chosen) chosen = places.front();
+    if (x == p.x && y == p.y)
+      drawn.push_back({textRect(*chosen), textRect(places.front()), text, x, y, *chosen});
+    const int shift = chosen->lines * static_cast<int>(height);
     auto* label = new QCPItemText(m_plot);
     label->setClipToAxisRect(true);
-    label->position->setCoords(p.x, p.y);
-    label->setPositionAlignment((right ? Qt::AlignLeft : Qt::AlignRight) |
-                                (below ? Qt::AlignTop : Qt::AlignBottom));
-    label->setPadding(
-        QMargins(right ? kGapX : 0, below ? kGapY : 0, right ? 0 : kGapX, below ? 0 : kGapY));
+    label->position->setCoords(x, y);
+    label->setPositionAlignment((chosen->right ? Qt::AlignLeft : Qt::AlignRight) |
+                                (chosen->below ? Qt::AlignTop : Qt::AlignBottom));
+    label->setPadding(QMargins(chosen->right ? kGapX : 0, chosen->below ? kGapY + shift : 0,
+                               chosen->right ? 0 : kGapX, chosen->below ? 0 : kGapY + shift));
     label->setFont(font);
     label->setText(text);
     ++added;
@@ -384,8 +450,11 @@ PrinterRect GraphPlot::PrinterPage() {
 
 void GraphPlot::Print(const PrintArea& area) {
   QPrinter& printer = ReadyPrinter();
+  if (m_journal && !m_journal->MayPrint(printer, "Print Graph"))
+    throw OrvaneError("", "Cancelled", MsgKind::Silent);
   try {
     Render(printer, QRectF(area.left, area.top, area.width, area.height));
+    if (m_journal) m_journal->Printed(printer, "Print Graph", "Graph");
   } catch (const OrvaneError&) {
     // A PDF printer fails only when its file cannot be written: name it.
     if (printer.outputFormat() != QPrinter::PdfFormat) throw;

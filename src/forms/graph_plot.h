@@ -30,6 +30,8 @@ class QRectF;
 
 namespace orvane {
 
+class PrintJournal;
+
 class GraphPlot final : public QWidget, public Graph {
   Q_OBJECT
 
@@ -50,6 +52,9 @@ class GraphPlot final : public QWidget, public Graph {
   void SetPrinter(QPrinter* printer) {
     m_printerSource = [printer] { return printer; };
   }
+  // The journal of the prints, when the graph's prints are to ask before
+  // replacing another command's file and be logged (not owned).
+  void SetPrintJournal(PrintJournal* journal) { m_journal = journal; }
   QCustomPlot* Widget() const { return m_plot; }
 
   void ResetData() override;
@@ -103,6 +108,7 @@ class GraphPlot final : public QWidget, public Graph {
   QCustomPlot* m_plot = nullptr;
   QCPTextElement* m_title = nullptr;
   PrinterSource m_printerSource;
+  PrintJournal* m_journal = nullptr;
   GraphEvents* m_events = nullptr;
   bool m_mouseEvents = false;
   std::vector<GraphPoint> m_points;

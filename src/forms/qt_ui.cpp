@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -132,6 +134,28 @@ QStringList NameFilters(const std::string& filter) {
   return filters;
 }
 
+}  // namespace
+
+int TitleBarRoom(const QString& title) {
+  // The desktop draws titles in a bold face, often larger than the
+  // program's text.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  return QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons;
+}
+
+void RoomForTheTitle(QMessageBox& box) {
+  // The box's grid takes a spacer across its last row as its least width.
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  grid->addItem(
+      new QSpacerItem(TitleBarRoom(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+namespace {
+
 std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogRequest& r, bool save) {
   QFileDialog dialog(parent, Q(r.title), Q(r.initialFolder));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -183,14 +207,24 @@ QtUI::~QtUI() {
   delete m_main.data();
 }
 
+// A box or dialog belongs to the window whose command raised it: the modal
+// dialog in use, else the window of the running command. The window the
+// desktop made active is only the last resort: after a progress window
+// went, or a file dialog closed, that may be any of the program's windows.
 QWidget* QtUI::DialogParent() const {
-  if (QWidget* active = QApplication::activeWindow()) return active;
+  const auto progress = [this](const QWidget* w) {
+    return w != nullptr && (w == m_status.data() || w == m_statusAnal.data());
+  };
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && !progress(modal)) return modal;
+  if (QWidget* command = CommandWindow::Current(); command && command->isVisible()) return command;
+  if (QWidget* active = QApplication::activeWindow(); active && !progress(active)) return active;
   return m_main && !m_main->IsClosed() ? m_main.data() : nullptr;
 }
 
 void QtUI::MsgBox(const std::string& title, const std::string& text, MsgKind kind) {
   if (kind == MsgKind::Silent) return;
   QMessageBox box(IconOf(kind), Q(title), Q(text), QMessageBox::Ok, DialogParent());
+  RoomForTheTitle(box);
   box.exec();
 }
 
@@ -208,6 +242,7 @@ Answer QtUI::Ask(const std::string& title, const std::string& text, Buttons butt
 Answer QtUI::AskWithDefault(const std::string& title, const std::string& text, Buttons buttons,
                             MsgKind kind, Answer defaultButton) {
   QMessageBox box(IconOf(kind), Q(title), Q(text), ButtonsOf(buttons), DialogParent());
+  RoomForTheTitle(box);
   box.setDefaultButton(ButtonOf(defaultButton));
   return AnswerOf(box.exec());
 }
@@ -337,9 +372,11 @@ bool QtUI::PrintLog() {
   dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
   printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
   if (dialog.exec() != QDialog::Accepted) return false;
+  if (!m_prints.MayPrint(printer, "Print Log")) return false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_main->PrintTo(&printer, printer.printRange() == QPrinter::Selection);
   QApplication::restoreOverrideCursor();
+  m_prints.Printed(printer, "Print Log", "Log");
   return true;
 }
 

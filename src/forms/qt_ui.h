@@ -10,13 +10,16 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
 #include <vector>
 
 #include "common/ui.h"
 #include "forms/form_main.h"
 #include "forms/form_status.h"
+#include "forms/print_journal.h"
 
+class QMessageBox;
 class QPrinter;
 class QProcess;
 class QWidget;
@@ -25,6 +28,15 @@ namespace orvane {
 
 // The program that opens a page in the desktop's web browser.
 inline constexpr const char* kDesktopOpener = "xdg-open";
+
+// Room a title bar needs for title: the text in the desktop's title font
+// and the bar's icon and buttons (menu, minimise, maximise, close) beside
+// it, each some 24 pixels wide with its margins.
+inline constexpr int kTitleBarButtons = 5 * 24 + 16;
+int TitleBarRoom(const QString& title);
+// Widens the box, when its text is short, so that the title bar shows its
+// whole title: the title names the procedure that failed.
+void RoomForTheTitle(QMessageBox& box);
 
 class QtUI final : public QObject, public UserInterface {
   Q_OBJECT
@@ -77,6 +89,8 @@ class QtUI final : public QObject, public UserInterface {
   // The printer the print dialogs work on, made on first use.
   QPrinter& Printer();
   bool HasPrinter() const { return m_printer != nullptr; }
+  // Which command printed what where on that printer.
+  PrintJournal& Prints() { return m_prints; }
 
  private:
   StatusWindow* EnsureProgress(ProgressWindow window);
@@ -92,6 +106,7 @@ class QtUI final : public QObject, public UserInterface {
   bool m_exitPending = false;
   std::vector<QPointer<QWidget>> m_guarded;
   std::unique_ptr<QPrinter> m_printer;
+  PrintJournal m_prints;
   std::vector<QProcess*> m_openers;  // desktop openers not yet finished
 };
 

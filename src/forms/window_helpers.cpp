@@ -142,6 +142,28 @@ bool RunHandler(const std::function<void()>& work) {
   }
 }
 
+bool RunHandler(QWidget* window, const std::function<void()>& work) {
+  const CommandWindow command(window);
+  return RunHandler(work);
+}
+
+namespace {
+// A guarded pointer, so that a window closed during its own command is
+// not used.
+QPointer<QWidget>& RunningCommandWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+}  // namespace
+
+CommandWindow::CommandWindow(QWidget* window) : m_previous(RunningCommandWindow()) {
+  RunningCommandWindow() = window ? window->window() : nullptr;
+}
+
+CommandWindow::~CommandWindow() { RunningCommandWindow() = m_previous; }
+
+QWidget* CommandWindow::Current() { return RunningCommandWindow().data(); }
+
 void InstallHelpContext(QWidget* form, const std::string& key) {
   int16_t context = 1;
   try {

@@ -4,14 +4,14 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "common/constants.h"
-
-class QWidget;
 
 namespace orvane {
 
@@ -67,6 +67,26 @@ void SetCaption(QWidget* form, const std::string& control, const std::string& ca
 // Runs an event handler's work: an error it raises is shown, and false
 // tells the handler to stop (a dialog whose OK failed stays open).
 bool RunHandler(const std::function<void()>& work);
+// The same for a command of window: the boxes and dialogs the command
+// raises open over that window, whichever window the desktop has made
+// active meanwhile (a progress window that went, the log window).
+bool RunHandler(QWidget* window, const std::function<void()>& work);
+
+// The window whose command is running while it lives; commands run inside
+// a command (a modal dialog's) take over until they end.
+class CommandWindow {
+ public:
+  explicit CommandWindow(QWidget* window);
+  ~CommandWindow();
+  CommandWindow(const CommandWindow&) = delete;
+  CommandWindow& operator=(const CommandWindow&) = delete;
+  // The innermost running command's window; nullptr when none runs or it
+  // has gone.
+  static QWidget* Current();
+
+ private:
+  QPointer<QWidget> m_previous;
+};
 
 // F1 in the window opens the help page of its context (0: the contents).
 void InstallHelpKey(QWidget* form, int16_t context);

@@ -194,5 +194,38 @@ TEST_F(AnalysisOptions, ACodeWithoutAButtonFailsTheLoadAndThenOkStoresNothing) {
   }
 }
 
+// The dead-time buttons choose between two forms of the correction: with
+// the correction off they are greyed, still showing and storing their
+// choice, and a click on the box frees or greys them again.
+TEST_F(AnalysisOptions, TheDeadtimeTypeIsGreyedWhileTheCorrectionIsOff) {
+  const struct {
+    Flag useDeadtime;
+    int16_t method;
+    bool enabled;
+  } cases[] = {
+      {kTrue, 0, true}, {kFalse, 0, false}, {1, 1, true}, {kTrue, 4, true}, {kFalse, 4, false},
+  };
+  const int box = At("CheckUseDeadtimeCorrection");
+  const int pair = At("OptionDeadtimeCorrectionType");
+  for (const auto& c : cases) {
+    RunState() = RunOptions{};
+    RunState().UseDeadtimeCorrectionFlag = c.useDeadtime;
+    RunState().CorrectionFlag = c.method;
+    RunState().DeadtimeCorrectionType = 2;
+    AnalysisPresenter p;
+    p.AnalyzeAnalysisLoad();
+    EXPECT_EQ(p.Enabled[pair], c.enabled) << c.useDeadtime << " " << c.method;
+    EXPECT_EQ(p.Value[pair], 1);
+    p.SetValue(box, ToFlag(!c.enabled));
+    EXPECT_EQ(p.Enabled[pair], !c.enabled) << c.useDeadtime << " " << c.method;
+    // The other controls keep their greying.
+    EXPECT_EQ(p.Enabled[At("CheckEmpiricalMAC")], c.method != 4);
+    EXPECT_TRUE(p.Enabled[At("OptionEmpiricalOrSpecifiedAPF")]);
+    p.AnalyzeAnalysisSave();
+    EXPECT_EQ(RunState().DeadtimeCorrectionType, 2) << "a greyed choice is still stored";
+    EXPECT_EQ(RunState().UseDeadtimeCorrectionFlag, ToFlag(!c.enabled));
+  }
+}
+
 }  // namespace
 }  // namespace orvane

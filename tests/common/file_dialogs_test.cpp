@@ -143,6 +143,40 @@ TEST_F(FileDialogs, DiskLogProposesTheOpenDatabaseName) {
   EXPECT_EQ(ui.fileRequests[0].fileName, "/runs/2024.05/run1.out");
 }
 
+// The graph's image and document are saved beside the analyst's other
+// files, not in the folder of the run (the program folder for the demo
+// run): the first dialog of each starts in the user data folder, the next
+// where that kind was saved last, with the run's name proposed there.
+TEST_F(FileDialogs, GraphFilesStartWhereTheirKindWasLastSaved) {
+  std::filesystem::create_directories(folder / "graphs");
+  Services().UserDataDirectory = Path("UserData");
+  Services().ProbeDataFile = "/opt/orvane/DEMO.MDB";
+  const struct {
+    const char* kind;
+    std::string chosen;
+    std::string startFolder;
+    std::string proposed;
+  } steps[] = {
+      {"PNG", Path("graphs/si.png"), Path("UserData"), Path("UserData/DEMO.png")},
+      {"PNG", Path("graphs/mn.png"), Path("graphs"), Path("graphs/DEMO.png")},
+      {"PDF", Path("si.pdf"), Path("UserData"), Path("UserData/DEMO.pdf")},
+      {"PDF", Path("mn.pdf"), folder.string(), Path("DEMO.pdf")},
+      // The data file keeps the user data folder.
+      {"DAT", Path("graphs/si.dat"), Path("UserData"), "untitled.dat"},
+  };
+  for (const auto& step : steps) {
+    ui.fileRequests.clear();
+    ui.files.push_back(step.chosen);
+    std::string path;
+    IOGetFileName(1, step.kind, path);
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    EXPECT_EQ(ui.fileRequests[0].initialFolder, step.startFolder) << step.chosen;
+    EXPECT_EQ(ui.fileRequests[0].fileName, step.proposed) << step.chosen;
+    EXPECT_EQ(path, step.chosen);
+  }
+  EXPECT_EQ(Services().UserDataDirectory, Path("UserData"));
+}
+
 TEST_F(FileDialogs, WrongExtensionIsAWarning) {
   ui.files.push_back(Path("graph.txt"));
   std::string path;

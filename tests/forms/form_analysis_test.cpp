@@ -129,5 +129,28 @@ TEST_F(FormANALYSISTest, ShowsTheDialogForALook) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(FormANALYSISTest, TheDeadtimeButtonsFollowTheDeadtimeBox) {
+  RunState().UseDeadtimeCorrectionFlag = kFalse;
+  AnalysisPresenter p;
+  p.AnalyzeAnalysisLoad();
+  FormANALYSIS form(p);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QAbstractButton* box = form.Control("CheckUseDeadtimeCorrection");
+  // On the box itself: its caption is shorter than the frame is wide.
+  const QPoint onTheBox(8, box->height() / 2);
+  for (int b : {0, 1}) EXPECT_FALSE(form.Control("OptionDeadtimeCorrectionType", b)->isEnabled());
+  QTest::mouseClick(box, Qt::LeftButton, {}, onTheBox);
+  ASSERT_TRUE(box->isChecked());
+  for (int b : {0, 1}) EXPECT_TRUE(form.Control("OptionDeadtimeCorrectionType", b)->isEnabled());
+  QTest::mouseClick(form.Control("OptionDeadtimeCorrectionType", 1), Qt::LeftButton, {}, onTheBox);
+  QTest::mouseClick(box, Qt::LeftButton, {}, onTheBox);
+  for (int b : {0, 1}) EXPECT_FALSE(form.Control("OptionDeadtimeCorrectionType", b)->isEnabled());
+  test::Linger();
+  QTest::mouseClick(form.CommandOK(), Qt::LeftButton);
+  EXPECT_EQ(RunState().UseDeadtimeCorrectionFlag, kFalse);
+  EXPECT_EQ(RunState().DeadtimeCorrectionType, 2);
+}
+
 }  // namespace
 }  // namespace orvane

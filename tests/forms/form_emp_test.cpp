@@ -180,6 +180,41 @@ TEST_F(FormEMPTest, TheApfDialogShowsTheFactorBoxWhichSelectsItsTextOnFocus) {
   EXPECT_FLOAT_EQ(Emp().EmpAPFs.EmpValue[1], 0.5f);
 }
 
+// A file without values says so in the list it would fill, naming the
+// file; a file with values shows only them.
+TEST_F(FormEMPTest, AnEmptyFileSaysSoInItsList) {
+  const struct {
+    int16_t type;
+    const char* text;
+    bool none;
+  } cases[] = {
+      {kEmpAPF, "", true},
+      {kEmpAPF, "\n  \n", true},
+      {kEmpMAC, "", true},
+      {kEmpAPF, "\"B\", \"ka\", \"Fe\", 2.0, \"B in Fe2B\"\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string& path = c.type == kEmpMAC ? Files().EmpMACFileName : Files().EmpAPFFileName;
+    test::WriteFile(path, c.text);
+    auto form = Open(c.type);
+    QLabel* none = form->LabelAvailableNone();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->isVisible(), c.none) << path << ": " << c.text;
+    EXPECT_EQ(form->ListAvailableEmp()->count(), c.none ? 0 : 1);
+    if (c.none) {
+      const std::string text = none->text().toStdString();
+      EXPECT_NE(text.find("The file " + path + " holds no empirical " +
+                          (c.type == kEmpMAC ? "MAC" : "APF") + " values"),
+                std::string::npos)
+          << text;
+      // Inside the list, where the values would be.
+      EXPECT_TRUE(form->ListAvailableEmp()->isAncestorOf(none));
+      EXPECT_TRUE(form->ListAvailableEmp()->viewport()->rect().contains(none->geometry()));
+      test::Linger();
+    }
+  }
+}
+
 // With ORVANE_LINGER_MS set the dialog stays up that long, for a look or a
 // screenshot on a real display.
 TEST_F(FormEMPTest, ShowsTheProgramFoldersListsForALook) {

@@ -327,6 +327,41 @@ TEST_F(GraphPlotTest, OnlyLabelsOfPointsInViewAreDrawnAndAllInsideTheFrame) {
   EXPECT_EQ(shown, (std::set<std::string>{"14", "27", "101"}));
 }
 
+// Standards of nearly the same composition and intensity: each label is
+// drawn clear of the others, none covering another, and all inside the
+// frame; a standard's number twice at its place prints as one.
+TEST_F(GraphPlotTest, LabelsOfPointsAtNearlyTheSamePlaceDoNotCoverEachOther) {
+  graph.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+  OrvanePlot(graph,
+             test::MakePoints({{28.04f, 1750.3f, "14"},
+                               {28.10f, 1752.0f, "101"},
+                               {28.00f, 1748.9f, "27"},
+                               {28.06f, 1751.1f, "33"},
+                               {46.74f, 2890.5f, "12"},
+                               // The same standard in a later set.
+                               {46.75f, 2890.9f, "12"}}),
+             choices);
+  const auto labels = Items<QCPItemText>();
+  std::set<std::string> shown;
+  std::vector<std::pair<std::string, QRectF>> texts;
+  const QRect frame = graph.Widget()->axisRect()->rect();
+  for (QCPItemText* label : labels) {
+    shown.insert(label->text().toStdString());
+    // The text itself, without the gap to its point.
+    const QMargins gap = label->padding();
+    const QRectF box(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
+    const QRectF text = box.adjusted(gap.left(), gap.top(), -gap.right(), -gap.bottom());
+    for (const auto& [other, at] : texts) {
+      if (other == label->text().toStdString()) continue;
+      EXPECT_FALSE(text.intersects(at)) << label->text().toStdString() << " covers " << other;
+    }
+    texts.emplace_back(label->text().toStdString(), text);
+    EXPECT_TRUE(QRectF(frame).adjusted(-1, -1, 2, 2).contains(text)) << label->text().toStdString();
+  }
+  EXPECT_EQ(shown, (std::set<std::string>{"14", "101", "27", "33", "12"}));
+}
+
 // A printer of Qt without a system printer writes PDF files, and has none
 // to write until one is chosen: the set-up dialog asks, and its Cancel
 // prints nothing and shows nothing.

@@ -302,6 +302,57 @@ TEST_F(MainWindowGraph, PrintGraphAndPrintLogPrintTheirPages) {
   EXPECT_GT(textRows, 40);
 }
 
+// "Print Log" and "Print Graph" print on the one printer, here into one
+// PDF file: the graph replaces the printed log only when the analyst says
+// so, a print of its own is replaced without a question, and the log says
+// where each print went.
+TEST_F(MainWindowGraph, PrintGraphAsksBeforeReplacingTheFilePrintLogWrote) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  QPrinter& printer = ui.Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string pdf = folder.Path("prints.pdf");
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  const auto logText = [this] {
+    IOLogFlush();
+    return ui.LogWindow()->TextLog()->toPlainText().toStdString();
+  };
+  const auto printGraph = [this] {
+    QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
+  };
+
+  IOLogFlush();
+  WhenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
+  Trigger("menuFilePrintLog");
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string printedLog = ReadFile(pdf);
+  EXPECT_NE(logText().find("Log printed to the PDF file " + pdf), std::string::npos);
+
+  std::string question;
+  Answer(question, QMessageBox::No);
+  printGraph();
+  EXPECT_NE(question.find("The file " + pdf + " holds what \"Print Log\" printed"),
+            std::string::npos)
+      << question;
+  EXPECT_EQ(ReadFile(pdf), printedLog) << "the printed log was replaced after No";
+  EXPECT_EQ(logText().find("Graph printed to"), std::string::npos);
+
+  question.clear();
+  Answer(question, QMessageBox::Yes);
+  printGraph();
+  EXPECT_FALSE(question.empty());
+  const QImage graphPage = RenderPage(pdf, folder.Path("graph-page"));
+  ASSERT_FALSE(graphPage.isNull());
+  EXPECT_GT(CountColour(graphPage, GraphPlot::FitColour()), 100) << "the graph's page";
+  EXPECT_NE(logText().find("Graph printed to the PDF file " + pdf), std::string::npos);
+
+  // The graph's own print is replaced at once, without a question (one
+  // would stay open until the watchdog fails the test).
+  test::WriteFile(pdf, "stale");
+  printGraph();
+  EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+}
+
 // "Print Setup" with "Print to File (PDF)" and a file name chosen in its
 // dialog, as an analyst without a printer does; then "Print Graph".
 TEST_F(MainWindowGraph, PrintGraphPrintsToTheFileThatPrintSetupChose) {
