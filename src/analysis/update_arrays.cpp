@@ -240,6 +240,7 @@ StdRowCache& ValidRowCache() {
   if (cache.ProbeDataFile != file || cache.NumberOfSamples != list.NumberOfSamples ||
       cache.LastLineNumber != list.LastLineNumber || !(cache.Options == RunState())) {
     cache.Rows.clear();
+    cache.Averages.clear();
     cache.Read.clear();
     cache.Shared.clear();
     cache.Loads = 0;
@@ -281,6 +282,34 @@ const SampleRecord& UpdateLoadStandardRow(int16_t row, int16_t mode) {
   DataCorrectData(mode, loaded);
   return cache.Rows.emplace(key, std::move(loaded)).first->second;
 }
+
+namespace {
+
+// The means of the good lines of standard row `row` loaded as
+// UpdateLoadStandardRow(row, mode) gave it: the corrected intensities with
+// the mean date-time and beam, and with backgrounds also the backgrounds
+// over LastElm + 1 columns. Averaged the first time this command asks.
+const StdRowAverages& RowAverages(int16_t row, int16_t mode, const SampleRecord& loaded,
+                                  bool backgrounds) {
+  StdRowAverages& means = UpdateArrays().RowCache.Averages[std::make_pair(row, mode)];
+  if (!means.HasCounts) {
+    AverageRecord counts;
+    MathCountAverage(counts, loaded);
+    means.Counts = counts.Averages;
+    means.AverageDateTime = counts.AverageDateTime;
+    means.AverageBeam = counts.AverageBeam;
+    means.HasCounts = true;
+  }
+  if (backgrounds && !means.HasBackgrounds) {
+    AverageRecord average;
+    MathArrayAverage(average, loaded.BgdData, loaded.Datarows, loaded.LastElm + 1, loaded);
+    means.Backgrounds = average.Averages;
+    means.HasBackgrounds = true;
+  }
+  return means;
+}
+
+}  // namespace
 
 Flag UpdateChangedSample(const SampleRecord& sample) {
   StdSetupRecord& cache = UpdateArrays().StdSetupCache;
@@ -430,9 +459,7 @@ void UpdateGetStandards(const SampleRecord& sample) {
       YieldWith(proc, "Loading Count Data for " + SampleGetString(r));
       const SampleRecord& row = UpdateLoadStandardRow(r, 0);
       if (!RowMatches(row, sample)) continue;
-      AverageRecord counts, backgrounds;
-      MathCountAverage(counts, row);
-      MathArrayAverage(backgrounds, row.BgdData, row.Datarows, row.LastElm + 1, row);
+      const StdRowAverages& means = RowAverages(r, 0, row, true);
 
       for (int i = 1; i <= sample.LastElm; ++i) {
         if (sample.StdAssign[i] != number) continue;
@@ -443,13 +470,13 @@ void UpdateGetStandards(const SampleRecord& sample) {
                          ". " +
                          "Delete some standard sets for this standard number and try again.");
         const int16_t n = ++u.StdDriftSets[i];
-        u.StdDriftCounts(n, i) = counts.Averages[c];
+        u.StdDriftCounts(n, i) = means.Counts[c];
         u.StdDriftCountTimes(n, i) = row.LastOnCountTime[c];
-        u.StdDriftBeams(n, i) = counts.AverageBeam;
-        u.StdDriftDateTimes(n, i) = counts.AverageDateTime;
+        u.StdDriftBeams(n, i) = means.AverageBeam;
+        u.StdDriftDateTimes(n, i) = means.AverageDateTime;
         u.StdDriftBgdTypes(n, i) = row.BackgroundType[c];
         u.StdDriftRows(n, i) = r;
-        u.StdDriftBgdCounts(n, i) = backgrounds.Averages[c];
+        u.StdDriftBgdCounts(n, i) = means.Backgrounds[c];
       }
       for (int i = 1; i <= sample.LastElm; ++i) {
         for (int k = 1; k <= MAXINTF; ++k) {
@@ -462,8 +489,8 @@ void UpdateGetStandards(const SampleRecord& sample) {
                            "Delete some standard interference sets for this standard number "
                            "and try again.");
           const int16_t n = ++u.IntfDriftSets(k, i);
-          u.IntfDriftCounts(n, k, i) = counts.Averages[c];
-          u.IntfDriftDateTimes(n, k, i) = counts.AverageDateTime;
+          u.IntfDriftCounts(n, k, i) = means.Counts[c];
+          u.IntfDriftDateTimes(n, k, i) = means.AverageDateTime;
           u.IntfDriftBgdTypes(n, k, i) = row.BackgroundType[c];
         }
       }
@@ -545,8 +572,7 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
       if (mode == 0) YieldWith(proc, "Loading Count Data for MAN  " + SampleGetString(r));
       const SampleRecord& row = UpdateLoadStandardRow(r, correction);
       if (!RowMatches(row, sample)) continue;
-      AverageRecord counts;
-      MathCountAverage(counts, row);
+      const StdRowAverages& means = RowAverages(r, correction, row, false);
       for (int i = 1; i <= sample.LastElm; ++i)
         for (int k = 1; k <= MAXMAN; ++k) {
           if (sample.MANStdAssign(k, i) != number) continue;
@@ -560,8 +586,8 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
             continue;
           }
           const int16_t n = ++u.MANDriftSets(k, i);
-          u.MANDriftCounts(n, k, i) = counts.Averages[c];
-          u.MANDriftDateTimes(n, k, i) = counts.AverageDateTime;
+          u.MANDriftCounts(n, k, i) = means.Counts[c];
+          u.MANDriftDateTimes(n, k, i) = means.AverageDateTime;
         }
     }
 

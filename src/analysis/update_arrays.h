@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/math_average.h"
 #include "common/analysis_record.h"
 #include "common/constants.h"
 #include "common/one_based.h"
@@ -52,6 +53,17 @@ struct StdSetupRecord {
   ChanInts BackgroundType;
 };
 
+// What the standard arrays take from a loaded and corrected standard row:
+// the means of its good lines, each computed the first time it is asked for.
+struct StdRowAverages {
+  bool HasCounts = false;
+  AverageArray Counts;  // MathCountAverage's Averages
+  double AverageDateTime = 0;
+  float AverageBeam = 0;
+  bool HasBackgrounds = false;
+  AverageArray Backgrounds;  // MathArrayAverage's Averages of BgdData
+};
+
 // Standard rows loaded and corrected during one command, by row and
 // correction mode. Valid while the open file, the run's size and the run
 // options are those it was filled under; a reload then gives the very same
@@ -62,6 +74,8 @@ struct StdRowCache {
   int16_t LastLineNumber = 0;
   RunOptions Options;
   std::map<std::pair<int16_t, int16_t>, SampleRecord> Rows;
+  // The means of those rows, by the same key: each averaged once per command.
+  std::map<std::pair<int16_t, int16_t>, StdRowAverages> Averages;
   // Rows as read, before any correction; shared with holders that keep them
   // beyond the command (the standard comparison's kept rows).
   std::map<int16_t, std::shared_ptr<const SampleRecord>> Read;

@@ -1,5 +1,7 @@
 #include "analysis/update_kfacs.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,7 +85,11 @@ struct SampleChannelKey {
   bool operator==(const SampleChannelKey&) const = default;
 };
 
+// Compared member by member in this order: the standard and the size of
+// the sample's channel set first, as they tell most entries apart.
 struct StdKfacKey {
+  int16_t stdindex = 0, stdnumber = 0;
+  int16_t lastChan = 0, lastElm = 0;
   const ZAFEngine* engine = nullptr;
   ZAFSelections models;
   std::string programPath;
@@ -93,8 +99,6 @@ struct StdKfacKey {
   EmpList empMACs, empAPFs;
   const ZAFLogSink* sink = nullptr;
   bool wanted = false, debug = false, verbose = false;
-  int16_t stdindex = 0, stdnumber = 0;
-  int16_t lastChan = 0, lastElm = 0;
   float takeOff = 0, kiloVolts = 0;
   std::vector<SampleChannelKey> channels;
   bool operator==(const StdKfacKey&) const = default;
@@ -132,14 +136,83 @@ StdKfacKey KeyOf(const ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
   return k;
 }
 
+// The analysis record's fields ZAFStd writes for one standard and sample,
+// each where the replay writes it again: the line's summary values, the
+// standard's composition, atomic numbers and weights, its assigned-standard
+// values and its own column of the per-standard arrays.
+struct StdKfacValues {
+  float TotalWeight = 0, TotalOxygen = 0, CalculatedOxygen = 0, ExcessOxygen = 0, Zbar = 0,
+        AtomicWeight = 0, OxygenFromHalogens = 0, HalogenCorrectedOxygen = 0,
+        ChargeBalance = 0, FeCharge = 0, ZAFIter = 0;
+  Array1<float, MAXCHAN> WtPercents, AtomicNumbers, AtomicWeights;
+  Array1<float, MAXCHAN> StdAssignPercents, StdKfacs;
+  Matrix1<float, kZAFFactorCount, MAXCHAN> StdAssignZAFFactors;
+  Array1<std::string, MAXCHAN> Symbols;
+  // Column stdindex of StdPercents, StdZAFFactors and StdContinuumAbsorptions.
+  Array1<float, MAXCHAN> StdPercents, StdContinuumAbsorptions;
+  Matrix1<float, kZAFFactorCount, MAXCHAN> StdZAFFactors;
+  float StdZbar = 0;
+};
+
+// The members of the standard's record that aligning it with the sample,
+// its element data and its matrix correction can change; a replay copies
+// the composition and writes those of them that changed.
+using StdSampleChange = std::function<void(SampleRecord&)>;
+
+template <auto Member>
+void NoteChange(const SampleRecord& before, const SampleRecord& after,
+                std::vector<StdSampleChange>& changes) {
+  if (before.*Member == after.*Member) return;
+  changes.push_back([value = after.*Member](SampleRecord& record) { record.*Member = value; });
+}
+
+template <auto... Members>
+void NoteChanges(const SampleRecord& before, const SampleRecord& after,
+                 std::vector<StdSampleChange>& changes) {
+  (NoteChange<Members>(before, after, changes), ...);
+}
+
+void NoteStdSampleChanges(const SampleRecord& before, const SampleRecord& after,
+                          std::vector<StdSampleChange>& changes) {
+  using S = SampleRecord;
+  NoteChanges<&S::TakeOff, &S::KiloVolts, &S::LastElm, &S::LastChan, &S::OxygenChannel,
+              &S::TakeOffArray, &S::KiloVoltsArray, &S::BeamCurrentArray, &S::BeamSizeArray,
+              &S::ColumnConditionMethodArray, &S::ColumnConditionStringArray, &S::Symbol,
+              &S::Xray, &S::NumCat, &S::NumOxd, &S::ElmPercent, &S::ElmOffPeakCorrectionType,
+              &S::Motor, &S::Order, &S::Crystal, &S::Crystal2d, &S::CrystalK, &S::OnPeak,
+              &S::HiPeak, &S::LoPeak, &S::StdAssign, &S::StdAssignsFlag, &S::BackgroundType,
+              &S::DisableQuantFlag, &S::DisableAcqFlag, &S::BaseLine, &S::Window, &S::Gain,
+              &S::Bias, &S::InteDiffMode, &S::DeadTime, &S::DetectorSlitSize,
+              &S::DetectorSlitPosition, &S::DetectorMode, &S::IntfElement, &S::IntfStd,
+              &S::VolatileCorrectionUnks, &S::SpecifiedAreaPeakFactor, &S::LastCountFactor,
+              &S::LastMaxCount, &S::LastOnCountTime, &S::LastHiCountTime, &S::LastLoCountTime,
+              &S::LastWaveCountTime, &S::LastPeakCountTime, &S::LastQuickCountTime,
+              &S::EDSWeightPercentsElementFlag, &S::OnPeakOffsets, &S::XrayEnergies,
+              &S::AtomicWeights, &S::AtomicNumbers, &S::XrayIndexes, &S::OxideFormulas,
+              &S::DisplaySymbols, &S::AtomicCharge, &S::MANStdAssign, &S::MANLinearFitOrder,
+              &S::MANAbsCorFlag, &S::VolatileSlopes, &S::VolatileDeviations,
+              &S::BackgroundExponentialBase, &S::BackgroundSlopeCoefficients,
+              &S::BackgroundPolynomialCoefficients, &S::IntegratedIntensitiesUseIntegratedFlag,
+              &S::IntegratedIntensitiesInitialStepSize, &S::IntegratedIntensitiesMinimumStepSize>(
+      before, after, changes);
+}
+
 }  // namespace
 
-// What ZAFStd left: the engine, the standard's record, the log lines and the
-// fields of the analysis record it writes.
+// What UpdateCalculate left, kept to be written again: the engine's state
+// (its blocks, what it was set up for, its coefficient loader), the
+// standard's record as changes to its composition, the log lines and the
+// fields of the analysis record ZAFStd writes.
 struct StdKfacEntry {
   StdKfacKey key;
-  ZAFEngine engine;
-  SampleRecord stdsample;
+  int16_t usedElements = 0;
+  std::vector<std::byte> blocks;
+  ZAFSetUp setUpFor;
+  ZAFMacLoader loadMac;
+  std::vector<StdSampleChange> stdsampleChanges;
+  // The whole record, where its changes alone do not give it back.
+  std::unique_ptr<const SampleRecord> stdsampleWhole;
+  int16_t stdLastChan = 0;
   std::vector<std::string> lines;
   // Whether ZAFStd wrote FeCharge (the standard holds iron).
   bool iron = false;
@@ -148,45 +221,76 @@ struct StdKfacEntry {
   // own column and continuum absorption, each where ZAFStd writes it.
   Array1<int16_t, MAXCHAN> line;  // the standard's channel of the sample's line, 0 none
   Array1<bool, MAXCHAN> assigned, factors;
-  // The record as ZAFStd left it: the line's summary values and the
-  // composition, atomic numbers and weights of its channels are replayed
-  // from it, and the written fields at their places.
-  AnalysisRecord values;
+  StdKfacValues values;
 };
 
 namespace {
 
-// Copies the fields ZAFStd writes from one analysis record to another, at
-// the places it writes them for this standard and sample.
-void CopyWritten(const StdKfacEntry& e, const AnalysisRecord& from, AnalysisRecord& to,
-                 const SampleRecord& sample) {
+// Hands each field ZAFStd writes for this standard and sample to
+// copy(field of the analysis record, its kept value), in one order for
+// keeping and replaying.
+template <class Analysis, class Values, class Copy>
+void ForEachWritten(const StdKfacEntry& e, Analysis& a, Values& v, const SampleRecord& sample,
+                    Copy copy) {
+  copy(a.TotalWeight, v.TotalWeight);
+  copy(a.TotalOxygen, v.TotalOxygen);
+  copy(a.CalculatedOxygen, v.CalculatedOxygen);
+  copy(a.ExcessOxygen, v.ExcessOxygen);
+  copy(a.Zbar, v.Zbar);
+  copy(a.AtomicWeight, v.AtomicWeight);
+  copy(a.OxygenFromHalogens, v.OxygenFromHalogens);
+  copy(a.HalogenCorrectedOxygen, v.HalogenCorrectedOxygen);
+  copy(a.ChargeBalance, v.ChargeBalance);
+  if (e.iron) copy(a.FeCharge, v.FeCharge);
+  copy(a.ZAFIter, v.ZAFIter);
+  for (int i = 1; i <= e.stdLastChan; ++i) {
+    copy(a.WtPercents[i], v.WtPercents[i]);
+    copy(a.AtomicNumbers[i], v.AtomicNumbers[i]);
+    copy(a.AtomicWeights[i], v.AtomicWeights[i]);
+  }
+  if (e.oxygenChannel > 0) copy(a.WtPercents[e.oxygenChannel], v.WtPercents[e.oxygenChannel]);
+
   const int16_t s = e.key.stdindex;
   for (int i = 1; i <= sample.LastElm; ++i) {
     if (!e.assigned[i]) continue;
-    to.StdAssignPercents[i] = from.StdAssignPercents[i];
-    to.StdKfacs[i] = from.StdKfacs[i];
+    copy(a.StdAssignPercents[i], v.StdAssignPercents[i]);
+    copy(a.StdKfacs[i], v.StdKfacs[i]);
     if (e.factors[i])
       for (int k = 1; k <= kZAFFactorCount; ++k)
-        to.StdAssignZAFFactors(k, i) = from.StdAssignZAFFactors(k, i);
+        copy(a.StdAssignZAFFactors(k, i), v.StdAssignZAFFactors(k, i));
   }
   for (int i = 1; i <= sample.LastChan; ++i) {
     if (e.line[i] == 0) continue;
-    to.StdPercents(s, i) = from.StdPercents(s, i);
-    to.StdZbars[s] = from.StdZbars[s];
+    copy(a.StdPercents(s, i), v.StdPercents[i]);
+    copy(a.StdZbars[s], v.StdZbar);
     if (e.factors[i] && i <= sample.LastElm) {
-      to.Symbols[i] = from.Symbols[i];
+      copy(a.Symbols[i], v.Symbols[i]);
       for (int k = 1; k <= kZAFFactorCount; ++k)
-        to.StdZAFFactors(k, s, i) = from.StdZAFFactors(k, s, i);
+        copy(a.StdZAFFactors(k, s, i), v.StdZAFFactors(k, i));
     }
   }
   for (int i = 1; i <= sample.LastElm; ++i)
-    if (e.line[i] > 0) to.StdContinuumAbsorptions(s, i) = from.StdContinuumAbsorptions(s, i);
+    if (e.line[i] > 0) copy(a.StdContinuumAbsorptions(s, i), v.StdContinuumAbsorptions[i]);
 }
 
 void Keep(StdKfacEntry& e, const ZAFEngine& engine, const AnalysisRecord& analysis,
           const SampleRecord& sample, const SampleRecord& stdsample) {
-  e.engine = engine;
-  e.stdsample = stdsample;
+  e.usedElements = engine.UsedElements;
+  ZAFSaveBlocks(engine.ZAFState, engine.Work, e.usedElements, e.blocks);
+  e.setUpFor = engine.SetUpFor;
+  e.loadMac = engine.LoadMac;
+
+  // The composition as this command read it, and the record it became.
+  SampleRecord rebuilt;
+  UpdateGetStandardComposition(e.key.stdnumber, rebuilt);
+  NoteStdSampleChanges(rebuilt, stdsample, e.stdsampleChanges);
+  for (const StdSampleChange& change : e.stdsampleChanges) change(rebuilt);
+  if (!(rebuilt == stdsample)) {
+    e.stdsampleChanges.clear();
+    e.stdsampleWhole = std::make_unique<const SampleRecord>(stdsample);
+  }
+  e.stdLastChan = stdsample.LastChan;
+
   e.iron = IPOS1(stdsample.LastChan, Tables().ElementSymbols[26], stdsample.Symbol) > 0;
   if (stdsample.OxideOrElemental == 1 && stdsample.OxygenChannel > 0)
     e.oxygenChannel = stdsample.OxygenChannel;
@@ -197,37 +301,28 @@ void Keep(StdKfacEntry& e, const ZAFEngine& engine, const AnalysisRecord& analys
     e.assigned[i] = s != 0 && i <= sample.LastElm && sample.StdAssign[i] == stdsample.Number;
     e.factors[i] = s != 0 && zaf.PureAbsorptionFactors[s] != 0;
   }
-  e.values = analysis;
+  ForEachWritten(e, analysis, e.values, sample,
+                 [](const auto& field, auto& kept) { kept = field; });
 }
 
 void Replay(const StdKfacEntry& e, ZAFEngine& engine, AnalysisRecord& analysis,
             const SampleRecord& sample, SampleRecord& stdsample) {
-  ZAFLogSink* const sink = engine.Sink;
-  engine = e.engine;
-  engine.Sink = sink;
-  for (const std::string& line : e.lines) sink->Write(line);
-  stdsample = e.stdsample;
-  AnalysisRecord& a = analysis;
-  const AnalysisRecord& v = e.values;
-  a.TotalWeight = v.TotalWeight;
-  a.TotalOxygen = v.TotalOxygen;
-  a.CalculatedOxygen = v.CalculatedOxygen;
-  a.ExcessOxygen = v.ExcessOxygen;
-  a.Zbar = v.Zbar;
-  a.AtomicWeight = v.AtomicWeight;
-  a.OxygenFromHalogens = v.OxygenFromHalogens;
-  a.HalogenCorrectedOxygen = v.HalogenCorrectedOxygen;
-  a.ChargeBalance = v.ChargeBalance;
-  if (e.iron) a.FeCharge = v.FeCharge;
-  a.ZAFIter = v.ZAFIter;
-  const int n = e.stdsample.LastChan;
-  for (int i = 1; i <= n; ++i) {
-    a.WtPercents[i] = v.WtPercents[i];
-    a.AtomicNumbers[i] = v.AtomicNumbers[i];
-    a.AtomicWeights[i] = v.AtomicWeights[i];
+  // Everything beyond the blocks of the set-up's elements is zero, in the
+  // engine the calculation left and in one reset for as many.
+  ZAFResetFor(engine, e.usedElements);
+  ZAFRestoreBlocks(engine.ZAFState, engine.Work, e.usedElements, e.blocks);
+  engine.SetUpFor = e.setUpFor;
+  engine.LoadMac = e.loadMac;
+  for (const std::string& line : e.lines) engine.Sink->Write(line);
+
+  if (e.stdsampleWhole) {
+    stdsample = *e.stdsampleWhole;
+  } else {
+    UpdateGetStandardComposition(e.key.stdnumber, stdsample);
+    for (const StdSampleChange& change : e.stdsampleChanges) change(stdsample);
   }
-  if (e.oxygenChannel > 0) a.WtPercents[e.oxygenChannel] = v.WtPercents[e.oxygenChannel];
-  CopyWritten(e, e.values, a, sample);
+  ForEachWritten(e, analysis, e.values, sample,
+                 [](auto& field, const auto& kept) { field = kept; });
 }
 
 // Passes every line on to the engine's sink and keeps a copy.

@@ -239,6 +239,30 @@ const KfacChange kKfacChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, KeptKfacs, ::testing::ValuesIn(kKfacChanges),
                          NameBy([](const KfacChange& c) { return c.what; }));
 
+// Factors taken again over an engine set up since for a standard of more
+// elements leave it as a calculation does: nothing of the other set-up
+// stays beyond the forsterite's elements.
+TEST_F(StandardKfacs, FactorsTakenAgainLeaveTheEngineAsACalculation) {
+  const int16_t f = IndexOf(50);
+  UpdateBeginCommand();
+  UpdateCalculate(engine, f, 50, analysis, s, stdsample);
+  UpdateCalculate(engine, IndexOf(80), 80, analysis, s, stdsample);
+  ASSERT_GT(engine.UsedElements, 4) << "sodium, potassium, silicon, oxygen, magnesium and iron";
+  UpdateCalculate(engine, f, 50, analysis, s, stdsample);
+  EXPECT_EQ(UpdateArrays().CompositionCache.KfacCalculations, 2) << "the forsterite taken again";
+
+  UpdateBeginCommand();
+  ZAFEngine fresh;
+  AnalysisRecord freshAnalysis = analysis;
+  SampleRecord freshStd;
+  UpdateCalculate(fresh, f, 50, freshAnalysis, s, freshStd);
+  EXPECT_TRUE(engine.ZAFState == fresh.ZAFState);
+  EXPECT_TRUE(engine.Work == fresh.Work);
+  EXPECT_TRUE(engine.SetUpFor == fresh.SetUpFor);
+  EXPECT_EQ(engine.UsedElements, fresh.UsedElements);
+  EXPECT_TRUE(stdsample == freshStd);
+}
+
 // Iron at 7.5 kV, an overvoltage of 1.05 over its K edge of 7.11 keV: the
 // element data warn of it in the log at every calculation of a standard,
 // taken again or not.

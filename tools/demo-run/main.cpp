@@ -1,7 +1,7 @@
 // Writes the description of the demo run, a calibration session at 15 kV
 // and 40 degrees on the program folder's five spectrometers, for
 // orvane-make-run:
-//   orvane_demo_run --program <program folder> --out <description> [--timing]
+//   orvane_demo_run --program <program folder> --out <description> [--timing [--sets N]]
 //
 // One element set-up of eleven channels, each with its crystal and the
 // pulse-height analyser of its spectrometer's counter, measured on
@@ -22,7 +22,8 @@
 // so every build writes the same run.
 //
 // With --timing it writes the timing run of the benchmarks instead (see
-// DescribeTimingRun). With --rates <file> it also writes the true rates it put in, at the
+// DescribeTimingRun); --sets N measures its standards in N sets (1 to 30,
+// 4 by default) for runs of other sizes. With --rates <file> it also writes the true rates it put in, at the
 // nominal beam and before dead time, drift and noise: for every line and
 // channel of the standards and unknowns the net peak rate and the off-peak
 // background under the peak, for checking the corrections against.
@@ -503,21 +504,26 @@ std::string Describe(const std::string& program, std::ostream& rates) {
 // The timing run: the first ten channels of the set-up measured on every
 // one of twenty standards (all of the demo's but the magnesium metal, so
 // every assigned standard is there) in four sets, twenty-five points each:
-// 80 standard samples of 25 lines with 10 channels, no unknowns.
+// 80 standard samples of 25 lines with 10 channels, no unknowns. Another
+// number of sets scales it by 500 lines a set.
 constexpr std::size_t kTimingChannels = 10;
 constexpr int kTimingStandards = 20, kTimingSets = 4, kTimingPoints = 25;
 
-std::string DescribeTimingRun(const std::string& program, std::ostream& rates) {
+std::string DescribeTimingRun(const std::string& program, std::ostream& rates, int sets) {
+  const std::string description =
+      sets == kTimingSets
+          ? std::string("Four sets of twenty standards on ten channels, twenty-five points each")
+          : std::to_string(sets) +
+                " sets of twenty standards on ten channels, twenty-five points each";
   return DescribeSession(
       program, rates,
-      "Timing run, " + std::to_string(kTimingSets * kTimingStandards) + " standard samples",
-      "Four sets of twenty standards on ten channels, twenty-five points each",
-      [](Session& session) {
+      "Timing run, " + std::to_string(sets * kTimingStandards) + " standard samples", description,
+      [sets](Session& session) {
         std::vector<Specimen> standards;
         for (int16_t n : kStandards)
           if (n != 12 && static_cast<int>(standards.size()) < kTimingStandards)
             standards.push_back(LoadStandard(n));
-        for (int set = 1; set <= kTimingSets; ++set)
+        for (int set = 1; set <= sets; ++set)
           for (const Specimen& st : standards)
             session.Measure("standard", st, set, kTimingPoints, true, kTimingChannels);
       });
@@ -528,6 +534,7 @@ std::string DescribeTimingRun(const std::string& program, std::ostream& rates) {
 int main(int argc, char** argv) {
   std::string program, outPath, ratesPath;
   bool timing = false;
+  int sets = kTimingSets;
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
     if (key == "--timing") {
@@ -538,19 +545,26 @@ int main(int argc, char** argv) {
     if (key == "--program") program = argv[i + 1];
     if (key == "--out") outPath = argv[i + 1];
     if (key == "--rates") ratesPath = argv[i + 1];
+    if (key == "--sets") {
+      const std::string value = argv[i + 1];
+      sets = value.size() <= 2 && !value.empty() &&
+                     value.find_first_not_of("0123456789") == std::string::npos
+                 ? std::stoi(value)
+                 : 0;
+    }
     ++i;
   }
-  if (program.empty() || outPath.empty()) {
+  if (program.empty() || outPath.empty() || sets < 1 || sets > 30) {
     std::fprintf(stderr,
                  "usage: orvane_demo_run --program <folder> --out <description> [--rates <file>] "
-                 "[--timing]\n");
+                 "[--timing [--sets 1..30]]\n");
     return 2;
   }
   if (!program.ends_with("/")) program += "/";
   try {
     std::ostringstream rates;
     rates.imbue(std::locale::classic());
-    const std::string text = timing ? DescribeTimingRun(program, rates) : Describe(program, rates);
+    const std::string text = timing ? DescribeTimingRun(program, rates, sets) : Describe(program, rates);
     std::ofstream out(outPath, std::ios::binary);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + outPath);
