@@ -1,8 +1,6 @@
 #include "common/checked.h"
 
-#include <cfenv>
 #include <cmath>
-#include <limits>
 
 #include "common/error.h"
 
@@ -10,20 +8,48 @@ namespace orvane {
 
 void RunTimeError(const std::string& text) { throw OrvaneError("", text, MsgKind::Error); }
 
-double Finite(double x) {
+namespace checked_detail {
+
+double FiniteChecked(double x) {
   if (!std::isfinite(x)) RunTimeError(kOverflow);
   return x;
 }
 
-double Div(double a, double b) {
+double DivChecked(double a, double b) {
   if (b == 0.0) RunTimeError(kDivisionByZero);
-  return Finite(a / b);
+  return FiniteChecked(a / b);
 }
 
-float DivF(float a, float b) {
-  if (b == 0.0f) RunTimeError(kDivisionByZero);
-  return ToSingle(static_cast<double>(a) / static_cast<double>(b));
+float ToSingleChecked(double x) {
+  if (!std::isfinite(x)) RunTimeError(kOverflow);
+  const float f = static_cast<float>(x);
+  if (!std::isfinite(f)) RunTimeError(kOverflow);
+  return f;
 }
+
+float DivFChecked(float a, float b) {
+  if (b == 0.0f) RunTimeError(kDivisionByZero);
+  return ToSingleChecked(static_cast<double>(a) / static_cast<double>(b));
+}
+
+double LogChecked(double x) {
+  if (!(x > 0.0)) RunTimeError(kInvalidCall);
+  return std::log(x);
+}
+
+double SqrtChecked(double x) {
+  if (!(x >= 0.0)) RunTimeError(kInvalidCall);
+  return std::sqrt(x);
+}
+
+double PowChecked(double base, double power) {
+  if (std::isnan(base) || std::isnan(power)) RunTimeError(kInvalidCall);
+  if (base == 0.0 && power < 0.0) RunTimeError(kDivisionByZero);
+  if (base < 0.0 && power != std::floor(power)) RunTimeError(kInvalidCall);
+  return FiniteChecked(std::pow(base, power));
+}
+
+}  // namespace checked_detail
 
 namespace {
 // Round half to even, the rounding of the original language's integer
@@ -43,32 +69,6 @@ int32_t ToInt32(double x) {
   const double r = RoundHalfEven(x);
   if (r < -2147483648.0 || r > 2147483647.0) RunTimeError(kOverflow);
   return static_cast<int32_t>(r);
-}
-
-float ToSingle(double x) {
-  if (!std::isfinite(x)) RunTimeError(kOverflow);
-  const float f = static_cast<float>(x);
-  if (!std::isfinite(f)) RunTimeError(kOverflow);
-  return f;
-}
-
-double Exp(double x) { return Finite(std::exp(x)); }
-
-double Log(double x) {
-  if (!(x > 0.0)) RunTimeError(kInvalidCall);
-  return std::log(x);
-}
-
-double Sqrt(double x) {
-  if (!(x >= 0.0)) RunTimeError(kInvalidCall);
-  return std::sqrt(x);
-}
-
-double Pow(double base, double power) {
-  if (std::isnan(base) || std::isnan(power)) RunTimeError(kInvalidCall);
-  if (base == 0.0 && power < 0.0) RunTimeError(kDivisionByZero);
-  if (base < 0.0 && power != std::floor(power)) RunTimeError(kInvalidCall);
-  return Finite(std::pow(base, power));
 }
 
 }  // namespace orvane

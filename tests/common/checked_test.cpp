@@ -5,9 +5,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
+#include <string>
 
 #include "common/error.h"
 #include "common/one_based.h"
+#include "readable_name.h"
 
 namespace orvane {
 namespace {
@@ -52,6 +55,71 @@ TEST(CheckedArithmetic, EachFaultRaisesItsRunTimeError) {
       EXPECT_EQ(e.Procedure(), "") << c.what;
     }
   }
+}
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
+
+// NaN and infinite arguments, and the edges of the 32-bit range: the usual
+// case is tested first and its shortcut must not let any of these through
+// (pow(1, NaN) and pow(NaN, 0) are 1, 0 / 0 is NaN).
+class CheckedArithmeticEdge : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CheckedArithmeticEdge, RaisesTheErrorOfTheFirstFailingCheck) {
+  const ErrorCase& c = GetParam();
+  try {
+    c.run();
+    ADD_FAILURE() << "no error";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Text(), c.text);
+    EXPECT_EQ(e.Procedure(), "");
+  }
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+// Halfway between the largest float, (2 - 2^-23) 2^127, and 2^128: a tie,
+// rounded to the even 2^128, which is no float.
+const double kFloatTie = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckedArithmeticEdge,
+    ::testing::Values(ErrorCase{"Div zero by zero", [] { Div(0.0, 0.0); }, kDivisionByZero},
+                      ErrorCase{"Div NaN by zero", [] { Div(kNaN, 0.0); }, kDivisionByZero},
+                      ErrorCase{"Div NaN by one", [] { Div(kNaN, 1.0); }, kOverflow},
+                      ErrorCase{"Div one by NaN", [] { Div(1.0, kNaN); }, kOverflow},
+                      ErrorCase{"Div infinity by two", [] { Div(kInf, 2.0); }, kOverflow},
+                      ErrorCase{"DivF zero by zero", [] { DivF(0.0f, 0.0f); }, kDivisionByZero},
+                      ErrorCase{"DivF NaN by one", [] { DivF(std::nanf(""), 1.0f); }, kOverflow},
+                      ErrorCase{"ToSingle NaN", [] { ToSingle(kNaN); }, kOverflow},
+                      ErrorCase{"ToSingle minus infinity", [] { ToSingle(-kInf); }, kOverflow},
+                      ErrorCase{"ToSingle the tie above the largest float",
+                                [] { ToSingle(kFloatTie); }, kOverflow},
+                      ErrorCase{"ToSingle minus the tie", [] { ToSingle(-kFloatTie); }, kOverflow},
+                      ErrorCase{"Finite NaN", [] { Finite(kNaN); }, kOverflow},
+                      ErrorCase{"Exp NaN", [] { Exp(kNaN); }, kOverflow},
+                      ErrorCase{"Log NaN", [] { Log(kNaN); }, kInvalidCall},
+                      ErrorCase{"Sqrt NaN", [] { Sqrt(kNaN); }, kInvalidCall},
+                      ErrorCase{"Pow one to NaN", [] { Pow(1.0, kNaN); }, kInvalidCall},
+                      ErrorCase{"Pow NaN to zero", [] { Pow(kNaN, 0.0); }, kInvalidCall},
+                      ErrorCase{"Pow two to NaN", [] { Pow(2.0, kNaN); }, kInvalidCall},
+                      ErrorCase{"Pow minus zero to minus one", [] { Pow(-0.0, -1.0); },
+                                kDivisionByZero},
+                      ErrorCase{"Pow one half to minus 2000", [] { Pow(0.5, -2000.0); }, kOverflow},
+                      ErrorCase{"Pow minus two to 1025", [] { Pow(-2.0, 1025.0); }, kOverflow},
+                      ErrorCase{"Pow infinity to one", [] { Pow(kInf, 1.0); }, kOverflow}),
+    test::NameBy([](const ErrorCase& c) { return std::string(c.what); }));
+
+// The values just inside the edges above pass unchanged.
+TEST(CheckedArithmetic, ValuesJustInsideTheEdgesPass) {
+  const float largest = std::numeric_limits<float>::max();
+  EXPECT_EQ(ToSingle(std::nextafter(kFloatTie, 0.0)), largest);
+  EXPECT_EQ(ToSingle(-std::nextafter(kFloatTie, 0.0)), -largest);
+  EXPECT_EQ(DivF(largest, 1.0f), largest);
+  EXPECT_EQ(Pow(0.5, -1023.0), std::ldexp(1.0, 1023));
+  EXPECT_EQ(Pow(-2.0, 1023.0), -std::ldexp(1.0, 1023));
+  EXPECT_EQ(Pow(2.0, -1074.0), std::numeric_limits<double>::denorm_min());
+  EXPECT_EQ(Pow(-0.0, 2.0), 0.0);
+  EXPECT_EQ(Div(-0.0, 5.0), 0.0);
 }
 
 TEST(CheckedArithmetic, NarrowingRoundsHalfToEvenLikeTheOriginalLanguage) {
