@@ -416,6 +416,9 @@ void FormORVANE::MenuClose() {
 }
 
 void FormORVANE::PlotData() {
+  // The fit of the plot before goes at once, not when this plot ends: it
+  // would stay on show through a wait for a locked run.
+  m_labelFit->clear();
   RunHandler(this, [this] { OrvaneSave(m_state, *m_graph, Choices()); });
   ShowFit();
 }

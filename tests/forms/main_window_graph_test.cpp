@@ -598,6 +598,8 @@ TEST_F(MainWindowGraph, WaitingForALockedRunIsShownAndCancelEndsIt) {
   // Above the log window, for the screenshot.
   form->raise();
   form->activateWindow();
+  PlotCondition("Si ka 1 TAP 15");
+  ASSERT_FALSE(form->LabelFit()->text().isEmpty());
   ShellHoldingTheRun shell(run);
   ASSERT_TRUE(shell.Holding());
   PaintCounter painted;
@@ -613,6 +615,7 @@ TEST_F(MainWindowGraph, WaitingForALockedRunIsShownAndCancelEndsIt) {
     // Drawn with the text, and kept drawn, before Cancel.
     if (painted.paints == 0 || seen.elapsed() < 500) return false;
     EXPECT_FALSE(form->isEnabled()) << "the main window's commands wait with the plot";
+    EXPECT_TRUE(form->LabelFit()->text().isEmpty()) << "the fit of the plot before is still shown";
     if (const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR"); dir && *dir) {
       const QRect both = form->frameGeometry().united(window->frameGeometry());
       const QPixmap shot =
@@ -628,7 +631,7 @@ TEST_F(MainWindowGraph, WaitingForALockedRunIsShownAndCancelEndsIt) {
   EXPECT_TRUE(during.Done()) << "the progress window never said it waits for " << run;
   EXPECT_GT(painted.paints, 0);
   EXPECT_TRUE(shell.Running()) << "the plot ended only when the lock did";
-  EXPECT_EQ(form->Graph1()->PointCount(), 0);
+  EXPECT_EQ(form->Graph1()->Widget()->plottableCount(), 0);
   shell.Release();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a cancelled wait says nothing";
 
