@@ -1,6 +1,7 @@
 #include "app/orvane.h"
 
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "analysis/analyze_line.h"
@@ -68,7 +69,7 @@ bool RowMatches(const ElementCondition& k, const SampleRecord& s, int16_t& c) {
 // sample's average.
 void AddPoints(OrvaneState& state, const OrvaneKeptRow& row, int16_t c,
                const OrvaneChoices& choices, int16_t& lastLabelled) {
-  const SampleRecord& m = *row.Measured;
+  const OrvaneAnalysedLines& m = *row.Measured;
   const bool curve =
       CorrectionPathOf(RunState().CorrectionFlag, "OrvaneSave") == CorrectionPath::CalibrationCurve;
   const float x = row.StdPercents[c];
@@ -108,16 +109,15 @@ void AddPoints(OrvaneState& state, const OrvaneKeptRow& row, int16_t c,
     push(x, y, std::move(label));
     if (choices.CheckUseZeroZeroPoint) push(NotAnalyzedValue, NotAnalyzedValue, "");
   };
-  const auto goodLine = [&](int16_t j) { return IsGoodLineFor(m, j, c); };
+  const auto goodLine = [&](int16_t j) { return m.GoodFor(j, c); };
   if (choices.CheckUseAverageOfSample) {
     // a sample without a line good for the channel has no average of it
     bool any = false;
     for (int16_t j = 1; j <= m.Datarows; ++j) any = any || goodLine(j);
     if (!any) return;
-    AverageRecord average;
-    MathCountAverage(average, m);
+    if (m.AverageError) std::rethrow_exception(m.AverageError);
     // The divisor of the average is the standard intensity of the last line.
-    add(average.Averages[c], row.StdCounts[c]);
+    add(m.Averages[c], row.StdCounts[c]);
     return;
   }
   for (int16_t j = 1; j <= m.Datarows; ++j)
@@ -168,6 +168,27 @@ OrvaneKeptRow& KeptRow(OrvaneKeptAnalysis& kept, int16_t i) {
   return kept.Rows.emplace(i, std::move(row)).first->second;
 }
 
+// What the points of the analysed record m read of it. Its average is
+// taken now, as the points would take it; an average that fails is kept
+// to fail where the points ask for it.
+OrvaneAnalysedLines AnalysedLines(const SampleRecord& m) {
+  OrvaneAnalysedLines lines;
+  lines.Number = m.Number;
+  lines.Datarows = m.Datarows;
+  lines.CorData = m.CorData;
+  lines.GoodFor.Fill(false);
+  for (int16_t j = 1; j <= m.Datarows; ++j)
+    for (int c = 1; c <= MAXCHAN; ++c) lines.GoodFor(j, c) = IsGoodLineFor(m, j, c);
+  try {
+    AverageRecord average;
+    MathCountAverage(average, m);
+    lines.Averages = average.Averages;
+  } catch (...) {
+    lines.AverageError = std::current_exception();
+  }
+  return lines;
+}
+
 // Analyses the row as standard s (index in the run's standards) and keeps
 // what its points read.
 void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
@@ -185,8 +206,8 @@ void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
   row.LineStdCounts.ReDim(lines, MAXCHAN);
   for (int16_t j = 1; j <= lines; ++j)
     for (int c = 1; c <= MAXCHAN; ++c) row.LineStdCounts(j, c) = Analyze().LineStdCounts(j, c);
-  // Last: a row holding its analysed record is complete.
-  row.Measured = state.MeasuredSample;
+  // Last: a row holding its analysed lines is complete.
+  row.Measured = AnalysedLines(state.MeasuredSample);
   ++state.Kept.Analyses;
 }
 

@@ -11,12 +11,14 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/math_average.h"
 #include "app/graph.h"
 #include "app/plot.h"
 #include "common/analysis_record.h"
@@ -48,16 +50,29 @@ struct ElementCondition {
   float Kilovolts = 0;
 };
 
+// What the points of an analysed row read of the record the analysis left:
+// its corrected intensities, which lines hold a value of each channel and
+// the sample's average of them. A whole record is ten times the size.
+struct OrvaneAnalysedLines {
+  int16_t Number = 0;
+  int16_t Datarows = 0;
+  Dynamic2<float> CorData;                // (line, chan)
+  Matrix1<bool, MAXROW, MAXCHAN> GoodFor;  // IsGoodLineFor(line, chan)
+  // The sample's average of CorData (MathCountAverage), or what stopped it:
+  // that is thrown only when the average is asked for.
+  AverageArray Averages;
+  std::exception_ptr AverageError;
+};
+
 // A standard row of the run as read, and once analysed, what its points are
-// made of: the analysed record (CorData) and, per channel, the standard's
-// percent and total correction factor and the standard intensities the
-// analysis left.
+// made of: the analysed lines and, per channel, the standard's percent and
+// total correction factor and the standard intensities the analysis left.
 struct OrvaneKeptRow {
   // As read from the run (conditions are matched on it), shared with the
   // standard arrays' rows of each command.
   std::shared_ptr<const SampleRecord> Loaded;
-  // As the analysis left it; empty while the row is not analysed.
-  std::optional<SampleRecord> Measured;
+  // As the analysis left them; empty while the row is not analysed.
+  std::optional<OrvaneAnalysedLines> Measured;
   ChanArray StdPercents;
   ChanArray StdZAFFactors;        // factor 4, the total correction
   ChanArray StdCounts;            // of the last analysed line
