@@ -1,6 +1,7 @@
 #include "analysis/update_arrays.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -240,7 +241,6 @@ StdRowCache& ValidRowCache() {
   if (cache.ProbeDataFile != file || cache.NumberOfSamples != list.NumberOfSamples ||
       cache.LastLineNumber != list.LastLineNumber || !(cache.Options == RunState())) {
     cache.Rows.clear();
-    cache.Averages.clear();
     cache.Read.clear();
     cache.Shared.clear();
     cache.Loads = 0;
@@ -273,40 +273,60 @@ void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read)
   cache.Read.emplace(row, std::move(read));
 }
 
-const SampleRecord& UpdateLoadStandardRow(int16_t row, int16_t mode) {
+namespace {
+
+// Empties the (line, chan) arrays of the record.
+void EraseLineArrays(SampleRecord& s) {
+  for (Dynamic2<float>* a : {&s.WeightPercent, &s.OnCount, &s.HiCount, &s.LoCount, &s.OnCountTime,
+                             &s.HiCountTime, &s.LoCountTime, &s.CorData, &s.BgdData, &s.PeakOnCount})
+    a->Erase();
+  s.InteNumberofPoints.Erase();
+  s.IntePositions.Erase();
+  s.InteIntensities.Erase();
+  s.InteCountTimes.Erase();
+}
+
+}  // namespace
+
+const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode) {
   StdRowCache& cache = ValidRowCache();
   const auto key = std::make_pair(row, mode);
   const auto found = cache.Rows.find(key);
   if (found != cache.Rows.end()) return found->second;
-  SampleRecord loaded = UpdateReadSampleRow(row);
-  DataCorrectData(mode, loaded);
+  StdLoadedRow loaded;
+  loaded.Row = UpdateReadSampleRow(row);
+  SampleRecord& s = loaded.Row;
+  DataCorrectData(mode, s);
+  // The corrected intensities with the mean date-time and beam, and the
+  // backgrounds over LastElm + 1 columns.
+  try {
+    AverageRecord counts;
+    MathCountAverage(counts, s);
+    loaded.Counts = counts.Averages;
+    loaded.AverageDateTime = counts.AverageDateTime;
+    loaded.AverageBeam = counts.AverageBeam;
+  } catch (...) {
+    loaded.CountsError = std::current_exception();
+  }
+  try {
+    AverageRecord backgrounds;
+    MathArrayAverage(backgrounds, s.BgdData, s.Datarows, s.LastElm + 1, s);
+    loaded.Backgrounds = backgrounds.Averages;
+  } catch (...) {
+    loaded.BackgroundsError = std::current_exception();
+  }
+  EraseLineArrays(s);
   return cache.Rows.emplace(key, std::move(loaded)).first->second;
 }
 
 namespace {
 
-// The means of the good lines of standard row `row` loaded as
-// UpdateLoadStandardRow(row, mode) gave it: the corrected intensities with
-// the mean date-time and beam, and with backgrounds also the backgrounds
-// over LastElm + 1 columns. Averaged the first time this command asks.
-const StdRowAverages& RowAverages(int16_t row, int16_t mode, const SampleRecord& loaded,
-                                  bool backgrounds) {
-  StdRowAverages& means = UpdateArrays().RowCache.Averages[std::make_pair(row, mode)];
-  if (!means.HasCounts) {
-    AverageRecord counts;
-    MathCountAverage(counts, loaded);
-    means.Counts = counts.Averages;
-    means.AverageDateTime = counts.AverageDateTime;
-    means.AverageBeam = counts.AverageBeam;
-    means.HasCounts = true;
-  }
-  if (backgrounds && !means.HasBackgrounds) {
-    AverageRecord average;
-    MathArrayAverage(average, loaded.BgdData, loaded.Datarows, loaded.LastElm + 1, loaded);
-    means.Backgrounds = average.Averages;
-    means.HasBackgrounds = true;
-  }
-  return means;
+// The means of a loaded standard row, with its backgrounds when asked: what
+// stopped one of them is thrown now.
+const StdLoadedRow& Means(const StdLoadedRow& loaded, bool backgrounds) {
+  if (loaded.CountsError) std::rethrow_exception(loaded.CountsError);
+  if (backgrounds && loaded.BackgroundsError) std::rethrow_exception(loaded.BackgroundsError);
+  return loaded;
 }
 
 }  // namespace
@@ -457,9 +477,10 @@ void UpdateGetStandards(const SampleRecord& sample) {
       if (!primary && !AnyIntfStd(sample, number)) continue;
 
       YieldWith(proc, "Loading Count Data for " + SampleGetString(r));
-      const SampleRecord& row = UpdateLoadStandardRow(r, 0);
+      const StdLoadedRow& loaded = UpdateLoadStandardRow(r, 0);
+      const SampleRecord& row = loaded.Row;
       if (!RowMatches(row, sample)) continue;
-      const StdRowAverages& means = RowAverages(r, 0, row, true);
+      const StdLoadedRow& means = Means(loaded, true);
 
       for (int i = 1; i <= sample.LastElm; ++i) {
         if (sample.StdAssign[i] != number) continue;
@@ -570,9 +591,10 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
       const int16_t number = list.SampleNumbers[r];
       if (!assigned(number)) continue;
       if (mode == 0) YieldWith(proc, "Loading Count Data for MAN  " + SampleGetString(r));
-      const SampleRecord& row = UpdateLoadStandardRow(r, correction);
+      const StdLoadedRow& loaded = UpdateLoadStandardRow(r, correction);
+      const SampleRecord& row = loaded.Row;
       if (!RowMatches(row, sample)) continue;
-      const StdRowAverages& means = RowAverages(r, correction, row, false);
+      const StdLoadedRow& means = Means(loaded, false);
       for (int i = 1; i <= sample.LastElm; ++i)
         for (int k = 1; k <= MAXMAN; ++k) {
           if (sample.MANStdAssign(k, i) != number) continue;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,15 +54,19 @@ struct StdSetupRecord {
   ChanInts BackgroundType;
 };
 
-// What the standard arrays take from a loaded and corrected standard row:
-// the means of its good lines, each computed the first time it is asked for.
-struct StdRowAverages {
-  bool HasCounts = false;
-  AverageArray Counts;  // MathCountAverage's Averages
+// What the standard arrays take from a standard row loaded and corrected
+// with DataCorrectData(mode): its record less the line arrays (conditions,
+// channels, count times; a whole record's arrays are most of its size) and
+// the means of its good lines, all taken when the row is loaded. A mean
+// that fails is kept and thrown where the arrays ask for it.
+struct StdLoadedRow {
+  SampleRecord Row;  // every Dynamic2 member empty
+  AverageArray Counts;  // MathCountAverage's Averages of CorData
   double AverageDateTime = 0;
   float AverageBeam = 0;
-  bool HasBackgrounds = false;
+  std::exception_ptr CountsError;
   AverageArray Backgrounds;  // MathArrayAverage's Averages of BgdData
+  std::exception_ptr BackgroundsError;
 };
 
 // Standard rows loaded and corrected during one command, by row and
@@ -73,9 +78,7 @@ struct StdRowCache {
   int16_t NumberOfSamples = 0;
   int16_t LastLineNumber = 0;
   RunOptions Options;
-  std::map<std::pair<int16_t, int16_t>, SampleRecord> Rows;
-  // The means of those rows, by the same key: each averaged once per command.
-  std::map<std::pair<int16_t, int16_t>, StdRowAverages> Averages;
+  std::map<std::pair<int16_t, int16_t>, StdLoadedRow> Rows;
   // Rows as read, before any correction; shared with holders that keep them
   // beyond the command (the standard comparison's kept rows).
   std::map<int16_t, std::shared_ptr<const SampleRecord>> Read;
@@ -163,9 +166,10 @@ std::shared_ptr<const SampleRecord> UpdateReadSampleRowShared(int16_t row);
 // keeps the rows given so.
 void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read);
 
-// Standard row `row` loaded and corrected with DataCorrectData(mode): from
-// the cache when this command already loaded it under the same options.
-const SampleRecord& UpdateLoadStandardRow(int16_t row, int16_t mode);
+// Standard row `row` loaded and corrected with DataCorrectData(mode), and
+// averaged: from the cache when this command already loaded it under the
+// same options.
+const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode);
 
 // Per-sample preparation: the standards' factors, the sample's element data
 // and engine set-up, then the rebuild of the arrays when it is needed.

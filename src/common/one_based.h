@@ -111,8 +111,9 @@ class Dynamic {
     if (hi < m_lo - 1) RunTimeError(kSubscriptOutOfRange);
     m_data.resize(static_cast<std::size_t>(hi - m_lo + 1), T{});
   }
+  // Frees the elements, as a new array holds none.
   void Erase() {
-    m_data.clear();
+    std::vector<T>().swap(m_data);
     m_lo = 1;
   }
 
@@ -150,7 +151,11 @@ class Dynamic2 {
     m_cols = cols;
     m_data.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), T{});
   }
-  void Erase() { ReDim(0, 0); }
+  // Frees the elements, as a new array holds none.
+  void Erase() {
+    std::vector<T>().swap(m_data);
+    m_rows = m_cols = 0;
+  }
 
   bool Empty() const { return m_data.empty(); }
   int Rows() const { return m_rows; }
@@ -185,7 +190,11 @@ class Dynamic3 {
         static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2) * static_cast<std::size_t>(n3),
         T{});
   }
-  void Erase() { ReDim(0, 0, 0); }
+  // Frees the elements, as a new array holds none.
+  void Erase() {
+    std::vector<T>().swap(m_data);
+    m_n1 = m_n2 = m_n3 = 0;
+  }
 
   bool Empty() const { return m_data.empty(); }
   int Upper1() const { return m_n1; }

@@ -454,7 +454,7 @@ TEST_F(StandardArrays, ACachedStandardRowGivesWhatAReloadGives) {
   EXPECT_EQ(UpdateArrays().RowCache.Loads, 2) << "rebuilt from the cached rows";
   const auto cachedRebuild = snapshot();
   // Rows spoilt in the cache show whether a forced rebuild reuses them.
-  for (auto& [key, row] : UpdateArrays().RowCache.Rows) row.CorData(1, 1) *= 2;
+  for (auto& [key, row] : UpdateArrays().RowCache.Rows) row.Counts[1] *= 2;
   Startup().ForceReloadFlag = kTrue;
   UpdateAnalyze(engine, analysis, s, stdsample);
   EXPECT_EQ(UpdateArrays().RowCache.Loads, 2) << "a forced rebuild reads the rows afresh";
