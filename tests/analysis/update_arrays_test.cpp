@@ -743,6 +743,45 @@ TEST_F(StandardArrays, ThirtySetsAreTheMostAndOtherConditionsGiveNone) {
             0u);
 }
 
+// Standard 50 in one good set at 15 kV and a second set at `kv` whose two
+// lines cannot be averaged: net intensities of +3e38 and -3e38 counts per
+// second (no dead time) have a standard deviation beyond a 32-bit number.
+std::string UnaveragedSetRun(int kv) {
+  const std::string channel = "channel Mg ka 5 TAP 38392.9 38968.7 37817.0 off 50 0\n";
+  return "run 1 20\n"
+         "sample standard 50 1 \"Forsterite\"\nconditions 40 15 20 1\n" +
+         channel + "line 1 good 2026-12-15 10:00:00 20 200000 20 2000 10 2200 10\n" +
+         "sample standard 50 2 \"Forsterite\"\nconditions 40 " + std::to_string(kv) +
+         " 20 1\n" + channel +
+         "line 2 good 2026-12-15 10:30:00 20 3e38 1 0 1 0 1\n"
+         "line 3 good 2026-12-15 10:40:00 20 0 1 3e38 1 3e38 1\n"
+         "sample unknown 1 1 \"Unknown\"\nconditions 40 15 20 1\n" +
+         channel + "line 99 good 2026-12-15 11:00:00 20 100000 20 2000 10 2200 10\n";
+}
+
+TEST_F(StandardArrays, ASetThatCannotBeAveragedStopsTheArraysOnlyWhenItIsUsed) {
+  // At other conditions the set is no set of the sample's: its means are
+  // never asked for.
+  MakeFixtureRun(UnaveragedSetRun(20));
+  SampleRecord s = Unknown(SampleList().NumberOfSamples);
+  EXPECT_EQ(RefusalOf(s), "");
+  EXPECT_EQ(UpdateArrays().StdDriftSets[1], 1);
+  const double f = (38392.9 - 37817.0) / (38968.7 - 37817.0);
+  EXPECT_FLOAT_EQ(UpdateArrays().StdDriftCounts(1, 1), 200000.0 / 20 - (220 + (200 - 220) * f));
+
+  // At the sample's conditions it is one of its sets.
+  MakeFixtureRun(UnaveragedSetRun(15));
+  s = Unknown(SampleList().NumberOfSamples);
+  UpdateBeginCommand();
+  try {
+    UpdateGetStandards(s);
+    ADD_FAILURE() << "the set's means were taken";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "MathCountAverage");
+    EXPECT_EQ(e.Text(), kOverflow);
+  }
+}
+
 }  // namespace
 }  // namespace orvane::test
 
