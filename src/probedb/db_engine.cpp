@@ -216,13 +216,21 @@ void Exec(Connection& conn, const std::string& sql) {
   }
 }
 
-std::string Quote(std::string_view name) {
+namespace {
+
+bool Quotable(std::string_view name) {
   bool ok = !name.empty();
   for (char c : name) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (!(std::isalnum(u) || c == ' ' || c == '_')) ok = false;
   }
-  if (!ok) EngineError("Invalid name '" + std::string(name) + "'");
+  return ok;
+}
+
+}  // namespace
+
+std::string Quote(std::string_view name) {
+  if (!Quotable(name)) EngineError("Invalid name '" + std::string(name) + "'");
   return "\"" + std::string(name) + "\"";
 }
 
@@ -316,12 +324,18 @@ std::shared_ptr<const TableShape> ShapeOf(Connection& conn, std::string_view tab
                        columns[static_cast<std::size_t>(b)].name) < 0;
   });
   shape->exact.reserve(columns.size());
-  shape->selectAll = "SELECT rowid";
+  bool quotable = Quotable(shape->name);
   for (std::size_t k = 0; k < columns.size(); ++k) {
     shape->exact.emplace(columns[k].name, static_cast<int>(k));
-    shape->selectAll += ", " + Quote(columns[k].name);
+    quotable = quotable && Quotable(columns[k].name);
   }
-  shape->selectAll += " FROM " + Quote(shape->name);
+  // A name that cannot be quoted is refused when the rows are read, as
+  // before: a count or a look at the columns still works.
+  if (quotable) {
+    shape->selectAll = "SELECT rowid";
+    for (const ColumnInfo& c : columns) shape->selectAll += ", " + Quote(c.name);
+    shape->selectAll += " FROM " + Quote(shape->name);
+  }
   if (kept) conn.shapes.emplace(std::string(table), shape);
   return shape;
 }

@@ -79,7 +79,14 @@ Recordset::~Recordset() = default;
 
 void Recordset::Fetch(const std::string& tail, const std::vector<Value>& binds) const {
   const std::vector<ColumnInfo>& columns = m_shape->columns;
-  Statement s(*m_conn, m_shape->selectAll + tail);
+  std::string sql = m_shape->selectAll;
+  if (sql.empty()) {
+    // The refusal of a name that cannot be quoted.
+    sql = "SELECT rowid";
+    for (const ColumnInfo& c : columns) sql += ", " + Quote(c.name);
+    sql += " FROM " + Quote(m_table);
+  }
+  Statement s(*m_conn, sql + tail);
   for (std::size_t i = 0; i < binds.size(); ++i) s.Bind(static_cast<int>(i + 1), binds[i]);
   m_rowids.clear();
   m_rows.clear();
