@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -215,13 +216,21 @@ void Exec(Connection& conn, const std::string& sql) {
   }
 }
 
-std::string Quote(std::string_view name) {
+namespace {
+
+bool Quotable(std::string_view name) {
   bool ok = !name.empty();
   for (char c : name) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (!(std::isalnum(u) || c == ' ' || c == '_')) ok = false;
   }
-  if (!ok) EngineError("Invalid name '" + std::string(name) + "'");
+  return ok;
+}
+
+}  // namespace
+
+std::string Quote(std::string_view name) {
+  if (!Quotable(name)) EngineError("Invalid name '" + std::string(name) + "'");
   return "\"" + std::string(name) + "\"";
 }
 
@@ -296,6 +305,51 @@ std::vector<ColumnInfo> TableColumns(Connection& conn, const std::string& table)
   std::vector<ColumnInfo> columns;
   while (s.Step()) columns.push_back(FromDeclared(s.ColumnText(1), s.ColumnText(2)));
   return columns;
+}
+
+std::shared_ptr<const TableShape> ShapeOf(Connection& conn, std::string_view table) {
+  const bool kept = conn.reading;
+  if (kept) {
+    const auto found = conn.shapes.find(std::string(table));
+    if (found != conn.shapes.end()) return found->second;
+  }
+  auto shape = std::make_shared<TableShape>();
+  shape->name = ResolveTable(conn, table);
+  shape->columns = TableColumns(conn, shape->name);
+  const std::vector<ColumnInfo>& columns = shape->columns;
+  shape->byName.resize(columns.size());
+  std::iota(shape->byName.begin(), shape->byName.end(), 0);
+  std::sort(shape->byName.begin(), shape->byName.end(), [&columns](int a, int b) {
+    return CompareText(columns[static_cast<std::size_t>(a)].name,
+                       columns[static_cast<std::size_t>(b)].name) < 0;
+  });
+  shape->exact.reserve(columns.size());
+  bool quotable = Quotable(shape->name);
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    shape->exact.emplace(columns[k].name, static_cast<int>(k));
+    quotable = quotable && Quotable(columns[k].name);
+  }
+  // A name that cannot be quoted is refused when the rows are read, as
+  // before: a count or a look at the columns still works.
+  if (quotable) {
+    shape->selectAll = "SELECT rowid";
+    for (const ColumnInfo& c : columns) shape->selectAll += ", " + Quote(c.name);
+    shape->selectAll += " FROM " + Quote(shape->name);
+  }
+  if (kept) conn.shapes.emplace(std::string(table), shape);
+  return shape;
+}
+
+int TableShape::Find(std::string_view column) const {
+  // The name as the program writes it is the name as stored.
+  if (const auto found = exact.find(column); found != exact.end()) return found->second;
+  const auto found =
+      std::lower_bound(byName.begin(), byName.end(), column, [this](int k, std::string_view name) {
+        return CompareText(columns[static_cast<std::size_t>(k)].name, name) < 0;
+      });
+  if (found == byName.end() || !SameText(columns[static_cast<std::size_t>(*found)].name, column))
+    return -1;
+  return *found;
 }
 
 int FindColumn(const std::vector<ColumnInfo>& columns, std::string_view column,
@@ -685,8 +739,8 @@ Recordset Database::Select(std::string_view table, const Criteria& where, std::s
   rs.m_conn = m_conn;
   rs.m_readOnly = m_readOnly || type == RecordsetType::Snapshot;
   rs.m_type = type;
-  rs.m_table = ResolveTable(*m_conn, table);
-  rs.m_columns = TableColumns(*m_conn, rs.m_table);
+  rs.m_shape = ShapeOf(*m_conn, table);
+  rs.m_table = rs.m_shape->name;
   if (type == RecordsetType::Table && where.empty() && orderBy.empty()) {
     // A whole table is read when first needed, so that a Seek on its index
     // reads only the row it finds.
@@ -694,11 +748,12 @@ Recordset Database::Select(std::string_view table, const Criteria& where, std::s
     return rs;
   }
   std::vector<Value> binds;
-  std::string tail = WhereClause(where, rs.m_columns, rs.m_table, *m_conn, binds);
+  const std::vector<ColumnInfo>& columns = rs.m_shape->columns;
+  std::string tail = WhereClause(where, columns, rs.m_table, *m_conn, binds);
   tail += " ORDER BY ";
   if (!orderBy.empty()) {
-    const int k = FindColumn(rs.m_columns, orderBy, rs.m_table, *m_conn);
-    tail += Quote(rs.m_columns[static_cast<std::size_t>(k)].name);
+    const int k = FindColumn(columns, orderBy, rs.m_table, *m_conn);
+    tail += Quote(columns[static_cast<std::size_t>(k)].name);
     tail += order == SortOrder::Descending ? " DESC, " : " ASC, ";
   }
   tail += "rowid";
@@ -724,8 +779,9 @@ int64_t Database::Delete(std::string_view table, const Criteria& where) {
 
 int64_t Database::Count(std::string_view table, const Criteria& where) {
   if (!m_conn) EngineError("Database is not open");
-  const std::string name = ResolveTable(*m_conn, table);
-  const auto columns = TableColumns(*m_conn, name);
+  const auto shape = ShapeOf(*m_conn, table);
+  const std::string& name = shape->name;
+  const std::vector<ColumnInfo>& columns = shape->columns;
   std::vector<Value> binds;
   Statement s(*m_conn, "SELECT count(*) FROM " + Quote(name) +
                            WhereClause(where, columns, name, *m_conn, binds));
@@ -736,8 +792,9 @@ int64_t Database::Count(std::string_view table, const Criteria& where) {
 
 std::optional<Value> Database::FirstRepeated(std::string_view table, std::string_view column) {
   if (!m_conn) EngineError("Database is not open");
-  const std::string name = ResolveTable(*m_conn, table);
-  const auto columns = TableColumns(*m_conn, name);
+  const auto shape = ShapeOf(*m_conn, table);
+  const std::string& name = shape->name;
+  const std::vector<ColumnInfo>& columns = shape->columns;
   const std::string quoted =
       Quote(columns[static_cast<std::size_t>(FindColumn(columns, column, name, *m_conn))].name);
   Statement s(*m_conn, "SELECT " + quoted + " FROM " + Quote(name) + " WHERE " + quoted +

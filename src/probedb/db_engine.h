@@ -59,6 +59,7 @@ namespace orvane::db {
 
 namespace detail {
 struct Connection;
+struct TableShape;
 }
 
 enum class FieldType : int16_t { Integer, Long, Single, Date, Text };
@@ -343,7 +344,7 @@ class Recordset {
   void Update();
   void CancelUpdate();
 
-  const std::vector<ColumnInfo>& Columns() const { return m_columns; }
+  const std::vector<ColumnInfo>& Columns() const;
 
  private:
   friend class Database;
@@ -370,17 +371,14 @@ class Recordset {
   bool m_readOnly = true;
   RecordsetType m_type = RecordsetType::Table;
   std::string m_table;
-  std::vector<ColumnInfo> m_columns;
+  // The table's columns, shared with every recordset of the table opened
+  // in the same read transaction.
+  std::shared_ptr<const detail::TableShape> m_shape;
   // The rows in memory: read lazily, hence mutable.
   mutable Load m_load = Load::Full;
   mutable std::vector<int64_t> m_rowids;
   mutable std::vector<std::vector<Value>> m_rows;
   mutable std::size_t m_pos = 0;  // 0 = before the first row; 1..n = a row; n + 1 = after the last
-  // The columns in the order of their names, made when first searched.
-  mutable std::vector<int> m_columnOrder;
-  // The columns found before by the exact name asked for (the same fields
-  // are read again on every row).
-  mutable std::vector<std::pair<std::string, int>> m_columnsAsked;
   bool m_noMatch = false;
   int m_indexColumn = -1;
   EditMode m_edit = EditMode::None;

@@ -30,6 +30,22 @@ struct CachedStatement {
   bool busy = false;
 };
 
+// A table as a statement sees it: its name as stored, its columns in the
+// file's order, the same columns in the order of their names (compared as
+// the engine's NOCASE collation does), each column by its exact name, and
+// the text that selects every column of it.
+struct TableShape {
+  std::string name;
+  std::vector<ColumnInfo> columns;
+  std::vector<int> byName;
+  std::unordered_map<std::string_view, int> exact;  // views of columns[k].name
+  // "SELECT rowid, ... FROM table"; empty when a name cannot be quoted.
+  std::string selectAll;
+
+  // The position of a column named in any case; -1 when there is none.
+  int Find(std::string_view column) const;
+};
+
 // One open SQLite connection. Closed by the destructor; the workspace keeps a
 // connection alive while it holds pending writes, a read scope while it
 // reads.
@@ -59,6 +75,12 @@ struct Connection {
   mutable bool waitCancelled = false;
   // Prepared statements by their text (node-based: entries never move).
   std::unordered_map<std::string, CachedStatement> statements;
+  // The tables read while the connection holds a read scope's transaction,
+  // by the name asked for: the schema cannot change under that transaction
+  // (no other program's change reaches it, and the connection is read-only),
+  // so each table's shape is read once per scope. Emptied when the
+  // transaction ends.
+  std::unordered_map<std::string, std::shared_ptr<const TableShape>> shapes;
 };
 
 // The path by which a file is known to the workspace and the read scope.
@@ -122,6 +144,9 @@ int CompareText(std::string_view a, std::string_view b);
 // The table's name as stored in the file; an engine error when it is absent.
 std::string ResolveTable(Connection& conn, std::string_view table);
 std::vector<ColumnInfo> TableColumns(Connection& conn, const std::string& table);
+// The table's shape; an engine error when the table is absent. Read once per
+// read scope on a connection of the scope, at each call otherwise.
+std::shared_ptr<const TableShape> ShapeOf(Connection& conn, std::string_view table);
 // The position of a column in the list; an engine error when it is absent.
 int FindColumn(const std::vector<ColumnInfo>& columns, std::string_view column,
                const std::string& table, const Connection& conn);

@@ -32,6 +32,8 @@ ReadScopeState& Scope() {
 // Ends the read transaction; the connection closes with its last holder.
 void EndRead(Connection& conn) {
   conn.reading = false;
+  // Past the transaction the schema may change: the shapes are read again.
+  conn.shapes.clear();
   if (!sqlite3_get_autocommit(conn.handle)) {
     sqlite3_exec(conn.handle, "COMMIT", nullptr, nullptr, nullptr);
   }

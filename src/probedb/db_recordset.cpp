@@ -63,11 +63,6 @@ bool Meets(const Value& stored, CompareOp op, const Value& wanted) {
   return false;
 }
 
-// How many names asked for are remembered with their columns: enough for
-// the fields of a row read again and again, few enough to look through
-// quickly.
-constexpr std::size_t kColumnsAskedKept = 16;
-
 }  // namespace
 
 double detail::ReadNumber(const Value& v) {
@@ -83,20 +78,25 @@ Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 Recordset::~Recordset() = default;
 
 void Recordset::Fetch(const std::string& tail, const std::vector<Value>& binds) const {
-  std::string sql = "SELECT rowid";
-  for (const ColumnInfo& c : m_columns) sql += ", " + Quote(c.name);
-  sql += " FROM " + Quote(m_table) + tail;
-  Statement s(*m_conn, sql);
+  const std::vector<ColumnInfo>& columns = m_shape->columns;
+  std::string sql = m_shape->selectAll;
+  if (sql.empty()) {
+    // The refusal of a name that cannot be quoted.
+    sql = "SELECT rowid";
+    for (const ColumnInfo& c : columns) sql += ", " + Quote(c.name);
+    sql += " FROM " + Quote(m_table);
+  }
+  Statement s(*m_conn, sql + tail);
   for (std::size_t i = 0; i < binds.size(); ++i) s.Bind(static_cast<int>(i + 1), binds[i]);
   m_rowids.clear();
   m_rows.clear();
-  const int n = static_cast<int>(m_columns.size());
+  const int n = static_cast<int>(columns.size());
   while (s.Step()) {
     m_rowids.push_back(s.ColumnInt(0));
     std::vector<Value> row;
     row.reserve(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
-      const ColumnInfo& c = m_columns[static_cast<std::size_t>(i - 1)];
+      const ColumnInfo& c = columns[static_cast<std::size_t>(i - 1)];
       row.push_back(s.Column(i, c.type == FieldType::Text ? c.size : 0));
     }
     m_rows.push_back(std::move(row));
@@ -109,7 +109,7 @@ void Recordset::EnsureLoaded() const {
   const int64_t at = oneRow ? m_rowids[0] : 0;
   std::string order = " ORDER BY ";
   if (m_indexColumn >= 0) {
-    order += Quote(m_columns[static_cast<std::size_t>(m_indexColumn)].name) + ", ";
+    order += Quote(m_shape->columns[static_cast<std::size_t>(m_indexColumn)].name) + ", ";
   }
   Fetch(order + "rowid", {});
   m_load = Load::Full;
@@ -150,30 +150,15 @@ int32_t Recordset::RecordCount() const {
   return static_cast<int32_t>(m_rows.size());
 }
 
+const std::vector<ColumnInfo>& Recordset::Columns() const {
+  static const std::vector<ColumnInfo> none;
+  return m_shape ? m_shape->columns : none;
+}
+
 int Recordset::ColumnIndex(std::string_view column) const {
-  // A name asked for before finds the column it found then.
-  for (const auto& [name, k] : m_columnsAsked)
-    if (name == column) return k;
-  // Otherwise the name is looked up among the names in order (a sample row
-  // has hundreds of fields).
-  if (m_columnOrder.size() != m_columns.size()) {
-    m_columnOrder.resize(m_columns.size());
-    std::iota(m_columnOrder.begin(), m_columnOrder.end(), 0);
-    std::sort(m_columnOrder.begin(), m_columnOrder.end(), [this](int a, int b) {
-      return CompareText(m_columns[static_cast<std::size_t>(a)].name,
-                         m_columns[static_cast<std::size_t>(b)].name) < 0;
-    });
-  }
-  const auto found = std::lower_bound(
-      m_columnOrder.begin(), m_columnOrder.end(), column, [this](int k, std::string_view name) {
-        return CompareText(m_columns[static_cast<std::size_t>(k)].name, name) < 0;
-      });
-  if (found == m_columnOrder.end() ||
-      !SameText(m_columns[static_cast<std::size_t>(*found)].name, column))
-    return FindColumn(m_columns, column, m_table, *m_conn);
-  if (m_columnsAsked.size() < kColumnsAskedKept)
-    m_columnsAsked.emplace_back(std::string(column), *found);
-  return *found;
+  const int k = m_shape->Find(column);
+  if (k < 0) return FindColumn(m_shape->columns, column, m_table, *m_conn);
+  return k;
 }
 
 const Value& Recordset::Current(std::string_view column) const {
@@ -223,11 +208,11 @@ void Recordset::SetIndex(std::string_view indexName) {
 bool Recordset::Seek(const Value& key) {
   if (m_indexColumn < 0) EngineError("Seek without an index on table " + m_table);
   const std::size_t k = static_cast<std::size_t>(m_indexColumn);
-  const Value wanted = CoerceForCompare(m_columns[k], key);
+  const Value wanted = CoerceForCompare(m_shape->columns[k], key);
   if (m_load == Load::Deferred) {
     // Among equal keys the index keeps insertion order: the first row found.
     std::vector<Value> binds;
-    std::string where = " WHERE " + Quote(m_columns[k].name);
+    std::string where = " WHERE " + Quote(m_shape->columns[k].name);
     if (wanted.IsNull()) {
       where += " IS NULL";
     } else {
@@ -258,7 +243,7 @@ bool Recordset::Seek(const Value& key) {
 bool Recordset::Matches(std::size_t row, const Criteria& criteria) const {
   for (const Criterion& c : criteria) {
     const std::size_t k = static_cast<std::size_t>(ColumnIndex(c.column));
-    if (!Meets(m_rows[row][k], c.op, CoerceForCompare(m_columns[k], c.value))) return false;
+    if (!Meets(m_rows[row][k], c.op, CoerceForCompare(m_shape->columns[k], c.value))) return false;
   }
   return true;
 }
@@ -312,7 +297,7 @@ std::string Recordset::GetText(std::string_view column) const {
   if (v.IsNull()) return "";
   if (v.IsText()) return v.Text();
   if (v.IsInteger()) return NumTextPlain(v.Integer());
-  if (m_columns[static_cast<std::size_t>(k)].type == FieldType::Single) {
+  if (m_shape->columns[static_cast<std::size_t>(k)].type == FieldType::Single) {
     // A value read from the file that no 32-bit float holds is "Overflow".
     return NumTextPlain(ToSingle(v.Real()));
   }
@@ -329,8 +314,8 @@ void Recordset::CheckWritable() const {
 void Recordset::AddNew() {
   CheckWritable();
   m_edit = EditMode::Adding;
-  m_pending.assign(m_columns.size(), Value());
-  m_changed.assign(m_columns.size(), false);
+  m_pending.assign(m_shape->columns.size(), Value());
+  m_changed.assign(m_shape->columns.size(), false);
 }
 
 void Recordset::Edit() {
@@ -340,7 +325,7 @@ void Recordset::Edit() {
   }
   m_edit = EditMode::Editing;
   m_pending = m_rows[m_pos - 1];
-  m_changed.assign(m_columns.size(), false);
+  m_changed.assign(m_shape->columns.size(), false);
 }
 
 void Recordset::Set(std::string_view column, const Value& value) {
@@ -348,7 +333,7 @@ void Recordset::Set(std::string_view column, const Value& value) {
     EngineError("Update or CancelUpdate without AddNew or Edit on table " + m_table);
   }
   const std::size_t k = static_cast<std::size_t>(ColumnIndex(column));
-  m_pending[k] = CoerceForWrite(m_columns[k], value, m_table);
+  m_pending[k] = CoerceForWrite(m_shape->columns[k], value, m_table);
   m_changed[k] = true;
 }
 
@@ -357,7 +342,7 @@ void Recordset::Update() {
     EngineError("Update or CancelUpdate without AddNew or Edit on table " + m_table);
   }
   std::vector<std::size_t> changed;
-  for (std::size_t k = 0; k < m_columns.size(); ++k) {
+  for (std::size_t k = 0; k < m_shape->columns.size(); ++k) {
     if (m_changed[k]) changed.push_back(k);
   }
   if (m_edit == EditMode::Adding) {
@@ -367,7 +352,7 @@ void Recordset::Update() {
     } else {
       std::string names, marks;
       for (std::size_t k : changed) {
-        names += (names.empty() ? "" : ", ") + Quote(m_columns[k].name);
+        names += (names.empty() ? "" : ", ") + Quote(m_shape->columns[k].name);
         marks += marks.empty() ? "?" : ", ?";
       }
       sql += " (" + names + ") VALUES (" + marks + ")";
@@ -385,7 +370,7 @@ void Recordset::Update() {
   } else if (!changed.empty()) {
     std::string sql = "UPDATE " + Quote(m_table) + " SET ";
     for (std::size_t j = 0; j < changed.size(); ++j) {
-      sql += (j ? ", " : "") + Quote(m_columns[changed[j]].name) + " = ?";
+      sql += (j ? ", " : "") + Quote(m_shape->columns[changed[j]].name) + " = ?";
     }
     sql += " WHERE rowid = ?";
     Statement s(*m_conn, sql);

@@ -120,6 +120,34 @@ TEST_F(StatusWindows, CaptionsTextAndButtons) {
   ui.ProgressHide(ProgressWindow::StatusAnal);
 }
 
+// The window has a fixed size: a new text, short or long enough to wrap,
+// is drawn in the same label, which never moves nor lays the window out
+// again (a loop changes the text at every step).
+TEST_F(StatusWindows, ANewTextKeepsTheLabelWhereTheWindowLaidItOut) {
+  for (ProgressWindow w : kWindows) {
+    ui.ProgressShow(w, "");
+    QCoreApplication::processEvents();
+    StatusWindow* form = ui.Progress(w);
+    const QRect label = form->Label1()->geometry();
+    const QRect button = form->Command1()->geometry();
+    // The label fills the window beside the buttons, inside its margins.
+    EXPECT_GT(label.width(), form->width() / 2);
+    EXPECT_LT(label.right(), button.left());
+    EXPECT_GE(label.height(), button.height());
+    for (const char* text :
+         {"Loading Count Data for standard 12",
+          "Waiting for /home/analyst/runs/a very long folder name/of a run/that wraps onto the "
+          "next line of the label/RUN.MDB, which another user or program has locked..."}) {
+      ui.ProgressText(w, text);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(form->Label1()->geometry(), label) << text;
+      EXPECT_EQ(form->Command1()->geometry(), button) << text;
+      EXPECT_EQ(form->Label1()->text(), text);
+    }
+    ui.ProgressHide(w);
+  }
+}
+
 TEST_F(StatusWindows, StayOnTopFollowsTheSetting) {
   for (Flag onTop : {kTrue, kFalse}) {
     Services().StatusAlwaysOnTop = onTop;

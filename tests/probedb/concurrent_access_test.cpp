@@ -225,6 +225,40 @@ TEST_F(ConcurrentAccess, AnInnerReadScopeEndingLeavesTheOuterScopesRead) {
   EXPECT_EQ(Count(), 2);
 }
 
+// The sqlite3 shell, another program, runs one statement on the file.
+void RunShell(const std::string& path, const char* sql) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execlp("sqlite3", "sqlite3", path.c_str(), sql, static_cast<char*>(nullptr));
+    _exit(kBroken);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sql;
+}
+
+// A scope reads each table's columns once; a column another program adds
+// after the scope is seen by a handle that outlived it and by the next
+// scope.
+TEST_F(ConcurrentAccess, AColumnAnotherProgramAddsAfterAReadScopeIsSeenAfterIt) {
+  std::optional<Database> kept;
+  {
+    const db::ReadScope read;
+    kept.emplace(Database::Open(path, false, true));
+    EXPECT_EQ(kept->Select("Item", {db::Eq("Number", 1)}).Columns().size(), 2u);
+    EXPECT_EQ(kept->OpenTable("item").Columns().size(), 2u);
+  }
+  RunShell(path, "ALTER TABLE Item ADD COLUMN Extra SMALLINT; UPDATE Item SET Extra = 7");
+  Recordset after = kept->Select("Item", {db::Eq("Number", 1)});
+  ASSERT_EQ(after.Columns().size(), 3u);
+  EXPECT_EQ(after.GetInteger("Extra"), 7);
+  const db::ReadScope next;
+  Recordset again = Database::Open(path, false, true).Select("Item", {db::Eq("Number", 1)});
+  ASSERT_EQ(again.Columns().size(), 3u);
+  EXPECT_EQ(again.GetInteger("extra"), 7);
+}
+
 TEST_F(ConcurrentAccess, AWriteInsideAReadScopeEndsTheScopesReadOfThatFile) {
   const ShortBusyTimeout shortWait(300);
   const db::ReadScope read;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "common/error.h"
@@ -422,6 +423,35 @@ TEST_F(DatabaseEngine, UnknownTablesAndColumnsAreErrorsNamingTheFile) {
   EXPECT_EQ(ErrorText([&] { d.OpenTable("Item\"; DROP TABLE Item; --"); }),
             "Table Item\"; DROP TABLE Item; -- was not found in database " + path);
   EXPECT_TRUE(d.HasTable("Item"));
+}
+
+// Another program's table whose column has a name this engine cannot quote:
+// its rows are refused when they are read, in a read scope as outside one,
+// while counting them and listing the columns still work.
+TEST_F(DatabaseEngine, AColumnNameThatCannotBeQuotedIsRefusedWhenTheRowsAreRead) {
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TABLE Odd (Number SMALLINT, \"Odd-Name\" SMALLINT);"
+                           " INSERT INTO Odd VALUES (1, 2)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+  }
+  for (const bool scoped : {false, true}) {
+    std::optional<db::ReadScope> read;
+    if (scoped) read.emplace();
+    Database d = Database::Open(path, false, true);
+    EXPECT_EQ(d.Count("Odd"), 1) << scoped;
+    EXPECT_EQ(d.Columns("Odd").size(), 2u) << scoped;
+    EXPECT_EQ(ErrorText([&] { d.Select("Odd", {db::Eq("Number", 1)}); }),
+              "Invalid name 'Odd-Name'")
+        << scoped;
+    EXPECT_EQ(ErrorText([&] { d.OpenTable("Odd").RecordCount(); }), "Invalid name 'Odd-Name'")
+        << scoped;
+    EXPECT_EQ(d.Count("Odd"), 1) << scoped;
+  }
 }
 
 TEST_F(DatabaseEngine, ReadOnlyOpenCannotChangeTheFile) {
