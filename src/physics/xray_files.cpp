@@ -17,14 +17,28 @@ const char* MACTableFileName(int macTypeFlag) {
 }
 
 const std::string& XrayFileCache::Bytes(const std::string& path) {
-  const auto found = m_files.find(path);
-  if (found != m_files.end()) return *found->second;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) RunTimeError(std::string(kFileNotFound) + ": " + path);
-  auto bytes = std::make_unique<std::string>(std::istreambuf_iterator<char>(in),
-                                             std::istreambuf_iterator<char>());
-  if (in.bad()) RunTimeError(std::string(kFileNotFound) + ": " + path);
-  return *m_files.emplace(path, std::move(bytes)).first->second;
+  const std::string* kept = nullptr;
+  return Bytes(path, kept);
+}
+
+const std::string& XrayFileCache::Bytes(const std::string& path, const std::string*& kept) {
+  if (m_lastPath != nullptr && *m_lastPath == path) {
+    kept = m_lastPath;
+    return *m_lastBytes;
+  }
+  auto found = m_files.find(path);
+  if (found == m_files.end()) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) RunTimeError(std::string(kFileNotFound) + ": " + path);
+    auto bytes = std::make_unique<std::string>(std::istreambuf_iterator<char>(in),
+                                               std::istreambuf_iterator<char>());
+    if (in.bad()) RunTimeError(std::string(kFileNotFound) + ": " + path);
+    found = m_files.emplace(path, std::move(bytes)).first;
+  }
+  // The keys and contents of an unordered map stay where they are.
+  m_lastPath = kept = &found->first;
+  m_lastBytes = found->second.get();
+  return *m_lastBytes;
 }
 
 const XrayElementData* XrayFileCache::FindElement(const std::string& folder, int16_t z) {
@@ -43,12 +57,13 @@ const XrayElementData& XrayFileCache::KeepElement(int16_t z, const XrayElementDa
   return *slot;
 }
 
-RecordFile::RecordFile(std::string path, int recordBytes, XrayFileCache* cache)
-    : m_path(std::move(path)), m_recordBytes(recordBytes) {
+RecordFile::RecordFile(const std::string& path, int recordBytes, XrayFileCache* cache)
+    : m_recordBytes(recordBytes) {
   if (cache != nullptr) {
-    m_cached = &cache->Bytes(m_path);
+    m_cached = &cache->Bytes(path, m_pathOf);
     return;
   }
+  m_path = path;
   m_in = std::make_unique<std::ifstream>(m_path, std::ios::binary);
   if (!*m_in) RunTimeError(std::string(kFileNotFound) + ": " + m_path);
 }
@@ -60,7 +75,7 @@ const char* RecordFile::RecordBytes(int record, int count, std::string& scratch)
       static_cast<std::size_t>(record - 1) * static_cast<std::size_t>(m_recordBytes);
   if (m_cached != nullptr) {
     if (offset + size > m_cached->size())
-      RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
+      RunTimeError(std::string(kInputPastEnd) + " in " + Path());
     return m_cached->data() + offset;
   }
   scratch.assign(size, '\0');
