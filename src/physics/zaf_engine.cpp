@@ -84,9 +84,11 @@ void AppendOxygen(ZAFRecord& zaf, int16_t lastChan, bool oxideMode, float e0,
   }
 }
 
-// The most matrix elements a set-up of the sample can write: its channels
-// and an appended oxygen.
-int SetUpElements(const SampleRecord& sample) { return sample.LastChan + 1; }
+// The matrix elements a set-up of the sample writes: its channels, and in
+// oxide mode the appended oxygen.
+int SetUpElements(const SampleRecord& sample) {
+  return sample.LastChan + (sample.OxideOrElemental == 1 ? 1 : 0);
+}
 
 // Everything the data loads and the pure-element pass read besides the
 // program folder, as bytes: the counts, the elements' values the set-up
@@ -175,20 +177,25 @@ void ReadAndPurePass(ZAFEngine& engine, const XrayDataSettings& settings) {
 // The data and the pure-element pass of a set-up, just after its reset and
 // the elements' values: from the engine's cache when the same inputs were
 // seen (the debug listings always compute).
-void LoadAndPurePass(ZAFEngine& engine) {
+void LoadAndPurePass(ZAFEngine& engine, int elements) {
   const XrayDataSettings settings = ZAFDataSettings(engine);
   ZAFPureCache* cache = engine.PureCache.get();
-  if (cache == nullptr || IsSet(settings.DebugMode) || IsSet(settings.VerboseDebugMode))
+  if (cache == nullptr || IsSet(settings.DebugMode) || IsSet(settings.VerboseDebugMode)) {
+    ZAFClearStale(engine, 0, elements);
     return ReadAndPurePass(engine, settings);
+  }
 
   std::string key;
   PurePassKey(engine, key);
   const int n = engine.ZAFState.MatrixElementCount;
   if (const std::vector<std::byte>* blocks = cache->Find(engine.Run.ProgramPath, key)) {
+    // The stored blocks replace the whole of the first n elements' entries.
+    ZAFClearStale(engine, n, elements);
     SetLoadMac(engine, settings);
     ZAFRestoreBlocks(engine.ZAFState, engine.Work, n, *blocks);
     return;
   }
+  ZAFClearStale(engine, 0, elements);
   NoteCounter counter(engine.Log());
   ZAFLogSink* const sink = engine.Sink;
   XrayDataSettings counted = settings;
@@ -301,8 +308,9 @@ void ZAFSetZAF(ZAFEngine& engine, SampleRecord& sample) {
     }
     if (sample.TakeOff == 0) sample.TakeOff = engine.Run.DefaultTakeOff;
 
-    // A new sample replaces the whole state and the models' work values.
-    ZAFResetFor(engine, SetUpElements(sample));
+    // A new sample replaces the whole state and the models' work values:
+    // what the pure-element pass does not fill is cleared before it.
+    ZAFResetInputsFor(engine, SetUpElements(sample));
     ZAFRecord& zaf = engine.ZAFState;
     ZAFGetOxygenChannel(sample);
 
@@ -329,7 +337,7 @@ void ZAFSetZAF(ZAFEngine& engine, SampleRecord& sample) {
         Warn("ZAFSetZAF", "Element " + sample.Symbol[i] + " has no atomic weight");
     }
     AppendOxygen(zaf, sample.LastChan, oxideMode, sample.KiloVolts, ratio);
-    LoadAndPurePass(engine);
+    LoadAndPurePass(engine, SetUpElements(sample));
 
     // An f(chi) below 0.4 means more than 60 % of the generated intensity
     // is absorbed: the result leans heavily on the absorption model.
@@ -358,7 +366,7 @@ void StdPass(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
              const SampleRecord& sample, SampleRecord& stdsample, StdResults results) {
   engine.SetUpFor = ZAFSetUp{};
   CheckSelections(engine, "ZAFStd");
-  ZAFResetFor(engine, SetUpElements(stdsample));
+  ZAFResetInputsFor(engine, SetUpElements(stdsample));
   ZAFRecord& zaf = engine.ZAFState;
   ZAFLogSink& log = engine.Log();
   ElementGetData(stdsample, engine.DataFiles.get());
@@ -394,7 +402,7 @@ void StdPass(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
     }
   }
   AppendOxygen(zaf, stdsample.LastChan, oxideMode, sample.KiloVolts, ratio);
-  LoadAndPurePass(engine);
+  LoadAndPurePass(engine, SetUpElements(stdsample));
   ZAFPrintStd(engine);
 
   zaf.Iterations = 0;
