@@ -53,13 +53,13 @@ bool IsBlank(const std::string& symbol) {
 void CheckElements(const SampleRecord& sample, Array1<int16_t, MAXCHAN>& index) {
   // Every channel, also those beyond LastChan: a stale symbol there would
   // surface later in a lookup that cannot name the channel.
+  std::fill(index.begin(), index.end(), int16_t{0});
   int16_t chan = 0;
   auto found = index.begin();
   for (const std::string& symbol : sample.Symbol) {
     ++chan;
     int16_t& z = *found++;
-    z = 0;
-    if (IsBlank(symbol)) continue;
+    if (symbol.empty() || IsBlank(symbol)) continue;
     z = ElementIndex(symbol);
     if (z == 0)
       Warn("ElementCheckElement", "Element " + symbol + " is not a legal element on channel " +

@@ -1,6 +1,8 @@
 #include "physics/xray_files.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -22,9 +24,14 @@ const std::string& XrayFileCache::Bytes(const std::string& path) {
 }
 
 const std::string& XrayFileCache::Bytes(const std::string& path, const std::string*& kept) {
-  if (m_lastPath != nullptr && *m_lastPath == path) {
-    kept = m_lastPath;
-    return *m_lastBytes;
+  for (std::size_t i = 0; i < m_recent.size() && m_recent[i].path != nullptr; ++i) {
+    if (*m_recent[i].path != path) continue;
+    const Recent hit = m_recent[i];
+    std::move_backward(m_recent.begin(), m_recent.begin() + static_cast<std::ptrdiff_t>(i),
+                       m_recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    m_recent[0] = hit;
+    kept = hit.path;
+    return *hit.bytes;
   }
   auto found = m_files.find(path);
   if (found == m_files.end()) {
@@ -36,9 +43,10 @@ const std::string& XrayFileCache::Bytes(const std::string& path, const std::stri
     found = m_files.emplace(path, std::move(bytes)).first;
   }
   // The keys and contents of an unordered map stay where they are.
-  m_lastPath = kept = &found->first;
-  m_lastBytes = found->second.get();
-  return *m_lastBytes;
+  std::move_backward(m_recent.begin(), m_recent.end() - 1, m_recent.end());
+  m_recent[0] = {&found->first, found->second.get()};
+  kept = m_recent[0].path;
+  return *m_recent[0].bytes;
 }
 
 const XrayElementData* XrayFileCache::FindElement(const std::string& folder, int16_t z) {

@@ -71,10 +71,14 @@ class XrayFileCache {
 
  private:
   std::unordered_map<std::string, std::unique_ptr<const std::string>> m_files;
-  // The file last asked for: a set-up asks for the same few files over and
-  // over, and comparing a path costs less than hashing it.
-  const std::string* m_lastPath = nullptr;
-  const std::string* m_lastBytes = nullptr;
+  // The files last asked for, the latest first: a set-up asks for the same
+  // few files over and over, and comparing a path costs less than hashing
+  // it.
+  struct Recent {
+    const std::string* path = nullptr;
+    const std::string* bytes = nullptr;
+  };
+  std::array<Recent, 4> m_recent{};
   std::string m_elementsFolder;
   std::array<std::unique_ptr<const XrayElementData>, MAXELM + 1> m_elements;
 };

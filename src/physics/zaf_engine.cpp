@@ -2,7 +2,9 @@
 // factors) and the one-pass k-ratios of a standard and of a binary.
 #include "physics/zaf_engine.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "common/checked.h"
 #include "common/convert.h"
@@ -44,7 +46,17 @@ constexpr PresetRow kPresets[] = {
 
 // 1 / sin(take-off); the angle in degrees is converted with pi as 3.14159.
 float Cosecant(float takeoff_deg) {
-  return ToSingle(Div(1.0, std::sin(static_cast<double>(takeoff_deg) * 3.14159 / 180.0)));
+  // Set-ups follow one another at the same take-off: the last value is
+  // kept (a failed one is not).
+  thread_local uint32_t lastAngle = 0;
+  thread_local float lastValue = 0;
+  const auto angle = std::bit_cast<uint32_t>(takeoff_deg);
+  if (lastValue != 0 && angle == lastAngle) return lastValue;
+  const float value =
+      ToSingle(Div(1.0, std::sin(static_cast<double>(takeoff_deg) * 3.14159 / 180.0)));
+  lastAngle = angle;
+  lastValue = value;
+  return value;
 }
 
 std::string Display(float z) {
@@ -128,6 +140,8 @@ void PurePassKey(const ZAFEngine& engine, std::string& key) {
   }
 }
 
+void PutDataSettings(ZAFEngine& engine, XrayDataSettings& s);
+
 // The engine's sink, counting the notes offered to it: a pass that offers
 // one is not kept, so that every set-up writes its notes.
 class NoteCounter final : public ZAFLogSink {
@@ -178,14 +192,17 @@ void ReadAndPurePass(ZAFEngine& engine, const XrayDataSettings& settings) {
 // the elements' values: from the engine's cache when the same inputs were
 // seen (the debug listings always compute).
 void LoadAndPurePass(ZAFEngine& engine, int elements) {
-  const XrayDataSettings settings = ZAFDataSettings(engine);
+  thread_local XrayDataSettings settings;
+  PutDataSettings(engine, settings);
   ZAFPureCache* cache = engine.PureCache.get();
   if (cache == nullptr || IsSet(settings.DebugMode) || IsSet(settings.VerboseDebugMode)) {
     ZAFClearStale(engine, 0, elements);
     return ReadAndPurePass(engine, settings);
   }
 
-  std::string key;
+  // The key's bytes are made anew for every set-up; their room is kept.
+  thread_local std::string key;
+  key.clear();
   PurePassKey(engine, key);
   const int n = engine.ZAFState.MatrixElementCount;
   if (const std::vector<std::byte>* blocks = cache->Find(engine.Run.ProgramPath, key)) {
@@ -228,8 +245,10 @@ float KRatioOf(const ZAFRecord& zaf, int j) {
 
 }  // namespace
 
-XrayDataSettings ZAFDataSettings(ZAFEngine& engine) {
-  XrayDataSettings s;
+namespace {
+
+// ZAFDataSettings into s, whose text keeps its room.
+void PutDataSettings(ZAFEngine& engine, XrayDataSettings& s) {
   s.ProgramPath = engine.Run.ProgramPath;
   s.MACTypeFlag = engine.Run.MACTypeFlag;
   s.UseMACFlag = engine.Run.UseMACFlag;
@@ -238,6 +257,13 @@ XrayDataSettings ZAFDataSettings(ZAFEngine& engine) {
   s.VerboseDebugMode = ToFlag(engine.Log().VerboseDebugMode());
   s.Sink = engine.Sink;
   s.Cache = engine.DataFiles.get();
+}
+
+}  // namespace
+
+XrayDataSettings ZAFDataSettings(ZAFEngine& engine) {
+  XrayDataSettings s;
+  PutDataSettings(engine, s);
   return s;
 }
 
