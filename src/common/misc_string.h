@@ -21,6 +21,13 @@ namespace orvane {
 
 // Removes leading and trailing blanks.
 std::string Trim(std::string_view text);
+// The part of text that Trim keeps, without a copy.
+inline std::string_view TrimView(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  return text.substr(b, e - b);
+}
 std::string LTrim(std::string_view text);
 std::string RTrim(std::string_view text);
 
@@ -55,12 +62,7 @@ class TextKey {
   }
 
  private:
-  static std::string_view Trimmed(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    return text.substr(b, e - b);
-  }
+  static std::string_view Trimmed(std::string_view text) { return TrimView(text); }
   std::string_view m_key;
 };
 

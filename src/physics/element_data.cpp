@@ -53,13 +53,13 @@ bool IsBlank(const std::string& symbol) {
 void CheckElements(const SampleRecord& sample, Array1<int16_t, MAXCHAN>& index) {
   // Every channel, also those beyond LastChan: a stale symbol there would
   // surface later in a lookup that cannot name the channel.
+  std::fill(index.begin(), index.end(), int16_t{0});
   int16_t chan = 0;
   auto found = index.begin();
   for (const std::string& symbol : sample.Symbol) {
     ++chan;
     int16_t& z = *found++;
-    z = 0;
-    if (IsBlank(symbol)) continue;
+    if (symbol.empty() || IsBlank(symbol)) continue;
     z = ElementIndex(symbol);
     if (z == 0)
       Warn("ElementCheckElement", "Element " + symbol + " is not a legal element on channel " +
@@ -81,15 +81,25 @@ void CheckElements(const SampleRecord& sample, Array1<int16_t, MAXCHAN>& index) 
 // The oxide formula of an element into formula: cations then oxygens, each
 // count written only when it is above one: SiO2, Al2O3, FeO; with no oxygen
 // the bare element (Na2 for two).
-void PutFormula(std::string& formula, const std::string& display, int16_t cations,
+// A count of a formula after its symbol; a single digit needs no text of
+// its own.
+void AppendCount(std::string& formula, int16_t count) {
+  if (count >= 0 && count <= 9)
+    formula += static_cast<char>('0' + count);
+  else
+    formula += NumTextPlain(count);
+}
+
+void PutFormula(std::string& formula, std::string_view display, int16_t cations,
                 int16_t oxygens) {
   formula = display;
-  if (cations > 1) formula += NumTextPlain(cations);
+  if (cations > 1) AppendCount(formula, cations);
   if (oxygens > 0) {
-    formula += "O";
-    if (oxygens >= 2) formula += NumTextPlain(oxygens);
+    formula += 'O';
+    if (oxygens >= 2) AppendCount(formula, oxygens);
   }
 }
+
 
 // ElementLoadArrays; known holds the element index of each channel's
 // symbol when it is not blank (a blank one is looked up, and refused, as
@@ -114,7 +124,7 @@ void LoadArrays(SampleRecord& sample, const Array1<int16_t, MAXCHAN>* known) {
     if (known != nullptr && !IsBlank(symbol)) {
       index[chan] = (*known)[chan];
       std::string& display = sample.DisplaySymbols[chan];
-      display = Trim(t.ElementSymbolsDisplay[index[chan]]);
+      display = TrimView(t.ElementSymbolsDisplay[index[chan]]);
       PutFormula(sample.OxideFormulas[chan], display, sample.NumCat[chan], sample.NumOxd[chan]);
       continue;
     }

@@ -1,6 +1,8 @@
 #include "physics/xray_files.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -17,14 +19,34 @@ const char* MACTableFileName(int macTypeFlag) {
 }
 
 const std::string& XrayFileCache::Bytes(const std::string& path) {
-  const auto found = m_files.find(path);
-  if (found != m_files.end()) return *found->second;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) RunTimeError(std::string(kFileNotFound) + ": " + path);
-  auto bytes = std::make_unique<std::string>(std::istreambuf_iterator<char>(in),
-                                             std::istreambuf_iterator<char>());
-  if (in.bad()) RunTimeError(std::string(kFileNotFound) + ": " + path);
-  return *m_files.emplace(path, std::move(bytes)).first->second;
+  const std::string* kept = nullptr;
+  return Bytes(path, kept);
+}
+
+const std::string& XrayFileCache::Bytes(const std::string& path, const std::string*& kept) {
+  for (std::size_t i = 0; i < m_recent.size() && m_recent[i].path != nullptr; ++i) {
+    if (*m_recent[i].path != path) continue;
+    const Recent hit = m_recent[i];
+    std::move_backward(m_recent.begin(), m_recent.begin() + static_cast<std::ptrdiff_t>(i),
+                       m_recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    m_recent[0] = hit;
+    kept = hit.path;
+    return *hit.bytes;
+  }
+  auto found = m_files.find(path);
+  if (found == m_files.end()) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) RunTimeError(std::string(kFileNotFound) + ": " + path);
+    auto bytes = std::make_unique<std::string>(std::istreambuf_iterator<char>(in),
+                                               std::istreambuf_iterator<char>());
+    if (in.bad()) RunTimeError(std::string(kFileNotFound) + ": " + path);
+    found = m_files.emplace(path, std::move(bytes)).first;
+  }
+  // The keys and contents of an unordered map stay where they are.
+  std::move_backward(m_recent.begin(), m_recent.end() - 1, m_recent.end());
+  m_recent[0] = {&found->first, found->second.get()};
+  kept = m_recent[0].path;
+  return *m_recent[0].bytes;
 }
 
 const XrayElementData* XrayFileCache::FindElement(const std::string& folder, int16_t z) {
@@ -43,12 +65,13 @@ const XrayElementData& XrayFileCache::KeepElement(int16_t z, const XrayElementDa
   return *slot;
 }
 
-RecordFile::RecordFile(std::string path, int recordBytes, XrayFileCache* cache)
-    : m_path(std::move(path)), m_recordBytes(recordBytes) {
+RecordFile::RecordFile(const std::string& path, int recordBytes, XrayFileCache* cache)
+    : m_recordBytes(recordBytes) {
   if (cache != nullptr) {
-    m_cached = &cache->Bytes(m_path);
+    m_cached = &cache->Bytes(path, m_pathOf);
     return;
   }
+  m_path = path;
   m_in = std::make_unique<std::ifstream>(m_path, std::ios::binary);
   if (!*m_in) RunTimeError(std::string(kFileNotFound) + ": " + m_path);
 }
@@ -60,7 +83,7 @@ const char* RecordFile::RecordBytes(int record, int count, std::string& scratch)
       static_cast<std::size_t>(record - 1) * static_cast<std::size_t>(m_recordBytes);
   if (m_cached != nullptr) {
     if (offset + size > m_cached->size())
-      RunTimeError(std::string(kInputPastEnd) + " in " + m_path);
+      RunTimeError(std::string(kInputPastEnd) + " in " + Path());
     return m_cached->data() + offset;
   }
   scratch.assign(size, '\0');

@@ -60,6 +60,9 @@ class XrayFileCache {
   // The whole file; a missing or unreadable file is "File not found: " and
   // the path (and is not kept).
   const std::string& Bytes(const std::string& path);
+  // The same, with the path as the cache keeps it (alive as long as the
+  // cache) into kept.
+  const std::string& Bytes(const std::string& path, const std::string*& kept);
 
   // Element z's data from the x-ray data files of the program folder, when
   // kept; Keep keeps them. The data of another folder are forgotten.
@@ -68,6 +71,14 @@ class XrayFileCache {
 
  private:
   std::unordered_map<std::string, std::unique_ptr<const std::string>> m_files;
+  // The files last asked for, the latest first: a set-up asks for the same
+  // few files over and over, and comparing a path costs less than hashing
+  // it.
+  struct Recent {
+    const std::string* path = nullptr;
+    const std::string* bytes = nullptr;
+  };
+  std::array<Recent, 4> m_recent{};
   std::string m_elementsFolder;
   std::array<std::unique_ptr<const XrayElementData>, MAXELM + 1> m_elements;
 };
@@ -79,9 +90,11 @@ class XrayFileCache {
 // are unnamed run-time errors that the calling procedure titles.
 class RecordFile {
  public:
-  RecordFile(std::string path, int recordBytes, XrayFileCache* cache = nullptr);
+  RecordFile(const std::string& path, int recordBytes, XrayFileCache* cache = nullptr);
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
 
-  const std::string& Path() const { return m_path; }
+  const std::string& Path() const { return *m_pathOf; }
 
   // The first count little-endian 32-bit floats of record n (1-based).
   std::vector<float> ReadFloats(int record, int count);
@@ -96,7 +109,8 @@ class RecordFile {
   // read from the file into scratch.
   const char* RecordBytes(int record, int count, std::string& scratch);
 
-  std::string m_path;
+  std::string m_path;                     // only without a cache
+  const std::string* m_pathOf = &m_path;  // the path, or the cache's copy of it
   int m_recordBytes;
   const std::string* m_cached = nullptr;
   std::unique_ptr<std::ifstream> m_in;  // only without a cache

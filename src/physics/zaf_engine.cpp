@@ -2,7 +2,9 @@
 // factors) and the one-pass k-ratios of a standard and of a binary.
 #include "physics/zaf_engine.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "common/checked.h"
 #include "common/convert.h"
@@ -44,7 +46,17 @@ constexpr PresetRow kPresets[] = {
 
 // 1 / sin(take-off); the angle in degrees is converted with pi as 3.14159.
 float Cosecant(float takeoff_deg) {
-  return ToSingle(Div(1.0, std::sin(static_cast<double>(takeoff_deg) * 3.14159 / 180.0)));
+  // Set-ups follow one another at the same take-off: the last value is
+  // kept (a failed one is not).
+  thread_local uint32_t lastAngle = 0;
+  thread_local float lastValue = 0;
+  const auto angle = std::bit_cast<uint32_t>(takeoff_deg);
+  if (lastValue != 0 && angle == lastAngle) return lastValue;
+  const float value =
+      ToSingle(Div(1.0, std::sin(static_cast<double>(takeoff_deg) * 3.14159 / 180.0)));
+  lastAngle = angle;
+  lastValue = value;
+  return value;
 }
 
 std::string Display(float z) {
@@ -84,9 +96,11 @@ void AppendOxygen(ZAFRecord& zaf, int16_t lastChan, bool oxideMode, float e0,
   }
 }
 
-// The most matrix elements a set-up of the sample can write: its channels
-// and an appended oxygen.
-int SetUpElements(const SampleRecord& sample) { return sample.LastChan + 1; }
+// The matrix elements a set-up of the sample writes: its channels, and in
+// oxide mode the appended oxygen.
+int SetUpElements(const SampleRecord& sample) {
+  return sample.LastChan + (sample.OxideOrElemental == 1 ? 1 : 0);
+}
 
 // Everything the data loads and the pure-element pass read besides the
 // program folder, as bytes: the counts, the elements' values the set-up
@@ -125,6 +139,8 @@ void PurePassKey(const ZAFEngine& engine, std::string& key) {
     }
   }
 }
+
+void PutDataSettings(ZAFEngine& engine, XrayDataSettings& s);
 
 // The engine's sink, counting the notes offered to it: a pass that offers
 // one is not kept, so that every set-up writes its notes.
@@ -175,20 +191,28 @@ void ReadAndPurePass(ZAFEngine& engine, const XrayDataSettings& settings) {
 // The data and the pure-element pass of a set-up, just after its reset and
 // the elements' values: from the engine's cache when the same inputs were
 // seen (the debug listings always compute).
-void LoadAndPurePass(ZAFEngine& engine) {
-  const XrayDataSettings settings = ZAFDataSettings(engine);
+void LoadAndPurePass(ZAFEngine& engine, int elements) {
+  thread_local XrayDataSettings settings;
+  PutDataSettings(engine, settings);
   ZAFPureCache* cache = engine.PureCache.get();
-  if (cache == nullptr || IsSet(settings.DebugMode) || IsSet(settings.VerboseDebugMode))
+  if (cache == nullptr || IsSet(settings.DebugMode) || IsSet(settings.VerboseDebugMode)) {
+    ZAFClearStale(engine, 0, elements);
     return ReadAndPurePass(engine, settings);
+  }
 
-  std::string key;
+  // The key's bytes are made anew for every set-up; their room is kept.
+  thread_local std::string key;
+  key.clear();
   PurePassKey(engine, key);
   const int n = engine.ZAFState.MatrixElementCount;
   if (const std::vector<std::byte>* blocks = cache->Find(engine.Run.ProgramPath, key)) {
+    // The stored blocks replace the whole of the first n elements' entries.
+    ZAFClearStale(engine, n, elements);
     SetLoadMac(engine, settings);
     ZAFRestoreBlocks(engine.ZAFState, engine.Work, n, *blocks);
     return;
   }
+  ZAFClearStale(engine, 0, elements);
   NoteCounter counter(engine.Log());
   ZAFLogSink* const sink = engine.Sink;
   XrayDataSettings counted = settings;
@@ -221,8 +245,10 @@ float KRatioOf(const ZAFRecord& zaf, int j) {
 
 }  // namespace
 
-XrayDataSettings ZAFDataSettings(ZAFEngine& engine) {
-  XrayDataSettings s;
+namespace {
+
+// ZAFDataSettings into s, whose text keeps its room.
+void PutDataSettings(ZAFEngine& engine, XrayDataSettings& s) {
   s.ProgramPath = engine.Run.ProgramPath;
   s.MACTypeFlag = engine.Run.MACTypeFlag;
   s.UseMACFlag = engine.Run.UseMACFlag;
@@ -231,6 +257,13 @@ XrayDataSettings ZAFDataSettings(ZAFEngine& engine) {
   s.VerboseDebugMode = ToFlag(engine.Log().VerboseDebugMode());
   s.Sink = engine.Sink;
   s.Cache = engine.DataFiles.get();
+}
+
+}  // namespace
+
+XrayDataSettings ZAFDataSettings(ZAFEngine& engine) {
+  XrayDataSettings s;
+  PutDataSettings(engine, s);
   return s;
 }
 
@@ -301,8 +334,9 @@ void ZAFSetZAF(ZAFEngine& engine, SampleRecord& sample) {
     }
     if (sample.TakeOff == 0) sample.TakeOff = engine.Run.DefaultTakeOff;
 
-    // A new sample replaces the whole state and the models' work values.
-    ZAFResetFor(engine, SetUpElements(sample));
+    // A new sample replaces the whole state and the models' work values:
+    // what the pure-element pass does not fill is cleared before it.
+    ZAFResetInputsFor(engine, SetUpElements(sample));
     ZAFRecord& zaf = engine.ZAFState;
     ZAFGetOxygenChannel(sample);
 
@@ -329,7 +363,7 @@ void ZAFSetZAF(ZAFEngine& engine, SampleRecord& sample) {
         Warn("ZAFSetZAF", "Element " + sample.Symbol[i] + " has no atomic weight");
     }
     AppendOxygen(zaf, sample.LastChan, oxideMode, sample.KiloVolts, ratio);
-    LoadAndPurePass(engine);
+    LoadAndPurePass(engine, SetUpElements(sample));
 
     // An f(chi) below 0.4 means more than 60 % of the generated intensity
     // is absorbed: the result leans heavily on the absorption model.
@@ -358,7 +392,7 @@ void StdPass(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
              const SampleRecord& sample, SampleRecord& stdsample, StdResults results) {
   engine.SetUpFor = ZAFSetUp{};
   CheckSelections(engine, "ZAFStd");
-  ZAFResetFor(engine, SetUpElements(stdsample));
+  ZAFResetInputsFor(engine, SetUpElements(stdsample));
   ZAFRecord& zaf = engine.ZAFState;
   ZAFLogSink& log = engine.Log();
   ElementGetData(stdsample, engine.DataFiles.get());
@@ -394,7 +428,7 @@ void StdPass(ZAFEngine& engine, int16_t stdindex, AnalysisRecord& analysis,
     }
   }
   AppendOxygen(zaf, stdsample.LastChan, oxideMode, sample.KiloVolts, ratio);
-  LoadAndPurePass(engine);
+  LoadAndPurePass(engine, SetUpElements(stdsample));
   ZAFPrintStd(engine);
 
   zaf.Iterations = 0;

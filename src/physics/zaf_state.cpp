@@ -10,20 +10,26 @@ namespace orvane {
 
 namespace {
 
-// Every array of the state and of the models' work, each once, handed to
-// visit(array, entries): a per-element array by its first n entries, a
-// table by (line or edge, element) by every line of its first n elements,
-// a pair matrix by its leading n x n block. What a set-up of n matrix
-// elements can write is exactly these blocks.
-template <class Record, class Work, class Visit>
-void ForEachBlock(Record& z, Work& w, Visit&& visit) {
-  for (auto* a :
-       {&z.TakeOffCosecants, &z.KiloVolts, &z.OxideFactors, &z.AtomicNumbers, &z.AtomicWeights,
-        &z.Concentrations, &z.KRatios, &z.PureAbsorptionFactors, &z.SampleAbsorptionFactors,
-        &z.CriticalEnergies, &z.Overvoltages, &z.FluorescenceRatios, &z.BackscatterCorrections,
-        &z.StoppingPowerCorrections, &z.AtomicNumberCorrections})
+// The arrays a set-up fills from its sample before the data loads and the
+// pure-element pass, and the concentrations that pass's key reads: a reset
+// clears them at once.
+template <class Record, class Visit>
+void ForEachInput(Record& z, Visit&& visit) {
+  for (auto* a : {&z.TakeOffCosecants, &z.KiloVolts, &z.OxideFactors, &z.AtomicNumbers,
+                  &z.AtomicWeights, &z.Concentrations})
     visit(*a);
   visit(z.XrayIndexes);
+}
+
+// Every other array of the state and of the models' work: the data loads
+// and the model passes fill them.
+template <class Record, class Work, class Visit>
+void ForEachModelBlock(Record& z, Work& w, Visit&& visit) {
+  for (auto* a :
+       {&z.KRatios, &z.PureAbsorptionFactors, &z.SampleAbsorptionFactors, &z.CriticalEnergies,
+        &z.Overvoltages, &z.FluorescenceRatios, &z.BackscatterCorrections,
+        &z.StoppingPowerCorrections, &z.AtomicNumberCorrections})
+    visit(*a);
   visit(z.LineEnergies);
   visit(z.FluorescenceYields);
   visit(z.EdgeEnergies);
@@ -37,6 +43,17 @@ void ForEachBlock(Record& z, Work& w, Visit&& visit) {
   visit(w.FluTyp);
   for (auto* m : {&w.LinWt, &w.FluYld, &w.FluOvervoltages}) visit(*m);
   for (int l = 1; l <= MAXRAY; ++l) visit(w.MACFlu[l]);
+}
+
+// Every array of the state and of the models' work, each once, handed to
+// visit(array, entries): a per-element array by its first n entries, a
+// table by (line or edge, element) by every line of its first n elements,
+// a pair matrix by its leading n x n block. What a set-up of n matrix
+// elements can write is exactly these blocks.
+template <class Record, class Work, class Visit>
+void ForEachBlock(Record& z, Work& w, Visit&& visit) {
+  ForEachInput(z, visit);
+  ForEachModelBlock(z, w, visit);
 }
 
 // The rows and columns of the block of n elements.
@@ -104,24 +121,68 @@ const std::byte* GetRow(T* row, int n, const std::byte* at) {
   return at;
 }
 
-}  // namespace
+// Zeroes the block of n elements of an array.
+template <class Array>
+void ZeroBlock(Array& array, int n) {
+  const auto [rows, cols] = BlockOf(array, n);
+  const auto [start, stride] = StartOf(array);
+  for (int r = 0; r < rows; ++r) ZeroRow(start + r * stride, cols);
+}
 
-void ZAFInitZAF(ZAFEngine& engine) { ZAFResetFor(engine, 0); }
+// Zeroes the block of n elements of an array outside its block of keep
+// elements (keep below n).
+template <class T, int N>
+void ZeroFrame(Array1<T, N>& a, int keep, int n) {
+  ZeroRow(&a[keep + 1], n - keep);
+}
+template <class T, int R, int C>
+void ZeroFrame(Matrix1<T, R, C>& m, int keep, int n) {
+  // A table (line or edge, element) has all its rows in the block.
+  const int rows = R == C ? keep : R;
+  for (int r = 1; r <= rows; ++r) ZeroRow(&m(r, keep + 1), n - keep);
+  if constexpr (R == C)
+    for (int r = keep + 1; r <= n; ++r) ZeroRow(&m(r, 1), n);
+}
 
-void ZAFResetFor(ZAFEngine& engine, int elements) {
+void ResetCounts(ZAFEngine& engine) {
   ZAFRecord& z = engine.ZAFState;
   ZAFModelWork& w = engine.Work;
   z.Number = z.ElementCount = z.MatrixElementCount = z.Iterations = 0;
   z.Total = 0;
   w.SampleZOverA = w.SampleIonizationPotential = w.MACSmp = 0;
-  const int n = engine.UsedElements;
-  ForEachBlock(z, w, [n](auto& array) {
-    const auto [rows, cols] = BlockOf(array, n);
-    const auto [start, stride] = StartOf(array);
-    for (int r = 0; r < rows; ++r) ZeroRow(start + r * stride, cols);
-  });
-  engine.UsedElements = static_cast<int16_t>(std::clamp(elements, 0, MAXCHAN1));
   engine.SetUpFor = ZAFSetUp{};
+}
+
+int16_t ElementsOf(int elements) { return static_cast<int16_t>(std::clamp(elements, 0, MAXCHAN1)); }
+
+}  // namespace
+
+void ZAFInitZAF(ZAFEngine& engine) { ZAFResetFor(engine, 0); }
+
+void ZAFResetFor(ZAFEngine& engine, int elements) {
+  ResetCounts(engine);
+  const int n = engine.UsedElements;
+  ForEachBlock(engine.ZAFState, engine.Work, [n](auto& array) { ZeroBlock(array, n); });
+  engine.UsedElements = ElementsOf(elements);
+  engine.StaleElements = 0;
+}
+
+void ZAFResetInputsFor(ZAFEngine& engine, int elements) {
+  ResetCounts(engine);
+  const int n = engine.UsedElements;
+  ForEachInput(engine.ZAFState, [n](auto& array) { ZeroBlock(array, n); });
+  engine.StaleElements = std::max(engine.StaleElements, engine.UsedElements);
+  engine.UsedElements = std::max(engine.UsedElements, ElementsOf(elements));
+}
+
+void ZAFClearStale(ZAFEngine& engine, int keep, int elements) {
+  const int n = engine.StaleElements;
+  keep = std::clamp(keep, 0, MAXCHAN1);
+  if (keep < n)
+    ForEachModelBlock(engine.ZAFState, engine.Work,
+                      [keep, n](auto& array) { ZeroFrame(array, keep, n); });
+  engine.StaleElements = 0;
+  engine.UsedElements = ElementsOf(elements);
 }
 
 namespace {

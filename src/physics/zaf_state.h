@@ -223,6 +223,10 @@ struct ZAFEngine {
   // The most matrix elements any set-up since the last full reset used:
   // every entry beyond it is still zero, so a reset clears only up to it.
   int16_t UsedElements = MAXCHAN1;
+  // The most matrix elements whose entries in the models' blocks (all but
+  // the arrays a set-up fills from its sample) an earlier set-up may have
+  // left; ZAFClearStale clears them. 0 when none.
+  int16_t StaleElements = 0;
   ZAFMacLoader LoadMac;  // coefficients of lines outside the MACs matrix
   // The data files read by this engine's set-ups, kept for its life;
   // shared by copies of the engine.
@@ -241,6 +245,15 @@ void ZAFInitZAF(ZAFEngine& engine);
 // The same, before a set-up of `elements` matrix elements: the reset also
 // records that the coming set-up writes up to that many.
 void ZAFResetFor(ZAFEngine& engine, int elements);
+
+// The reset at the start of a set-up of `elements` matrix elements, in two
+// steps: ZAFResetInputsFor clears the counts and the arrays the set-up
+// fills from its sample; ZAFClearStale, once the set-up knows that it will
+// write the blocks of `keep` elements whole (from the pure-element cache),
+// zeroes what earlier set-ups left in the models' blocks outside them (keep
+// 0: all of it). Between the two only the set-up's inputs are to be read.
+void ZAFResetInputsFor(ZAFEngine& engine, int elements);
+void ZAFClearStale(ZAFEngine& engine, int keep, int elements);
 
 // The blocks of n matrix elements (those ZAFResetFor clears) and the
 // counts and sums of the state and the models' work, as bytes; Restore

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "readable_name.h"
 #include "physics/zaf_engine.h"
 #include "physics/zaf_kratio.h"
 
@@ -149,6 +150,71 @@ TEST_F(PureCache, ASetUpThatWritesANoteWritesItEveryTime) {
   twice.insert(twice.end(), once.begin(), once.end());
   EXPECT_EQ(notes.lines, twice);
 }
+
+// A set-up that takes the kept values of fewer elements than the set-up
+// before it wrote must still clear what that one left beyond them; one of
+// more elements must see nothing of the smaller one's. The state after it
+// is that of a fresh engine.
+struct Sequence {
+  const char* what;
+  const char* earlier;  // the target set up in between
+  const char* target;   // set up first, then again from the kept values
+  bool oxide;           // both as oxide samples through ZAFSetZAF, not as targets
+};
+
+void PrintTo(const Sequence& s, std::ostream* os) { *os << s.what; }
+
+const Sequence kSequences[] = {
+    {"a ternary before a binary", "Fe,ka,20,40,Fe:0.4;Ni:0.3;Cr:0.3", "Fe,ka,20,40,Fe:0.5;Ni:0.5",
+     false},
+    {"ten elements before a binary",
+     "Si,ka,15,40,Si:0.1;Al:0.1;Fe:0.1;Mg:0.1;Ca:0.1;Na:0.1;K:0.1;Ti:0.1;Mn:0.1;O:0.1",
+     "Cu,la,15,40,Cu:0.4;Au:0.6", false},
+    {"a binary before a ternary", "Fe,ka,20,40,Fe:0.5;Ni:0.5", "Fe,ka,20,40,Fe:0.4;Ni:0.3;Cr:0.3",
+     false},
+    {"an oxide of four cations before one of two", "Mg,ka,15,40,Mg:0.2;Si:0.2;Fe:0.3;Ca:0.3",
+     "Mg,ka,15,40,Mg:0.5;Si:0.5", true},
+};
+
+class PureCacheSequence : public PureCache, public ::testing::WithParamInterface<Sequence> {
+ protected:
+  // The target's composition as an oxide sample, each element with its line.
+  static SampleRecord OxideSample(const KRatioTarget& t) {
+    std::vector<test::Channel> channels;
+    for (const auto& [z, c] : t.composition)
+      channels.push_back({Tables().ElementSymbols[z].c_str(), "ka", c * 100.0f});
+    return Sample(channels, t.kilovolts, true);
+  }
+  void SetUpFor(ZAFEngine& e, const KRatioTarget& t, KRatioCalculator& kratio) {
+    if (GetParam().oxide) {
+      SampleRecord s = OxideSample(t);
+      ZAFSetZAF(e, s);
+    } else {
+      kratio.KRatio(t);
+    }
+  }
+};
+
+TEST_P(PureCacheSequence, LeavesTheStateOfAFreshEngine) {
+  const KRatioTarget earlier = KRatioParseLine(GetParam().earlier);
+  const KRatioTarget target = KRatioParseLine(GetParam().target);
+  KRatioCalculator kratio(engine);
+  SetUpFor(engine, target, kratio);
+  const std::size_t kept = engine.PureCache->Size();
+  SetUpFor(engine, earlier, kratio);
+  SetUpFor(engine, target, kratio);
+  ASSERT_EQ(engine.PureCache->Size(), kept + 1) << "the target's set-up taken from the cache";
+
+  ZAFEngine fresh = Fresh();
+  KRatioCalculator freshKRatio(fresh);
+  SetUpFor(fresh, target, freshKRatio);
+  EXPECT_TRUE(engine.ZAFState == fresh.ZAFState);
+  EXPECT_TRUE(engine.Work == fresh.Work);
+  EXPECT_EQ(engine.UsedElements, fresh.UsedElements);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PureCacheSequence, ::testing::ValuesIn(kSequences),
+                         test::NameBy([](const Sequence& s) { return s.what; }));
 
 }  // namespace
 }  // namespace orvane
