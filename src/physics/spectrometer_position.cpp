@@ -1,6 +1,7 @@
 #include "physics/spectrometer_position.h"
 
 #include <cmath>
+#include <optional>
 
 #include "common/checked.h"
 #include "common/element_tables.h"
@@ -35,19 +36,31 @@ float MulF(float a, float b) { return ToSingle(static_cast<double>(a) * static_c
 
 float ReferenceTwoD() { return Tables().CrystalList2ds[kReferenceCrystal]; }
 
-// The six line energies (eV) of element z from XLINE.DAT.
+// The six line energies (eV) of element z from XLINE.DAT, the file opened
+// at its first read and kept open for the rest of a call that reads the
+// lines of many channels (a missing file fails at that first read, as it
+// did when each read opened it).
+class LineFile {
+ public:
+  float Energy_eV(int16_t z, int16_t line) {
+    if (!m_file) m_file.emplace(Files().XLineFileName, kXrayRecordBytes);
+    return m_file->ReadFloat(z + 2, MAXRAY, line - 1);
+  }
+
+ private:
+  std::optional<RecordFile> m_file;
+};
+
 float LineEnergy_eV(int16_t z, int16_t line) {
-  RecordFile lines(Files().XLineFileName, kXrayRecordBytes);
-  return lines.ReadFloat(z + 2, MAXRAY, line - 1);
+  LineFile lines;
+  return lines.Energy_eV(z, line);
 }
 
 std::string ChannelName(int16_t chan, const SampleRecord& sample) {
   return sample.Symbol[chan] + " " + sample.Xray[chan];
 }
 
-}  // namespace
-
-KevLambda XrayGetKevLambda(const std::string& symbol, std::string& xray) {
+KevLambda KevLambdaOf(const std::string& symbol, std::string& xray, LineFile& lines) {
   return Trap("XrayGetKevLambda", [&] {
     const ElementTables& t = Tables();
     const int16_t z = ElementSymbolIndex(symbol);
@@ -56,7 +69,7 @@ KevLambda XrayGetKevLambda(const std::string& symbol, std::string& xray) {
     const int16_t line = IPOS1(MAXRAY, xray, t.XraySymbols);
     if (line == 0) Warn("XrayGetKevLambda", "Invalid xray symbol");
 
-    const float e_eV = LineEnergy_eV(z, line);
+    const float e_eV = lines.Energy_eV(z, line);
     if (!(e_eV > 0))
       Warn("XrayGetKevLambda",
            "No x-ray data found in " + Files().XLineFileName + " for " + symbol + " " + xray);
@@ -64,11 +77,11 @@ KevLambda XrayGetKevLambda(const std::string& symbol, std::string& xray) {
   });
 }
 
-float XrayGetTheoritical(int16_t chan, const SampleRecord& sample) {
+float TheoreticalOf(int16_t chan, const SampleRecord& sample, LineFile& lines) {
   return Trap("XrayGetTheoritical", [&] {
     std::string symbol = sample.Symbol[chan];
     std::string xray = sample.Xray[chan];
-    const KevLambda line = XrayGetKevLambda(symbol, xray);
+    const KevLambda line = KevLambdaOf(symbol, xray, lines);
 
     const float onPeak = sample.OnPeak[chan];
     const int16_t motor = sample.Motor[chan];
@@ -101,11 +114,24 @@ float XrayGetTheoritical(int16_t chan, const SampleRecord& sample) {
   });
 }
 
+}  // namespace
+
+KevLambda XrayGetKevLambda(const std::string& symbol, std::string& xray) {
+  LineFile lines;
+  return KevLambdaOf(symbol, xray, lines);
+}
+
+float XrayGetTheoritical(int16_t chan, const SampleRecord& sample) {
+  LineFile lines;
+  return TheoreticalOf(chan, sample, lines);
+}
+
 void XrayGetOffsets(int16_t mode, SampleRecord& sample) {
   Trap("XrayGetOffsets", [&] {
+    LineFile lines;
     for (int16_t chan = 1; chan <= sample.LastElm; ++chan) {
       if (sample.Motor[chan] <= 0) continue;
-      sample.OnPeakOffsets[chan] = XrayGetTheoritical(chan, sample) - sample.OnPeak[chan];
+      sample.OnPeakOffsets[chan] = TheoreticalOf(chan, sample, lines) - sample.OnPeak[chan];
     }
     if (mode == kOffsetsOnly) return;
 

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "element_fixture.h"
 #include "expect_error.h"
 #include "physics/element_data.h"
+#include "physics/xray_files.h"
+#include "readable_name.h"
 #include "startup/free_format.h"
 
 namespace orvane {
@@ -227,6 +232,45 @@ TEST_F(SpectrometerPosition, CannotPlaceALineWithoutAnEnergy) {
   ExpectError([&] { XrayGetOffsets(kOffsetsOnly, sample); }, "XrayGetKevLambda",
               "No x-ray data found in " + Files().XLineFileName + " for Fe ma", MsgKind::Warning);
 }
+
+// The offsets of a row read every channel's line from one XLINE.DAT: a
+// file that is missing, or too short for a channel's element, fails at
+// that channel's line as a read of its own would.
+struct LineFileFault {
+  const char* what;
+  int records;           // records of XLINE.DAT kept; 0: no file
+  const char* symbol2;   // the element of channel 2
+  const char* expected;  // the text after the path's prefix
+};
+
+void PrintTo(const LineFileFault& c, std::ostream* os) { *os << c.what; }
+
+class SpectrometerLineFile : public SpectrometerPosition,
+                             public ::testing::WithParamInterface<LineFileFault> {};
+
+TEST_P(SpectrometerLineFile, FailsAtTheChannelWhoseLineCannotBeRead) {
+  const LineFileFault& c = GetParam();
+  sample.Symbol[2] = c.symbol2;
+  sample.Xray[2] = "la";
+  const std::string path = Files().XLineFileName;
+  if (c.records == 0) {
+    std::filesystem::remove(path);
+  } else {
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(c.records) * kXrayRecordBytes);
+  }
+  ExpectError([&] { XrayGetOffsets(kOffsetsOnly, sample); }, "XrayGetKevLambda",
+              std::string(c.expected) + path, MsgKind::Error);
+}
+
+// Fe is record 28, Cu 31, Pb 84.
+const LineFileFault kLineFileFaults[] = {
+    {"no file", 0, "Cu", "File not found: "},
+    {"too short for the first channel", 20, "Cu", "Input past end of file in "},
+    {"too short for the second channel", 30, "Pb", "Input past end of file in "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpectrometerLineFile, ::testing::ValuesIn(kLineFileFaults),
+                         test::NameBy([](const LineFileFault& c) { return c.what; }));
 
 TEST_F(SpectrometerPosition, WarnsOfBadlyPlacedPeakAndOffPeakPositions) {
   // Travel 17000..90000 and offset factor 400: offsets and off-peak
