@@ -138,8 +138,10 @@ void LoadArrays(SampleRecord& sample, const Array1<int16_t, MAXCHAN>* known) {
       sample.DisplaySymbols[chan] = data.display;
     }
   }
-  // The channels above LastChan are cleared.
-  const auto clear = [](std::string& text) { text.clear(); };
+  // The channels above LastChan are cleared; most are empty already.
+  const auto clear = [](std::string& text) {
+    if (!text.empty()) text.clear();
+  };
   std::for_each(sample.OxideFormulas.begin() + last, sample.OxideFormulas.end(), clear);
   std::for_each(sample.DisplaySymbols.begin() + last, sample.DisplaySymbols.end(), clear);
 

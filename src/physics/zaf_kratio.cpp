@@ -1,5 +1,7 @@
 #include "physics/zaf_kratio.h"
 
+#include <algorithm>
+
 #include "common/analysis_record.h"
 #include "common/checked.h"
 #include "common/element_tables.h"
@@ -105,6 +107,18 @@ float SettingsRangedNumber(const std::string& field, const char* name, const cha
 
 namespace {
 
+// What the element data and the standard's set-up derive in a channel, as
+// an empty channel holds it.
+void EmptyDerived(SampleRecord& s, int chan) {
+  s.StdAssign[chan] = 0;
+  s.XrayIndexes[chan] = 0;
+  s.XrayEnergies[chan] = 0;
+  s.AtomicNumbers[chan] = 0;
+  s.AtomicWeights[chan] = 0;
+  s.DisplaySymbols[chan].clear();
+  s.OxideFormulas[chan].clear();
+}
+
 // Empties what a target's calculation writes in a channel: the fields
 // PutChannel fills, and those the element data and the standard's set-up
 // derive from them (the channel's counts are never touched). The values are
@@ -117,13 +131,7 @@ void EmptyTargetChannel(SampleRecord& s, int chan) {
   s.NumOxd[chan] = 0;
   s.TakeOffArray[chan] = 0;
   s.KiloVoltsArray[chan] = 0;
-  s.StdAssign[chan] = 0;
-  s.XrayIndexes[chan] = 0;
-  s.XrayEnergies[chan] = 0;
-  s.AtomicNumbers[chan] = 0;
-  s.AtomicWeights[chan] = 0;
-  s.DisplaySymbols[chan].clear();
-  s.OxideFormulas[chan].clear();
+  EmptyDerived(s, chan);
 }
 
 }  // namespace
@@ -148,10 +156,11 @@ float KRatioCalculator::KRatio(const KRatioTarget& target) {
   return Trap("ZAFTargetKRatio", [&] {
     const ElementTables& t = Tables();
     Records& r = *m_records;
-    // Only the channels the previous target used differ from empty ones.
-    for (int16_t chan = 1; chan <= r.usedChannels; ++chan) EmptyTargetChannel(r.standard, chan);
-    EmptyTargetChannel(r.sample, 1);
-    r.usedChannels = 0;
+    // Only the channels the previous target used differ from empty ones: a
+    // channel this target writes again is emptied of what PutChannel does
+    // not write, those beyond it wholly once they are known.
+    const int16_t usedBefore = r.usedChannels;
+    EmptyDerived(r.sample, 1);
 
     SampleRecord& standard = r.standard;
     standard.Number = kStandardNumber;
@@ -164,15 +173,21 @@ float KRatioCalculator::KRatio(const KRatioTarget& target) {
     float emitterFraction = 0;
     for (const auto& [z, c] : target.composition)
       if (z == target.emitter) emitterFraction += c;
-    r.usedChannels = 1;
+    r.usedChannels = std::max<int16_t>(usedBefore, 1);
     PutChannel(standard, 1, target.emitter, emitterFraction, t.XraySymbols[target.line]);
+    EmptyDerived(standard, 1);
     int chan = 1;
     for (const auto& [z, c] : target.composition) {
       if (z == target.emitter || c <= 0) continue;
       if (chan == MAXCHAN) Fail("ZAFTargetKRatio", "Too many elements in the target");
-      r.usedChannels = static_cast<int16_t>(++chan);
+      ++chan;
+      r.usedChannels = std::max(usedBefore, static_cast<int16_t>(chan));
       PutChannel(standard, chan, z, c, "");
+      EmptyDerived(standard, chan);
     }
+    for (int16_t rest = static_cast<int16_t>(chan + 1); rest <= usedBefore; ++rest)
+      EmptyTargetChannel(standard, rest);
+    r.usedChannels = static_cast<int16_t>(chan);
     standard.LastElm = 1;
     standard.LastChan = static_cast<int16_t>(chan);
 
