@@ -299,22 +299,18 @@ const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode) {
   DataCorrectData(mode, s);
   // The corrected intensities with the mean date-time and beam, and the
   // backgrounds over LastElm + 1 columns.
-  try {
+  loaded.CountsError = KeepError([&] {
     AverageRecord counts;
     MathCountAverage(counts, s);
     loaded.Counts = counts.Averages;
     loaded.AverageDateTime = counts.AverageDateTime;
     loaded.AverageBeam = counts.AverageBeam;
-  } catch (...) {
-    loaded.CountsError = std::current_exception();
-  }
-  try {
+  });
+  loaded.BackgroundsError = KeepError([&] {
     AverageRecord backgrounds;
     MathArrayAverage(backgrounds, s.BgdData, s.Datarows, s.LastElm + 1, s);
     loaded.Backgrounds = backgrounds.Averages;
-  } catch (...) {
-    loaded.BackgroundsError = std::current_exception();
-  }
+  });
   EraseLineArrays(s);
   return cache.Rows.emplace(key, std::move(loaded)).first->second;
 }

@@ -179,13 +179,11 @@ OrvaneAnalysedLines AnalysedLines(const SampleRecord& m) {
   lines.GoodFor.Fill(false);
   for (int16_t j = 1; j <= m.Datarows; ++j)
     for (int c = 1; c <= MAXCHAN; ++c) lines.GoodFor(j, c) = IsGoodLineFor(m, j, c);
-  try {
+  lines.AverageError = KeepError([&] {
     AverageRecord average;
     MathCountAverage(average, m);
     lines.Averages = average.Averages;
-  } catch (...) {
-    lines.AverageError = std::current_exception();
-  }
+  });
   return lines;
 }
 

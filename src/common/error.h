@@ -4,6 +4,7 @@
 // pass, so a failure unwinds the whole operation.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -69,6 +70,18 @@ decltype(auto) Trap(const char* procedure, Body&& body) {
     if (e.Procedure().empty()) e.SetProcedure(procedure);
     throw;
   }
+}
+
+// Runs body now and returns what stopped it (nothing when it ended), for a
+// caller that throws it later, where the result is asked for.
+template <class Body>
+std::exception_ptr KeepError(Body&& body) {
+  try {
+    body();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
 }
 
 }  // namespace orvane
