@@ -202,6 +202,7 @@ TEST_F(GraphFileTest, ASaveKilledHalfWayLeavesNothingAfterTheNextSaveOrStart) {
     ASSERT_TRUE(WIFSIGNALED(status));
     std::set<std::string> left = Names(folder.Folder());
     left.erase("small.DAT");
+    left.erase("other.DAT");
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(ScratchClaimTarget(*left.begin()) == std::string("small.DAT")) << *left.begin();
     EXPECT_EQ(Contents(saved), before);
