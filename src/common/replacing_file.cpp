@@ -159,7 +159,7 @@ ScratchClaim::ScratchClaim(const std::string& target, const std::string& procedu
   m_fd = CreateClaim(target, m_path);
   if (m_fd < 0) {
     Fail(procedure,
-         "Unable to create a temporary file beside " + target + " (" + std::strerror(errno) + ")");
+         "Unable to create a temporary file for " + target + " (" + std::strerror(errno) + ")");
   }
 }
 
