@@ -8,6 +8,7 @@
 #include "common/misc_format.h"
 #include "common/numtext.h"
 #include "common/replacing_file.h"
+#include "common/service_settings.h"
 
 namespace orvane {
 
@@ -17,7 +18,18 @@ constexpr const char* kLineEnd = "\r\n";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+std::string FolderOfFile(const std::string& path) {
+  const std::filesystem::path p(path);
+  return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
 }  // namespace
+
+void OrvaneSweepSavedFiles(const std::string& folder) {
+  SweepAbandonedScratch(folder, [](const std::string&) { return true; });
+}
+
+void OrvaneSweepSavedFiles() { OrvaneSweepSavedFiles(Services().UserDataDirectory); }
 
 std::string OrvaneWriteData(const Graph& graph) {
   return Trap("OrvaneWriteData", [&] {
@@ -42,6 +54,7 @@ void OrvaneSaveData(const Graph& graph) {
   Trap("OrvaneSaveData", [&] {
     std::string path;
     IOGetFileName(1, "DAT", path);
+    OrvaneSweepSavedFiles(FolderOfFile(path));
     const bool existed = std::filesystem::exists(path);
     ReplacingFileWriter out(path, "OrvaneSaveData");
     std::string text;
@@ -62,6 +75,7 @@ void OrvaneSaveGraph(Graph& graph, GraphImage kind) {
   Trap("OrvaneSaveGraph", [&] {
     std::string path;
     IOGetFileName(1, kind == GraphImage::Png ? "PNG" : "PDF", path);
+    OrvaneSweepSavedFiles(FolderOfFile(path));
     const std::string bytes = graph.Export(kind);
     ReplacingFileWriter out(path, "OrvaneSaveGraph");
     out.Write(bytes);

@@ -12,8 +12,11 @@
 // The points are read back from the graph, so the file holds what the last
 // plot loaded into it.
 //
-// Every file is written through a temporary file in its folder: an old
-// file of the chosen name is replaced only when the new one is complete.
+// Every file is written through a temporary file in its folder (a scratch
+// claim, common/replacing_file.h): an old file of the chosen name is
+// replaced only when the new one is complete. What a save that was killed
+// left is swept by the next save into that folder and, in the user data
+// folder, by the next start.
 #pragma once
 
 #include <string>
@@ -32,5 +35,11 @@ std::string OrvaneWriteData(const Graph& graph);
 
 // Asks for the file (file kind "PNG" or "PDF") and saves the drawing.
 void OrvaneSaveGraph(Graph& graph, GraphImage kind);
+
+// Removes the temporary files that saves killed before they were complete
+// left in folder (by default the user data folder, where the save dialogs
+// start): scratch claims that nobody holds, and nothing else.
+void OrvaneSweepSavedFiles(const std::string& folder);
+void OrvaneSweepSavedFiles();
 
 }  // namespace orvane

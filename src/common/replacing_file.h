@@ -1,27 +1,94 @@
-// Writes a file by way of a temporary file in the same folder: the old file
-// of that name is replaced only when Commit() succeeds, so a write that fails
-// half-way leaves it as it was. Without Commit() the temporary file is
-// removed. The temporary file is the target's name followed by "." and six
-// characters; its writer holds an advisory lock on it until it is renamed or
-// removed, so that one a killed writer left behind can be told from one
-// being written.
+// Scratch files: a file is written beside its target under a scratch name
+// and renamed to the target only when it is complete, so a write that fails
+// or is killed half-way leaves the target as it was. This is the one home
+// of the program's scratch files and of the sweep that removes what a
+// killed writer of ours left; nothing else removes a file it did not make.
+//
+// A scratch file for the target "dir/NAME" is "dir/.NAME.orvane-scratch-"
+// and six characters that no other writer uses: a hidden name with a marker
+// that no file a user makes carries. That file is its writer's claim: the
+// writer holds an exclusive flock on it from the moment it exists until it
+// is renamed into place or removed, and the system drops the lock when the
+// writer ends, however it ends. The files a writer makes under its claim
+// are named after it: the claim's name and a suffix beginning with "." or
+// "-" (".build", the "-journal" a database engine keeps beside a file), or
+// the scratch name of such a file.
+//
+// The sweep removes only what is provably ours and abandoned: a claim of
+// that exact form whose flock nobody holds, and the files named after it,
+// each only while neither a flock nor a POSIX (fcntl) lock of any other
+// process is on it (a database engine locks with fcntl), so that a file
+// another program is writing stays whatever its name.
 #pragma once
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace orvane {
 
-// Creates an empty file named path, "." and six characters that no other
-// process uses, and takes the advisory lock that marks it as in use until
-// the descriptor returned is closed (or its holder ends); -1 with errno
-// when it cannot be created.
-int CreateHeldTemporary(const std::string& path, std::string& name);
+// The marker of a scratch name, after the hidden target's name.
+inline constexpr const char* kScratchMarker = ".orvane-scratch-";
 
+// The name of the target a claim's file name (no folder) was made for, when
+// name is a claim: "." + target + kScratchMarker + six letters or digits.
+std::optional<std::string> ScratchClaimTarget(const std::string& name);
+
+// A claim on a scratch name beside target: the empty file, held locked
+// until the claim ends. Ending removes every file named after the claim and
+// then the claim itself, unless Renamed() says it went into place.
+class ScratchClaim {
+ public:
+  // A failure to create it is an error titled procedure.
+  ScratchClaim(const std::string& target, const std::string& procedure);
+  ~ScratchClaim();
+  ScratchClaim(const ScratchClaim&) = delete;
+  ScratchClaim& operator=(const ScratchClaim&) = delete;
+
+  // The claim's own path, and the path of a file named after it.
+  const std::string& Path() const { return m_path; }
+  std::string File(const std::string& suffix) const { return m_path + suffix; }
+  // A descriptor of the claim's file (held until the claim ends).
+  int Descriptor() const { return m_fd; }
+  // The claim's file was renamed to its target: it is not removed.
+  void Renamed() { m_renamed = true; }
+  // text with the claim's path, and the path of any file named after it,
+  // replaced by target: what a message says of the file being made is said
+  // of the file the user asked for.
+  std::string AsTarget(std::string text, const std::string& target) const;
+
+ private:
+  std::string m_path;
+  int m_fd = -1;
+  bool m_renamed = false;
+};
+
+// Removes from folder the claims that no writer holds whose target ours
+// accepts, and the files named after them that nobody holds locked.
+// beforeRemoving, when given, is called with each path before it goes.
+// Returns how many files it removed.
+int SweepAbandonedScratch(const std::string& folder,
+                          const std::function<bool(const std::string& target)>& ours,
+                          const std::function<void(const std::string& path)>& beforeRemoving = {});
+
+// The same for the claims of one target path (its folder and name).
+int SweepAbandonedScratchOf(const std::string& target,
+                            const std::function<void(const std::string& path)>& beforeRemoving = {});
+
+// Puts the finished file from at to without replacing a file there: a link,
+// unlike a rename, refuses a file that appeared at to meanwhile. On success
+// from is removed and the result is 0; otherwise errno (EEXIST: to exists)
+// and from stays. A file system without links gets a rename when nothing is
+// at to.
+int LinkIntoPlace(const std::string& from, const std::string& to);
+
+// Writes a file through a scratch claim beside it: the file at path is
+// replaced only when Commit() succeeds. Without Commit() the scratch file
+// is removed. Creating one first sweeps what killed writers of path left.
 class ReplacingFileWriter {
  public:
-  // Creates the temporary file; a failure is an error titled procedure.
+  // Creates the scratch file; a failure is an error titled procedure.
   ReplacingFileWriter(std::string path, std::string procedure);
   ~ReplacingFileWriter();
   ReplacingFileWriter(const ReplacingFileWriter&) = delete;
@@ -29,28 +96,18 @@ class ReplacingFileWriter {
 
   // Appends text as it stands (the caller writes its own line ends).
   void Write(const std::string& text);
-  // Closes the temporary file and puts it in place of the target.
+  // Closes the scratch file and puts it in place of the target.
   void Commit();
 
-  const std::string& TemporaryPath() const { return m_temporary; }
-
-  // Removes the temporary files in folder that writers which ended without
-  // finishing left behind (a killed process): those of targets whose name
-  // ours accepts and that no writer holds (CreateHeldTemporary's files as
-  // well). beforeRemoving, when given, is called with each one's path while
-  // it is still held by the cleaner. Returns how many it removed.
-  static int RemoveAbandoned(
-      const std::string& folder, const std::function<bool(const std::string& target)>& ours,
-      const std::function<void(const std::string& temporary)>& beforeRemoving = {});
+  const std::string& TemporaryPath() const { return m_claim.Path(); }
 
  private:
   [[noreturn]] void Failed(const std::string& what);
 
   std::string m_path;
   std::string m_procedure;
-  std::string m_temporary;
+  ScratchClaim m_claim;
   std::FILE* m_file = nullptr;
-  int m_lock = -1;  // a descriptor of the temporary file that holds its lock
 };
 
 }  // namespace orvane

@@ -325,6 +325,8 @@ void FormORVANE::StartUp() {
     log->SyncMenuChecks();
   }
   IODumpLog();
+  // What a save of a window that was killed left where saves start.
+  OrvaneSweepSavedFiles();
   InstallHelpContext(this, "FormORVANE");
   if (!UpdateForm()) return;
   m_started = true;

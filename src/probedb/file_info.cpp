@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "common/error.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "probedb/probe_fields.h"
 #include "probedb/transaction.h"
@@ -250,13 +252,10 @@ void MakeNewDatabaseFile(const std::string& procedure, const std::string& label,
                          const std::function<void(db::Database&)>& tables) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) RunTimeError("Database " + path + " already exists");
-  const std::string part = path + ".new";
-  const auto removePart = [&] {
-    std::filesystem::remove(part, ec);
-    std::filesystem::remove(part + "-journal", ec);
-  };
-  // Nothing else makes this file: one still there was left half-made.
-  removePart();
+  // What an earlier attempt that was killed left beside path goes first.
+  SweepAbandonedScratchOf(path);
+  const ScratchClaim claim(path, procedure);
+  const std::string part = claim.File(".new");
   try {
     {
       db::Database database = db::Database::Create(part);
@@ -269,19 +268,12 @@ void MakeNewDatabaseFile(const std::string& procedure, const std::string& label,
       transaction.Commit();
       database.Close();
     }
-    // A link, unlike a rename, refuses a file that appeared at path
-    // meanwhile; a file system without links gets the rename.
-    if (::link(part.c_str(), path.c_str()) == 0) {
-      removePart();
-    } else if (errno == EEXIST) {
-      RunTimeError("Database " + path + " already exists");
-    } else {
-      std::filesystem::rename(part, path, ec);
-      if (ec) RunTimeError("Cannot create " + path + ": " + ec.message());
-    }
-  } catch (...) {
-    removePart();
-    throw;
+    const int why = LinkIntoPlace(part, path);
+    if (why == EEXIST) RunTimeError("Database " + path + " already exists");
+    if (why != 0) RunTimeError("Cannot create " + path + ": " + std::strerror(why));
+  } catch (const OrvaneError& e) {
+    // A message names the file asked for, not the part being made.
+    throw OrvaneError(e.Procedure(), claim.AsTarget(e.Text(), path), e.Kind());
   }
 }
 

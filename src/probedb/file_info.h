@@ -116,10 +116,12 @@ void FileInfoMakeNewTable(int16_t kind, std::string& path);
 
 // Makes a new database file at path in one transaction: tables creates the
 // kind's tables on the open database, then (kind not 0) the File table and
-// its row are added. The file is written beside path and becomes path only
-// when complete, so a failure, or the program ending half-way, leaves no
-// file at path. A file already at path is refused and left alone. The
-// procedure and label name the transaction's warnings.
+// its row are added. The file is written beside path under a scratch claim
+// (common/replacing_file.h, the part named after it with ".new") and becomes
+// path only when complete, so a failure, or the program ending half-way,
+// leaves no file at path; what a killed attempt left is swept by the next.
+// A file already at path is refused and left alone. A message names path,
+// never the part. The procedure and label name the transaction's warnings.
 void MakeNewDatabaseFile(const std::string& procedure, const std::string& label, int16_t kind,
                          const std::string& path, const std::function<void(db::Database&)>& tables);
 

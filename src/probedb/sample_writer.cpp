@@ -18,6 +18,7 @@
 #include "common/log.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "common/ui.h"
 #include "probedb/db_engine.h"
@@ -474,13 +475,17 @@ void DataDigitized(int16_t mode, int16_t row, int16_t& count, Dynamic<float>& xs
   });
 }
 
+std::string CompactionLockPath(const std::string& run) {
+  const std::filesystem::path p(run);
+  const std::string name = "." + p.filename().string() + ".orvane-compact-lock";
+  return p.has_parent_path() ? (p.parent_path() / name).string() : name;
+}
+
 void DataCompact() {
   Trap("DataCompact", [&] {
     const char* p = "DataCompact";
     const std::string file = ProbeFileOrWarn(p);
-    // The copy is made beside the run, on the run's own file system.
-    const std::string scratch = file + ".compacting";
-    CompactionLock lock(file + ".compact-lock");
+    CompactionLock lock(CompactionLockPath(file));
     if (!lock.Held()) {
       UI().MsgBox(p,
                   "Cannot compact probe database " + file +
@@ -488,19 +493,16 @@ void DataCompact() {
                   MsgKind::Information);
       return;
     }
-    // Under the lock a copy still present can only be left by a compaction
-    // that was interrupted; the run itself was never changed by it.
-    std::error_code ec;
-    if (std::filesystem::exists(scratch, ec)) {
-      if (!std::filesystem::remove(scratch, ec) || ec) {
-        Fail(p,
-             "Cannot remove " + scratch + ", left by an interrupted compaction: " + ec.message());
-      }
-      IOWriteLog("The temporary file " + scratch + " left by an interrupted compaction of " + file +
+    // What an interrupted compaction (or any killed writer of the run) left
+    // beside it; the run itself was never changed by it.
+    SweepAbandonedScratchOf(file, [&](const std::string& left) {
+      if (!left.ends_with(".compacting")) return;
+      IOWriteLog("The temporary file " + left + " left by an interrupted compaction of " + file +
                  " was removed");
-    }
-    std::filesystem::remove(scratch + "-journal", ec);
-    db::Database::CompactInPlace(file, scratch);
+    });
+    // The copy is made beside the run, on the run's own file system.
+    const ScratchClaim claim(file, p);
+    db::Database::CompactInPlace(file, claim.File(".compacting"));
     UI().MsgBox(p, "Probe database file " + file + " has been compacted", MsgKind::Information);
   });
 }

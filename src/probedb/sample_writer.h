@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/one_based.h"
 #include "common/sample_record.h"
@@ -36,12 +37,17 @@ void DataChangeStatus(int16_t mode, int16_t value);
 void DataDigitized(int16_t mode, int16_t row, int16_t& count, Dynamic<float>& xs,
                    Dynamic<float>& ys, Dynamic<float>& zs, Dynamic<float>& ws);
 
-// Compacts the open probe database through a scratch copy beside it (the
-// run's name followed by ".compacting"); the run is held exclusively
-// throughout and replaced only after the copy is complete and checked
-// (Database::CompactInPlace). A lock beside the run
-// (".compact-lock") refuses a second compaction while one is running; a
-// copy left by an interrupted compaction is removed, with a log line.
+// Compacts the open probe database through a scratch copy beside it (a
+// scratch claim of the run, common/replacing_file.h, with ".compacting"); the
+// run is held exclusively throughout and replaced only after the copy is
+// complete and checked (Database::CompactInPlace). A lock beside the run
+// (CompactionLockPath) refuses a second compaction while one is running;
+// what a killed writer of the run left beside it is swept, and a copy of an
+// interrupted compaction among it is logged.
 void DataCompact();
+
+// The lock file of a compaction of run: hidden beside it, with a marker
+// in its name (".RUN.MDB.orvane-compact-lock").
+std::string CompactionLockPath(const std::string& run);
 
 }  // namespace orvane

@@ -1,10 +1,16 @@
 #include "app/graph_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "app/plot.h"
+#include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
 #include "file_text.h"
@@ -152,6 +158,63 @@ TEST_F(GraphFileTest, AnImageIsProposedUnderTheProbeDatabaseName) {
   OrvaneSaveGraph(graph, GraphImage::Pdf);
   ASSERT_EQ(ui.fileRequests.size(), 1u);
   EXPECT_EQ(ui.fileRequests[0].fileName, folder.Path("run7.pdf"));
+}
+
+// A graph whose last point, when the save reads it, ends the process with
+// SIGKILL: a kill in the middle of "Save Data To File", with its temporary
+// file made and not yet renamed.
+class KilledWhileSaving : public test::RecordingGraph {
+ public:
+  GraphPoint Point(int32_t i) const override {
+    if (i == PointCount()) ::kill(::getpid(), SIGKILL);
+    return RecordingGraph::Point(i);
+  }
+};
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+// What a save that was killed left is swept by the next save into the folder
+// and by the next start; the file saved before it stays as it was.
+TEST_F(GraphFileTest, ASaveKilledHalfWayLeavesNothingAfterTheNextSaveOrStart) {
+  OrvanePlot(graph, MakePoints({{10.5f, 2000, "12"}, {50, 9000.25f}}, true), choices);
+  const std::string saved = SaveTo("small.DAT");
+  const std::string before = Contents(saved);
+  for (const bool nextIsAStart : {false, true}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      KilledWhileSaving killed;
+      killed.points = graph.points;
+      ui.files.push_back(saved);
+      try {
+        OrvaneSaveData(killed);
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::set<std::string> left = Names(folder.Folder());
+    left.erase("small.DAT");
+    left.erase("other.DAT");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(ScratchClaimTarget(*left.begin()) == std::string("small.DAT")) << *left.begin();
+    EXPECT_EQ(Contents(saved), before);
+    if (nextIsAStart) {
+      OrvaneSweepSavedFiles();
+      EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{"small.DAT", "other.DAT"}));
+    } else {
+      SaveTo("other.DAT");
+      EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{"small.DAT", "other.DAT"}));
+    }
+  }
+  EXPECT_EQ(Contents(saved), before);
 }
 
 }  // namespace

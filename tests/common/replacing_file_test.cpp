@@ -1,14 +1,19 @@
 #include "common/replacing_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 
+#include "readable_name.h"
 #include "temp_folder.h"
 
 namespace orvane {
@@ -50,25 +55,155 @@ std::string LeftByAnEndedProcess(const std::string& path) {
 TEST(ReplacingFileWriter, RemovesOnlyTheTemporaryFilesOfWritersThatEnded) {
   test::TempFolder folder;
   const std::string left = LeftByAnEndedProcess(folder.Path("003.DAT"));
-  ASSERT_TRUE(left.starts_with("003.DAT.")) << left;
-  ASSERT_EQ(left.size(), std::string("003.DAT.").size() + 6);
-  // A writer at work, a target name the caller does not own and a file
-  // whose name is like a temporary one without being one.
+  ASSERT_TRUE(left.starts_with(".003.DAT.orvane-scratch-")) << left;
+  ASSERT_EQ(left.size(), std::string(".003.DAT.orvane-scratch-").size() + 6);
+  // A writer at work, a target name the caller does not own and files a
+  // user may have made whose names are like a graph data file's and a few
+  // characters.
   ReplacingFileWriter working(folder.Path("004.DAT"), "Test");
   working.Write("new\r\n");
   const std::string workingName =
       std::filesystem::path(working.TemporaryPath()).filename().string();
-  std::ofstream(folder.Path("notes.txt.abcdef")) << "kept";
-  std::ofstream(folder.Path("005.DAT.short")) << "kept";
-  std::ofstream(folder.Path("005.DAT")) << "kept";
+  const std::set<std::string> users = {"notes.txt.abcdef", "005.DAT.short", "005.DAT",
+                                       "003.DAT.abcdef", "003.DAT.backup"};
+  for (const std::string& name : users) std::ofstream(folder.Path(name)) << "kept";
 
-  EXPECT_EQ(ReplacingFileWriter::RemoveAbandoned(folder.Folder(), OursIsDat), 1);
-  EXPECT_EQ(Names(folder.Folder()),
-            (std::set<std::string>{workingName, "notes.txt.abcdef", "005.DAT.short", "005.DAT"}));
+  EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), OursIsDat), 1);
+  std::set<std::string> expected = users;
+  expected.insert(workingName);
+  EXPECT_EQ(Names(folder.Folder()), expected);
   // The writer at work still puts its file in place.
   working.Commit();
   EXPECT_TRUE(std::filesystem::exists(folder.Path("004.DAT")));
   EXPECT_FALSE(std::filesystem::exists(folder.Path(workingName)));
+}
+
+struct ClaimName {
+  const char* what;
+  const char* name;
+  const char* target;  // nullptr: not a claim
+};
+
+void PrintTo(const ClaimName& c, std::ostream* os) { *os << c.name; }
+
+class ScratchClaimNames : public testing::TestWithParam<ClaimName> {};
+
+// Only the exact form is a claim: hidden, the marker, six letters or digits.
+TEST_P(ScratchClaimNames, OnlyTheHiddenMarkedFormIsAClaim) {
+  const ClaimName& c = GetParam();
+  const std::optional<std::string> target = ScratchClaimTarget(c.name);
+  if (c.target == nullptr) {
+    EXPECT_FALSE(target.has_value()) << *target;
+  } else {
+    ASSERT_TRUE(target.has_value());
+    EXPECT_EQ(*target, c.target);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScratchClaimNames,
+    testing::Values(
+        ClaimName{"a claim", ".RUN.MDB.orvane-scratch-a1B2c3", "RUN.MDB"},
+        ClaimName{"of a hidden target", "..hidden.orvane-scratch-ZZZZZZ", ".hidden"},
+        ClaimName{"unmarked", "RUN.MDB.a1B2c3", nullptr},
+        ClaimName{"not hidden", "RUN.MDB.orvane-scratch-a1B2c3", nullptr},
+        ClaimName{"five characters", ".RUN.MDB.orvane-scratch-a1B2c", nullptr},
+        ClaimName{"seven characters", ".RUN.MDB.orvane-scratch-a1B2c3d", nullptr},
+        ClaimName{"a point among them", ".RUN.MDB.orvane-scratch-a1B2c.", nullptr},
+        ClaimName{"a claim's file", ".RUN.MDB.orvane-scratch-a1B2c3.build", nullptr},
+        ClaimName{"no target", ".orvane-scratch-a1B2c3", nullptr},
+        ClaimName{"a hidden user file", ".RUN.MDB.backup", nullptr}),
+    test::NameBy([](const ClaimName& c) { return std::string(c.what); }));
+
+// A second process holding path with a lock of the given kind until
+// Release(): the way another program holds a file it is writing.
+class Holder {
+ public:
+  enum Kind { kFlock, kPosix };
+  Holder(const std::string& path, Kind kind) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    m_child = ::fork();
+    if (m_child == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      const int fd = ::open(path.c_str(), O_RDWR);
+      struct flock part = {};
+      part.l_type = F_WRLCK;
+      part.l_whence = SEEK_SET;
+      part.l_start = 1;  // a byte range, as a database engine locks
+      part.l_len = 1;
+      const bool locked = kind == kFlock ? ::flock(fd, LOCK_EX) == 0
+                                         : ::fcntl(fd, F_SETLK, &part) == 0;
+      if (::write(ready[1], locked ? "y" : "n", 1) < 0) ::_exit(2);
+      char c;
+      while (::read(release[0], &c, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    m_release = release[1];
+    char c = 'n';
+    if (::read(ready[0], &c, 1) == 1) m_locked = c == 'y';
+    ::close(ready[0]);
+  }
+  ~Holder() { Release(); }
+  bool Locked() const { return m_locked; }
+  void Release() {
+    if (m_child <= 0) return;
+    ::close(m_release);
+    int status = 0;
+    ::waitpid(m_child, &status, 0);
+    m_child = 0;
+  }
+
+ private:
+  pid_t m_child = 0;
+  int m_release = -1;
+  bool m_locked = false;
+};
+
+// Files of an abandoned claim that another program holds, by a flock or by a
+// POSIX lock on part of the file, stay until it lets go.
+TEST(ScratchSweep, KeepsWhatAnotherProcessHoldsByEitherKindOfLock) {
+  test::TempFolder folder;
+  const std::string claim = ".RUN.MDB.orvane-scratch-Ab12Cd";
+  const std::string posixClaim = ".RUN.MDB.orvane-scratch-Posix1";
+  const std::string build = claim + ".build";
+  const std::string journal = claim + ".build-journal";
+  const std::string nested = "." + build + ".orvane-scratch-Zz99zz.new";
+  for (const std::string& name : {claim, posixClaim, build, journal, nested})
+    std::ofstream(folder.Path(name)) << "SQLite format 3";
+  const auto all = [](const std::string&) { return true; };
+  {
+    Holder writing(folder.Path(build), Holder::kPosix);
+    Holder claimed(folder.Path(posixClaim), Holder::kPosix);
+    ASSERT_TRUE(writing.Locked() && claimed.Locked());
+    // The claim nobody holds goes with its files that nobody holds.
+    EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 3);
+    EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{posixClaim, build}));
+  }
+  {
+    Holder writer(folder.Path(posixClaim), Holder::kFlock);
+    ASSERT_TRUE(writer.Locked());
+    EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 0);
+  }
+  // Released: the claim goes; the file left without its claim is not proved
+  // abandoned by one and stays.
+  EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 1);
+  EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{build}));
+}
+
+// A message about the file being made names the file asked for.
+TEST(ScratchClaim, MessagesNameTheTarget) {
+  test::TempFolder folder;
+  const std::string target = folder.Path("x.MDB");
+  const ScratchClaim claim(target, "Test");
+  EXPECT_EQ(claim.AsTarget("Cannot create " + claim.File(".build") + ": disk full; " +
+                               claim.Path() + " (" + claim.File(".build-journal") + ")",
+                           target),
+            "Cannot create " + target + ": disk full; " + target + " (" + target + ")");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "common/numtext.h"
@@ -267,6 +269,20 @@ TEST_F(MainWindow, OpensTheRunOfTheCommandLine) {
   Restart(run);
   EXPECT_EQ(form->windowTitle().toStdString(), "Orvane [" + run + "]");
   ExpectEnables(true, "opened from the command line");
+}
+
+// What a save of a killed window left where the save dialogs start goes
+// when the program starts again; a file of the user's named like it stays.
+TEST_F(MainWindow, AStartSweepsWhatAKilledSaveLeftInTheUserDataFolder) {
+  const fs::path userData = Services().UserDataDirectory;
+  ASSERT_TRUE(fs::is_directory(userData));
+  const fs::path left = userData / ".plot.DAT.orvane-scratch-K1ll3d";
+  const fs::path users = userData / "plot.DAT.K1ll3d";
+  std::ofstream(left) << "   \"Wt%\" \"Cps*ZAF\"\r\n";
+  std::ofstream(users) << "the user's own";
+  Restart(run);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(users));
 }
 
 }  // namespace

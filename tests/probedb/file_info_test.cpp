@@ -11,8 +11,10 @@
 #include "common/error.h"
 #include "common/service_settings.h"
 #include "damaged_file.h"
+#include "file_text.h"
 #include "query_db.h"
 #include "recording_ui.h"
+#include "run_dump.h"
 #include "short_busy_timeout.h"
 #include "temp_folder.h"
 
@@ -381,22 +383,29 @@ TEST_F(FileInformation, ANewFileIsMadeWholeOrNotAtAll) {
   const std::string path = folder.Path("STANDARD.MDB");
   static constexpr db::ColumnDef kColumns[] = {{"Numbers", db::FieldType::Integer}};
   constexpr db::TableDef kTable = {"Standard", kColumns};
-  // A failure after the first table: no file at the path, none beside it.
-  std::ofstream(path + ".new") << "left by a failed attempt";
+  // A failure after the first table: no file at the path, nothing of the
+  // attempt beside it. A file of the user's named like the part stays, and
+  // so does one a killed attempt left until the next attempt sweeps it.
+  const std::string killed = folder.Path(".STANDARD.MDB.orvane-scratch-K1lled");
+  std::ofstream(path + ".new") << "the user's own";
+  std::ofstream(killed) << "";
+  std::ofstream(killed + ".new") << "left by a killed attempt";
   const Raised r = Catch([&] {
     MakeNewDatabaseFile("StandardOpenNewFile", path, kStandard, path, [&](Database& d) {
       d.CreateTable(kTable);
       d.CreateTable(kTable);  // a table that already exists
     });
   });
-  EXPECT_EQ(r.text, "Table Standard already exists in database " + path + ".new");
+  EXPECT_EQ(r.text, "Table Standard already exists in database " + path);
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  EXPECT_EQ(test::FolderFiles(folder.Folder()), (std::vector<std::string>{"STANDARD.MDB.new"}));
   EXPECT_EQ(FileInfo().TransactionPendingFlag, 0);
 
   MakeNewDatabaseFile("StandardOpenNewFile", path, kStandard, path,
                       [&](Database& d) { d.CreateTable(kTable); });
-  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  EXPECT_EQ(test::FolderFiles(folder.Folder()),
+            (std::vector<std::string>{"STANDARD.MDB", "STANDARD.MDB.new"}));
+  EXPECT_EQ(test::Contents(path + ".new"), "the user's own");
   EXPECT_EQ(FileInfoGetVersion(path, "STANDARD"), 6.09f);
   Database d = Database::Open(path, false, true);
   EXPECT_EQ(d.TableNames(), (std::vector<std::string>{"Standard", "File"}));

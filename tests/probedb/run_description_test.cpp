@@ -538,6 +538,19 @@ TEST_F(RunBuilder, ARunWithMoreStandardsThanTheSampleListHoldsIsRefusedAtItsFirs
   EXPECT_EQ(SampleList().NumberOfStandards, 48);
 }
 
+// A byte-order mark, which editors may put before the first statement, is
+// skipped there; anywhere else it stays part of a statement.
+TEST_F(RunBuilder, AByteOrderMarkBeforeTheFirstStatementIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const RunDescription run = ParseRunDescription(mark + kGood);
+  ASSERT_EQ(run.Samples.size(), 2u);
+  EXPECT_EQ(run.Samples[0].Name, "Si metal");
+  const std::string noComment = std::string(kGood).substr(std::string(kGood).find('\n') + 1);
+  EXPECT_EQ(ParseRunDescription(mark + noComment).FaradayFactor, 100.0f);
+  ExpectError([&] { ParseRunDescription("run 100 20\n" + mark + "sample standard 14 1 \"Si\"\n"); },
+              "MakeRun", "Line 2: unknown statement \"" + mark + "sample\"", MsgKind::Warning);
+}
+
 TEST_F(RunBuilder, ADoubledQuoteInATextIsOneQuote) {
   const std::string text =
       "run 100 20\nsample unknown 1 1 \"O\"\"Brien\" \"the \"\"best\"\" grain\"\n"

@@ -595,18 +595,28 @@ TEST_F(SampleWriter, CompactionRemovesTheCopyAndLockLeftByAnInterruptedOne) {
   SampleRecord s = MakeRecord(kCases[0], 7, 1);
   DataReplaceAddSample(2, 1, s);
   const RunDump before = DumpRun(path);
-  std::ofstream(path + ".compacting") << "half a copy";
-  std::ofstream(path + ".compact-lock");  // its holder was killed: nobody holds the lock
+  // What a killed compaction leaves: its claim and its copy, and the lock
+  // file (nobody holds the lock).
+  const std::string claim = folder.Path(".run.MDB.orvane-scratch-Kil1ed");
+  std::ofstream(claim) << "";
+  std::ofstream(claim + ".compacting") << "half a copy";
+  std::ofstream(CompactionLockPath(path));
+  // Files of the user's named like the run and a few characters.
+  const std::vector<std::string> users = {"run.MDB.compacting", "run.MDB.compact-lock",
+                                          "run.MDB.backup"};
+  for (const std::string& name : users) std::ofstream(folder.Path(name)) << "the user's own";
   Log().LogBuffer.clear();
   DataCompact();
   EXPECT_EQ(DumpRun(path), before);
   EXPECT_EQ(ui.boxes.back().text, "Probe database file " + path + " has been compacted");
-  EXPECT_NE(Log().LogBuffer.find("The temporary file " + path +
+  EXPECT_NE(Log().LogBuffer.find("The temporary file " + claim +
                                  ".compacting left by an interrupted compaction of " + path +
                                  " was removed"),
             std::string::npos)
       << Log().LogBuffer;
-  EXPECT_EQ(FolderFiles(folder.Folder()), (std::vector<std::string>{"run.MDB"}));
+  EXPECT_EQ(FolderFiles(folder.Folder()),
+            (std::vector<std::string>{"run.MDB", "run.MDB.backup", "run.MDB.compact-lock",
+                                      "run.MDB.compacting"}));
 }
 
 TEST_F(SampleWriter, ASecondCompactionIsRefusedWhileTheFirstHoldsTheLock) {
@@ -616,7 +626,7 @@ TEST_F(SampleWriter, ASecondCompactionIsRefusedWhileTheFirstHoldsTheLock) {
   const std::string bytes = test::Contents(path);
   {
     // The lock as a running compaction holds it.
-    const int fd = ::open((path + ".compact-lock").c_str(), O_RDWR | O_CREAT, 0644);
+    const int fd = ::open(CompactionLockPath(path).c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     DataCompact();  // an information box, no error

@@ -55,9 +55,11 @@ def build(args, out):
 
 
 def beside(out):
-    """The names in the output's folder that begin with the output's name."""
+    """The names in the output's folder that begin with the output's name, or
+    are a hidden scratch name made for it."""
     name = os.path.basename(out)
-    return sorted(n for n in os.listdir(os.path.dirname(out)) if n.startswith(name + "."))
+    return sorted(n for n in os.listdir(os.path.dirname(out))
+                  if n.startswith(name + ".") or n.lstrip(".").startswith(name + ".orvane-scratch-"))
 
 
 def kills(args):

@@ -2,14 +2,15 @@
 """Temporary graph data files of an orvane-plot that was killed.
 
 orvane-plot writes each graph data file NNN.DAT through a temporary file
-beside it, NNN.DAT followed by "." and six characters. A run that is killed
-leaves its temporary file behind; the next run into the folder must remove
-it, and only it.
+beside it, hidden: ".NNN.DAT.orvane-scratch-" and six characters. A run that
+is killed leaves its temporary file behind; the next run into the folder
+must remove it, and only it.
 
 1. The folder is given a temporary file that nobody holds (what a killed run
    leaves), one that another live process holds locked as a writer does,
-   and a file of another program with the same kind of name. One
-   "--all" run must remove the first and keep the other two.
+   and files of other programs and the user named like a graph data file
+   and a few characters. One "--all" run must remove the first and keep
+   the others.
 2. --kills runs of "--all" are killed at random moments; one more run must
    leave no temporary file in the folder.
 
@@ -26,7 +27,7 @@ import subprocess
 import sys
 import time
 
-TEMPORARY = re.compile(r"^[0-9]{3,}\.DAT\.[A-Za-z0-9]{6}$")
+TEMPORARY = re.compile(r"^\.[0-9]{3,}\.DAT\.orvane-scratch-[A-Za-z0-9]{6}$")
 
 
 def temporaries(folder):
@@ -41,7 +42,10 @@ def plot_all(args, out, **kw):
 def left_by_a_killed_run(args):
     out = os.path.join(args.work, "stale")
     os.makedirs(out)
-    for name in ("003.DAT.k1LLed", "004.DAT.HeLd00", "notes.txt.aBcDeF"):
+    stale = ".003.DAT.orvane-scratch-k1LLed"
+    held = ".004.DAT.orvane-scratch-HeLd00"
+    others = ["003.DAT.k1LLed", "004.DAT.backup", "notes.txt.aBcDeF"]
+    for name in [stale, held] + others:
         with open(os.path.join(out, name), "w") as f:
             f.write("left\n")
     # A writer at work: another process holds the lock on its file.
@@ -51,7 +55,7 @@ def left_by_a_killed_run(args):
          "f = open(sys.argv[1], 'r+')\n"
          "fcntl.flock(f, fcntl.LOCK_EX)\n"
          "print('held', flush=True)\n"
-         "time.sleep(60)\n", os.path.join(out, "004.DAT.HeLd00")],
+         "time.sleep(60)\n", os.path.join(out, held)],
         stdout=subprocess.PIPE, text=True)
     holder.stdout.readline()
     try:
@@ -62,7 +66,7 @@ def left_by_a_killed_run(args):
         holder.wait()
     left = sorted(os.listdir(out))
     print("after one run: " + " ".join(left))
-    expected = ["004.DAT.HeLd00", "notes.txt.aBcDeF"] + ["%03d.DAT" % k for k in range(1, 12)]
+    expected = [held] + others + ["%03d.DAT" % k for k in range(1, 12)]
     if done.returncode != 0:
         print("the run failed: " + err.strip())
         return False

@@ -13,7 +13,8 @@
 // show it (title: text) and the exit status is 1; with --all a condition
 // that fails (its analysis or its file) does not stop the others. Bad
 // arguments give 2. Temporary graph data files that a killed run left in DIR
-// are removed by the next.
+// (hidden scratch names, common/replacing_file.h) are removed by the next,
+// and nothing else in DIR.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -81,9 +82,10 @@ int Help() {
                "--mac N          the mass absorption coefficient table (1 to 5) for this run only\n"
                "--out DIR        write each plot's graph data file as DIR/001.DAT, 002.DAT ...\n"
                "                 by condition number, each through a temporary file beside\n"
-               "                 it (its name and six characters, such as 001.DAT.a1B2c3);\n"
-               "                 those that an earlier orvane-plot left when it was killed\n"
-               "                 are removed\n"
+               "                 it, hidden and marked (.001.DAT.orvane-scratch- and six\n"
+               "                 characters); the temporary files that an\n"
+               "                 earlier orvane-plot left when it was killed (nobody holds\n"
+               "                 them locked) are removed, and no other file of DIR\n"
                "--program DIR    the program folder (default: this program's folder)\n"
                "--standards FILE the standard database (default: the program folder's\n"
                "                 STANDARD.MDB)\n"
@@ -209,7 +211,7 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(out);
       // Temporary graph data files that an earlier orvane-plot, killed while
       // it wrote them, left in the folder.
-      ReplacingFileWriter::RemoveAbandoned(out, IsGraphDataFileName);
+      SweepAbandonedScratch(out, IsGraphDataFileName);
       // A condition that fails, in its analysis or in writing its file, is
       // reported and the next one still plotted; the exit status says so.
       for (int k = all ? 1 : condition; k <= (all ? count : condition); ++k) {

@@ -1,53 +1,34 @@
-#include "run-description/run_description.h"
-
-#include <unistd.h>
+#include "run-description/description_parser.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "common/checked.h"
 #include "common/element_tables.h"
 #include "common/error.h"
-#include "common/log.h"
 #include "common/message_excerpt.h"
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
-#include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "physics/element_data.h"
-#include "physics/zaf_kratio.h"
-#include "probedb/db_engine.h"
-#include "probedb/file_info.h"
-#include "probedb/probe_fields.h"
-#include "probedb/probe_schema.h"
 #include "probedb/run_options.h"
-#include "probedb/sample_list.h"
-#include "probedb/sample_writer.h"
 #include "probedb/standard_db.h"
-#include "probedb/transaction.h"
-#include "startup/free_format.h"
-#include "startup/ini_file.h"
+#include "run-description/ranged_setting.h"
 #include "startup/instrument.h"
-#include "startup/program_files.h"
 #include "startup/settings.h"
-#include "startup/settings_keys.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr const char* kTitle = "MakeRun";
-// The file version this program writes.
-constexpr float kRunVersion = ProgramVersionNumber;
+constexpr const char* kTitle = kMakeRunTitle;
 
 // The fields of one statement: blank-separated, double quotes around a
 // text with blanks (a doubled quote inside it stands for one quote), "#" to
@@ -104,37 +85,19 @@ void OnLine(int line, Body&& body) {
   }
 }
 
-// The inclusive range a settings key accepts: the conditions of a run are
-// held to what the settings file may give as their defaults.
-const IniKey& RangedSetting(const char* key) {
-  const IniKey* k = RangedSettingsKey(key);
-  if (k == nullptr) Fail(kTitle, std::string("No range for ") + key);
-  return *k;
-}
+
 std::pair<double, double> SettingRange(const char* key) {
   const IniKey& k = RangedSetting(key);
   return {k.lo, k.hi};
 }
 
-// A number of the settings file's [General] section read as the settings
-// reader reads it (the leading number or integer, the key's default when
-// it is absent); outside the key's range it is refused.
-float GeneralSetting(const std::string& ini, const char* key) {
-  const IniKey& k = RangedSetting(key);
-  const std::string text = InitGetINIData(ini, "General", key, k.defaultText);
-  const double v =
-      k.kind == IniKind::Integer ? static_cast<double>(LeadingInteger(text)) : LeadingNumber(text);
-  if (!(v >= k.lo && v <= k.hi)) {
-    Warn(kTitle, std::string(key) + " \"" + text + "\" is outside " + NumTextPlain(k.lo) + " to " +
-                     NumTextPlain(k.hi));
-  }
-  return ToSingle(v);
-}
-
 class Parser {
  public:
   RunDescription Parse(const std::string& text) {
-    std::istringstream in(text);
+    // A UTF-8 byte-order mark, which some editors put first, is no statement.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                           : text);
     std::string line;
     bool any = false;
     while (std::getline(in, line)) {
@@ -646,336 +609,6 @@ bool ParseDayNumber(const std::string& date, const std::string& time, double& da
   return true;
 }
 
-namespace {
-
-// Runs one step of loading the program folder: an error that does not name
-// the file it came from is given " in " and the file.
-template <class Body>
-void FromFile(const std::string& file, Body&& body) {
-  try {
-    body();
-  } catch (const OrvaneError& e) {
-    if (e.Text().find(file) != std::string::npos) throw;
-    throw OrvaneError(e.Procedure().empty() ? kTitle : e.Procedure(), e.Text() + " in " + file,
-                      e.Kind());
-  }
-}
-
-}  // namespace
-
-void MakeRunLoadProgramFolder(const std::string& program) {
-  Trap(kTitle, [&] {
-    KRatioLoadProgramFolder(program);
-    Services().ProgramPath = program;
-    const std::string ini = program + "ZELVORA.INI";
-    SettingsState& settings = Settings();
-    FromFile(ini, [&] {
-      const auto count = [&](const char* key) {
-        return ToInt16(
-            static_cast<double>(LeadingInteger(InitGetINIData(ini, "Hardware", key, "0"))));
-      };
-      settings.NumberOfFixedSpecs = count("NumberOfFixedSpecs");
-      settings.NumberOfTunableSpecs = count("NumberOfTunableSpecs");
-      settings.NumberOfStageMotors = count("NumberOfStageMotors");
-      // The calculation basis a new sample takes, and the default
-      // conditions the run holds.
-      settings.OxideOrElemental = static_cast<int16_t>(GeneralSetting(ini, "OxideOrElemental"));
-      RunOptions& options = RunState();
-      options.DefaultKiloVolts = GeneralSetting(ini, "KiloVolts");
-      options.DefaultTakeOff = GeneralSetting(ini, "Takeoff");
-      options.DefaultBeamCurrent = GeneralSetting(ini, "BeamCurrent");
-      options.DefaultBeamSize = GeneralSetting(ini, "BeamSize");
-    });
-    // The spectrometer table checks its distances against the motor limits.
-    for (const auto& step :
-         {std::pair{"MOTORS.DAT", &InitMotors}, std::pair{"SCALERS.DAT", &InitScalers}}) {
-      const std::string file = program + step.first;
-      FromFile(file, [&] {
-        FreeFormatReader in = FreeFormatReader::Open(file);
-        step.second(in);
-      });
-    }
-    // Every standard the run names must be in the standard database.
-    StandardDbState& standards = StandardDb();
-    standards.StandardDataFile = program + kStandardDatabaseName;
-    FromFile(standards.StandardDataFile, [] { StandardGetMDBIndex(); });
-  });
-}
-
 RunDescription ParseRunDescription(const std::string& text) { return Parser().Parse(text); }
-
-namespace {
-
-// A build's claim on names beside its output: an empty file named path,
-// "." and six characters, held locked while the build runs; the run is
-// built under that name followed by ".build", and copies the sample-list
-// check reads under ".probe". The system drops the lock when the build
-// ends, however it ends, so that the next build of the output removes what
-// a killed one left and nothing of one at work.
-class ScratchClaim {
- public:
-  explicit ScratchClaim(const std::string& path) {
-    errno = 0;
-    m_fd = CreateHeldTemporary(path, m_name);
-    if (m_fd < 0) {
-      Fail(kTitle,
-           "Unable to create a temporary file beside " + path + " (" + std::strerror(errno) + ")");
-    }
-  }
-  ScratchClaim(const ScratchClaim&) = delete;
-  ScratchClaim& operator=(const ScratchClaim&) = delete;
-  ~ScratchClaim() {
-    RemoveFiles(m_name);
-    ::unlink(m_name.c_str());
-    ::close(m_fd);
-  }
-
-  std::string Build() const { return m_name + kBuild; }
-  std::string Probe() const { return m_name + kProbe; }
-
-  // Removes the files of the claims beside path that no build holds.
-  static void RemoveAbandoned(const std::string& path) {
-    const std::filesystem::path p(path);
-    const std::string output = p.filename().string();
-    const std::string folder = p.has_parent_path() ? p.parent_path().string() : ".";
-    ReplacingFileWriter::RemoveAbandoned(
-        folder, [&](const std::string& target) { return target == output; }, RemoveFiles);
-  }
-
- private:
-  static constexpr const char* kBuild = ".build";
-  static constexpr const char* kProbe = ".probe";
-  // The files of a claim: every name that begins with the claim's and "."
-  // (the databases, the journals the engine keeps beside them, the part a
-  // new database is made in).
-  static void RemoveFiles(const std::string& claim) {
-    const std::filesystem::path p(claim);
-    const std::string prefix = p.filename().string() + ".";
-    std::error_code ec;
-    std::vector<std::filesystem::path> names;
-    const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : ".";
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-      if (it->path().filename().string().starts_with(prefix)) names.push_back(it->path());
-    }
-    for (const auto& name : names) std::filesystem::remove(name, ec);
-  }
-
-  std::string m_name;
-  int m_fd = -1;
-};
-
-// Holds the run at path exclusively, as a compaction holds it: a write that
-// another program has open on it ends first (the wait of any open, then
-// "locked by another user or program", which keeps the run). A file there
-// that is not a database has no writer to wait for and is not held.
-std::optional<db::Database> HoldExisting(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
-  try {
-    return db::Database::Open(path, true, false);
-  } catch (const OrvaneError& e) {
-    if (e.Text().ends_with(" is locked by another user or program")) throw;
-  }
-  return std::nullopt;
-}
-
-// The finished scratch file becomes path. With replace the earlier run is
-// held until the rename has put the new one in its place, so that no write
-// of another program lands in the file being replaced. Without replace a
-// link, unlike a rename, refuses a file that appeared at path meanwhile.
-void MoveIntoPlace(const std::string& temp, const std::string& path, bool replace) {
-  if (replace) {
-    std::optional<db::Database> held = HoldExisting(path);
-    std::filesystem::rename(temp, path);
-    return;
-  }
-  errno = 0;
-  if (::link(temp.c_str(), path.c_str()) != 0) {
-    const int why = errno;
-    if (why == EEXIST) Warn(kTitle, path + " already exists");
-    Fail(kTitle, "Unable to create " + path + " (" + std::strerror(why) + ")");
-  }
-  std::error_code ec;
-  std::filesystem::remove(temp, ec);
-}
-
-// The sample list the program builds when it opens a run refuses what its
-// tables cannot hold (too many samples, too many standards). The written
-// file is opened through it; a refusal names the line of the first sample
-// at which the list refuses the run, found by reading shorter copies.
-void CheckSampleList(const RunDescription& run, const std::string& file,
-                     const std::string& finalPath, const std::string& probe) {
-  try {
-    DataGetMDBIndex(file);
-    return;
-  } catch (const OrvaneError& refusal) {
-    const auto refusedWith = [&](std::size_t samples) {
-      std::filesystem::copy_file(file, probe, std::filesystem::copy_options::overwrite_existing);
-      {
-        db::Database d = db::Database::Open(probe, false, false);
-        d.Delete("Sample", {db::Gt("RowOrder", static_cast<int64_t>(samples))});
-      }
-      try {
-        DataGetMDBIndex(probe);
-      } catch (const OrvaneError&) {
-        return true;
-      }
-      return false;
-    };
-    // The smallest number of samples the list refuses.
-    std::size_t lo = 1, hi = run.Samples.size();
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (refusedWith(mid)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
-    std::error_code ec;
-    std::filesystem::remove(probe, ec);
-    const int line = lo <= run.SampleLines.size() ? run.SampleLines[lo - 1] : 0;
-    // The message names the run as it is to be called, not the file under construction.
-    std::string text = refusal.Text();
-    for (std::size_t at; (at = text.find(file)) != std::string::npos;) {
-      text.replace(at, file.size(), finalPath);
-    }
-    throw OrvaneError(refusal.Procedure(), "Line " + NumTextPlain(int64_t{line}) + ": " + text,
-                      refusal.Kind());
-  }
-}
-
-// The file's tables are dated by the run's data rather than by the clock
-// of the build: created at its first data line and last written at its
-// last, so that one description always gives the same file. A run without
-// data lines keeps the build's dates.
-// A build's File table dates while the build is unfinished: built
-// (created, updated), and the mark that stands in for them until then.
-struct FileTableDates {
-  double created = 0, updated = 0;
-};
-constexpr double kUnfinishedDate = db::kLastDayNumber + 1;
-
-// Marks the scratch file as unfinished: its File table is dated beyond the
-// range of a date-time, which the program's opener refuses ("Overflow")
-// while the sample list's check, which reads no dates, still runs on it.
-// Returns the dates the table had.
-FileTableDates MarkUnfinished(const std::string& file) {
-  db::Database d = db::Database::Open(file, false, false);
-  FileTableDates built;
-  built.created = d.DateCreated("File").value_or(0);
-  built.updated = d.LastUpdated("File").value_or(built.created);
-  d.SetTableDates("File", kUnfinishedDate, kUnfinishedDate);
-  return built;
-}
-
-void DateTables(const RunDescription& run, const std::string& file, const FileTableDates& built) {
-  double first = 0, last = 0;
-  for (const SampleRecord& s : run.Samples) {
-    for (int l = 1; l <= s.Datarows; ++l) {
-      if (first == 0 || s.DateTime[l] < first) first = s.DateTime[l];
-      last = std::max(last, s.DateTime[l]);
-    }
-  }
-  // Every table in one transaction: one commit, and the unfinished mark
-  // goes with the last of them.
-  TransactionScope transaction(kTitle, file);
-  db::Database d = db::Database::Open(file, false, false);
-  if (first == 0) {
-    d.SetTableDates("File", built.created, built.updated);
-  } else {
-    for (const std::string& table : d.TableNames()) d.SetTableDates(table, first, last);
-  }
-  transaction.Commit();
-}
-
-}  // namespace
-
-namespace {
-
-// The run's File row takes the description's texts and nothing of the
-// database last loaded. A text wider than its column is cut at a character
-// boundary when the row is written, and the cut is logged once, as the
-// sample writer logs the texts it cuts.
-void SetFileTexts(const RunDescription& run, const std::string& path) {
-  FileInfoState& s = FileInfo();
-  s.Title = Trim(run.Title);
-  s.UserName = Trim(run.User);
-  s.Description = Trim(run.Description);
-  s.CustomText1.clear();
-  s.CustomText2.clear();
-  s.CustomText3.clear();
-  std::string columns;
-  for (const auto& [column, text] : {std::pair{"Title", &s.Title}, std::pair{"User", &s.UserName},
-                                     std::pair{"Description", &s.Description}}) {
-    for (const db::ColumnDef& c : FileInfoTableDef().columns) {
-      if (c.name != column || c.size <= 0) continue;
-      if (LeftChars(*text, static_cast<std::size_t>(c.size)).size() < text->size()) {
-        columns += (columns.empty() ? "" : ", ") + std::string(column) + " (" +
-                   std::to_string(c.size) + " characters)";
-      }
-    }
-  }
-  if (!columns.empty()) {
-    IOWriteLog("Warning: texts of the run were shortened to the width of their columns in " + path +
-               ": " + columns);
-  }
-}
-
-}  // namespace
-
-void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
-  Trap(kTitle, [&] {
-    std::error_code ec;
-    if (!replace && std::filesystem::exists(path, ec)) Warn(kTitle, path + " already exists");
-    // What a build of this output that was killed left beside it goes first.
-    ScratchClaim::RemoveAbandoned(path);
-    const ScratchClaim claim(path);
-    const std::string temp = claim.Build();
-    const std::string previousFile = Services().ProbeDataFile;
-    const FileInfoState previousInfo = FileInfo();
-    const SampleListState previousList = SampleList();
-    const auto restore = [&] {
-      Services().ProbeDataFile = previousFile;
-      FileInfo() = previousInfo;
-      SampleList() = previousList;
-    };
-    try {
-      // The scratch file gets its File row only when every sample is in,
-      // and with it the unfinished mark: the program refuses to open it as
-      // a run, so a build that is killed leaves nothing that opens.
-      DataOpenNewFile(temp);
-      Services().ProbeDataFile = temp;
-      FileInfo().ProbeDataFileVersionNumber = kRunVersion;
-      RunOptions& options = RunState();
-      options.FaradayCountsToCurrentFactor = run.FaradayFactor;
-      options.NominalBeam = run.NominalBeam;
-      DataRun(2);
-      int16_t row = 0;
-      for (SampleRecord sample : run.Samples) DataReplaceAddSample(2, ++row, sample);
-      std::string file = temp;
-      SetFileTexts(run, path);
-      FileTableDates built;
-      {
-        // The File row and the unfinished mark in one transaction: no
-        // moment of the build leaves a scratch file that opens as a run.
-        TransactionScope transaction(kTitle, temp);
-        FileInfoMakeNewTable(static_cast<int16_t>(DatabaseFileType::Probe), file);
-        built = MarkUnfinished(temp);
-        transaction.Commit();
-      }
-      CheckSampleList(run, temp, path, claim.Probe());
-      // The scratch file is finished before it takes the output's name, so
-      // that the name only ever holds a complete run.
-      DateTables(run, temp, built);
-      restore();
-      MoveIntoPlace(temp, path, replace);
-    } catch (...) {
-      restore();
-      throw;
-    }
-  });
-}
 
 }  // namespace orvane

@@ -1,0 +1,26 @@
+// Putting a run finished under a scratch name (common/replacing_file.h) in
+// place: the database's side of the common "write beside, then rename".
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "probedb/db_engine.h"
+
+namespace orvane {
+
+// Holds the run at path exclusively, as a compaction holds it: a write that
+// another program has open on it ends first (the wait of any open, then
+// "locked by another user or program", which keeps the run). A file there
+// that is not a database has no writer to wait for and is not held.
+std::optional<db::Database> HoldExistingRun(const std::string& path);
+
+// The finished scratch file temp becomes path. With replace the earlier run
+// is held until the rename has put the new one in its place, so that no
+// write of another program lands in the file being replaced. Without
+// replace a file that appeared at path meanwhile is refused with
+// "<path> already exists" (a warning titled procedure) and temp stays.
+void MoveRunIntoPlace(const std::string& temp, const std::string& path, bool replace,
+                      const std::string& procedure);
+
+}  // namespace orvane
