@@ -58,8 +58,9 @@ FormMAIN::FormMAIN(QWidget* parent) : QMainWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Log Window");
   MiscLoadIcon(this);
-  // The log window has no help context of its own: F1 opens the contents.
-  InstallHelpKey(this, 0);
+  // The log window loads before the start-up has read the settings: its
+  // help context is looked up when F1 asks for it.
+  InstallHelpKeyAskedOnF1(this, "FormMAIN");
 
   m_textLog = new QPlainTextEdit(this);
   m_textLog->setObjectName("TextLog");

@@ -178,6 +178,7 @@ QWidget* FormORVANE::BuildControls() {
   heading->setObjectName("Label1");
   m_combo = new QComboBox(central);
   m_combo->setObjectName("ComboElement");
+  heading->setBuddy(m_combo);
   m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   m_combo->setMinimumContentsLength(14);
   m_combo->setMaxVisibleItems(20);

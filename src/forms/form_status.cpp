@@ -12,7 +12,8 @@
 
 namespace orvane {
 
-StatusWindow::StatusWindow(const QString& caption, Flag& cancelFlag, bool withNext, QWidget* parent)
+StatusWindow::StatusWindow(const QString& caption, Flag& cancelFlag, bool withNext,
+                           const char* helpKey, QWidget* parent)
     : QDialog(parent), m_flag(cancelFlag) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(caption);
@@ -53,11 +54,12 @@ StatusWindow::StatusWindow(const QString& caption, Flag& cancelFlag, bool withNe
   layout->activate();
   m_label->setFixedSize(m_label->size());
 
-  // Load: on top by the setting, centred, the program's icon.
+  // Load: on top by the setting, centred, the program's icon. F1 opens the
+  // page on the progress windows, which says what Cancel stops.
   MiscAlwaysOnTop(Services().StatusAlwaysOnTop, this);
   MiscCenterForm(this);
   MiscLoadIcon(this);
-  InstallHelpKey(this, 0);
+  InstallHelpContext(this, helpKey);
 }
 
 void StatusWindow::SetText(const QString& text) { m_label->setText(text); }
@@ -77,13 +79,14 @@ void StatusWindow::closeEvent(QCloseEvent* event) {
 }
 
 FormSTATUS::FormSTATUS(QWidget* parent)
-    : StatusWindow("Status", Status().StatusCancelFlag, false, parent) {
+    : StatusWindow("Status", Status().StatusCancelFlag, false, "FormSTATUS", parent) {
   setObjectName("FormSTATUS");
   SetText("");
 }
 
 FormSTATUSANAL::FormSTATUSANAL(QWidget* parent)
-    : StatusWindow("Analysis Status", Status().StatusAnalCancelFlag, true, parent) {
+    : StatusWindow("Analysis Status", Status().StatusAnalCancelFlag, true, "FormSTATUSANAL",
+                   parent) {
   setObjectName("FormSTATUSANAL");
 }
 

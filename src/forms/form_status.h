@@ -22,8 +22,10 @@ class StatusWindow : public QDialog {
   QPushButton* Command1() const { return m_cancel; }
 
  protected:
-  // caption, the flag it sets, and whether it has the "Next" button.
-  StatusWindow(const QString& caption, Flag& cancelFlag, bool withNext, QWidget* parent);
+  // caption, the flag it sets, whether it has the "Next" button, and the
+  // key of its help context.
+  StatusWindow(const QString& caption, Flag& cancelFlag, bool withNext, const char* helpKey,
+               QWidget* parent);
 
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -110,16 +110,29 @@ void MiscDelay2(int32_t n) {
   });
 }
 
-void InstallHelpKey(QWidget* form, int16_t context) {
+namespace {
+
+// F1 in the window opens the page of the context that context() gives.
+void InstallHelpShortcut(QWidget* form, std::function<int16_t()> context) {
   auto* key = new QShortcut(QKeySequence::HelpContents, form);
   key->setContext(Qt::WindowShortcut);
-  QObject::connect(key, &QShortcut::activated, form, [context] {
+  QObject::connect(key, &QShortcut::activated, form, [context = std::move(context)] {
     try {
-      IOShowHelp(context);
+      IOShowHelp(context());
     } catch (const OrvaneError& e) {
       ShowError(e);
     }
   });
+}
+
+}  // namespace
+
+void InstallHelpKey(QWidget* form, int16_t context) {
+  InstallHelpShortcut(form, [context] { return context; });
+}
+
+void InstallHelpKeyAskedOnF1(QWidget* form, const std::string& key) {
+  InstallHelpShortcut(form, [key] { return IOGetHelpContextID(key); });
 }
 
 void SetCaption(QWidget* form, const std::string& control, const std::string& caption) {

@@ -93,5 +93,8 @@ void InstallHelpKey(QWidget* form, int16_t context);
 // The same with the context the help-context file gives the window's key;
 // a failure to read it is shown and the default context used.
 void InstallHelpContext(QWidget* form, const std::string& key);
+// The same, the help-context file read when F1 is pressed: for a window
+// that loads before the start-up has found the program folder.
+void InstallHelpKeyAskedOnF1(QWidget* form, const std::string& key);
 
 }  // namespace orvane

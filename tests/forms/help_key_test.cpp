@@ -9,13 +9,16 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "common/service_settings.h"
 #include "file_text.h"
+#include "help_windows.h"
 #include "forms/form_emp.h"
 #include "forms/form_main.h"
 #include "forms/qt_ui.h"
 #include "qt_test_app.h"
+#include "readable_name.h"
 #include "temp_folder.h"
 
 namespace orvane {
@@ -60,12 +63,27 @@ class HelpKey : public ::testing::Test {
   std::string oldPath;
 };
 
-TEST_F(HelpKey, F1InTheLogWindowOpensTheContentsPageWithTheDesktopOpener) {
+TEST_F(HelpKey, F1InTheLogWindowOpensThePageOfItsContextWithTheDesktopOpener) {
+  test::WriteFile(folder / "ZELVORAHLP.INI", "[Orvane]\nFormMAIN=1\n");
   QtUI ui;
   FormMAIN* log = ui.ShowLogWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(log));
   QTest::keyClick(log->TextLog(), Qt::Key_F1);
-  EXPECT_EQ(Opened(), (folder / "help" / "index.html").string() + "\n");
+  EXPECT_EQ(Opened(), (folder / "help" / "context-1.html").string() + "\n");
+}
+
+// The program shows the log window before its start-up has found the
+// program folder; F1 there afterwards opens the page the folder's
+// help-context file gives it.
+TEST_F(HelpKey, TheLogWindowShownBeforeTheStartUpOpensThePageOfTheProgramFolder) {
+  test::WriteFile(folder / "ZELVORAHLP.INI", "[Orvane]\nFormMAIN=1\n");
+  Services().ProgramPath.clear();
+  QtUI ui;
+  FormMAIN* log = ui.ShowLogWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(log));
+  Services().ProgramPath = temp.Folder();
+  QTest::keyClick(log->TextLog(), Qt::Key_F1);
+  EXPECT_EQ(Opened(), (folder / "help" / "context-1.html").string() + "\n");
 }
 
 // The empirical-list dialog takes the context of the list it edits.
@@ -84,6 +102,36 @@ TEST_F(HelpKey, F1InTheEmpiricalDialogOpensThePageOfItsList) {
   EXPECT_EQ(Opened(), (folder / "help" / "context-6.html").string() + "\n");
   EmpDialog() = EmpDialogState{};
 }
+
+// F1 in each window opens its page among the program folder's own.
+class WindowHelpKey : public HelpKey, public ::testing::WithParamInterface<test::HelpWindowCase> {
+};
+
+TEST_P(WindowHelpKey, F1OpensTheWindowsOwnPage) {
+  const std::map<std::string, std::string> pages = {
+      {"LogWindow", "context-1.html"},       {"About", "context-3.html"},
+      {"AnalysisOptions", "context-4.html"}, {"MatrixCorrectionMethods", "context-5.html"},
+      {"ModelSelections", "context-5.html"}, {"MACTables", "context-5.html"},
+      {"EmpiricalMACs", "context-6.html"},   {"EmpiricalAPFs", "context-6.html"},
+      {"VirtualStandards", "context-7.html"}, {"Status", "context-8.html"},
+      {"AnalysisStatus", "context-8.html"},
+  };
+  const fs::path program = ORVANE_PROGRAM_DIR;
+  Services().ProgramPath = program.string() + "/";
+  Services().ProgramName = "Orvane";
+  QtUI ui;
+  const test::HelpWindow window = GetParam().make();
+  window.form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.form.get()));
+  QTest::keyClick(window.form.get(), Qt::Key_F1);
+  ASSERT_EQ(pages.count(GetParam().name), 1u) << "a page for every window";
+  EXPECT_EQ(Opened(), (program / "help" / pages.at(GetParam().name)).string() + "\n");
+  EmpInit(Emp());
+  EmpDialog() = EmpDialogState{};
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowHelpKey, ::testing::ValuesIn(test::DialogHelpWindows()),
+                         test::NameBy([](const test::HelpWindowCase& c) { return c.name; }));
 
 // An opener that runs on (a browser it started stays open) when the
 // program ends is neither waited for nor killed: it finishes on its own.
