@@ -1,16 +1,13 @@
 #include "analysis/update_arrays.h"
 
 #include <algorithm>
-#include <exception>
-#include <memory>
 #include <string>
 
 #include "analysis/analyze_line.h"
-#include "analysis/data_correct.h"
-#include "analysis/math_average.h"
 #include "analysis/type_layout.h"
 #include "analysis/update_drift.h"
 #include "analysis/update_kfacs.h"
+#include "analysis/update_tables.h"
 #include "common/checked.h"
 #include "common/error.h"
 #include "common/log.h"
@@ -18,7 +15,6 @@
 #include "common/misc_search.h"
 #include "common/numtext.h"
 #include "common/sample_search.h"
-#include "common/service_settings.h"
 #include "common/ui.h"
 #include "physics/alpha_factors.h"
 #include "physics/element_data.h"
@@ -26,13 +22,17 @@
 #include "probedb/data_man.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
-#include "probedb/sample_reader.h"
-#include "probedb/standard_db.h"
 #include "startup/startup.h"
 
 namespace orvane {
 
 namespace {
+
+using report::kLineBreak;
+using update_tables::Counts1;
+using update_tables::Counts2;
+using update_tables::SlotLabel;
+using update_tables::Whole;
 
 constexpr int16_t kStandardType = 1;
 
@@ -107,73 +107,6 @@ float StdMANBackground(const AnalysisRecord& analysis, int s, int i, const Sampl
   return b;
 }
 
-// Debug tables: one 8-character column per analysed channel.
-using report::kLineBreak;
-
-template <class Field>
-void DebugRow(const SampleRecord& sample, Field field) {
-  std::string row;
-  for (int c = 1; c <= sample.LastElm; ++c) row += report::Text8(field(c));
-  IOWriteLog(row);
-}
-std::string Whole(double x) { return FormatNumber(x, Formats().FmtInt8); }
-std::string Counts2(double x) { return FormatNumber(x, Formats().Fmt8d2); }
-std::string Counts1(double x) { return FormatNumber(x, Formats().Fmt8d1); }
-
-std::string SlotLabel(int k) {
-  static const char* const labels[] = {"1st", "2nd", "3rd"};
-  return k <= 3 ? labels[k - 1] : NumText(static_cast<int16_t>(k)) + "th";
-}
-
-// The primary sets' counts, one row per set.
-void DebugStdCounts(const std::string& heading, const SampleRecord& sample,
-                    std::string (*format)(double)) {
-  IOWriteLog(heading);
-  const UpdateArraysState& u = UpdateArrays();
-  for (int n = 1; n <= UpdateGetMaxStdSets(1, sample); ++n)
-    DebugRow(sample, [&](int c) { return format(u.StdDriftCounts(n, c)); });
-}
-
-void DebugGetStandards(const SampleRecord& sample) {
-  const UpdateArraysState& u = UpdateArrays();
-  IOWriteLog(std::string(kLineBreak) + "Standard drift array set numbers:");
-  DebugRow(sample, [&](int c) { return Whole(sample.StdAssign[c]); });
-  DebugRow(sample, [&](int c) { return Whole(u.StdDriftSets[c]); });
-  IOWriteLog("Standard Drift Arrays Counts:");
-  DebugRow(sample, [&](int c) { return Whole(sample.StdAssign[c]); });
-  for (int n = 1; n <= UpdateGetMaxStdSets(1, sample); ++n)
-    DebugRow(sample, [&](int c) { return Counts2(u.StdDriftCounts(n, c)); });
-  const int slots = UpdateGetMaxInterfStds(sample);
-  IOWriteLog(std::string(kLineBreak) + "Interference Standard Drift Array Set Numbers:");
-  for (int k = 1; k <= slots; ++k) {
-    DebugRow(sample, [&](int c) { return Whole(sample.IntfStd(k, c)); });
-    DebugRow(sample, [&](int c) { return Whole(u.IntfDriftSets(k, c)); });
-  }
-  for (int n = 1; n <= UpdateGetMaxStdSets(2, sample); ++n) {
-    IOWriteLog("Set " + NumText(static_cast<int16_t>(n)) +
-               " Interference Standard Drift Arrays Counts:");
-    for (int k = 1; k <= slots; ++k) {
-      DebugRow(sample, [&](int c) { return Whole(sample.IntfStd(k, c)); });
-      DebugRow(sample, [&](int c) { return Counts2(u.IntfDriftCounts(n, k, c)); });
-    }
-  }
-}
-
-void DebugGetMANStandards(const SampleRecord& sample) {
-  const UpdateArraysState& u = UpdateArrays();
-  const int slots = UpdateGetMaxMANStds(sample);
-  IOWriteLog("MAN Standard drift array set numbers:");
-  for (int k = 1; k <= slots; ++k) {
-    DebugRow(sample, [&](int c) { return Whole(sample.MANStdAssign(k, c)); });
-    DebugRow(sample, [&](int c) { return Whole(u.MANDriftSets(k, c)); });
-  }
-  for (int n = 1; n <= UpdateGetMaxStdSets(3, sample); ++n) {
-    IOWriteLog("Set " + NumText(static_cast<int16_t>(n)) + " MAN Standard Drift Arrays Counts:");
-    for (int k = 1; k <= slots; ++k)
-      DebugRow(sample, [&](int c) { return Counts2(u.MANDriftCounts(n, k, c)); });
-  }
-}
-
 }  // namespace
 
 UpdateArraysState::UpdateArraysState() {
@@ -201,131 +134,6 @@ void AnalysisConnectStartUp() {
   hooks.resetMANDrift = &UpdateResetMANDrift;
   SetInitDataHooks(hooks);
 }
-
-void UpdateBeginCommand() {
-  UpdateArrays().RowCache = StdRowCache{};
-  UpdateArrays().CompositionCache = StdCompositionCache{};
-}
-
-StdCompositionCache& UpdateValidCompositionCache() {
-  StdCompositionCache& cache = UpdateArrays().CompositionCache;
-  const std::string& file = StandardDb().StandardDataFile;
-  if (cache.StandardDataFile != file || !(cache.Options == RunState())) {
-    cache = StdCompositionCache{};
-    cache.StandardDataFile = file;
-    cache.Options = RunState();
-  }
-  return cache;
-}
-
-void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample) {
-  StdCompositionCache& cache = UpdateValidCompositionCache();
-  const auto found = cache.Compositions.find(number);
-  if (found != cache.Compositions.end()) {
-    stdsample = found->second;
-    return;
-  }
-  StandardGetMDBStandard(number, stdsample);
-  ++cache.Reads;
-  cache.Compositions.emplace(number, stdsample);
-}
-
-namespace {
-
-// The row cache, emptied when the file, the run's size or the options
-// differ from those it was filled under.
-StdRowCache& ValidRowCache() {
-  StdRowCache& cache = UpdateArrays().RowCache;
-  const SampleListState& list = SampleList();
-  const std::string& file = Services().ProbeDataFile;
-  if (cache.ProbeDataFile != file || cache.NumberOfSamples != list.NumberOfSamples ||
-      cache.LastLineNumber != list.LastLineNumber || !(cache.Options == RunState())) {
-    cache.Rows.clear();
-    cache.Read.clear();
-    cache.Shared.clear();
-    cache.Loads = 0;
-    cache.ProbeDataFile = file;
-    cache.NumberOfSamples = list.NumberOfSamples;
-    cache.LastLineNumber = list.LastLineNumber;
-    cache.Options = RunState();
-  }
-  return cache;
-}
-
-}  // namespace
-
-const SampleRecord& UpdateReadSampleRow(int16_t row) { return *UpdateReadSampleRowShared(row); }
-
-std::shared_ptr<const SampleRecord> UpdateReadSampleRowShared(int16_t row) {
-  StdRowCache& cache = ValidRowCache();
-  const auto found = cache.Read.find(row);
-  if (found != cache.Read.end()) return found->second;
-  auto read = std::make_shared<SampleRecord>();
-  DataGetMDBSample(row, *read);
-  ++cache.Loads;
-  return cache.Read.emplace(row, std::move(read)).first->second;
-}
-
-void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read) {
-  if (!read) return;
-  StdRowCache& cache = ValidRowCache();
-  cache.Shared.emplace(row, read);
-  cache.Read.emplace(row, std::move(read));
-}
-
-namespace {
-
-// Empties the (line, chan) arrays of the record.
-void EraseLineArrays(SampleRecord& s) {
-  for (Dynamic2<float>* a : {&s.WeightPercent, &s.OnCount, &s.HiCount, &s.LoCount, &s.OnCountTime,
-                             &s.HiCountTime, &s.LoCountTime, &s.CorData, &s.BgdData, &s.PeakOnCount})
-    a->Erase();
-  s.InteNumberofPoints.Erase();
-  s.IntePositions.Erase();
-  s.InteIntensities.Erase();
-  s.InteCountTimes.Erase();
-}
-
-}  // namespace
-
-const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode) {
-  StdRowCache& cache = ValidRowCache();
-  const auto key = std::make_pair(row, mode);
-  const auto found = cache.Rows.find(key);
-  if (found != cache.Rows.end()) return found->second;
-  StdLoadedRow loaded;
-  loaded.Row = UpdateReadSampleRow(row);
-  SampleRecord& s = loaded.Row;
-  DataCorrectData(mode, s);
-  // The corrected intensities with the mean date-time and beam, and the
-  // backgrounds over LastElm + 1 columns.
-  loaded.CountsError = KeepError([&] {
-    AverageRecord counts;
-    MathCountAverage(counts, s);
-    loaded.Counts = counts.Averages;
-    loaded.AverageDateTime = counts.AverageDateTime;
-    loaded.AverageBeam = counts.AverageBeam;
-  });
-  loaded.BackgroundsError = KeepError([&] {
-    AverageRecord backgrounds;
-    MathArrayAverage(backgrounds, s.BgdData, s.Datarows, s.LastElm + 1, s);
-    loaded.Backgrounds = backgrounds.Averages;
-  });
-  EraseLineArrays(s);
-  return cache.Rows.emplace(key, std::move(loaded)).first->second;
-}
-
-namespace {
-
-// The means of a loaded standard row, with its backgrounds when asked: what
-// stopped one of them is thrown now.
-const StdLoadedRow& Means(const StdLoadedRow& loaded, bool backgrounds) {
-  if (loaded.CountsError) std::rethrow_exception(loaded.CountsError);
-  if (backgrounds && loaded.BackgroundsError) std::rethrow_exception(loaded.BackgroundsError);
-  return loaded;
-}
-
-}  // namespace
 
 Flag UpdateChangedSample(const SampleRecord& sample) {
   StdSetupRecord& cache = UpdateArrays().StdSetupCache;
@@ -410,11 +218,7 @@ void UpdateAnalyze(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sa
     // A forced rebuild follows a change of options, standards or file:
     // rows loaded before it are not reused, but for those the caller
     // vouched for in this command.
-    if (IsSet(force)) {
-      auto shared = std::move(ValidRowCache().Shared);
-      UpdateBeginCommand();
-      for (auto& [row, read] : shared) UpdateShareSampleRow(row, std::move(read));
-    }
+    if (IsSet(force)) UpdateForgetLoadedRows();
     analysis.ReloadPendingFlag = kTrue;
     YieldWith("UpdateAnalyze",
               "Loading Standard, Interference Standard and MAN Drift Correction Arrays...");
@@ -476,7 +280,7 @@ void UpdateGetStandards(const SampleRecord& sample) {
       const StdLoadedRow& loaded = UpdateLoadStandardRow(r, 0);
       const SampleRecord& row = loaded.Row;
       if (!RowMatches(row, sample)) continue;
-      const StdLoadedRow& means = Means(loaded, true);
+      const StdLoadedRow& means = loaded.Means(true);
 
       for (int i = 1; i <= sample.LastElm; ++i) {
         if (sample.StdAssign[i] != number) continue;
@@ -541,7 +345,7 @@ void UpdateGetStandards(const SampleRecord& sample) {
                          "change the standard assignment by clicking on the Analyze! | "
                          "Standard Assignments buttons.");
     }
-    if (Debug()) DebugGetStandards(sample);
+    if (Debug()) update_tables::GetStandards(sample);
   });
 }
 
@@ -590,7 +394,7 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
       const StdLoadedRow& loaded = UpdateLoadStandardRow(r, correction);
       const SampleRecord& row = loaded.Row;
       if (!RowMatches(row, sample)) continue;
-      const StdLoadedRow& means = Means(loaded, false);
+      const StdLoadedRow& means = loaded.Means(false);
       for (int i = 1; i <= sample.LastElm; ++i)
         for (int k = 1; k <= MAXMAN; ++k) {
           if (sample.MANStdAssign(k, i) != number) continue;
@@ -631,7 +435,7 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
           return;
         }
     }
-    if (Debug() && mode != 1) DebugGetMANStandards(sample);
+    if (Debug() && mode != 1) update_tables::GetMANStandards(sample);
   });
 }
 
@@ -642,7 +446,7 @@ void UpdateStdMANBackgrounds(AnalysisRecord& analysis, const SampleRecord& sampl
     if (Debug()) {
       IOWriteLog("");
       IOWriteLog("Entering UpdateStdMANBackgrounds...");
-      DebugStdCounts("Standard drift arrays counts (uncorrected for MAN/Interference):", sample,
+      update_tables::StdCounts("Standard drift arrays counts (uncorrected for MAN/Interference):", sample,
                      Counts1);
     }
     const Dynamic3<float> uncorrected = u.IntfDriftCounts;
@@ -699,13 +503,13 @@ void UpdateStdMANBackgrounds(AnalysisRecord& analysis, const SampleRecord& sampl
     if (!Debug()) return;
     IOWriteLog("Standard MAN calculated background counts:");
     for (int n = 1; n <= sets; ++n)
-      DebugRow(sample, [&](int c) { return Counts1(u.StdDriftBgdCounts(n, c)); });
-    DebugStdCounts("Standard drift arrays counts (MAN corrected):", sample, Counts1);
+      update_tables::Row(sample, [&](int c) { return Counts1(u.StdDriftBgdCounts(n, c)); });
+    update_tables::StdCounts("Standard drift arrays counts (MAN corrected):", sample, Counts1);
     for (int k = 1; k <= slots; ++k) {
       const auto table = [&](const std::string& heading, auto value) {
         IOWriteLog(SlotLabel(k) + heading);
         for (int n = 1; n <= intfSets; ++n)
-          DebugRow(sample, [&](int c) { return Counts1(value(n, c)); });
+          update_tables::Row(sample, [&](int c) { return Counts1(value(n, c)); });
       };
       table(" Interference standard drift arrays counts (uncorrected for MAN):",
             [&](int n, int c) { return uncorrected(n, k, c); });
@@ -788,9 +592,9 @@ void UpdateStdInterferences(AnalysisRecord& analysis, const SampleRecord& sample
     for (int k = 1; k <= slots; ++k) {
       IOWriteLog(SlotLabel(k) + " Calculated interference counts from interference drift arrays:");
       for (int n = 1; n <= sets; ++n)
-        DebugRow(sample, [&](int c) { return Counts1(removed(n, k, c)); });
+        update_tables::Row(sample, [&](int c) { return Counts1(removed(n, k, c)); });
     }
-    DebugStdCounts("Standards Drift Array Counts (corrected for MAN/Interference):", sample,
+    update_tables::StdCounts("Standards Drift Array Counts (corrected for MAN/Interference):", sample,
                    Counts1);
   });
 }

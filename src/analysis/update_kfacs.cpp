@@ -1,12 +1,9 @@
 #include "analysis/update_kfacs.h"
 
-#include <cstddef>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "analysis/update_arrays.h"
+#include "analysis/update_caches.h"
+#include "analysis/update_kfac_cache.h"
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/log.h"
@@ -16,8 +13,6 @@
 #include "common/sample_search.h"
 #include "common/ui.h"
 #include "physics/alpha_factors.h"
-#include "physics/empirical.h"
-#include "physics/zaf_log.h"
 #include "physics/element_data.h"
 #include "physics/zaf_engine.h"
 #include "physics/zaf_models.h"
@@ -73,291 +68,6 @@ void CalculateOnce(ZAFEngine& engine, int16_t s, int16_t number, DoneFlags& done
   done[s] = kTrue;
 }
 
-// What a standard's matrix correction reads besides its composition (fixed
-// while the composition cache holds it): the engine and its selections, the
-// log's wishes, the standard and the channels of the sample analysed.
-struct SampleChannelKey {
-  std::string Symbol, Xray;
-  float TakeOff = 0, KiloVolts = 0;
-  Flag DisableQuant = kFalse;
-  int16_t NumCat = 0, NumOxd = 0, StdAssign = 0;
-  float AtomicCharge = 0;
-  bool operator==(const SampleChannelKey&) const = default;
-};
-
-// Compared member by member in this order: the standard and the size of
-// the sample's channel set first, as they tell most entries apart.
-struct StdKfacKey {
-  int16_t stdindex = 0, stdnumber = 0;
-  int16_t lastChan = 0, lastElm = 0;
-  const ZAFEngine* engine = nullptr;
-  ZAFSelections models;
-  std::string programPath;
-  float defaultTakeOff = 0;
-  int16_t macType = 0, correction = 0, empiricalAlpha = 0;
-  Flag useMAC = kFalse, halogens = kFalse;
-  EmpList empMACs, empAPFs;
-  const ZAFLogSink* sink = nullptr;
-  bool wanted = false, debug = false, verbose = false;
-  float takeOff = 0, kiloVolts = 0;
-  std::vector<SampleChannelKey> channels;
-  bool operator==(const StdKfacKey&) const = default;
-};
-
-StdKfacKey KeyOf(const ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
-                 const SampleRecord& sample) {
-  StdKfacKey k;
-  k.engine = &engine;
-  k.models = engine.Models;
-  const ZAFRunOptions& r = engine.Run;
-  k.programPath = r.ProgramPath;
-  k.defaultTakeOff = r.DefaultTakeOff;
-  k.macType = r.MACTypeFlag;
-  k.correction = r.CorrectionFlag;
-  k.empiricalAlpha = r.EmpiricalAlphaFlag;
-  k.useMAC = r.UseMACFlag;
-  k.halogens = r.UseOxygenFromHalogensCorrection;
-  k.empMACs = r.EmpMACs;
-  k.empAPFs = r.EmpAPFs;
-  k.sink = engine.Sink;
-  k.wanted = engine.Log().Wanted();
-  k.debug = engine.Log().DebugMode();
-  k.verbose = engine.Log().VerboseDebugMode();
-  k.stdindex = stdindex;
-  k.stdnumber = stdnumber;
-  k.lastChan = sample.LastChan;
-  k.lastElm = sample.LastElm;
-  k.takeOff = sample.TakeOff;
-  k.kiloVolts = sample.KiloVolts;
-  for (int c = 1; c <= sample.LastChan; ++c)
-    k.channels.push_back({sample.Symbol[c], sample.Xray[c], sample.TakeOffArray[c],
-                          sample.KiloVoltsArray[c], sample.DisableQuantFlag[c], sample.NumCat[c],
-                          sample.NumOxd[c], sample.StdAssign[c], sample.AtomicCharge[c]});
-  return k;
-}
-
-// The analysis record's fields ZAFStd writes for one standard and sample,
-// each where the replay writes it again: the line's summary values, the
-// standard's composition, atomic numbers and weights, its assigned-standard
-// values and its own column of the per-standard arrays.
-struct StdKfacValues {
-  float TotalWeight = 0, TotalOxygen = 0, CalculatedOxygen = 0, ExcessOxygen = 0, Zbar = 0,
-        AtomicWeight = 0, OxygenFromHalogens = 0, HalogenCorrectedOxygen = 0,
-        ChargeBalance = 0, FeCharge = 0, ZAFIter = 0;
-  Array1<float, MAXCHAN> WtPercents, AtomicNumbers, AtomicWeights;
-  Array1<float, MAXCHAN> StdAssignPercents, StdKfacs;
-  Matrix1<float, kZAFFactorCount, MAXCHAN> StdAssignZAFFactors;
-  Array1<std::string, MAXCHAN> Symbols;
-  // Column stdindex of StdPercents, StdZAFFactors and StdContinuumAbsorptions.
-  Array1<float, MAXCHAN> StdPercents, StdContinuumAbsorptions;
-  Matrix1<float, kZAFFactorCount, MAXCHAN> StdZAFFactors;
-  float StdZbar = 0;
-};
-
-// The members of the standard's record that aligning it with the sample,
-// its element data and its matrix correction can change; a replay copies
-// the composition and writes those of them that changed.
-using StdSampleChange = std::function<void(SampleRecord&)>;
-
-template <auto Member>
-void NoteChange(const SampleRecord& before, const SampleRecord& after,
-                std::vector<StdSampleChange>& changes) {
-  if (before.*Member == after.*Member) return;
-  changes.push_back([value = after.*Member](SampleRecord& record) { record.*Member = value; });
-}
-
-template <auto... Members>
-void NoteChanges(const SampleRecord& before, const SampleRecord& after,
-                 std::vector<StdSampleChange>& changes) {
-  (NoteChange<Members>(before, after, changes), ...);
-}
-
-void NoteStdSampleChanges(const SampleRecord& before, const SampleRecord& after,
-                          std::vector<StdSampleChange>& changes) {
-  using S = SampleRecord;
-  NoteChanges<&S::TakeOff, &S::KiloVolts, &S::LastElm, &S::LastChan, &S::OxygenChannel,
-              &S::TakeOffArray, &S::KiloVoltsArray, &S::BeamCurrentArray, &S::BeamSizeArray,
-              &S::ColumnConditionMethodArray, &S::ColumnConditionStringArray, &S::Symbol,
-              &S::Xray, &S::NumCat, &S::NumOxd, &S::ElmPercent, &S::ElmOffPeakCorrectionType,
-              &S::Motor, &S::Order, &S::Crystal, &S::Crystal2d, &S::CrystalK, &S::OnPeak,
-              &S::HiPeak, &S::LoPeak, &S::StdAssign, &S::StdAssignsFlag, &S::BackgroundType,
-              &S::DisableQuantFlag, &S::DisableAcqFlag, &S::BaseLine, &S::Window, &S::Gain,
-              &S::Bias, &S::InteDiffMode, &S::DeadTime, &S::DetectorSlitSize,
-              &S::DetectorSlitPosition, &S::DetectorMode, &S::IntfElement, &S::IntfStd,
-              &S::VolatileCorrectionUnks, &S::SpecifiedAreaPeakFactor, &S::LastCountFactor,
-              &S::LastMaxCount, &S::LastOnCountTime, &S::LastHiCountTime, &S::LastLoCountTime,
-              &S::LastWaveCountTime, &S::LastPeakCountTime, &S::LastQuickCountTime,
-              &S::EDSWeightPercentsElementFlag, &S::OnPeakOffsets, &S::XrayEnergies,
-              &S::AtomicWeights, &S::AtomicNumbers, &S::XrayIndexes, &S::OxideFormulas,
-              &S::DisplaySymbols, &S::AtomicCharge, &S::MANStdAssign, &S::MANLinearFitOrder,
-              &S::MANAbsCorFlag, &S::VolatileSlopes, &S::VolatileDeviations,
-              &S::BackgroundExponentialBase, &S::BackgroundSlopeCoefficients,
-              &S::BackgroundPolynomialCoefficients, &S::IntegratedIntensitiesUseIntegratedFlag,
-              &S::IntegratedIntensitiesInitialStepSize, &S::IntegratedIntensitiesMinimumStepSize>(
-      before, after, changes);
-}
-
-}  // namespace
-
-// What UpdateCalculate left, kept to be written again: the engine's state
-// (its blocks, what it was set up for, its coefficient loader), the
-// standard's record as changes to its composition, the log lines and the
-// fields of the analysis record ZAFStd writes.
-struct StdKfacEntry {
-  StdKfacKey key;
-  int16_t usedElements = 0;
-  std::vector<std::byte> blocks;
-  ZAFSetUp setUpFor;
-  ZAFMacLoader loadMac;
-  std::vector<StdSampleChange> stdsampleChanges;
-  // The whole record, where its changes alone do not give it back.
-  std::unique_ptr<const SampleRecord> stdsampleWhole;
-  int16_t stdLastChan = 0;
-  std::vector<std::string> lines;
-  // Whether ZAFStd wrote FeCharge (the standard holds iron).
-  bool iron = false;
-  int16_t oxygenChannel = 0;
-  // Per channel of the sample: the assigned-standard values, the standard's
-  // own column and continuum absorption, each where ZAFStd writes it.
-  Array1<int16_t, MAXCHAN> line;  // the standard's channel of the sample's line, 0 none
-  Array1<bool, MAXCHAN> assigned, factors;
-  StdKfacValues values;
-};
-
-namespace {
-
-// Hands each field ZAFStd writes for this standard and sample to
-// copy(field of the analysis record, its kept value), in one order for
-// keeping and replaying.
-template <class Analysis, class Values, class Copy>
-void ForEachWritten(const StdKfacEntry& e, Analysis& a, Values& v, const SampleRecord& sample,
-                    Copy copy) {
-  copy(a.TotalWeight, v.TotalWeight);
-  copy(a.TotalOxygen, v.TotalOxygen);
-  copy(a.CalculatedOxygen, v.CalculatedOxygen);
-  copy(a.ExcessOxygen, v.ExcessOxygen);
-  copy(a.Zbar, v.Zbar);
-  copy(a.AtomicWeight, v.AtomicWeight);
-  copy(a.OxygenFromHalogens, v.OxygenFromHalogens);
-  copy(a.HalogenCorrectedOxygen, v.HalogenCorrectedOxygen);
-  copy(a.ChargeBalance, v.ChargeBalance);
-  if (e.iron) copy(a.FeCharge, v.FeCharge);
-  copy(a.ZAFIter, v.ZAFIter);
-  for (int i = 1; i <= e.stdLastChan; ++i) {
-    copy(a.WtPercents[i], v.WtPercents[i]);
-    copy(a.AtomicNumbers[i], v.AtomicNumbers[i]);
-    copy(a.AtomicWeights[i], v.AtomicWeights[i]);
-  }
-  if (e.oxygenChannel > 0) copy(a.WtPercents[e.oxygenChannel], v.WtPercents[e.oxygenChannel]);
-
-  const int16_t s = e.key.stdindex;
-  for (int i = 1; i <= sample.LastElm; ++i) {
-    if (!e.assigned[i]) continue;
-    copy(a.StdAssignPercents[i], v.StdAssignPercents[i]);
-    copy(a.StdKfacs[i], v.StdKfacs[i]);
-    if (e.factors[i])
-      for (int k = 1; k <= kZAFFactorCount; ++k)
-        copy(a.StdAssignZAFFactors(k, i), v.StdAssignZAFFactors(k, i));
-  }
-  for (int i = 1; i <= sample.LastChan; ++i) {
-    if (e.line[i] == 0) continue;
-    copy(a.StdPercents(s, i), v.StdPercents[i]);
-    copy(a.StdZbars[s], v.StdZbar);
-    if (e.factors[i] && i <= sample.LastElm) {
-      copy(a.Symbols[i], v.Symbols[i]);
-      for (int k = 1; k <= kZAFFactorCount; ++k)
-        copy(a.StdZAFFactors(k, s, i), v.StdZAFFactors(k, i));
-    }
-  }
-  for (int i = 1; i <= sample.LastElm; ++i)
-    if (e.line[i] > 0) copy(a.StdContinuumAbsorptions(s, i), v.StdContinuumAbsorptions[i]);
-}
-
-void Keep(StdKfacEntry& e, const ZAFEngine& engine, const AnalysisRecord& analysis,
-          const SampleRecord& sample, const SampleRecord& stdsample) {
-  e.usedElements = engine.UsedElements;
-  ZAFSaveBlocks(engine.ZAFState, engine.Work, e.usedElements, e.blocks);
-  e.setUpFor = engine.SetUpFor;
-  e.loadMac = engine.LoadMac;
-
-  // The composition as this command read it, and the record it became.
-  SampleRecord rebuilt;
-  UpdateGetStandardComposition(e.key.stdnumber, rebuilt);
-  NoteStdSampleChanges(rebuilt, stdsample, e.stdsampleChanges);
-  for (const StdSampleChange& change : e.stdsampleChanges) change(rebuilt);
-  if (!(rebuilt == stdsample)) {
-    e.stdsampleChanges.clear();
-    e.stdsampleWhole = std::make_unique<const SampleRecord>(stdsample);
-  }
-  e.stdLastChan = stdsample.LastChan;
-
-  e.iron = IPOS1(stdsample.LastChan, Tables().ElementSymbols[26], stdsample.Symbol) > 0;
-  if (stdsample.OxideOrElemental == 1 && stdsample.OxygenChannel > 0)
-    e.oxygenChannel = stdsample.OxygenChannel;
-  const ZAFRecord& zaf = engine.ZAFState;
-  for (int i = 1; i <= sample.LastChan; ++i) {
-    const int16_t s = IPOS10(sample.Symbol[i], sample.Xray[i], stdsample);
-    e.line[i] = s;
-    e.assigned[i] = s != 0 && i <= sample.LastElm && sample.StdAssign[i] == stdsample.Number;
-    e.factors[i] = s != 0 && zaf.PureAbsorptionFactors[s] != 0;
-  }
-  ForEachWritten(e, analysis, e.values, sample,
-                 [](const auto& field, auto& kept) { kept = field; });
-}
-
-void Replay(const StdKfacEntry& e, ZAFEngine& engine, AnalysisRecord& analysis,
-            const SampleRecord& sample, SampleRecord& stdsample) {
-  // Everything beyond the blocks of the set-up's elements is zero, in the
-  // engine the calculation left and in one reset for as many.
-  ZAFResetFor(engine, e.usedElements);
-  ZAFRestoreBlocks(engine.ZAFState, engine.Work, e.usedElements, e.blocks);
-  engine.SetUpFor = e.setUpFor;
-  engine.LoadMac = e.loadMac;
-  for (const std::string& line : e.lines) engine.Sink->Write(line);
-
-  if (e.stdsampleWhole) {
-    stdsample = *e.stdsampleWhole;
-  } else {
-    UpdateGetStandardComposition(e.key.stdnumber, stdsample);
-    for (const StdSampleChange& change : e.stdsampleChanges) change(stdsample);
-  }
-  ForEachWritten(e, analysis, e.values, sample,
-                 [](auto& field, const auto& kept) { field = kept; });
-}
-
-// Passes every line on to the engine's sink and keeps a copy.
-class RecordingSink : public ZAFLogSink {
- public:
-  RecordingSink(ZAFLogSink& inner, std::vector<std::string>& lines)
-      : m_inner(inner), m_lines(lines) {}
-  bool Wanted() const override { return m_inner.Wanted(); }
-  bool DebugMode() const override { return m_inner.DebugMode(); }
-  bool VerboseDebugMode() const override { return m_inner.VerboseDebugMode(); }
-  void Write(const std::string& line) override {
-    m_lines.push_back(line);
-    m_inner.Write(line);
-  }
-
- private:
-  ZAFLogSink& m_inner;
-  std::vector<std::string>& m_lines;
-};
-
-// The engine writes to another sink for the scope's life.
-class SinkSwap {
- public:
-  SinkSwap(ZAFEngine& engine, ZAFLogSink& sink) : m_engine(engine), m_kept(engine.Sink) {
-    engine.Sink = &sink;
-  }
-  ~SinkSwap() { m_engine.Sink = m_kept; }
-  SinkSwap(const SinkSwap&) = delete;
-  SinkSwap& operator=(const SinkSwap&) = delete;
-
- private:
-  ZAFEngine& m_engine;
-  ZAFLogSink* m_kept;
-};
-
 }  // namespace
 
 CorrectionPath CorrectionPathOf(int16_t correctionFlag, const char* procedure) {
@@ -405,37 +115,15 @@ void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
     // The matrix correction of a standard is the same for every sample of
     // the same channel set: computed once per command. Under the log's
     // debug switches it is computed each time, its listings written.
-    StdCompositionCache& cache = UpdateValidCompositionCache();
     ZAFLoadRunSelections(engine);
-    if (IsSet(Log().DebugMode) || IsSet(Log().VerboseDebugMode)) {
+    const auto calculate = [&] {
       UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);
       ZAFStd(engine, stdindex, analysis, sample, stdsample);
-      return;
-    }
-    StdKfacKey key = KeyOf(engine, stdindex, stdnumber, sample);
-    for (const auto& entry : cache.Kfacs)
-      if (entry->key == key) {
-        Replay(*entry, engine, analysis, sample, stdsample);
-        return;
-      }
-    auto entry = std::make_shared<StdKfacEntry>();
-    entry->key = std::move(key);
-    // The engine's lines are kept to be written again; a line the element
-    // data write to the program log themselves (a low overvoltage) makes
-    // the calculation one to repeat.
-    const std::string logged = Log().LogBuffer;
-    {
-      RecordingSink recorder(*engine.Sink, entry->lines);
-      const SinkSwap swap(engine, recorder);
-      UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);
-      ZAFStd(engine, stdindex, analysis, sample, stdsample);
-    }
-    ++cache.KfacCalculations;
-    std::string through = logged;  // the log with the engine's lines only
-    for (const std::string& line : entry->lines) through += line + "\r\n";
-    if (Log().LogBuffer != logged && Log().LogBuffer != through) return;
-    Keep(*entry, engine, analysis, sample, stdsample);
-    cache.Kfacs.push_back(std::move(entry));
+    };
+    if (IsSet(Log().DebugMode) || IsSet(Log().VerboseDebugMode))
+      calculate();
+    else
+      UpdateKeptStdKfacs(engine, stdindex, stdnumber, analysis, sample, stdsample, calculate);
   });
 }
 

@@ -1,6 +1,5 @@
 #include "forms/form_emp.h"
 
-#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,7 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -53,7 +51,7 @@ int SelectedRow(const QListWidget* list) {
 
 }  // namespace
 
-FormEMP::FormEMP(const EmpSaveFlags& flags, QWidget* parent) : QDialog(parent), m_flags(flags) {
+FormEMP::FormEMP(const EmpSaveFlags& flags, QWidget* parent) : PresenterDialog(parent), m_flags(flags) {
   setObjectName("FormEMP");
   // A fixed dialog without a control box: it closes by OK or Cancel.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -199,30 +197,9 @@ void FormEMP::Collect() {
   state.TextReNormalizeFactor = m_textFactor->text().toStdString();
 }
 
-bool FormEMP::Run(const std::function<void()>& operation) {
-  Collect();
-  bool ok = true;
-  try {
-    operation();
-  } catch (const OrvaneError& e) {
-    ShowError(e);
-    ok = false;
-  }
-  Show();
-  return ok;
-}
-
 void FormEMP::reject() {
   DialogCancelFlag() = kTrue;
   QDialog::reject();
-}
-
-bool FormEMP::eventFilter(QObject* watched, QEvent* event) {
-  // The factor box selects its whole text when it gets the focus, after the
-  // click that gave it the focus has placed the caret.
-  if (watched == m_textFactor && event->type() == QEvent::FocusIn)
-    QTimer::singleShot(0, m_textFactor, [this] { MiscSelectText(m_textFactor); });
-  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace orvane

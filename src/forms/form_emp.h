@@ -6,10 +6,8 @@
 // saves into the run's list, Cancel leaves it as it was.
 #pragma once
 
-#include <QDialog>
-#include <functional>
-
 #include "app/emp_dialog.h"
+#include "forms/presenter_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +16,7 @@ class QPushButton;
 
 namespace orvane {
 
-class FormEMP : public QDialog {
+class FormEMP : public PresenterDialog {
   Q_OBJECT
 
  public:
@@ -43,16 +41,9 @@ class FormEMP : public QDialog {
   // Cancel, the Escape key: closes and sets DialogCancelFlag.
   void reject() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  // The controls from EmpDialog(), and back.
-  void Show();
-  void Collect();
-  // Runs a button's operation; a refusal is shown and the lists follow the
-  // state it left.
-  bool Run(const std::function<void()>& operation);
+  void Show() override;
+  void Collect() override;
 
   EmpSaveFlags m_flags;
   QLabel* m_labelAvailable = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,7 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/error.h"
@@ -137,7 +135,7 @@ int16_t SelectedStandard(const QListWidget* list) {
 }  // namespace
 
 FormVIRTUAL::FormVIRTUAL(VirtualPresenter& presenter, QWidget* parent)
-    : QDialog(parent), m_presenter(presenter) {
+    : PresenterDialog(parent), m_presenter(presenter) {
   LoadFixedDialog(this, "FormVIRTUAL", "Virtual Standards", "FormVIRTUAL");
 
   // The virtual element's condition and standard.
@@ -299,24 +297,7 @@ void FormVIRTUAL::Collect() {
   m_presenter.ListVirtualIndex = SelectedRow(m_list);
 }
 
-bool FormVIRTUAL::Run(const std::function<void()>& operation) {
-  Collect();
-  const bool ok = RunHandler(operation);
-  Show();
-  return ok;
-}
-
 void FormVIRTUAL::reject() {}
-
-bool FormVIRTUAL::eventFilter(QObject* watched, QEvent* event) {
-  // A number box selects its whole text when it gets the focus, after the
-  // click that gave it the focus has placed the caret.
-  if (event->type() == QEvent::FocusIn) {
-    if (auto* text = qobject_cast<QLineEdit*>(watched))
-      QTimer::singleShot(0, text, [text] { MiscSelectText(text); });
-  }
-  return QDialog::eventFilter(watched, event);
-}
 
 void ShowVirtualDialog(QWidget* parent, ZAFEngine& engine) {
   VirtualPresenter presenter(engine);

@@ -7,10 +7,8 @@
 // when the controls pass their checks.
 #pragma once
 
-#include <QDialog>
-#include <functional>
-
 #include "app/virtual_dialog.h"
+#include "forms/presenter_dialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -20,7 +18,7 @@ class QPushButton;
 
 namespace orvane {
 
-class FormVIRTUAL : public QDialog {
+class FormVIRTUAL : public PresenterDialog {
   Q_OBJECT
 
  public:
@@ -50,16 +48,9 @@ class FormVIRTUAL : public QDialog {
   // Escape and the window's close do not close it: only "Close" does.
   void reject() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  // The controls from the presenter, and back.
-  void Show();
-  void Collect();
-  // Runs an event's operation on the controls as they stand; a refusal is
-  // shown, and the controls follow the state it left.
-  bool Run(const std::function<void()>& operation);
+  void Show() override;
+  void Collect() override;
 
   VirtualPresenter& m_presenter;
   QGroupBox* m_frameVirtual = nullptr;

@@ -1,0 +1,139 @@
+#include "analysis/update_caches.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "analysis/data_correct.h"
+#include "analysis/math_average.h"
+#include "analysis/update_arrays.h"
+#include "common/error.h"
+#include "common/service_settings.h"
+#include "probedb/sample_list.h"
+#include "probedb/sample_reader.h"
+#include "probedb/standard_db.h"
+
+namespace orvane {
+
+namespace {
+
+// The row cache, emptied when the file, the run's size or the options
+// differ from those it was filled under.
+StdRowCache& ValidRowCache() {
+  StdRowCache& cache = UpdateArrays().RowCache;
+  const SampleListState& list = SampleList();
+  const std::string& file = Services().ProbeDataFile;
+  if (cache.ProbeDataFile != file || cache.NumberOfSamples != list.NumberOfSamples ||
+      cache.LastLineNumber != list.LastLineNumber || !(cache.Options == RunState())) {
+    cache.Rows.clear();
+    cache.Read.clear();
+    cache.Shared.clear();
+    cache.Loads = 0;
+    cache.ProbeDataFile = file;
+    cache.NumberOfSamples = list.NumberOfSamples;
+    cache.LastLineNumber = list.LastLineNumber;
+    cache.Options = RunState();
+  }
+  return cache;
+}
+
+// Empties the (line, chan) arrays of the record.
+void EraseLineArrays(SampleRecord& s) {
+  for (Dynamic2<float>* a : {&s.WeightPercent, &s.OnCount, &s.HiCount, &s.LoCount, &s.OnCountTime,
+                             &s.HiCountTime, &s.LoCountTime, &s.CorData, &s.BgdData, &s.PeakOnCount})
+    a->Erase();
+  s.InteNumberofPoints.Erase();
+  s.IntePositions.Erase();
+  s.InteIntensities.Erase();
+  s.InteCountTimes.Erase();
+}
+
+}  // namespace
+
+const StdLoadedRow& StdLoadedRow::Means(bool backgrounds) const {
+  if (CountsError) std::rethrow_exception(CountsError);
+  if (backgrounds && BackgroundsError) std::rethrow_exception(BackgroundsError);
+  return *this;
+}
+
+void UpdateBeginCommand() {
+  UpdateArrays().RowCache = StdRowCache{};
+  UpdateArrays().CompositionCache = StdCompositionCache{};
+}
+
+void UpdateForgetLoadedRows() {
+  auto shared = std::move(ValidRowCache().Shared);
+  UpdateBeginCommand();
+  for (auto& [row, read] : shared) UpdateShareSampleRow(row, std::move(read));
+}
+
+StdCompositionCache& UpdateValidCompositionCache() {
+  StdCompositionCache& cache = UpdateArrays().CompositionCache;
+  const std::string& file = StandardDb().StandardDataFile;
+  if (cache.StandardDataFile != file || !(cache.Options == RunState())) {
+    cache = StdCompositionCache{};
+    cache.StandardDataFile = file;
+    cache.Options = RunState();
+  }
+  return cache;
+}
+
+void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample) {
+  StdCompositionCache& cache = UpdateValidCompositionCache();
+  const auto found = cache.Compositions.find(number);
+  if (found != cache.Compositions.end()) {
+    stdsample = found->second;
+    return;
+  }
+  StandardGetMDBStandard(number, stdsample);
+  ++cache.Reads;
+  cache.Compositions.emplace(number, stdsample);
+}
+
+const SampleRecord& UpdateReadSampleRow(int16_t row) { return *UpdateReadSampleRowShared(row); }
+
+std::shared_ptr<const SampleRecord> UpdateReadSampleRowShared(int16_t row) {
+  StdRowCache& cache = ValidRowCache();
+  const auto found = cache.Read.find(row);
+  if (found != cache.Read.end()) return found->second;
+  auto read = std::make_shared<SampleRecord>();
+  DataGetMDBSample(row, *read);
+  ++cache.Loads;
+  return cache.Read.emplace(row, std::move(read)).first->second;
+}
+
+void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read) {
+  if (!read) return;
+  StdRowCache& cache = ValidRowCache();
+  cache.Shared.emplace(row, read);
+  cache.Read.emplace(row, std::move(read));
+}
+
+const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode) {
+  StdRowCache& cache = ValidRowCache();
+  const auto key = std::make_pair(row, mode);
+  const auto found = cache.Rows.find(key);
+  if (found != cache.Rows.end()) return found->second;
+  StdLoadedRow loaded;
+  loaded.Row = UpdateReadSampleRow(row);
+  SampleRecord& s = loaded.Row;
+  DataCorrectData(mode, s);
+  // The corrected intensities with the mean date-time and beam, and the
+  // backgrounds over LastElm + 1 columns.
+  loaded.CountsError = KeepError([&] {
+    AverageRecord counts;
+    MathCountAverage(counts, s);
+    loaded.Counts = counts.Averages;
+    loaded.AverageDateTime = counts.AverageDateTime;
+    loaded.AverageBeam = counts.AverageBeam;
+  });
+  loaded.BackgroundsError = KeepError([&] {
+    AverageRecord backgrounds;
+    MathArrayAverage(backgrounds, s.BgdData, s.Datarows, s.LastElm + 1, s);
+    loaded.Backgrounds = backgrounds.Averages;
+  });
+  EraseLineArrays(s);
+  return cache.Rows.emplace(key, std::move(loaded)).first->second;
+}
+
+}  // namespace orvane

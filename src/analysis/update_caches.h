@@ -1,0 +1,126 @@
+// What the standard intensity arrays and the standards' factors keep within
+// one command, so that a command reading the same standard row or
+// composition again reads it once:
+//
+//   StdRowCache          standard rows read (DataGetMDBSample) and loaded
+//                        (corrected and averaged), by row and correction
+//                        mode; emptied by UpdateBeginCommand, by a forced
+//                        rebuild of the arrays (UpdateForgetLoadedRows) and
+//                        when the open file, the run's size or the run
+//                        options differ from those it was filled under.
+//   StdCompositionCache  standard compositions (StandardGetMDBStandard), by
+//                        standard number, and the standards' factors kept
+//                        by update_kfac_cache.h; emptied by
+//                        UpdateBeginCommand and when the standard database
+//                        or the run options differ from those it was
+//                        filled under.
+//
+// Both live in UpdateArrays() (update_arrays.h). A cached record is the
+// very one a fresh read gives: the caches change how often the database is
+// read, never what the arrays hold.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/math_average.h"
+#include "common/sample_record.h"
+#include "probedb/run_options.h"
+
+namespace orvane {
+
+// What the standard arrays take from a standard row loaded and corrected
+// with DataCorrectData(mode): its record less the line arrays (conditions,
+// channels, count times; a whole record's arrays are most of its size) and
+// the means of its good lines, all taken when the row is loaded. A mean
+// that fails is kept and thrown where the arrays ask for it.
+struct StdLoadedRow {
+  SampleRecord Row;  // every Dynamic2 member empty
+  AverageArray Counts;  // MathCountAverage's Averages of CorData
+  double AverageDateTime = 0;
+  float AverageBeam = 0;
+  std::exception_ptr CountsError;
+  AverageArray Backgrounds;  // MathArrayAverage's Averages of BgdData
+  std::exception_ptr BackgroundsError;
+
+  // The row for its means, with its backgrounds when asked: what stopped
+  // one of them is thrown now.
+  const StdLoadedRow& Means(bool backgrounds) const;
+};
+
+// Standard rows loaded and corrected during one command, by row and
+// correction mode. Valid while the open file, the run's size and the run
+// options are those it was filled under; a reload then gives the very same
+// records.
+struct StdRowCache {
+  std::string ProbeDataFile;
+  int16_t NumberOfSamples = 0;
+  int16_t LastLineNumber = 0;
+  RunOptions Options;
+  std::map<std::pair<int16_t, int16_t>, StdLoadedRow> Rows;
+  // Rows as read, before any correction; shared with holders that keep them
+  // beyond the command (the standard comparison's kept rows).
+  std::map<int16_t, std::shared_ptr<const SampleRecord>> Read;
+  // Those of them given by UpdateShareSampleRow: a forced rebuild keeps them.
+  std::map<int16_t, std::shared_ptr<const SampleRecord>> Shared;
+  int Loads = 0;  // rows read from the database since the cache was last emptied
+};
+
+// One standard's factors as UpdateCalculate left them (update_kfac_cache.cpp
+// makes and reads them).
+struct StdKfacEntry;
+
+// Standard compositions read from the standard database during one command,
+// by standard number, and the standards' factors computed from them. Valid
+// while the standard database and the run options (whose default
+// conditions the record takes) are those it was filled under.
+struct StdCompositionCache {
+  std::string StandardDataFile;
+  RunOptions Options;
+  std::map<int16_t, SampleRecord> Compositions;
+  int Reads = 0;  // compositions read from the database since the cache was last emptied
+  std::vector<std::shared_ptr<const StdKfacEntry>> Kfacs;
+  int KfacCalculations = 0;  // factors computed since the cache was last emptied
+};
+
+// Forgets the standard rows and compositions loaded by an earlier command:
+// each command that analyses calls it first. A forced rebuild of the arrays
+// also forgets them.
+void UpdateBeginCommand();
+
+// For a forced rebuild of the arrays: forgets what this command loaded, as
+// UpdateBeginCommand does, but keeps the rows given by UpdateShareSampleRow.
+void UpdateForgetLoadedRows();
+
+// The composition cache, emptied first when the standard database or the
+// options differ from those it was filled under.
+StdCompositionCache& UpdateValidCompositionCache();
+
+// StandardGetMDBStandard(number, stdsample), from the cache when this
+// command already read the standard under the same database and options.
+void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample);
+
+// Sample row `row` as read by DataGetMDBSample: from the cache when this
+// command already read it under the same options.
+const SampleRecord& UpdateReadSampleRow(int16_t row);
+// The same record, shared: it outlives the command's cache for as long as
+// the caller holds it.
+std::shared_ptr<const SampleRecord> UpdateReadSampleRowShared(int16_t row);
+// Gives this command's cache row `row` as read by an earlier command. The
+// caller vouches that the run is in the state it was read in (same file
+// and contents) and that the options are those in force; a row the cache
+// already holds stays. A forced rebuild of the arrays within the command
+// keeps the rows given so.
+void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read);
+
+// Standard row `row` loaded and corrected with DataCorrectData(mode), and
+// averaged: from the cache when this command already loaded it under the
+// same options.
+const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode);
+
+}  // namespace orvane

@@ -1,0 +1,38 @@
+// The standards' factors kept within one command. A standard's matrix
+// correction is the same for every sample of the same channel set, so
+// UpdateCalculate computes it once per command and writes it again for the
+// next sample that asks.
+//
+// The key is all the correction reads besides the standard's composition:
+// the engine and its model selections, the run options it was filled from
+// (program folder, default take-off, MAC table, correction method,
+// empirical values), the log's wishes, the standard (index and number) and
+// the channels of the sample analysed. The entries live in the composition
+// cache (StdCompositionCache::Kfacs, update_caches.h) and go with it: at
+// UpdateBeginCommand and when the standard database or the run options
+// differ from those it was filled under.
+//
+// A replay leaves the engine, the analysis record, the standard's record
+// and the log as the calculation left them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "common/analysis_record.h"
+#include "common/sample_record.h"
+#include "physics/zaf_state.h"
+
+namespace orvane {
+
+// The matrix correction of standard stdnumber, at index stdindex of the
+// run's standards, for the sample's channel set: written again from the
+// cache when this command computed it for the same key, else calculate()
+// (the standard aligned and corrected into engine, analysis and stdsample)
+// and kept. A calculation that writes to the program log itself, besides
+// the engine's lines, is not kept: it is one to repeat.
+void UpdateKeptStdKfacs(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
+                        AnalysisRecord& analysis, const SampleRecord& sample,
+                        SampleRecord& stdsample, const std::function<void()>& calculate);
+
+}  // namespace orvane
