@@ -1,6 +1,7 @@
 #include "probedb/probe_fields.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "common/checked.h"
 #include "common/error.h"
@@ -58,6 +59,11 @@ int16_t RowReader::Integer(std::string_view column) const {
 }
 
 int16_t RowReader::Order(std::string_view column) const {
+  // Orders are stored as whole numbers: one look at the cell reads them.
+  if (const db::Value v = m_rs.Get(column);
+      v.IsInteger() && v.Integer() >= INT16_MIN && v.Integer() <= INT16_MAX) {
+    return static_cast<int16_t>(v.Integer());
+  }
   const int16_t order = Integer(column);
   // Past Integer the value is a finite number.
   if (m_rs.GetDate(column) != order) {

@@ -240,7 +240,7 @@ void ReadPlacedRows(db::Database& database, const char* table, const char* key, 
     CheckLine("DataGetMDBSample", row, l, file);
     // The rows are found through the key's index, which in a damaged file
     // may point at another sample's rows.
-    if (const int16_t owner = r.Integer(key); owner != row) {
+    if (const int16_t owner = r.Order(key); owner != row) {
       refuse(SampleLabel(row) + " was given a" + rowOf() + " of sample row " + NumText(owner) +
              in());
     }
