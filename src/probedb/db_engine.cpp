@@ -712,18 +712,34 @@ void Database::CompactInPlace(const std::string& path, const std::string& scratc
   std::filesystem::remove(scratch, ec);
 }
 
+namespace {
+
+// A check's finding names the schema first; a program's file has one.
+std::string WithoutSchemaName(std::string finding) {
+  const std::string schema = "*** in database main ***\n";
+  if (finding.starts_with(schema)) finding.erase(0, schema.size());
+  return finding;
+}
+
+}  // namespace
+
 std::string Database::QuickCheck() {
   if (!m_conn) EngineError("Database is not open");
   if (!m_conn->checked) {
     Statement s(*m_conn, "PRAGMA quick_check(1)");
-    std::string first = s.Step() ? s.ColumnText(0) : std::string("no answer");
-    // The finding names the schema first; a program's file has one.
-    const std::string schema = "*** in database main ***\n";
-    if (first.starts_with(schema)) first.erase(0, schema.size());
-    m_conn->fault = first == "ok" ? "" : first;
+    const std::string first = s.Step() ? s.ColumnText(0) : std::string("no answer");
+    m_conn->fault = first == "ok" ? "" : WithoutSchemaName(first);
     m_conn->checked = true;
   }
   return m_conn->fault;
+}
+
+std::string Database::TableFault(std::string_view table) {
+  if (!m_conn) EngineError("Database is not open");
+  const auto shape = ShapeOf(*m_conn, table);
+  Statement s(*m_conn, "PRAGMA integrity_check(" + Quote(shape->name) + ")");
+  std::string first = s.Step() ? s.ColumnText(0) : std::string("no answer");
+  return first == "ok" ? "" : WithoutSchemaName(first);
 }
 
 int SetBusyTimeout(int milliseconds) { return std::exchange(BusyTimeout(), milliseconds); }

@@ -277,6 +277,10 @@ class Database {
   // table and index readable and well formed; index contents are not
   // compared with their tables): "" when sound, else the first fault found.
   std::string QuickCheck();
+  // The first fault the engine's full check finds in one table and its
+  // indexes ("" when none): the index entries a quick check does not
+  // compare with the rows. It reads the whole table.
+  std::string TableFault(std::string_view table);
 
   // The file's catalogue: user tables in creation order, their columns in
   // order, their indexes.

@@ -152,9 +152,23 @@ void FileInfoLoadData(int16_t kind, std::string& path) {
   });
 }
 
-void FileInfoCheckStructure(db::Database& file, const char* procedure) {
-  const std::string fault = file.QuickCheck();
+namespace {
+
+void RefuseIfDamaged(const db::Database& file, const char* procedure, const std::string& fault) {
   if (!fault.empty()) Fail(procedure, "Database " + file.Path() + " is damaged: " + fault);
+}
+
+}  // namespace
+
+void FileInfoCheckStructure(db::Database& file, const char* procedure) {
+  RefuseIfDamaged(file, procedure, file.QuickCheck());
+}
+
+void FileInfoCheckTables(db::Database& file, const char* procedure,
+                         std::initializer_list<std::string_view> tables) {
+  for (const std::string_view table : tables) {
+    RefuseIfDamaged(file, procedure, file.TableFault(table));
+  }
 }
 
 float FileInfoGetVersion(const std::string& path, const std::string& kindWord) {

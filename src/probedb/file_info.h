@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "common/constants.h"
 #include "probedb/db_engine.h"
@@ -108,6 +110,11 @@ float FileInfoGetVersion(const std::string& path, const std::string& kindWord);
 // "Database <path> is damaged: <the first fault>", titled procedure. Such a
 // file is never read, since what it gives back cannot be trusted.
 void FileInfoCheckStructure(db::Database& file, const char* procedure);
+// The same for the rows and indexes of the tables, by the engine's full
+// check of each: asked when what a reader found in them cannot stand in a
+// sound file, so that damage is named as such.
+void FileInfoCheckTables(db::Database& file, const char* procedure,
+                         std::initializer_list<std::string_view> tables);
 
 // Creates the File table in an existing database with one row describing a
 // file of this kind written by this program version. The table and its row

@@ -1,6 +1,7 @@
 #include "probedb/probe_fields.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "common/checked.h"
 #include "common/error.h"
@@ -20,8 +21,10 @@ std::string NullValueText(std::string_view table, std::string_view column,
          std::string(table) + " in " + file + ")";
 }
 
+std::string RowReader::About() const { return m_about ? m_about() + ": " : ""; }
+
 void RowReader::CheckNotNull(std::string_view column) const {
-  if (m_rs.IsNull(column)) RunTimeError(NullValueText(m_table, column, m_file));
+  if (m_rs.IsNull(column)) RunTimeError(About() + NullValueText(m_table, column, m_file));
 }
 
 namespace {
@@ -45,8 +48,7 @@ auto RowReader::Number(std::string_view column, const char* fits, Read read) con
   } catch (const OrvaneError& e) {
     const bool mismatch = e.Text() == kTypeMismatch;
     if (!e.Procedure().empty() || (!mismatch && e.Text() != kOverflow)) throw;
-    const std::string about = m_about ? m_about() + ": " : "";
-    RunTimeError(about + std::string(column) + " " + CellText(m_rs.Get(column)) +
+    RunTimeError(About() + std::string(column) + " " + CellText(m_rs.Get(column)) +
                  (mismatch ? " is not a number (" : " does not fit " + std::string(fits) + " (") +
                  e.Text() + ", table " + m_table + " in " + m_file + ")");
   }
@@ -54,6 +56,21 @@ auto RowReader::Number(std::string_view column, const char* fits, Read read) con
 
 int16_t RowReader::Integer(std::string_view column) const {
   return Number(column, "a 16-bit whole number", [&] { return m_rs.GetInteger(column); });
+}
+
+int16_t RowReader::Order(std::string_view column) const {
+  // Orders are stored as whole numbers: one look at the cell reads them.
+  if (const db::Value v = m_rs.Get(column);
+      v.IsInteger() && v.Integer() >= INT16_MIN && v.Integer() <= INT16_MAX) {
+    return static_cast<int16_t>(v.Integer());
+  }
+  const int16_t order = Integer(column);
+  // Past Integer the value is a finite number.
+  if (m_rs.GetDate(column) != order) {
+    RunTimeError(About() + std::string(column) + " " + CellText(m_rs.Get(column)) +
+                 " is not a whole number (table " + m_table + " in " + m_file + ")");
+  }
+  return order;
 }
 
 int32_t RowReader::Long(std::string_view column) const {

@@ -23,10 +23,11 @@ bool VersionFrom(float v);
 // Typed reads of the current row of a recordset over one table of one file.
 // Texts are trimmed of blanks (a Null text reads as ""). A Null read into a
 // number is the run-time error "Invalid use of Null" followed by the column,
-// the table and the file, so the bad row can be found. A value outside the
-// target's range ("Overflow") or a text that is no number ("Type mismatch")
-// is named with the column, the value, the table and the file, after what
-// about says of the row read (the sample, line and channel), asked only then.
+// the table and the file; a value outside the target's range ("Overflow")
+// or a text that is no number ("Type mismatch") is named with the column,
+// the value, the table and the file. Either comes after what about says of
+// the row read (the sample, line and channel), asked only then, so the bad
+// row can be found.
 class RowReader {
  public:
   RowReader(const db::Recordset& rs, std::string table, std::string file,
@@ -34,12 +35,17 @@ class RowReader {
       : m_rs(rs), m_table(std::move(table)), m_file(std::move(file)), m_about(std::move(about)) {}
 
   int16_t Integer(std::string_view column) const;
+  // A key column that places the row (a line or channel order): a 16-bit
+  // number that must also be whole, since the place of 1.5 is no line.
+  int16_t Order(std::string_view column) const;
   int32_t Long(std::string_view column) const;
   float Single(std::string_view column) const;
   double Date(std::string_view column) const;
   std::string Text(std::string_view column) const;
 
  private:
+  // What about says of the row, followed by ": ", or "".
+  std::string About() const;
   void CheckNotNull(std::string_view column) const;
   // Reads a number of the column with read; fits names the target's range.
   template <class Read>

@@ -39,13 +39,15 @@ std::string SampleLabel(int16_t row) {
 }
 
 // "Sample  12 Basalt, line  7, channel  1 (Si ka)": the place of a value
-// read; a line or channel not known yet (0) is left out.
+// read ("(O)" for a specified element); a line or channel not known yet
+// (0) is left out.
 std::string PlaceLabel(int16_t row, const SampleRecord& sample, int line, int chan) {
   std::string text = SampleLabel(row);
   if (line >= 1 && line <= MAXROW) text += ", line " + NumText(sample.LineNumber[line]);
   if (chan >= 1 && chan <= MAXCHAN) {
-    text += ", channel " + NumText(static_cast<int16_t>(chan)) + " (" + sample.Symbol[chan] + " " +
-            sample.Xray[chan] + ")";
+    const std::string& xray = sample.Xray[chan];
+    text += ", channel " + NumText(static_cast<int16_t>(chan)) + " (" + sample.Symbol[chan] +
+            (xray.empty() ? "" : " " + xray) + ")";
   }
   return text;
 }
@@ -60,6 +62,18 @@ void CheckLine(const char* procedure, int16_t row, int l, const std::string& fil
   if (l < 1 || l > MAXROW) {
     Warn(procedure, SampleLabel(row) + " has an invalid sample row in " + file);
   }
+}
+
+// The element channels a sample row holds, by channel order.
+using HeldChannels = Array1<bool, MAXCHAN>;
+
+// Refuses a sample whose child rows cannot be placed in its record. Found
+// through the tables' indexes, such rows may be the work of a damaged
+// index: the engine's check of the tables read then names the damage.
+[[noreturn]] void RefusePlace(db::Database& database, const char* procedure, const char* table,
+                              const std::string& text) {
+  FileInfoCheckTables(database, procedure, {"Sample", "Element", "Line", table});
+  Warn(procedure, text);
 }
 
 void ReadHeader(const RowReader& row, SampleRecord& sample) {
@@ -141,14 +155,15 @@ void ReadLines(db::Database& database, int16_t row, const std::string& file, Sam
   read.Fill(false);
   for (; !rs.Eof(); rs.MoveNext()) {
     at = 0;
-    const int16_t l = r.Integer("LineOrder");
+    const int16_t l = r.Order("LineOrder");
     CheckLine("DataGetMDBSampleOnly", row, l, file);
     // Two lines at one place: their counts share the place's Count rows,
     // so neither line's counts can be told apart, and each would count as
     // a data line of its own in the averages.
     if (read[l]) {
-      Warn("DataGetMDBSampleOnly", SampleLabel(row) + " has two data lines at line order " +
-                                       NumTextPlain(static_cast<int64_t>(l)) + " in " + file);
+      RefusePlace(database, "DataGetMDBSampleOnly", "Line",
+                  SampleLabel(row) + " has two data lines at line order " +
+                      NumTextPlain(static_cast<int64_t>(l)) + " in " + file);
     }
     read[l] = true;
     sample.LineNumber[l] = r.Integer("Number");
@@ -163,6 +178,19 @@ void ReadLines(db::Database& database, int16_t row, const std::string& file, Sam
     sample.StagePositions(l, 2) = r.Single("StageY");
     sample.StagePositions(l, 3) = r.Single("StageZ");
     sample.StagePositions(l, 4) = r.Single("StageW");
+  }
+  // Every reader of the record takes the lines 1 to Datarows, and the
+  // counts, weight percents and scans of a line are found by its order:
+  // a line stored at another order would be left out of every plot.
+  for (int16_t l = 1; l <= MAXROW; ++l) {
+    if (read[l] && l > sample.Datarows) {
+      RefusePlace(database, "DataGetMDBSampleOnly", "Line",
+                  SampleLabel(row) + " has " + NumTextPlain(static_cast<int64_t>(sample.Datarows)) +
+                      " data lines whose line orders are not 1 to " +
+                      NumTextPlain(static_cast<int64_t>(sample.Datarows)) + " (line " +
+                      NumTextPlain(static_cast<int64_t>(sample.LineNumber[l])) + " at line order " +
+                      NumTextPlain(static_cast<int64_t>(l)) + ") in " + file);
+    }
   }
 }
 
@@ -183,50 +211,89 @@ void ReadMultiple(db::Database& database, int16_t row, const std::string& file,
   }
 }
 
-void ReadCounts(db::Database& database, int16_t row, const std::string& file,
-                SampleRecord& sample) {
-  db::Recordset rs =
-      database.Select("Count", {db::Eq("CountToRow", row)}, {}, db::RecordsetType::Snapshot);
+// Rows of the sample's values per data line and channel (Count, EDS), each
+// placed by its LineOrder and ElementOrder: whole numbers within range
+// that name a data line and a channel of the sample, each place held by
+// one row; store(r, l, c) then reads the row's values. With everyPlace,
+// every analysed channel (1 to LastElm) of every line must have its row:
+// a place without one would be read as no counts at all.
+template <class Store>
+void ReadPlacedRows(db::Database& database, const char* table, const char* key, int16_t row,
+                    const std::string& file, const HeldChannels& held, bool everyPlace,
+                    SampleRecord& sample, Store store) {
+  db::Recordset rs = database.Select(table, {db::Eq(key, row)}, {}, db::RecordsetType::Snapshot);
   int16_t line = 0, chan = 0;  // the place being read, once known
-  const RowReader r(rs, "Count", file, [&] { return PlaceLabel(row, sample, line, chan); });
+  const RowReader r(rs, table, file, [&] { return PlaceLabel(row, sample, line, chan); });
+  const auto refuse = [&](const std::string& text) {
+    RefusePlace(database, "DataGetMDBSample", table, text);
+  };
+  // Texts of a refusal, made only for one.
+  const auto rowOf = [&] { return std::string(" row of table ") + table; };
+  const auto in = [&] { return " in " + file; };
+  Matrix1<bool, MAXROW, MAXCHAN> placed;
+  placed.Fill(false);
   for (; !rs.Eof(); rs.MoveNext()) {
     line = chan = 0;
-    const int16_t c = r.Integer("ElementOrder");
-    const int16_t l = r.Integer("LineOrder");
+    const int16_t c = r.Order("ElementOrder");
+    const int16_t l = r.Order("LineOrder");
     CheckChannel("DataGetMDBSample", row, c, file);
     CheckLine("DataGetMDBSample", row, l, file);
+    // The rows are found through the key's index, which in a damaged file
+    // may point at another sample's rows.
+    if (const int16_t owner = r.Order(key); owner != row) {
+      refuse(SampleLabel(row) + " was given a" + rowOf() + " of sample row " + NumText(owner) +
+             in());
+    }
+    if (l > sample.Datarows) {
+      refuse(SampleLabel(row) + " has a" + rowOf() + " for line order " +
+             NumTextPlain(static_cast<int64_t>(l)) + in() + ", but no data line at that order");
+    }
     line = l;
+    if (!held[c]) {
+      refuse(PlaceLabel(row, sample, l, 0) + " has a" + rowOf() + " for channel " + NumText(c) +
+             in() + ", but no such channel");
+    }
     chan = c;
-    sample.OnCount(l, c) = r.Single("OnCount");
-    sample.HiCount(l, c) = r.Single("HiCount");
-    sample.LoCount(l, c) = r.Single("LoCount");
-    sample.OnCountTime(l, c) = r.Single("OnCountTime");
-    sample.HiCountTime(l, c) = r.Single("HiCountTime");
-    sample.LoCountTime(l, c) = r.Single("LoCountTime");
-    if (VersionAbove(2.44f)) sample.UnknownCountFactor(l, c) = r.Single("UnknownCountFactor");
-    if (VersionAbove(4.0f)) sample.UnknownMaxCount(l, c) = r.Long("UnknownMaxCount");
-    if (VersionAbove(5.01f)) {
-      sample.OnBeamCountsArray(l, c) = BeamFromStored(r.Single("OnBeamCountsArray"));
+    if (placed(l, c))
+      refuse(PlaceLabel(row, sample, l, c) + " has two rows of table " + table + in());
+    placed(l, c) = true;
+    store(r, l, c);
+  }
+  if (!everyPlace) return;
+  for (int16_t l = 1; l <= sample.Datarows; ++l) {
+    for (int16_t c = 1; c <= sample.LastElm; ++c) {
+      if (held[c] && !placed(l, c))
+        refuse(PlaceLabel(row, sample, l, c) + " has no" + rowOf() + in());
     }
   }
 }
 
-void ReadEDS(db::Database& database, int16_t row, const std::string& file, SampleRecord& sample) {
+void ReadCounts(db::Database& database, int16_t row, const std::string& file,
+                const HeldChannels& held, SampleRecord& sample) {
+  ReadPlacedRows(database, "Count", "CountToRow", row, file, held, true, sample,
+                 [&](const RowReader& r, int16_t l, int16_t c) {
+                   sample.OnCount(l, c) = r.Single("OnCount");
+                   sample.HiCount(l, c) = r.Single("HiCount");
+                   sample.LoCount(l, c) = r.Single("LoCount");
+                   sample.OnCountTime(l, c) = r.Single("OnCountTime");
+                   sample.HiCountTime(l, c) = r.Single("HiCountTime");
+                   sample.LoCountTime(l, c) = r.Single("LoCountTime");
+                   if (VersionAbove(2.44f))
+                     sample.UnknownCountFactor(l, c) = r.Single("UnknownCountFactor");
+                   if (VersionAbove(4.0f)) sample.UnknownMaxCount(l, c) = r.Long("UnknownMaxCount");
+                   if (VersionAbove(5.01f)) {
+                     sample.OnBeamCountsArray(l, c) = BeamFromStored(r.Single("OnBeamCountsArray"));
+                   }
+                 });
+}
+
+void ReadEDS(db::Database& database, int16_t row, const std::string& file, const HeldChannels& held,
+             SampleRecord& sample) {
   sample.WeightPercent.ReDim(MAXROW, MAXCHAN);
-  db::Recordset rs =
-      database.Select("EDS", {db::Eq("EDSToRow", row)}, {}, db::RecordsetType::Snapshot);
-  int16_t line = 0, chan = 0;  // the place being read, once known
-  const RowReader r(rs, "EDS", file, [&] { return PlaceLabel(row, sample, line, chan); });
-  for (; !rs.Eof(); rs.MoveNext()) {
-    line = chan = 0;
-    const int16_t c = r.Integer("ElementOrder");
-    const int16_t l = r.Integer("LineOrder");
-    CheckChannel("DataGetMDBSample", row, c, file);
-    CheckLine("DataGetMDBSample", row, l, file);
-    line = l;
-    chan = c;
-    sample.WeightPercent(l, c) = r.Single("WeightPercent");
-  }
+  ReadPlacedRows(database, "EDS", "EDSToRow", row, file, held, false, sample,
+                 [&](const RowReader& r, int16_t l, int16_t c) {
+                   sample.WeightPercent(l, c) = r.Single("WeightPercent");
+                 });
 }
 
 // Scan points are kept per line and channel: each list grows to the
@@ -245,25 +312,15 @@ void ReadScans(db::Database& database, int16_t row, const std::string& file, Sam
       database.Select("Inte", {db::Eq("InteToRow", row)}, {}, db::RecordsetType::Snapshot);
   int16_t line = 0, chan = 0;  // the place being read, once known
   const RowReader r(rs, "Inte", file, [&] { return PlaceLabel(row, sample, line, chan); });
-  Array1<int8_t, MAXROW> lineKnown;  // 1 a data line of the row, -1 none, 0 not asked yet
-  lineKnown.Fill(0);
   for (; !rs.Eof(); rs.MoveNext()) {
     line = chan = 0;
     const int16_t c = r.Integer("InteElementOrder");
     const int16_t l = r.Integer("InteLineOrder");
     const int16_t k = r.Integer("InteInteOrder");
-    // A scan belongs to one of the sample's data lines and analysed
-    // channels. Line orders may have gaps, so a line order above Datarows
-    // can still be one of its lines: the Line table says.
+    // A scan belongs to one of the sample's data lines (its orders run 1
+    // to Datarows) and analysed channels.
     CheckChannel("DataGetMDBSample", row, c <= sample.LastElm ? c : 0, file);
-    CheckLine("DataGetMDBSample", row, l, file);
-    if (lineKnown[l] == 0) {
-      db::Recordset line =
-          database.Select("Line", {db::Eq("LineToRow", row), db::Eq("LineOrder", l)}, {},
-                          db::RecordsetType::Snapshot);
-      lineKnown[l] = line.Eof() ? -1 : 1;
-    }
-    if (lineKnown[l] < 0) CheckLine("DataGetMDBSample", row, 0, file);
+    CheckLine("DataGetMDBSample", row, l <= sample.Datarows ? l : 0, file);
     if (k < 1) {
       Warn("DataGetMDBSample", SampleLabel(row) + " has an invalid sample increment in " + file);
     }
@@ -366,8 +423,13 @@ void DeriveFlags(SampleRecord& sample) {
 
 }  // namespace
 
-void DataGetMDBSampleOnly(int16_t row, SampleRecord& sample) {
-  Trap("DataGetMDBSampleOnly", [&] {
+namespace {
+
+// DataGetMDBSampleOnly, which also says which channels the row holds.
+HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
+  return Trap("DataGetMDBSampleOnly", [&] {
+    HeldChannels held;
+    held.Fill(false);
     if (row == 0) Warn("DataGetMDBSampleOnly", "Sample row is zero");
     InitSample(sample);
     const std::string file = ProbeFileOrWarn("DataGetMDBSampleOnly");
@@ -388,10 +450,11 @@ void DataGetMDBSampleOnly(int16_t row, SampleRecord& sample) {
       const RowReader r(rs, "Element", file, [&] { return PlaceLabel(row, sample, 0, at); });
       for (; !rs.Eof(); rs.MoveNext()) {
         at = 0;
-        const int16_t c = r.Integer("ElementOrder");
+        const int16_t c = r.Order("ElementOrder");
         CheckChannel("DataGetMDBSampleOnly", row, c, file);
         at = c;
         ReadChannel(r, c, sample);
+        held[c] = true;
       }
     }
     ReadLines(database, row, file, sample);
@@ -399,19 +462,24 @@ void DataGetMDBSampleOnly(int16_t row, SampleRecord& sample) {
       ReadMultiple(database, row, file, sample);
     }
     database.Close();
+    return held;
   });
 }
 
+}  // namespace
+
+void DataGetMDBSampleOnly(int16_t row, SampleRecord& sample) { ReadSampleOnly(row, sample); }
+
 void DataGetMDBSample(int16_t row, SampleRecord& sample) {
   Trap("DataGetMDBSample", [&] {
-    DataGetMDBSampleOnly(row, sample);
+    const HeldChannels held = ReadSampleOnly(row, sample);
     sample.CorData.ReDim(MAXROW, MAXCHAN1);
     sample.BgdData.ReDim(MAXROW, MAXCHAN1);
 
     const std::string file = Services().ProbeDataFile;
     db::Database database = OpenProbeFile(file, true);
-    ReadCounts(database, row, file, sample);
-    if (IsSet(sample.EDSWeightPercentsFlag)) ReadEDS(database, row, file, sample);
+    ReadCounts(database, row, file, held, sample);
+    if (IsSet(sample.EDSWeightPercentsFlag)) ReadEDS(database, row, file, held, sample);
     if (VersionAbove(kScanVersion)) ReadScans(database, row, file, sample);
     database.Close();
 

@@ -178,6 +178,43 @@ TEST_F(OrvaneFixture, AverageModeGivesOnePointPerRowAtTheMeanIntensity) {
     EXPECT_NEAR(graph.points[i].y / HandMgRate(i < 2 ? 200000 : kMg72), 1.0, 1e-5);
 }
 
+// Standard 72's Mg lines at +3e38 and -3e38 cps (no dead time; line 2's
+// background rates of 3e38 under an empty peak): their mean is 0, but
+// their standard deviation, 4.2e38, does not fit a 32-bit number, so the
+// sample's average fails. In average mode that average is the point: the
+// plot stops with its error, and no point at 0 stands for it.
+TEST_F(OrvaneFixture, AnAverageThatFailsStopsTheAveragePlotWithItsError) {
+  {
+    db::Database d = db::Database::Open(folder.Path("run.MDB"), false, false);
+    const auto store = [&](const char* table, const db::Criteria& where,
+                           const std::vector<std::pair<const char*, float>>& values) {
+      db::Recordset rs = d.Select(table, where);
+      ASSERT_FALSE(rs.Eof());
+      rs.Edit();
+      for (const auto& [column, value] : values) rs.Set(column, value);
+      rs.Update();
+    };
+    store("Element", {db::Eq("ElementToRow", 4), db::Eq("ElementOrder", 1)}, {{"DeadTime", 0.0f}});
+    store("Count", {db::Eq("CountToRow", 4), db::Eq("LineOrder", 1), db::Eq("ElementOrder", 1)},
+          {{"OnCount", 3e38f}, {"OnCountTime", 1.0f}});
+    store("Count", {db::Eq("CountToRow", 4), db::Eq("LineOrder", 2), db::Eq("ElementOrder", 1)},
+          {{"OnCount", 0.0f},
+           {"HiCount", 3e38f},
+           {"LoCount", 3e38f},
+           {"HiCountTime", 1.0f},
+           {"LoCountTime", 1.0f}});
+  }
+  OrvaneLoad(state);
+  Select("Mg ka 5 TAP 15");
+  ExpectError(
+      [&] {
+        OrvaneSave(state, graph,
+                   {.CheckUseAverageOfSample = true, .CheckUseUncorrectedIntensities = true});
+      },
+      "MathCountAverage", "Overflow", MsgKind::Error);
+  EXPECT_TRUE(graph.points.empty());
+}
+
 TEST_F(OrvaneFixture, CorrectedPointsAreTheRateTimesTheStandardsFactorFromTheEngine) {
   // Each standard's factor from the engine directly, under a table of
   // correction presets: its composition against the same engine's
@@ -718,9 +755,7 @@ std::vector<std::tuple<float, float, std::string>> FreshPlot(int k,
 
 // Runs a command of other programs (the sqlite3 shell, touch, cp) through
 // the shell; the test's own paths only.
-void Shell(const std::string& command) {
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 class OrvaneKept;
 struct KeptChange {

@@ -259,6 +259,34 @@ TEST_F(ConcurrentAccess, AColumnAnotherProgramAddsAfterAReadScopeIsSeenAfterIt) 
   EXPECT_EQ(again.GetInteger("extra"), 7);
 }
 
+// Outside a scope a handle keeps no columns: each read asks the file, so a
+// column another program adds between two reads of one handle is seen by
+// the second.
+TEST_F(ConcurrentAccess, AHandleOutsideAReadScopeSeesAColumnAddedBetweenItsReads) {
+  Database d = Database::Open(path, false, true);
+  ASSERT_EQ(d.Select("Item", {db::Eq("Number", 1)}).Columns().size(), 2u);
+  RunShell(path, "ALTER TABLE Item ADD COLUMN Extra SMALLINT; UPDATE Item SET Extra = 7");
+  Recordset after = d.Select("Item", {db::Eq("Number", 1)});
+  ASSERT_EQ(after.Columns().size(), 3u);
+  EXPECT_EQ(after.GetInteger("Extra"), 7);
+}
+
+// A file in write-ahead-log mode opened exclusively for reading outside a
+// scope: a writer can commit meanwhile (the log lets it), so the handle
+// reads inside one read transaction of its own, and every read through it
+// sees the state of its first, as the lock of a file in the rollback
+// journal's mode would keep it.
+TEST_F(ConcurrentAccess, AnExclusiveReadOfALoggedFileSeesOneStateWhileAnotherProgramCommits) {
+  RunShell(path, "PRAGMA journal_mode = WAL");
+  Database d = Database::Open(path, true, true);
+  ASSERT_EQ(d.Count("Item"), 1);
+  RunShell(path, "INSERT INTO Item (Number, Name) VALUES (2, 'two')");
+  EXPECT_EQ(d.Count("Item"), 1);
+  EXPECT_EQ(d.Select("Item", {db::Eq("Number", 2)}).RecordCount(), 0);
+  d.Close();
+  EXPECT_EQ(Count(), 2);
+}
+
 TEST_F(ConcurrentAccess, AWriteInsideAReadScopeEndsTheScopesReadOfThatFile) {
   const ShortBusyTimeout shortWait(300);
   const db::ReadScope read;

@@ -95,6 +95,13 @@ TEST_F(HostileCells, ValuesThatAreNoNumberOfTheirFieldNameTheSampleTheFieldAndTh
       {"UPDATE Count SET LoCount = '12,5' WHERE " + where, "DataGetMDBSample",
        "Sample  1 Olivine grain 1, line  8, channel  2 (Fe ka): LoCount \"12,5\" is not a number "
        "(Type mismatch, table Count in %)"},
+      // A Null count, and a NaN one, which the engine stores as Null.
+      {"UPDATE Count SET OnCount = NULL WHERE " + where, "DataGetMDBSample",
+       "Sample  1 Olivine grain 1, line  8, channel  2 (Fe ka): Invalid use of Null (column "
+       "OnCount of table Count in %)"},
+      {"UPDATE Count SET HiCount = 9e999 - 9e999 WHERE " + where, "DataGetMDBSample",
+       "Sample  1 Olivine grain 1, line  8, channel  2 (Fe ka): Invalid use of Null (column "
+       "HiCount of table Count in %)"},
       {"UPDATE Count SET ElementOrder = 70000 WHERE " + where, "DataGetMDBSample",
        "Sample  1 Olivine grain 1: ElementOrder 70000 does not fit a 16-bit whole number "
        "(Overflow, table Count in %)"},

@@ -58,6 +58,7 @@ TEST_F(OldFiles, AnUnknownsLastCountTimesComeFromItsLastLine) {
     run.AddLine(1, 1, 1, -1, 20, 20, 46000.0);
     run.AddLine(1, 2, 2, -1, 20, 20, 46000.1);
     run.AddCount(1, 1, 1, 100, 5, 5, 10, 5, 5, {{"UnknownCountFactor", 2.0f}});
+    run.AddCount(1, 1, 2, 100, 5, 5, 10, 5, 5, {{"UnknownCountFactor", 2.0f}});
     run.AddCount(1, 2, 1, 100, 5, 5, 30, 16, 14, {{"UnknownCountFactor", 2.0f}});
     // The last line of the second channel kept no count factor.
     run.AddCount(1, 2, 2, 100, 5, 5, 20, 10, 10, {{"UnknownCountFactor", 0.0f}});

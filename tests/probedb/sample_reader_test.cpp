@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -180,14 +182,15 @@ class BrokenRows : public ProbeDbTest {
     ProbeDbTest::SetUp();
     path = folder.Path("broken.MDB");
   }
-  // A run of one unknown (number 12, "Basalt") with one Si channel, with
-  // the given extra rows.
+  // A run of one unknown (number 12, "Basalt") with one Si channel and one
+  // line, with the given extra rows, then the line's counts of the channel.
   void Write(const std::function<void(FixtureRun&)>& extra, float version = 6.09f) {
     FixtureRun run(path, version);
     run.AddSample(1, 12, 1, 2, "Basalt");
     run.AddChannel(1, 1, "Si", "ka", 0, "TAP");
     run.AddLine(1, 1, 1, -1, 20.0f, 20.0f, 46000.0);
     extra(run);
+    run.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
     run.Close();
     OpenRun(path);
   }
@@ -275,11 +278,14 @@ TEST_F(BrokenRows, TwoDataLinesAtOneLineOrderRefuseTheSample) {
   ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSampleOnly", text, MsgKind::Warning);
 }
 
-// Line orders 1 and 3 (the line at 2 deleted from the file): Datarows is 2,
-// and a scan of the line at order 3 is still one of the sample's lines.
-TEST_F(BrokenRows, AScanOfALineAboveDatarowsIsReadWhenLineOrdersHaveGaps) {
+// Line orders 1 and 3 (the line at 2 deleted from the file), with counts
+// and a scan at both: every reader takes the lines 1 to Datarows (2), so
+// the line at 3 would be in no plot. The sample is refused, naming the
+// line left out; another sample of the run still reads.
+TEST_F(BrokenRows, LineOrdersWithAGapRefuseTheSampleNamingTheLineLeftOut) {
   Write([](FixtureRun& r) {
     r.AddLine(1, 3, 3, -1, 20.0f, 20.0f, 46000.2);
+    r.AddCount(1, 3, 1, 1000, 10, 10, 10, 10, 10);
     r.Add("Inte", {{"InteToRow", 1},
                    {"InteLineOrder", 3},
                    {"InteElementOrder", 1},
@@ -287,19 +293,28 @@ TEST_F(BrokenRows, AScanOfALineAboveDatarowsIsReadWhenLineOrdersHaveGaps) {
                    {"IntePositions", 100.0f},
                    {"InteIntensities", 7.0f},
                    {"InteCountTimes", 2.0f}});
+    r.AddSample(2, 13, 1, 2, "Gabbro");
+    r.AddChannel(2, 1, "Si", "ka", 0, "TAP");
+    r.AddLine(2, 1, 4, -1, 20.0f, 20.0f, 46000.3);
+    r.AddCount(2, 1, 1, 2000, 10, 10, 10, 10, 10);
   });
   FlagTheChannelIntegrated();
-  DataGetMDBSample(1, sample);
-  EXPECT_EQ(sample.Datarows, 2);
-  EXPECT_EQ(sample.LineNumber[3], 3);
-  EXPECT_EQ(sample.InteNumberofPoints(3, 1), 1);
-  EXPECT_FLOAT_EQ(sample.InteIntensities(3, 1)[1], 7.0f);
+  const std::string text =
+      "Sample  12 Basalt has 2 data lines whose line orders are not 1 to 2 (line 3 at line order "
+      "3) in " +
+      path;
+  ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSampleOnly", text, MsgKind::Warning);
+  DataGetMDBSample(2, sample);
+  EXPECT_EQ(sample.Datarows, 1);
+  EXPECT_FLOAT_EQ(sample.OnCount(1, 1), 2000.0f);
 }
 
-TEST_F(BrokenRows, ANullNumberNamesItsTableAndColumn) {
+TEST_F(BrokenRows, ANullNumberNamesItsPlaceTableAndColumn) {
   Write([](FixtureRun& r) { r.AddCount(1, 1, 1, 1, 1, 1, 1, 1, 1, {{"HiCount", db::Value()}}); });
   ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSample",
-              "Invalid use of Null (column HiCount of table Count in " + path + ")",
+              "Sample  12 Basalt, line  1, channel  1 (Si ka): Invalid use of Null (column "
+              "HiCount of table Count in " +
+                  path + ")",
               MsgKind::Error);
 }
 
@@ -340,6 +355,8 @@ TEST_F(BrokenRows, AnyNonZeroFlagOrBackgroundCodeCountsAsSet) {
   run.AddChannel(1, 1, "Si", "ka", 0, "TAP", {{"BackgroundType", 2}});
   run.AddChannel(1, 2, "Al", "ka", 0, "TAP", {{"BackgroundType", 1}});
   run.AddLine(1, 1, 1, 1, 20.0f, 20.0f, 46000.0);  // a status of 1, not -1
+  run.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
+  run.AddCount(1, 1, 2, 1000, 10, 10, 10, 10, 10);
   run.Close();
   OpenRun(path);
   EXPECT_EQ(SampleList().SampleNoGoodData[1], kFalse);
@@ -360,6 +377,161 @@ TEST_F(BrokenRows, OnlySpecifiedElementsLeaveNoAnalysedChannel) {
   EXPECT_EQ(sample.LastElm, 0);
   EXPECT_EQ(sample.LastChan, 2);
   EXPECT_EQ(sample.AllMANFlag, kTrue);
+}
+
+// The counts of a sample are placed by line order and channel order. A
+// place the reader cannot fill as the file means it (no row, two rows, an
+// order that is no whole number, a line or channel the sample does not
+// have) would plot zeros or the wrong row's counts: the sample is refused,
+// naming the place, when it is read, and the run's other samples still
+// read. Sample 12 Basalt holds lines 1 and 2 (numbers 1 and 2) of Si ka,
+// Fe ka and specified O; its counts are those of Si and Fe on both lines.
+struct CountPlace {
+  std::string what;
+  std::string sql;  // run on the file past the program
+  const char* title;
+  MsgKind kind;
+  std::string text;  // "%" stands for the path
+};
+void PrintTo(const CountPlace& c, std::ostream* os) { *os << c.what; }
+
+class CountPlaces : public ProbeDbTest, public ::testing::WithParamInterface<CountPlace> {
+ protected:
+  void SetUp() override {
+    ProbeDbTest::SetUp();
+    path = folder.Path("places.MDB");
+    FixtureRun run(path, 6.09f);
+    run.AddSample(1, 12, 1, 2, "Basalt");
+    run.AddChannel(1, 1, "Si", "ka", 1, "TAP");
+    run.AddChannel(1, 2, "Fe", "ka", 2, "LIF");
+    run.AddChannel(1, 3, "O", "", 0, "");
+    for (int16_t l = 1; l <= 2; ++l) {
+      run.AddLine(1, l, l, -1, 20.0f, 20.0f, 46000.0 + l);
+      for (int16_t c = 1; c <= 2; ++c) run.AddCount(1, l, c, 1000.0f * c + l, 10, 10, 10, 10, 10);
+    }
+    run.AddSample(2, 13, 1, 2, "Gabbro");
+    run.AddChannel(2, 1, "Si", "ka", 1, "TAP");
+    run.AddLine(2, 1, 3, -1, 20.0f, 20.0f, 46001.0);
+    run.AddCount(2, 1, 1, 2500.0f, 10, 10, 10, 10, 10);
+    run.Close();
+  }
+  std::string path;
+};
+
+TEST_P(CountPlaces, ThatCannotBeFilledRefuseTheSampleNamingThePlace) {
+  ASSERT_EQ(ExecDirect(path, GetParam().sql.c_str()), SQLITE_OK);
+  OpenRun(path);
+  std::string text = GetParam().text;
+  text.replace(text.find('%'), 1, path);
+  SampleRecord sample;
+  ExpectError([&] { DataGetMDBSample(1, sample); }, GetParam().title, text, GetParam().kind);
+  SampleRecord other;
+  DataGetMDBSample(2, other);
+  EXPECT_FLOAT_EQ(other.OnCount(1, 1), 2500.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountPlaces,
+    ::testing::Values(
+        CountPlace{"a line and channel without counts",
+                   "DELETE FROM Count WHERE CountToRow = 1 AND LineOrder = 2 AND ElementOrder = 2",
+                   "DataGetMDBSample", MsgKind::Warning,
+                   "Sample  12 Basalt, line  2, channel  2 (Fe ka) has no row of table Count in %"},
+        CountPlace{"a line without counts",
+                   "DELETE FROM Count WHERE CountToRow = 1 AND LineOrder = 1", "DataGetMDBSample",
+                   MsgKind::Warning,
+                   "Sample  12 Basalt, line  1, channel  1 (Si ka) has no row of table Count in %"},
+        CountPlace{"counts moved to a sample the run does not hold",
+                   "UPDATE Count SET CountToRow = 99 WHERE CountToRow = 1 AND LineOrder = 2 AND "
+                   "ElementOrder = 1",
+                   "DataGetMDBSample", MsgKind::Warning,
+                   "Sample  12 Basalt, line  2, channel  1 (Si ka) has no row of table Count in %"},
+        CountPlace{
+            "two rows of one place",
+            "INSERT INTO Count SELECT * FROM Count WHERE CountToRow = 1 AND LineOrder = 1 "
+            "AND ElementOrder = 2",
+            "DataGetMDBSample", MsgKind::Warning,
+            "Sample  12 Basalt, line  1, channel  2 (Fe ka) has two rows of table Count in %"},
+        CountPlace{"line order 1.5",
+                   "UPDATE Count SET LineOrder = 1.5 WHERE CountToRow = 1 AND LineOrder = 1 AND "
+                   "ElementOrder = 1",
+                   "DataGetMDBSample", MsgKind::Error,
+                   "Sample  12 Basalt: LineOrder 1.5 is not a whole number (table Count in %)"},
+        CountPlace{"element order 1.6",
+                   "UPDATE Count SET ElementOrder = 1.6 WHERE CountToRow = 1 AND LineOrder = 2 AND "
+                   "ElementOrder = 1",
+                   "DataGetMDBSample", MsgKind::Error,
+                   "Sample  12 Basalt: ElementOrder 1.6 is not a whole number (table Count in %)"},
+        CountPlace{"a line order of a data line 1.5",
+                   "UPDATE Line SET LineOrder = 1.5 WHERE LineToRow = 1 AND LineOrder = 1",
+                   "DataGetMDBSampleOnly", MsgKind::Error,
+                   "Sample  12 Basalt: LineOrder 1.5 is not a whole number (table Line in %)"},
+        CountPlace{"counts of a line the sample does not have",
+                   "INSERT INTO Count (CountToRow, LineOrder, ElementOrder, OnCount) VALUES (1, 3, "
+                   "1, 5)",
+                   "DataGetMDBSample", MsgKind::Warning,
+                   "Sample  12 Basalt has a row of table Count for line order 3 in %, but no data "
+                   "line at that order"},
+        CountPlace{
+            "counts of a channel the sample does not have",
+            "INSERT INTO Count (CountToRow, LineOrder, ElementOrder, OnCount) VALUES (1, 2, "
+            "4, 5)",
+            "DataGetMDBSample", MsgKind::Warning,
+            "Sample  12 Basalt, line  2 has a row of table Count for channel  4 in %, but no "
+            "such channel"},
+        CountPlace{"an EDS weight percent of a channel the sample does not have",
+                   "UPDATE Sample SET EDSWeightPercentsFlags = -1 WHERE RowOrder = 1;"
+                   "INSERT INTO EDS (EDSToRow, LineOrder, ElementOrder, WeightPercent) VALUES (1, "
+                   "1, 5, 20)",
+                   "DataGetMDBSample", MsgKind::Warning,
+                   "Sample  12 Basalt, line  1 has a row of table EDS for channel  5 in %, but no "
+                   "such channel"},
+        CountPlace{"two EDS weight percents of one place",
+                   "UPDATE Sample SET EDSWeightPercentsFlags = -1 WHERE RowOrder = 1;"
+                   "INSERT INTO EDS (EDSToRow, LineOrder, ElementOrder, WeightPercent) VALUES (1, "
+                   "2, 3, 20), (1, 2, 3, 30)",
+                   "DataGetMDBSample", MsgKind::Warning,
+                   "Sample  12 Basalt, line  2, channel  3 (O) has two rows of table EDS in %"}),
+    NameBy([](const CountPlace& c) { return c.what; }));
+
+// One byte of the index that finds a sample's counts changed, as a failing
+// disk changes it: the key of one entry no longer names its row's sample.
+// The engine's quick check at opening does not compare an index with its
+// table, so the run opens; the sample whose counts the index lost is then
+// refused as a damaged file, never read as a sample without those counts.
+TEST_F(CountPlaces, AByteFlippedInTheIndexOfTheCountsRefusesTheSampleAsDamaged) {
+  const int root = static_cast<int>(
+      QueryNumber(path, "SELECT rootpage FROM sqlite_master WHERE name = 'Count_Count Rows'"));
+  ASSERT_GT(root, 1);
+  const int pageSize = static_cast<int>(QueryNumber(path, "PRAGMA page_size"));
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  std::vector<unsigned char> page(static_cast<std::size_t>(pageSize));
+  file.seekg(static_cast<std::streamoff>(root - 1) * pageSize);
+  file.read(reinterpret_cast<char*>(page.data()), pageSize);
+  // A leaf page of an index (type 10) holding the five entries: the first
+  // cell, in key order, is an entry of sample row 1. A cell is its payload
+  // size, then the record's header: its size and a serial type per value,
+  // the key's first. The key 1 is stored as serial type 9, the constant 1;
+  // its lowest bit flipped makes it 8, the constant 0: sample row 0, none.
+  ASSERT_EQ(page[0], 10);
+  ASSERT_EQ(page[3] << 8 | page[4], 5);
+  const std::size_t keyType = static_cast<std::size_t>(page[8] << 8 | page[9]) + 2;
+  ASSERT_EQ(page[keyType], 9);
+  page[keyType] ^= 1;
+  file.seekp(static_cast<std::streamoff>(root - 1) * pageSize);
+  file.write(reinterpret_cast<const char*>(page.data()), pageSize);
+  file.close();
+
+  OpenRun(path);
+  SampleRecord sample;
+  try {
+    DataGetMDBSample(1, sample);
+    ADD_FAILURE() << "read";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "DataGetMDBSample");
+    EXPECT_TRUE(e.Text().starts_with("Database " + path + " is damaged: ")) << e.Text();
+    EXPECT_NE(e.Text().find("Count_Count Rows"), std::string::npos) << e.Text();
+  }
 }
 
 // A damaged or hand-edited file may have lost the unique indexes that keep
