@@ -34,6 +34,7 @@
 #include "probedb/sample_writer.h"
 #include "probedb/standard_db.h"
 #include "probedb/transaction.h"
+#include "startup/condition_ranges.h"
 #include "startup/free_format.h"
 #include "startup/ini_file.h"
 #include "startup/instrument.h"
@@ -305,11 +306,9 @@ class Parser {
   void Conditions() {
     Expect(5, "conditions <take-off> <kV> <beam> <beam size>");
     SampleRecord& s = BeforeLines("conditions");
-    s.TakeOff = Number(1, "take-off angle", "0 to 90 (both excluded)");
-    if (!(s.TakeOff > 0 && s.TakeOff < 90)) {
-      Refuse("take-off angle \"" + MessageExcerpt(m_fields[1]) +
-             "\" is outside 0 to 90 (both excluded)");
-    }
+    s.TakeOff = Number(1, "take-off angle", TakeOffRangeText());
+    if (!TakeOffInRange(s.TakeOff))
+      Refuse(TakeOffOutsideText("\"" + MessageExcerpt(m_fields[1]) + "\""));
     s.KiloVolts = InSettingRange(2, "beam energy", "KiloVolts");
     s.BeamCurrent = InSettingRange(3, "beam current", "BeamCurrent");
     s.BeamSize = InSettingRange(4, "beam size", "BeamSize");
