@@ -193,7 +193,7 @@ Flag UpdateChangedSample(const SampleRecord& sample) {
 void UpdateAnalyze(ZAFEngine& engine, AnalysisRecord& analysis, SampleRecord& sample,
                    SampleRecord& stdsample) {
   Trap("UpdateAnalyze", [&] {
-    CheckTakeOffAngles("UpdateAnalyze", sample);
+    CheckSampleConditions("UpdateAnalyze", sample);
     AnalyzeInitAnalysis(analysis);
     DataMAN(1, sample);
 

@@ -21,6 +21,7 @@
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/standard_db.h"
+#include "startup/condition_ranges.h"
 
 namespace orvane {
 
@@ -87,16 +88,17 @@ bool UsesAlphaFactors(const char* procedure) {
   return CorrectionPathOf(RunState().CorrectionFlag, procedure) == CorrectionPath::AlphaFactors;
 }
 
-void CheckTakeOffAngles(const char* procedure, const SampleRecord& sample) {
-  const auto check = [&](float angle, const std::string& where) {
-    if (angle == 0.0f || (angle > 0.0f && angle <= 90.0f)) return;
-    Warn(procedure, "Sample " + NumText(sample.Number) + " " + sample.Name + where +
-                        ": the take-off angle " + NumTextPlain(angle) +
-                        " is not above 0 and at most 90 degrees");
+void CheckSampleConditions(const char* procedure, const SampleRecord& sample) {
+  const auto check = [&](float takeOff, float kiloVolts, const std::string& where) {
+    const std::string sampleText = "Sample " + NumText(sample.Number) + " " + sample.Name + where;
+    if (takeOff != 0.0f && !TakeOffInRange(takeOff))
+      Warn(procedure, sampleText + ": " + TakeOffOutsideText(NumTextPlain(takeOff)));
+    if (kiloVolts != 0.0f && !KiloVoltsInRange(kiloVolts))
+      Warn(procedure, sampleText + ": " + KiloVoltsOutsideText(NumTextPlain(kiloVolts)));
   };
-  check(sample.TakeOff, "");
+  check(sample.TakeOff, sample.KiloVolts, "");
   for (int16_t c = 1; c <= sample.LastChan; ++c)
-    check(sample.TakeOffArray[c],
+    check(sample.TakeOffArray[c], sample.KiloVoltsArray[c],
           ", channel " + NumText(c) + " (" + sample.Symbol[c] + " " + sample.Xray[c] + ")");
 }
 
@@ -104,7 +106,7 @@ void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
                      AnalysisRecord& analysis, const SampleRecord& sample,
                      SampleRecord& stdsample) {
   Trap("UpdateCalculate", [&] {
-    CheckTakeOffAngles("UpdateCalculate", sample);
+    CheckSampleConditions("UpdateCalculate", sample);
     const CorrectionPath path = CorrectionPathOf(RunState().CorrectionFlag, "UpdateCalculate");
     if (path == CorrectionPath::AlphaFactors) {
       UpdateCalculateUpdateStandard(stdnumber, sample, stdsample);

@@ -45,12 +45,14 @@ constexpr bool IsAlphaFactorMethod(int16_t correctionFlag) {
 // flag is CorrectionPathOf's warning, titled procedure.
 bool UsesAlphaFactors(const char* procedure);
 
-// Refuses a sample whose take-off angle (its own or a channel's; 0 means the
-// default) is not above 0 and at most 90 degrees, naming the sample, the
-// channel and the angle: the matrix correction divides by its sine and
-// takes logarithms of path lengths through it. The warning is titled
-// procedure.
-void CheckTakeOffAngles(const char* procedure, const SampleRecord& sample);
+// Refuses a sample whose take-off angle or beam energy (its own or a
+// channel's; 0 means the default) is outside the settings file's range for
+// it (startup/condition_ranges.h), naming the sample, the channel and the
+// value: the matrix correction divides by the angle's sine, takes
+// logarithms of path lengths through it and raises the overvoltage to
+// powers that no 32-bit number holds beyond such energies. The warning is
+// titled procedure.
+void CheckSampleConditions(const char* procedure, const SampleRecord& sample);
 
 // The factors of standard stdnumber, at position stdindex of the run's
 // standard list, for the sample's channel set: its composition aligned by

@@ -16,7 +16,31 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A field between its double quotes, written so that it ends only at its
+// closing quote and the line only at its line end, whatever it holds (a run
+// may be named with a quote or a line break): a backslash is written \\, a
+// double quote \" and a control character (below 32, and 127) \x with its
+// two upper-case hex digits. Every other byte stands as it is, so a field
+// without these reads as before, and each escape reads back to the one
+// byte it stands for.
+std::string Quoted(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string field = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      field += '\\';
+      field += c;
+    } else if (u < 0x20 || u == 0x7F) {
+      field += "\\x";
+      field += kHex[u >> 4];
+      field += kHex[u & 0xF];
+    } else {
+      field += c;
+    }
+  }
+  return field + "\"";
+}
 
 std::string FolderOfFile(const std::string& path) {
   const std::filesystem::path p(path);

@@ -5,7 +5,10 @@
 // The graph data file is plain text, lines ended by "\r\n":
 //   line 1  seven quoted fields, one blank apart: the probe database's path,
 //           symbol, x-ray line, spectrometer, crystal, take-off and
-//           kilovolts of the condition stored with the plotted points;
+//           kilovolts of the condition stored with the plotted points; in a
+//           field a backslash stands as \\, a double quote as \" and a
+//           control character (a line break, a tab ...) as \x and its two
+//           hex digits, so the line is always one line of seven fields;
 //   line 2  the column heads "Wt%" (right-aligned in 8) and "Cps*ZAF";
 //   then    one line per graph point, weighting points included: x and y,
 //           each right-aligned in 8 and followed by one blank.

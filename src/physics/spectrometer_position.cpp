@@ -7,6 +7,7 @@
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/log.h"
+#include "common/message_excerpt.h"
 #include "common/misc_format.h"
 #include "common/misc_search.h"
 #include "common/misc_string.h"
@@ -60,14 +61,20 @@ std::string ChannelName(int16_t chan, const SampleRecord& sample) {
   return sample.Symbol[chan] + " " + sample.Xray[chan];
 }
 
-KevLambda KevLambdaOf(const std::string& symbol, std::string& xray, LineFile& lines) {
+// A refused symbol is quoted (cut short, control characters shown) and
+// followed by where, which says whose it is: " (Sample  12 Basalt, channel
+// 3)", or "" when the caller has no sample.
+KevLambda KevLambdaOf(const std::string& symbol, std::string& xray, LineFile& lines,
+                      const std::string& where = "") {
   return Trap("XrayGetKevLambda", [&] {
     const ElementTables& t = Tables();
     const int16_t z = ElementSymbolIndex(symbol);
-    if (z == 0) Warn("XrayGetKevLambda", "Invalid element symbol");
+    if (z == 0)
+      Warn("XrayGetKevLambda", "Invalid element symbol \"" + MessageExcerpt(symbol) + "\"" + where);
     if (Trim(xray).empty()) xray = t.DefaultXrays[z];
     const int16_t line = IPOS1(MAXRAY, xray, t.XraySymbols);
-    if (line == 0) Warn("XrayGetKevLambda", "Invalid xray symbol");
+    if (line == 0)
+      Warn("XrayGetKevLambda", "Invalid xray symbol \"" + MessageExcerpt(xray) + "\"" + where);
 
     const float e_eV = lines.Energy_eV(z, line);
     if (!(e_eV > 0))
@@ -81,7 +88,9 @@ float TheoreticalOf(int16_t chan, const SampleRecord& sample, LineFile& lines) {
   return Trap("XrayGetTheoritical", [&] {
     std::string symbol = sample.Symbol[chan];
     std::string xray = sample.Xray[chan];
-    const KevLambda line = KevLambdaOf(symbol, xray, lines);
+    const KevLambda line = KevLambdaOf(symbol, xray, lines,
+                                       " (Sample " + NumText(sample.Number) + " " + sample.Name +
+                                           ", channel " + NumText(chan) + ")");
 
     const float onPeak = sample.OnPeak[chan];
     const int16_t motor = sample.Motor[chan];

@@ -50,9 +50,11 @@ struct KevLambda {
 
 // The energy (keV) and wavelength (angstrom) of line xray of element
 // symbol. An empty xray is replaced by the element's default line, and the
-// caller's argument receives it. Refusals: "Invalid element symbol",
-// "Invalid xray symbol", and "No x-ray data found in " XLINE.DAT " for "
-// symbol " " xray when the file holds no energy for the line.
+// caller's argument receives it. Refusals: "Invalid element symbol" and
+// "Invalid xray symbol", each followed by the symbol in quotes (and, for a
+// channel's line, the sample and the channel), and "No x-ray data found in "
+// XLINE.DAT " for " symbol " " xray when the file holds no energy for the
+// line.
 KevLambda XrayGetKevLambda(const std::string& symbol, std::string& xray);
 
 // The theoretical on-peak position (motor units) of channel chan: the

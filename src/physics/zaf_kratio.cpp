@@ -15,6 +15,7 @@
 #include "common/service_settings.h"
 #include "physics/empirical.h"
 #include "physics/zaf_engine.h"
+#include "startup/condition_ranges.h"
 #include "startup/element_files.h"
 #include "startup/free_format.h"
 #include "startup/program_files.h"
@@ -88,18 +89,16 @@ void PutEmpiricalList(EmpList& list, const std::vector<EmpRecord>& records,
 
 // A number within the range the settings file accepts for the same
 // quantity as its default (key of the settings key table); the limits are
-// compared in 32-bit, so a value written exactly at one passes. With
-// belowHigh the upper limit itself is refused too.
-float SettingsRangedNumber(const std::string& field, const char* name, const char* key,
-                           bool belowHigh = false) {
+// compared in 32-bit, so a value written exactly at one passes.
+float SettingsRangedNumber(const std::string& field, const char* name, const char* key) {
   const IniKey* k = RangedSettingsKey(key);
   if (k == nullptr) Fail("KRatioParseLine", std::string("No range for ") + key);
   const auto value = ParseNumber(field);
   if (!value) Refuse(std::string("Invalid ") + name + " " + MessageExcerpt(field));
   const float lo = ToSingle(k->lo), hi = ToSingle(k->hi);
-  if (!(*value >= lo && *value <= hi) || (belowHigh && !(ToSingle(*value) < hi)))
+  if (!(*value >= lo && *value <= hi))
     Refuse(std::string("Invalid ") + name + " " + MessageExcerpt(field) + " (" + NumTextPlain(lo) +
-           " to " + (belowHigh ? "below " : "") + NumTextPlain(hi) + ")");
+           " to " + NumTextPlain(hi) + ")");
   return ToSingle(*value);
 }
 
@@ -228,8 +227,10 @@ KRatioTarget KRatioParseLine(const std::string& line) {
     target.line = IPOS1(MAXRAY, fields[1], Tables().XraySymbols);
     if (target.line == 0) Refuse("Invalid xray " + MessageExcerpt(fields[1]));
     target.kilovolts = SettingsRangedNumber(fields[2], "kilovolts", "KiloVolts");
-    // a take-off of 90 degrees would put the spectrometer along the beam
-    target.takeoff_deg = SettingsRangedNumber(fields[3], "takeoff", "Takeoff", true);
+    const auto takeoff = ParseNumber(fields[3]);
+    if (!takeoff) Refuse("Invalid takeoff " + MessageExcerpt(fields[3]));
+    if (!TakeOffInRange(*takeoff)) Refuse(TakeOffOutsideText(MessageExcerpt(fields[3])));
+    target.takeoff_deg = ToSingle(*takeoff);
 
     double sum = 0;
     for (const std::string& part : SplitOn(fields[4], ';')) {

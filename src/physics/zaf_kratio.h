@@ -58,7 +58,8 @@ class KRatioCalculator {
 // "Invalid <field> ..." titled "KRatioParseLine"; so are an element named
 // twice in the composition and a total above 1.0001, and kilovolts and a
 // take-off outside the ranges the settings file accepts for its defaults
-// (KiloVolts 1 to 100, Takeoff 1 to 90, the take-off below 90).
+// (KiloVolts 1 to 100, Takeoff 1 to 90: the take-off's refusal is
+// TakeOffOutsideText's, "take-off angle 95 is outside 1 to 90 degrees").
 KRatioTarget KRatioParseLine(const std::string& line);
 
 // Every record of the program folder's EMPMAC.DAT and EMPAPF.DAT

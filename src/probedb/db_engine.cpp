@@ -73,8 +73,14 @@ Connection::~Connection() {
   if (handle) sqlite3_close_v2(handle);
 }
 
+std::string EngineFileName(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  return "./" + path;
+}
+
 void OpenHandle(Connection& conn, int flags, const char* what) {
-  if (sqlite3_open_v2(conn.path.c_str(), &conn.handle, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(EngineFileName(conn.path).c_str(), &conn.handle, flags, nullptr) !=
+      SQLITE_OK) {
     EngineError(conn, what);
   }
   conn.busyTimeoutMs = BusyTimeout();
@@ -89,6 +95,24 @@ std::string CanonicalPath(const std::string& path) {
 
 [[noreturn]] void EngineError(const std::string& text) { throw OrvaneError("", text); }
 
+namespace {
+
+// Whether the file begins as a Jet database does, the format of the probe
+// databases of other programs: the bytes 0, 1, 0, 0 and then "Standard Jet
+// DB" (or "Standard ACE DB" in its later version).
+bool IsJetDatabase(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char head[19] = {};
+  const std::size_t read = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  const std::string_view text(head, read);
+  return text == std::string_view("\0\1\0\0Standard Jet DB", 19) ||
+         text == std::string_view("\0\1\0\0Standard ACE DB", 19);
+}
+
+}  // namespace
+
 [[noreturn]] void EngineError(const Connection& conn, const std::string& what) {
   const int code = conn.handle ? sqlite3_errcode(conn.handle) & 0xff : SQLITE_CANTOPEN;
   const std::string message = conn.handle ? sqlite3_errmsg(conn.handle) : "unable to open";
@@ -101,12 +125,30 @@ std::string CanonicalPath(const std::string& path) {
     case SQLITE_LOCKED:
       EngineError("Database " + conn.path + " is locked by another user or program");
     case SQLITE_NOTADB:
+      if (IsJetDatabase(conn.path)) {
+        EngineError("File " + conn.path +
+                    " is a Jet database, which this program does not read: it reads runs in "
+                    "its own SQLite format only");
+      }
       EngineError("File " + conn.path + " is not a database");
     case SQLITE_CORRUPT:
       EngineError("Database " + conn.path + " is damaged: " + message);
     case SQLITE_CANTOPEN:
       EngineError("Unable to open database " + conn.path);
     case SQLITE_READONLY:
+      // A write cut off before its commit is put back from its journal
+      // through a connection that can write the file and remove the
+      // journal from the folder; the engine reads no file with a journal
+      // it could not play.
+      if (conn.handle && sqlite3_extended_errcode(conn.handle) == SQLITE_READONLY_ROLLBACK) {
+        std::error_code ec;
+        const auto folder = std::filesystem::absolute(conn.path, ec).parent_path().string();
+        EngineError("Database " + conn.path +
+                    " cannot be read until an interrupted write to it is rolled back, which "
+                    "needs the folder " +
+                    folder + " and the file to be writable (the journal " + conn.path +
+                    "-journal holds what the write changed)");
+      }
       EngineError("Database " + conn.path + " cannot be written: " + message);
     case SQLITE_CONSTRAINT:  // a repeated key of a unique index, a Null primary key
       EngineError("Database " + conn.path + " refused the change: " + message);
@@ -501,7 +543,8 @@ void RollBackInterruptedWrite(const std::string& path) {
   const std::string journal = path + "-journal";
   if (!HasLiveJournal(journal)) return;
   sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(EngineFileName(path).c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) ==
+      SQLITE_OK) {
     sqlite3_busy_timeout(handle, BusyTimeout());
     sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   }
@@ -628,7 +671,7 @@ void Database::Compact(const std::string& source, const std::string& destination
   }
   Database src = Open(source, false, true);
   Statement s(*src.m_conn, "VACUUM INTO ?");
-  s.Bind(1, Value(destination));
+  s.Bind(1, Value(EngineFileName(destination)));
   s.Run();
 }
 
@@ -686,7 +729,7 @@ void Database::CompactInPlace(const std::string& path, const std::string& scratc
   try {
     {
       Statement s(conn, "VACUUM INTO ?");
-      s.Bind(1, Value(scratch));
+      s.Bind(1, Value(EngineFileName(scratch)));
       s.Run();
     }
     CheckCompactedCopy(conn, scratch);

@@ -86,6 +86,13 @@ struct Connection {
 // The path by which a file is known to the workspace and the read scope.
 std::string CanonicalPath(const std::string& path);
 
+// The name by which the engine opens the file at path: the path taken as a
+// file name, whatever it spells. A relative path goes with "./" before it,
+// so that none reads as one of SQLite's own names ("file:" and what follows
+// as a URI with its options, ":memory:" as a database in memory, an empty
+// name as a temporary one); an absolute path can be none of them.
+std::string EngineFileName(const std::string& path);
+
 // Opens the SQLite connection of conn (path, flags) and sets the engine's
 // wait for a locked file on it; an engine error when the file cannot be
 // opened.

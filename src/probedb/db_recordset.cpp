@@ -181,6 +181,14 @@ void Recordset::SetIndex(std::string_view indexName) {
     }
   }
   if (column.empty()) {
+    // The names of a file's indexes are kept in this engine's catalogue,
+    // as its table dates are: a file without it has lost them all.
+    if (!HasCatalogTable(*m_conn)) {
+      EngineError("Database " + m_conn->path + " lacks the table " + kCatalogTable +
+                  " that names its indexes (it is damaged, or was not written by this "
+                  "program): index " +
+                  std::string(indexName) + " of table " + m_table + " cannot be found");
+    }
     EngineError("Index " + std::string(indexName) + " was not found in table " + m_table +
                 " of database " + m_conn->path);
   }

@@ -119,7 +119,7 @@ void FileInfoLoadData(int16_t kind, std::string& path) {
     db::Recordset rs = file.OpenTable("File");
     // Every value is read before any of the state changes, so a bad row
     // leaves the state of the database last loaded.
-    const float version = rs.GetSingle("Version");
+    const float version = RowReader(rs, "File", path).Single("Version");
     const std::string type = Trim(rs.GetText("Type"));
     const std::string title = Trim(rs.GetText("Title"));
     const std::string user = Trim(rs.GetText("User"));
@@ -183,7 +183,7 @@ float FileInfoGetVersion(const std::string& path, const std::string& kindWord) {
     FileInfoCheckStructure(file, "FileInfoGetVersion");
     db::Recordset rs = file.OpenTable("File");
     const std::string type = rs.GetText("Type");
-    const float version = rs.GetSingle("Version");
+    const float version = RowReader(rs, "File", path).Single("Version");
     file.Close();
 
     if (type != kindWord) {

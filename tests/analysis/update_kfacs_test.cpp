@@ -82,25 +82,36 @@ TEST_F(StandardKfacs, EachStandardIsCalculatedOnceWhateverRolesItPlays) {
   EXPECT_GT(analysis.StdZAFFactors(4, f, kFe), 1.0f);
 }
 
-// A take-off angle the instrument cannot have, stored in a run, stops the
-// standards' calculation with a warning naming the sample, the channel and
-// the angle, before the matrix correction divides by its sine (a negative
-// angle once ended as "Invalid procedure call or argument" titled ZAFFlu).
-// 0 stands for the default take-off; 90 degrees is the steepest angle.
-struct TakeOffCase {
+// A take-off angle or a beam energy the settings file would refuse as a
+// default (Takeoff 1 to 90 degrees, KiloVolts 1 to 100 kV), stored in a
+// run, stops the standards' calculation with a warning naming the sample,
+// the channel and the value, before the matrix correction divides by the
+// angle's sine (a negative angle once ended as "Invalid procedure call or
+// argument" titled ZAFFlu) or raises the overvoltage of 3e38 kV to powers
+// (once "Overflow" titled ZAFPhiCal, naming nothing). 0 stands for the
+// default of either.
+struct ConditionCase {
   std::string what;
   float sampleAngle;   // the sample's own take-off
   float channelAngle;  // Fe ka's take-off
-  std::string refusal; // "" when accepted
+  float sampleKeV = 15.0f;
+  float channelKeV = 15.0f;  // Fe ka's beam energy
+  std::string refusal = "";  // "" when accepted
 };
-void PrintTo(const TakeOffCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ConditionCase& c, std::ostream* os) { *os << c.what; }
 
-class TakeOffAngles : public StandardKfacs, public ::testing::WithParamInterface<TakeOffCase> {};
+class SampleConditions : public StandardKfacs,
+                         public ::testing::WithParamInterface<ConditionCase> {};
 
-TEST_P(TakeOffAngles, OutsideAbove0To90DegreesAreRefusedNamingTheSampleAndChannel) {
+TEST_P(SampleConditions, OutsideTheSettingsRangesAreRefusedNamingTheSampleAndChannel) {
   s.TakeOff = GetParam().sampleAngle;
-  for (int c = 1; c <= s.LastChan; ++c) s.TakeOffArray[c] = s.TakeOff;
+  s.KiloVolts = GetParam().sampleKeV;
+  for (int c = 1; c <= s.LastChan; ++c) {
+    s.TakeOffArray[c] = s.TakeOff;
+    s.KiloVoltsArray[c] = s.KiloVolts;
+  }
   s.TakeOffArray[kFe] = GetParam().channelAngle;
+  s.KiloVoltsArray[kFe] = GetParam().channelKeV;
   const auto calculate = [&] { UpdateCalculate(engine, IndexOf(50), 50, analysis, s, stdsample); };
   if (GetParam().refusal.empty()) {
     EXPECT_NO_THROW(calculate());
@@ -110,21 +121,34 @@ TEST_P(TakeOffAngles, OutsideAbove0To90DegreesAreRefusedNamingTheSampleAndChanne
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TakeOffAngles,
+    Cases, SampleConditions,
     ::testing::Values(
-        TakeOffCase{"40 degrees", 40.0f, 40.0f, ""},
-        TakeOffCase{"the sample at 90 degrees", 90.0f, 90.0f, ""},
-        TakeOffCase{"a channel at the default 0", 40.0f, 0.0f, ""},
-        TakeOffCase{"the sample at -40 degrees", -40.0f, -40.0f,
-                    "Sample  50 Forsterite: the take-off angle -40 is not above 0 and at most 90 "
-                    "degrees"},
-        TakeOffCase{"one channel at -40 degrees", 40.0f, -40.0f,
-                    "Sample  50 Forsterite, channel  2 (Fe ka): the take-off angle -40 is not "
-                    "above 0 and at most 90 degrees"},
-        TakeOffCase{"one channel at 90.5 degrees", 40.0f, 90.5f,
-                    "Sample  50 Forsterite, channel  2 (Fe ka): the take-off angle 90.5 is not "
-                    "above 0 and at most 90 degrees"}),
-    NameBy([](const TakeOffCase& c) { return c.what; }));
+        ConditionCase{"40 degrees", 40.0f, 40.0f},
+        ConditionCase{"the sample at 90 degrees", 90.0f, 90.0f},
+        ConditionCase{"the sample at 1 degree", 1.0f, 1.0f},
+        ConditionCase{"a channel at the default 0", 40.0f, 0.0f},
+        ConditionCase{"the sample at -40 degrees", -40.0f, -40.0f, 15.0f, 15.0f,
+                      "Sample  50 Forsterite: take-off angle -40 is outside 1 to 90 degrees"},
+        ConditionCase{"one channel at -40 degrees", 40.0f, -40.0f, 15.0f, 15.0f,
+                      "Sample  50 Forsterite, channel  2 (Fe ka): take-off angle -40 is "
+                      "outside 1 to 90 degrees"},
+        ConditionCase{"one channel at 90.5 degrees", 40.0f, 90.5f, 15.0f, 15.0f,
+                      "Sample  50 Forsterite, channel  2 (Fe ka): take-off angle 90.5 is "
+                      "outside 1 to 90 degrees"},
+        ConditionCase{"one channel at half a degree", 40.0f, 0.5f, 15.0f, 15.0f,
+                      "Sample  50 Forsterite, channel  2 (Fe ka): take-off angle .5 is "
+                      "outside 1 to 90 degrees"},
+        ConditionCase{"a channel at the default 0 kV", 40.0f, 40.0f, 15.0f, 0.0f},
+        ConditionCase{"the sample at 100 kV", 40.0f, 40.0f, 100.0f, 100.0f},
+        ConditionCase{"the sample at 3e38 kV", 40.0f, 40.0f, 3e38f, 3e38f,
+                      "Sample  50 Forsterite: beam energy 3E+38 is outside 1 to 100 kV"},
+        ConditionCase{"one channel at 3e38 kV", 40.0f, 40.0f, 15.0f, 3e38f,
+                      "Sample  50 Forsterite, channel  2 (Fe ka): beam energy 3E+38 is "
+                      "outside 1 to 100 kV"},
+        ConditionCase{"one channel at minus 15 kV", 40.0f, 40.0f, 15.0f, -15.0f,
+                      "Sample  50 Forsterite, channel  2 (Fe ka): beam energy -15 is "
+                      "outside 1 to 100 kV"}),
+    NameBy([](const ConditionCase& c) { return c.what; }));
 
 TEST_F(StandardKfacs, EveryRunStandardIsCalculatedWithLogLines) {
   UpdateAllStdKfacs(engine, analysis, s, stdsample);

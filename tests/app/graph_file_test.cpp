@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -83,6 +84,43 @@ TEST_F(GraphFileTest, TheHeaderComesFromThePlottedPointsNotTheLaterSelection) {
   const std::string text = OrvaneWriteData(graph);
   EXPECT_EQ(text.substr(0, text.find("\r\n")),
             "\"/data/runs/SiTest.MDB\" \"Fe\" \"la\" \"3\" \"LIF\" \"52.5\" \"20\"");
+}
+
+// The header is one line of seven quoted fields whatever the run's path
+// and the condition's texts hold: a line break, a tab or another control
+// character is written \x and its two hex digits, a quote \" and a
+// backslash \\; every other byte (UTF-8 text among them) as it is.
+TEST_F(GraphFileTest, TheHeaderStaysOneLineOfSevenFieldsWhateverThePathHolds) {
+  const struct {
+    std::string path;
+    std::string crystal;
+    std::string header;
+  } cases[] = {
+      {"/data/runs/Si\nTest.MDB", "LIF",
+       "\"/data/runs/Si\\x0ATest.MDB\" \"Fe\" \"ka\" \"1\" \"LIF\""},
+      {"/data/a\r\nb.MDB", "LIF", "\"/data/a\\x0D\\x0Ab.MDB\" \"Fe\" \"ka\" \"1\" \"LIF\""},
+      {"/data/tab\there\x7f.MDB", "LIF",
+       "\"/data/tab\\x09here\\x7F.MDB\" \"Fe\" \"ka\" \"1\" \"LIF\""},
+      {"/data/say \"hi\".MDB", "LIF", "\"/data/say \\\"hi\\\".MDB\" \"Fe\" \"ka\" \"1\" \"LIF\""},
+      {"/data/back\\x0A.MDB", "LIF", "\"/data/back\\\\x0A.MDB\" \"Fe\" \"ka\" \"1\" \"LIF\""},
+      {"/data/caf\xC3\xA9.MDB", "L\nIF",
+       "\"/data/caf\xC3\xA9.MDB\" \"Fe\" \"ka\" \"1\" \"L\\x0AIF\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    PlotPoints points = MakePoints({{10, 2000}, {20, 4000}});
+    points.condition.ProbeDataFile = c.path;
+    points.condition.PlotSymbol = "Fe";
+    points.condition.PlotXray = "ka";
+    points.condition.PlotMotor = 1;
+    points.condition.PlotCrystal = c.crystal;
+    OrvanePlot(graph, points, choices);
+    const std::string text = OrvaneWriteData(graph);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), c.header + " \"40\" \"15.5\"");
+    // A header line, the column heads and the two points: no other line end.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 4);
+  }
 }
 
 TEST_F(GraphFileTest, NumbersBelowOneHaveNoLeadingZero) {

@@ -129,11 +129,11 @@ TEST_F(SpectrometerPosition, GivesTheEnergyAndWavelengthOfALine) {
 
 TEST_F(SpectrometerPosition, RefusesAnUnknownElementOrLineOrALineWithoutData) {
   std::string xray = "ka";
-  ExpectError([&] { XrayGetKevLambda("Xx", xray); }, "XrayGetKevLambda", "Invalid element symbol",
-              MsgKind::Warning);
+  ExpectError([&] { XrayGetKevLambda("Xx", xray); }, "XrayGetKevLambda",
+              "Invalid element symbol \"Xx\"", MsgKind::Warning);
   xray = "kc";
-  ExpectError([&] { XrayGetKevLambda("Fe", xray); }, "XrayGetKevLambda", "Invalid xray symbol",
-              MsgKind::Warning);
+  ExpectError([&] { XrayGetKevLambda("Fe", xray); }, "XrayGetKevLambda",
+              "Invalid xray symbol \"kc\"", MsgKind::Warning);
   xray = "ma";
   ExpectError([&] { XrayGetKevLambda("Fe", xray); }, "XrayGetKevLambda",
               "No x-ray data found in " + Files().XLineFileName + " for Fe ma", MsgKind::Warning);
@@ -144,6 +144,31 @@ TEST_F(SpectrometerPosition, RefusesAnUnknownElementOrLineOrALineWithoutData) {
               MsgKind::Warning);
   ExpectError([] { XrayGetEnergy(26, 7); }, "XrayGetEnergy", "Invalid xray number",
               MsgKind::Warning);
+}
+
+// A channel's symbol that names no element or line (a run another program
+// wrote) is refused with the symbol, the sample and the channel, so that
+// the row can be found; a control character in it is shown, not passed on.
+TEST_F(SpectrometerPosition, RefusesABadSymbolOfAChannelNamingTheSampleAndChannel) {
+  const struct {
+    const char* symbol;
+    const char* xray;
+    const char* text;
+  } cases[] = {
+      {"Qq", "ka", "Invalid element symbol \"Qq\" (Sample  12 Fayalite, channel  2)"},
+      {"", "ka", "Invalid element symbol \"\" (Sample  12 Fayalite, channel  2)"},
+      {"S\ni", "ka", "Invalid element symbol \"S\\x0Ai\" (Sample  12 Fayalite, channel  2)"},
+      {"Si", "kc", "Invalid xray symbol \"kc\" (Sample  12 Fayalite, channel  2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    InitSample(sample);
+    FillSample();
+    sample.Symbol[2] = c.symbol;
+    sample.Xray[2] = c.xray;
+    ExpectError([&] { XrayGetOffsets(kOffsetsOnly, sample); }, "XrayGetKevLambda", c.text,
+                MsgKind::Warning);
+  }
 }
 
 TEST_F(SpectrometerPosition, OffsetIsTheTheoreticalMinusTheStoredPeakPosition) {

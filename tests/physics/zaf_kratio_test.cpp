@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/numtext.h"
 #include "engine_fixture.h"
 #include "expect_error.h"
 #include "startup/program_files.h"
@@ -41,12 +42,13 @@ TEST_F(KRatioLine, RefusesEachBadFieldByName) {
       {"Fe,ka,1e5,40,Fe:1", "Invalid kilovolts 1e5 (1 to 100)"},
       {"Fe,ka,1e999,40,Fe:1", "Invalid kilovolts 1e999 (1 to 100)"},
       {"Fe,ka,twenty,40,Fe:1", "Invalid kilovolts twenty"},
-      // one form for both ends of the take-off's range, 90 itself excluded
-      {"Fe,ka,20,95,Fe:1", "Invalid takeoff 95 (1 to below 90)"},
-      {"Fe,ka,20,1e-30,Fe:1", "Invalid takeoff 1e-30 (1 to below 90)"},
-      {"Fe,ka,20,0,Fe:1", "Invalid takeoff 0 (1 to below 90)"},
-      {"Fe,ka,20,90,Fe:1", "Invalid takeoff 90 (1 to below 90)"},
-      {"Fe,ka,20,89.99999999,Fe:1", "Invalid takeoff 89.99999999 (1 to below 90)"},
+      // the take-off's range is the settings file's Takeoff, 1 to 90
+      {"Fe,ka,20,95,Fe:1", "take-off angle 95 is outside 1 to 90 degrees"},
+      {"Fe,ka,20,90.01,Fe:1", "take-off angle 90.01 is outside 1 to 90 degrees"},
+      {"Fe,ka,20,1e-30,Fe:1", "take-off angle 1e-30 is outside 1 to 90 degrees"},
+      {"Fe,ka,20,0,Fe:1", "take-off angle 0 is outside 1 to 90 degrees"},
+      {"Fe,ka,20,-1e300,Fe:1", "take-off angle -1e300 is outside 1 to 90 degrees"},
+      {"Fe,ka,20,.9999,Fe:1", "take-off angle .9999 is outside 1 to 90 degrees"},
       {"Fe,ka,20,40,Fe=1", "Invalid composition Fe=1"},
       {"Fe,ka,20,40,Qq:1", "Invalid element Qq in composition"},
       {"Fe,ka,20,40,Fe:1.5", "Invalid mass fraction 1.5 of Fe"},
@@ -88,6 +90,19 @@ TEST_F(KRatioLine, TakesATotalUpToOnePointZeroZeroZeroOne) {
   // fractions rounded to four places
   EXPECT_EQ(KRatioParseLine("Fe,ka,20,40,Fe:0.5;Ni:0.50009").composition.size(), 2u);
   EXPECT_EQ(KRatioParseLine("Fe,ka,20,40,Fe:0.3333;Ni:0.3333;Cr:0.3334").composition.size(), 3u);
+}
+
+// The ends of the settings file's Takeoff, 1 and 90 degrees, are take-off
+// angles a target can have, and the matrix correction takes them: iron in
+// an iron-nickel alloy gives a k-ratio between 0 and 1 at both.
+TEST_F(KRatioLine, TakesTheEndsOfTheTakeOffRange) {
+  for (const float angle : {1.0f, 90.0f}) {
+    const KRatioTarget t = KRatioParseLine("Fe,ka,20," + NumTextPlain(angle) + ",Fe:0.5;Ni:0.5");
+    EXPECT_EQ(t.takeoff_deg, angle);
+    const float k = ZAFTargetKRatio(engine, t);
+    EXPECT_GT(k, 0.0f) << angle;
+    EXPECT_LT(k, 1.0f) << angle;
+  }
 }
 
 class KRatioEmpirical : public test::EngineFixture {

@@ -17,6 +17,7 @@
 #include "common/error.h"
 #include "common/log.h"
 #include "query_db.h"
+#include "readable_name.h"
 #include "short_busy_timeout.h"
 #include "temp_folder.h"
 
@@ -200,6 +201,34 @@ TEST_F(DatabaseEngine, SeekFindsTheRowOfANamedIndex) {
   EXPECT_TRUE(rs.NoMatch());
   EXPECT_EQ(ErrorText([&] { rs.SetIndex("No Such Index"); }),
             "Index No Such Index was not found in table Item of database " + path);
+}
+
+// The names of a file's indexes are kept in the engine's catalogue: a file
+// whose catalogue is gone (dropped by another program) says so when an
+// index is asked for, read-only or not, rather than that the index is
+// missing; so does a file another program made without one.
+TEST_F(DatabaseEngine, AnIndexOfAFileWithoutItsCatalogueNamesTheLostCatalogue) {
+  ASSERT_EQ(test::ExecDirect(path, "DROP TABLE orvane_catalog"), SQLITE_OK);
+  const std::string bare = folder.Path("bare.MDB");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(bare.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "CREATE TABLE Item (Number SMALLINT);"
+                         "CREATE UNIQUE INDEX \"Item_Item Numbers\" ON Item (Number)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  for (const std::string& file : {path, bare}) {
+    for (const bool readOnly : {true, false}) {
+      Database d = Database::Open(file, false, readOnly);
+      Recordset rs = d.OpenTable("Item");
+      EXPECT_EQ(ErrorText([&] { rs.SetIndex("Item Numbers"); }),
+                "Database " + file +
+                    " lacks the table orvane_catalog that names its indexes (it is damaged, or "
+                    "was not written by this program): index Item Numbers of table Item cannot "
+                    "be found");
+    }
+  }
 }
 
 TEST_F(DatabaseEngine, SeekThenMoveNextGoesOnInIndexOrder) {
@@ -510,6 +539,42 @@ TEST_F(DatabaseEngine, MissingForeignAndLockedFilesGiveErrorsNamingThePath) {
   Add(afterwards, 1, "one");
 }
 
+// The probe databases of other programs are Jet databases: their first page
+// begins with the bytes 0, 1, 0, 0 and "Standard Jet DB" (or "Standard ACE
+// DB" in the later version of the format), then the version and a page of
+// 2048 or 4096 bytes. Such a file is named as one, which this program does
+// not read; a file that only looks like one at a glance is not a database.
+TEST_F(DatabaseEngine, AJetDatabaseIsNamedAsOneThatThisProgramDoesNotRead) {
+  const std::string jet =
+      " is a Jet database, which this program does not read: it reads runs in "
+      "its own SQLite format only";
+  const struct {
+    std::string head;
+    std::size_t page;
+    const char* said;  // after "File " and the path
+  } cases[] = {
+      {std::string("\0\1\0\0Standard Jet DB\0\0\0\0\0", 24), 2048, jet.c_str()},
+      {std::string("\0\1\0\0Standard ACE DB\0\2\0\0\0", 24), 4096, jet.c_str()},
+      {std::string("Standard Jet DB\0", 16), 2048, " is not a database"},
+      {std::string("\0\1\0\0Standard Jet", 18), 2048, " is not a database"},
+      {std::string("\0\1\0\0standard jet db\0", 20), 2048, " is not a database"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string file = folder.Path("other" + std::to_string(++n) + ".MDB");
+    std::string bytes = c.head;
+    bytes.resize(c.page, '\0');
+    std::ofstream(file, std::ios::binary) << bytes;
+    for (const bool readOnly : {true, false}) {
+      for (const bool exclusive : {false, true}) {
+        EXPECT_EQ(ErrorText([&] { Database::Open(file, exclusive, readOnly); }),
+                  "File " + file + c.said)
+            << n << readOnly << exclusive;
+      }
+    }
+  }
+}
+
 TEST_F(DatabaseEngine, CreateRefusesAnExistingFileAndLeavesItAlone) {
   const std::string before = FileBytes(path);
   EXPECT_EQ(ErrorText([&] { Database::Create(path); }), "Database " + path + " already exists");
@@ -566,6 +631,74 @@ TEST_F(DatabaseEngine, EveryOpenRollsBackAWriteCutOffBeforeItsCommit) {
       EXPECT_EQ(Log().LogBuffer, "");
     }
   }
+}
+
+// What Open says in a process of the user "nobody", which cannot write
+// what root's processes made; as another user the test runs in itself.
+std::string OpenedByAnotherUser(const std::string& file, bool exclusive, bool readOnly) {
+  int out[2];
+  if (pipe(out) != 0) return "(no pipe)";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    std::string said = "(no error)";
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      said = "(cannot become another user)";
+    } else {
+      said = ErrorText([&] { Database::Open(file, exclusive, readOnly); });
+    }
+    const ssize_t written = write(out[1], said.data(), said.size());
+    _exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+  }
+  close(out[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return said;
+}
+
+// A write cut off before its commit must be rolled back before the file can
+// be read, and that needs the file and its folder writable (the journal is
+// removed from the folder): without, the refusal says so and names the
+// file, for every kind of open, and the file is read once they are.
+TEST_F(DatabaseEngine, AnInterruptedWriteInAFolderThatCannotBeWrittenSaysWhatItNeeds) {
+  const std::string sub = folder.Path("read-only");
+  std::filesystem::create_directory(sub);
+  const std::string file = sub + "/cut.MDB";
+  {
+    Database d = Database::Create(file);
+    d.CreateTable(kItem);
+    Add(d, 1, "one");
+  }
+  InterruptedWrite(file);
+  ASSERT_TRUE(std::filesystem::exists(file + "-journal"));
+  using std::filesystem::perms;
+  std::filesystem::permissions(folder.Folder(), perms::owner_all | perms::group_read |
+                                                    perms::group_exec | perms::others_read |
+                                                    perms::others_exec);
+  std::filesystem::permissions(sub, perms::owner_read | perms::owner_exec | perms::group_read |
+                                        perms::group_exec | perms::others_read |
+                                        perms::others_exec);
+  std::filesystem::permissions(file, perms::owner_read | perms::group_read | perms::others_read);
+  const std::string expected =
+      "Database " + file +
+      " cannot be read until an interrupted write to it is rolled back, which needs the folder " +
+      sub + " and the file to be writable (the journal " + file +
+      "-journal holds what the write changed)";
+  for (const bool readOnly : {true, false}) {
+    for (const bool exclusive : {true, false}) {
+      const std::string said = OpenedByAnotherUser(file, exclusive, readOnly);
+      if (said == "(cannot become another user)") GTEST_SKIP() << said;
+      EXPECT_EQ(said, expected) << readOnly << exclusive;
+    }
+  }
+  std::filesystem::permissions(sub, perms::owner_all);
+  std::filesystem::permissions(file, perms::owner_read | perms::owner_write);
+  EXPECT_EQ(Database::Open(file, false, true).Count("Item"), 1);
+  EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
 }
 
 // Another program may store a text longer than its column's width (SQLite
@@ -654,6 +787,73 @@ TEST_F(DatabaseEngine, CompactWritesACopyWithEveryRow) {
   EXPECT_EQ(ErrorText([&] { Database::Compact(path, copy); }),
             "Database " + copy + " already exists");
 }
+
+// A relative path is a file in the current folder, whatever it spells:
+// SQLite would take "file:..." as a URI (whose options can open another file,
+// or none) and ":memory:" as a database that never reaches the disk. Each
+// name is created, written, read, compacted and compacted in place as the
+// file of that name, beside a decoy named as SQLite would read the name.
+struct SpecialName {
+  std::string name;
+  std::string decoy;  // the file SQLite would open instead ("" for none)
+};
+void PrintTo(const SpecialName& n, std::ostream* os) { *os << n.name; }
+
+class SpecialNames : public ::testing::TestWithParam<SpecialName> {
+ protected:
+  void SetUp() override {
+    saved = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Folder());
+  }
+  void TearDown() override { std::filesystem::current_path(saved); }
+  test::TempFolder folder;
+  std::filesystem::path saved;
+};
+
+TEST_P(SpecialNames, AreFilesInTheCurrentFolderForReadingAndWriting) {
+  const std::string name = GetParam().name;
+  const std::string decoy = GetParam().decoy;
+  if (!decoy.empty()) {
+    Database d = Database::Create(folder.Path(decoy));
+    d.CreateTable(kItem);
+  }
+  const std::string decoyBytes = decoy.empty() ? "" : FileBytes(folder.Path(decoy));
+  const auto addRow = [](Database& d, int number) {
+    Recordset rs = d.OpenTable("Item");
+    rs.AddNew();
+    rs.Set("Number", number);
+    rs.Update();
+  };
+  {
+    Database d = Database::Create(name);
+    d.CreateTable(kItem);
+    addRow(d, 1);
+  }
+  ASSERT_TRUE(std::filesystem::exists(folder.Path(name)));
+  {
+    Database d = Database::Open(name, true, false);
+    addRow(d, 2);
+  }
+  for (const bool exclusive : {false, true}) {
+    Database d = Database::Open(name, exclusive, true);
+    EXPECT_EQ(d.Count("Item"), 2);
+  }
+  Database::Compact(name, name + ".copy");
+  EXPECT_EQ(Database::Open(name + ".copy", false, true).Count("Item"), 2);
+  Database::CompactInPlace(name, name + ".compacting");
+  EXPECT_EQ(Database::Open(name, false, true).Count("Item"), 2);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path(name + ".compacting")));
+  if (!decoy.empty()) {
+    EXPECT_TRUE(FileBytes(folder.Path(decoy)) == decoyBytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpecialNames,
+                         ::testing::Values(SpecialName{"file:x.MDB", "x.MDB"},
+                                           SpecialName{":memory:", ""},
+                                           SpecialName{"file:y.MDB?mode=memory", "y.MDB"},
+                                           SpecialName{"file:z.MDB?vfs=unix-none", "z.MDB"}),
+                         test::NameBy([](const SpecialName& n) { return n.name; }));
 
 TEST_F(DatabaseEngine, TablesCarryCreationAndLastWriteDates) {
   Database d = Database::Open(path, false, false);

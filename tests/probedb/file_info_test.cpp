@@ -264,13 +264,44 @@ TEST_F(FileInformation, EngineFailuresCarryTheProcedureAndThePath) {
   const std::string nullVersion = Make("null.MDB", {"PROBE", db::Value()});
   r = Catch([&] { FileInfoGetVersion(nullVersion, "PROBE"); });
   EXPECT_EQ(r.procedure, "FileInfoGetVersion");
-  EXPECT_EQ(r.text, "Invalid use of Null");
+  EXPECT_EQ(r.text, "Invalid use of Null (column Version of table File in " + nullVersion + ")");
 
   const std::string locked = Make("locked.MDB", {"PROBE", 6.0f});
   const test::ShortBusyTimeout shortWait(100);
   Database holder = Database::Open(locked, true, false);
   r = Catch([&] { FileInfoGetVersion(locked, "PROBE"); });
   EXPECT_EQ(r.text.rfind("Database " + locked + " is locked", 0), 0u) << r.text;
+}
+
+// A Version another program stored that is no 32-bit number is refused
+// naming the column, the value, the table and the file, whether the file's
+// version is asked for or its File row loaded.
+TEST_F(FileInformation, AVersionThatIsNoNumberNamesTheValueAndTheFile) {
+  const struct {
+    const char* stored;  // SQL value
+    const char* text;    // the message before the table and file
+  } cases[] = {
+      {"NULL", "Invalid use of Null (column Version of table File in "},
+      {"'abc'", "Version \"abc\" is not a number (Type mismatch, table File in "},
+      {"''", "Version \"\" is not a number (Type mismatch, table File in "},
+      {"1e300", "Version 1E+300 does not fit a 32-bit number (Overflow, table File in "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string path = folder.Path("version.MDB");
+    std::filesystem::remove(path);
+    Make("version.MDB", {"PROBE", 6.0f});
+    ASSERT_EQ(
+        test::ExecDirect(path, (std::string("UPDATE File SET Version = ") + c.stored).c_str()),
+        SQLITE_OK);
+    const std::string expected = c.text + path + ")";
+    Raised r = Catch([&] { FileInfoGetVersion(path, "PROBE"); });
+    EXPECT_EQ(r.procedure, "FileInfoGetVersion");
+    EXPECT_EQ(r.text, expected);
+    std::string opened = path;
+    r = Catch([&] { FileInfoLoadData(kProbe, opened); });
+    EXPECT_EQ(r.text, expected);
+  }
 }
 
 // A run whose File row reads well but one of whose Line pages is damaged is

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/numtext.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
 #include "file_text.h"
@@ -146,6 +147,22 @@ TEST_F(RunBuilder, TheRunHoldsTheSettingsDefaultConditions) {
   EXPECT_EQ(RunState().DefaultKiloVolts, 15.0f);
   EXPECT_EQ(RunState().DefaultBeamCurrent, 20.0f);
   EXPECT_EQ(RunState().DefaultBeamSize, 1.0f);
+}
+
+// The ends of the take-off angle's range, those of the settings file's
+// Takeoff, are angles a run can be described with.
+TEST_F(RunBuilder, TakeOffAnglesOf1And90DegreesAreTaken) {
+  for (const float angle : {1.0f, 90.0f}) {
+    std::string text = kGood;
+    const std::string from = "conditions 40 ";
+    text.replace(text.find(from), from.size(), "conditions " + NumTextPlain(angle) + " ");
+    std::filesystem::remove(path);
+    MakeRun(ParseRunDescription(text), path);
+    OpenRun(path);
+    SampleRecord s;
+    DataGetMDBSample(1, s);
+    EXPECT_EQ(s.TakeOff, angle);
+  }
 }
 
 // The pulse-height analyser belongs to the channel described before it; a
@@ -413,12 +430,15 @@ TEST_F(RunBuilder, RefusesWhatTheProgramWouldRefuse) {
        "Line 3: beam energy \"1e30\" is outside 1 to 100"},
       {si + "conditions 40 0.5 20 1\n", "MakeRun",
        "Line 3: beam energy \"0.5\" is outside 1 to 100"},
+      // The take-off angle is held to the settings file's Takeoff, 1 to 90.
       {si + "conditions 95 15 20 1\n", "MakeRun",
-       "Line 3: take-off angle \"95\" is outside 0 to 90 (both excluded)"},
-      {si + "conditions 90 15 20 1\n", "MakeRun",
-       "Line 3: take-off angle \"90\" is outside 0 to 90 (both excluded)"},
+       "Line 3: take-off angle \"95\" is outside 1 to 90 degrees"},
+      {si + "conditions 90.01 15 20 1\n", "MakeRun",
+       "Line 3: take-off angle \"90.01\" is outside 1 to 90 degrees"},
+      {si + "conditions 0.5 15 20 1\n", "MakeRun",
+       "Line 3: take-off angle \"0.5\" is outside 1 to 90 degrees"},
       {si + "conditions 0 15 20 1\n", "MakeRun",
-       "Line 3: take-off angle \"0\" is outside 0 to 90 (both excluded)"},
+       "Line 3: take-off angle \"0\" is outside 1 to 90 degrees"},
       {si + "conditions 40 15 0.01 1\n", "MakeRun",
        "Line 3: beam current \"0.01\" is outside .1 to 1000"},
       {si + "conditions 40 15 20 600\n", "MakeRun",
@@ -455,7 +475,7 @@ TEST_F(RunBuilder, RefusesWhatTheProgramWouldRefuse) {
       {si + "conditions 40 1e300 20 1\n", "MakeRun",
        "Line 3: beam energy \"1e300\" is outside 1 to 100"},
       {si + "conditions -1e300 15 20 1\n", "MakeRun",
-       "Line 3: take-off angle \"-1e300\" is outside 0 to 90 (both excluded)"},
+       "Line 3: take-off angle \"-1e300\" is outside 1 to 90 degrees"},
       {si + "channel Si ka 1 TAP 27667 28167 27167 off 14 1e300\n", "MakeRun",
        "Line 3: dead time \"1e300\" is outside .1 to 10 microseconds (0 for none)"},
       // A value is quoted by its first 40 characters; a line beyond 65536

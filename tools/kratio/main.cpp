@@ -73,7 +73,7 @@ int Help() {
                "  Al,ka,20,52.5,Al:0.241;Fe:0.759\n"
                "emitter an element symbol (not H or He, which emit no line), xray one of ka kb\n"
                "la lb ma mb, kilovolts the beam energy (1 to 100), takeoff the take-off angle in\n"
-               "degrees (1 to below 90), composition element:mass fraction pairs separated by\n"
+               "degrees (1 to 90), composition element:mass fraction pairs separated by\n"
                "\";\" (each element once, total at most 1.0001).\n"
                "Writes each line back with its k-ratio against the pure element added as a\n"
                "last column. Empty lines and lines starting with \"#\" are copied; a header\n"

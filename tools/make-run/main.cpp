@@ -51,7 +51,7 @@ const char* const kUsage =
     "A wavescan holds points, a standard or unknown data lines. Values are\n"
     "checked as the program checks them: the ranges of the settings file for\n"
     "the Faraday factor, beam energy, beam current and beam size, a take-off\n"
-    "angle above 0 and below 90, weight percents 0 to 100, dates in the years\n"
+    "angle of 1 to 90 degrees, weight percents 0 to 100, dates in the years\n"
     "1900 to 9999, dead times of 0.1 to 10 us (0 for none), count rates below\n"
     "the dead-time limit, standards that the standard database holds, lines the\n"
     "element emits (none for H and He) and the beam energy excites, positions\n"

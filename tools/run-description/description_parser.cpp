@@ -21,6 +21,7 @@
 #include "probedb/run_options.h"
 #include "probedb/standard_db.h"
 #include "run-description/ranged_setting.h"
+#include "startup/condition_ranges.h"
 #include "startup/instrument.h"
 #include "startup/settings.h"
 
@@ -268,11 +269,9 @@ class Parser {
   void Conditions() {
     Expect(5, "conditions <take-off> <kV> <beam> <beam size>");
     SampleRecord& s = BeforeLines("conditions");
-    s.TakeOff = Number(1, "take-off angle", "0 to 90 (both excluded)");
-    if (!(s.TakeOff > 0 && s.TakeOff < 90)) {
-      Refuse("take-off angle \"" + MessageExcerpt(m_fields[1]) +
-             "\" is outside 0 to 90 (both excluded)");
-    }
+    s.TakeOff = Number(1, "take-off angle", TakeOffRangeText());
+    if (!TakeOffInRange(s.TakeOff))
+      Refuse(TakeOffOutsideText("\"" + MessageExcerpt(m_fields[1]) + "\""));
     s.KiloVolts = InSettingRange(2, "beam energy", "KiloVolts");
     s.BeamCurrent = InSettingRange(3, "beam current", "BeamCurrent");
     s.BeamSize = InSettingRange(4, "beam size", "BeamSize");

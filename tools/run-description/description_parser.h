@@ -47,7 +47,7 @@
 // What the program would refuse or mis-read is refused here, by the
 // program's own checks: the Faraday factor, nominal beam, beam energy, beam
 // current and beam size outside the ranges the settings file accepts for
-// them; a take-off angle not above 0 and below 90; a weight percent outside
+// them, the take-off angle among them (1 to 90 degrees); a weight percent outside
 // 0 to 100; a date outside the years 1900 to 9999; a dead time outside
 // SCALERS.DAT's 0.1 to 10 microseconds (0 for none); counts whose rate is at or
 // beyond the channel's dead-time limit; an analysed channel of hydrogen or
