@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 #include "common/service_settings.h"
 #include "common/ui.h"
@@ -60,9 +61,47 @@ StatusWindow::StatusWindow(const QString& caption, Flag& cancelFlag, bool withNe
   MiscCenterForm(this);
   MiscLoadIcon(this);
   InstallHelpContext(this, helpKey);
+
+  SetClock({});
+  m_heldTimer.setSingleShot(true);
+  connect(&m_heldTimer, &QTimer::timeout, this, &StatusWindow::DrawHeld);
 }
 
-void StatusWindow::SetText(const QString& text) { m_label->setText(text); }
+void StatusWindow::SetClock(Clock clock) {
+  m_clock = clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); };
+}
+
+void StatusWindow::SetText(const QString& text) {
+  m_heldTimer.stop();
+  m_label->setUpdatesEnabled(true);
+  m_label->setText(text);
+  m_drawnAt = m_clock();
+}
+
+// The label always holds the newest text; only its drawing waits.
+void StatusWindow::StepText(const QString& text) {
+  const auto stood = m_clock() - m_drawnAt;
+  if (stood >= kStepInterval) {
+    SetText(text);
+    return;
+  }
+  if (!m_heldTimer.isActive()) {
+    m_label->setUpdatesEnabled(false);
+    m_heldTimer.start(std::chrono::ceil<std::chrono::milliseconds>(kStepInterval - stood));
+  }
+  m_label->setText(text);
+}
+
+void StatusWindow::DrawHeld() {
+  const auto stood = m_clock() - m_drawnAt;
+  if (stood < kStepInterval) {
+    m_heldTimer.start(std::chrono::ceil<std::chrono::milliseconds>(kStepInterval - stood));
+    return;
+  }
+  // Enabling the label's drawing again draws it.
+  m_label->setUpdatesEnabled(true);
+  m_drawnAt = m_clock();
+}
 
 void StatusWindow::Cancel() { m_flag = kTrue; }
 

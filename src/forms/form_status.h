@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
+#include <chrono>
+#include <functional>
 
 #include "common/constants.h"
 
@@ -17,7 +20,20 @@ class StatusWindow : public QDialog {
   Q_OBJECT
 
  public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // Steps of a loop are drawn at most this often: drawing the text of
+  // every step would cost more than the steps themselves.
+  static constexpr std::chrono::milliseconds kStepInterval{100};
+
+  // Shows text at once.
   void SetText(const QString& text);
+  // The text of a loop's step: the label takes it at once, and draws it
+  // at once when the text drawn before has stood for kStepInterval; else
+  // it is drawn, or a newer one, when that interval is over.
+  void StepText(const QString& text);
+  // The clock the interval is measured on (a test's own); none: the
+  // steady clock.
+  void SetClock(Clock clock);
   QLabel* Label1() const { return m_label; }
   QPushButton* Command1() const { return m_cancel; }
 
@@ -37,10 +53,14 @@ class StatusWindow : public QDialog {
 
  private:
   void Cancel();
+  void DrawHeld();
 
   Flag& m_flag;
   QLabel* m_label = nullptr;
   QPushButton* m_cancel = nullptr;
+  Clock m_clock;
+  std::chrono::steady_clock::time_point m_drawnAt{};  // of the text drawn last
+  QTimer m_heldTimer;                                 // runs while a newer text waits to be drawn
 };
 
 // "Status": the alpha-factor calculation; sets StatusCancelFlag.

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 #include "common/log.h"
 #include "forms/dialog_helpers.h"
@@ -253,12 +254,22 @@ StatusWindow* QtUI::Progress(ProgressWindow window) const {
 }
 
 StatusWindow* QtUI::EnsureProgress(ProgressWindow window) {
+  StatusWindow* form = Progress(window);
+  if (form != nullptr) return form;
   if (window == ProgressWindow::Status) {
-    if (!m_status) m_status = new FormSTATUS;
-    return m_status.data();
+    form = m_status = new FormSTATUS;
+  } else {
+    form = m_statusAnal = new FormSTATUSANAL;
   }
-  if (!m_statusAnal) m_statusAnal = new FormSTATUSANAL;
-  return m_statusAnal.data();
+  if (m_progressClock) form->SetClock(m_progressClock);
+  return form;
+}
+
+void QtUI::SetProgressClock(StatusWindow::Clock clock) {
+  m_progressClock = std::move(clock);
+  for (StatusWindow* form :
+       {Progress(ProgressWindow::Status), Progress(ProgressWindow::StatusAnal)})
+    if (form != nullptr) form->SetClock(m_progressClock);
 }
 
 void QtUI::ProgressShow(ProgressWindow window, const std::string& text) {
@@ -278,7 +289,7 @@ void QtUI::ProgressShow(ProgressWindow window, const std::string& text) {
 
 void QtUI::ProgressText(ProgressWindow window, const std::string& text) {
   // A window the user has closed stays closed until the next loop shows it.
-  if (StatusWindow* form = Progress(window)) form->SetText(Q(text));
+  if (StatusWindow* form = Progress(window)) form->StepText(Q(text));
 }
 
 void QtUI::ProgressHide(ProgressWindow window) {

@@ -78,6 +78,9 @@ class QtUI final : public QObject, public UserInterface {
   FormMAIN* LogWindow() const { return m_main; }
   // The progress window, when it exists.
   StatusWindow* Progress(ProgressWindow window) const;
+  // The clock the progress windows pace their steps' texts on, for those
+  // made from now on and those there are (a test's own).
+  void SetProgressClock(StatusWindow::Clock clock);
 
   // Disables window while a progress window is up.
   void GuardWhileBusy(QWidget* window);
@@ -105,6 +108,7 @@ class QtUI final : public QObject, public UserInterface {
   bool m_statusAnalShown = false;
   bool m_exitPending = false;
   std::vector<QPointer<QWidget>> m_guarded;
+  StatusWindow::Clock m_progressClock;  // none: the windows' own
   std::unique_ptr<QPrinter> m_printer;
   PrintJournal m_prints;
   std::vector<QProcess*> m_openers;  // desktop openers not yet finished

@@ -469,7 +469,7 @@ class WhileTheProgressWindowIsUp {
       StatusWindow* window = ui.Progress(ProgressWindow::StatusAnal);
       if (!m_done && window && window->isVisible()) m_done = act(window);
     });
-    m_timer.start(10);
+    m_timer.start(0);
   }
   bool Done() const { return m_done; }
 

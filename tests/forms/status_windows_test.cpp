@@ -8,9 +8,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <vector>
 
 #include "common/service_settings.h"
 #include "common/ui.h"
+#include "drawn_texts.h"
 #include "forms/form_status.h"
 #include "forms/qt_ui.h"
 #include "qt_test_app.h"
@@ -146,6 +149,50 @@ TEST_F(StatusWindows, ANewTextKeepsTheLabelWhereTheWindowLaidItOut) {
     }
     ui.ProgressHide(w);
   }
+}
+
+// A loop's steps come faster than anyone reads them: the label takes each
+// text at once but draws one only when the text drawn before has stood
+// for the interval; the newest one waiting is drawn when the interval ends,
+// without a further step.
+TEST_F(StatusWindows, StepTextsAreDrawnAtMostOnceAnInterval) {
+  using namespace std::chrono_literals;
+  auto now = std::chrono::steady_clock::time_point{} + 1h;
+  ui.SetProgressClock([&now] { return now; });
+  for (ProgressWindow w : kWindows) {
+    ui.ProgressShow(w, "");
+    StatusWindow* form = ui.Progress(w);
+    QCoreApplication::processEvents();
+    test::DrawnTexts paints;
+    paints.Watch(form->Label1());
+    const auto step = [&](const char* text, std::chrono::milliseconds after) {
+      now += after;
+      ui.ProgressText(w, text);
+      EXPECT_EQ(form->Label1()->text(), text);
+      QCoreApplication::processEvents();
+    };
+    const auto interval = StatusWindow::kStepInterval;
+    step("Calculating Line 1 (1 of 25)", interval);  // the shown text has stood long enough
+    step("Calculating Line 2 (2 of 25)", 1ms);
+    step("Calculating Line 3 (3 of 25)", interval - 2ms);
+    EXPECT_EQ(paints.texts, std::vector<QString>{"Calculating Line 1 (1 of 25)"});
+    step("Calculating Line 4 (4 of 25)", 1ms);  // the interval is over
+    EXPECT_EQ(paints.texts.back(), "Calculating Line 4 (4 of 25)");
+    const std::size_t drawn = paints.texts.size();
+    step("Calculating Line 5 (5 of 25)", 1ms);
+    EXPECT_EQ(paints.texts.size(), drawn);
+    // No further step: the waiting text is drawn all the same.
+    now += interval;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.texts.size() > drawn; }, 2000));
+    EXPECT_EQ(paints.texts.back(), "Calculating Line 5 (5 of 25)");
+    // A text the loop shows outright (a wait, the next loop) is drawn at once.
+    now += 1ms;
+    ui.ProgressShow(w, "Loading");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.texts.back(), "Loading");
+    ui.ProgressHide(w);
+  }
+  ui.SetProgressClock({});
 }
 
 TEST_F(StatusWindows, StayOnTopFollowsTheSetting) {

@@ -350,6 +350,11 @@ class Session {
             << "# type sample set line channel element xray peak-cps background-cps\n";
   }
   void At(double seconds) { m_seconds = seconds; }
+  // The operator brings the beam back to the nominal current when it has
+  // drifted below the fraction of it; the drift then starts again.
+  void RetuneBelow(double fraction) {
+    if (BeamFactor() < fraction) m_tuned = m_seconds;
+  }
 
   // A standard: the channels whose element it holds; an unknown: every
   // channel of the set-up.
@@ -439,17 +444,18 @@ class Session {
   }
   // The beam drifts down through the day and wanders a little at each
   // reading.
-  double Beam() {
-    const double hours = (m_seconds - kDayStart) / 3600.0;
-    return kNominalBeam * (1.0 - kBeamDriftPerHour * hours) *
-           (1.0 + 0.001 * (m_noise.Uniform() - 0.5));
+  double BeamFactor() const {
+    const double hours = (m_seconds - m_tuned) / 3600.0;
+    return 1.0 - kBeamDriftPerHour * hours;
   }
+  double Beam() { return kNominalBeam * BeamFactor() * (1.0 + 0.001 * (m_noise.Uniform() - 0.5)); }
 
   KRatioCalculator& m_kratio;
   std::ostream& m_out;
   std::ostream& m_rates;
   Counting m_noise;
   double m_seconds = kDayStart;
+  double m_tuned = kDayStart;  // when the beam was last at its nominal current
   int m_lineNumber = 0;
 };
 
@@ -505,9 +511,13 @@ std::string Describe(const std::string& program, std::ostream& rates) {
 // one of twenty standards (all of the demo's but the magnesium metal, so
 // every assigned standard is there) in four sets, twenty-five points each:
 // 80 standard samples of 25 lines with 10 channels, no unknowns. Another
-// number of sets scales it by 500 lines a set.
+// number of sets scales it by 500 lines a set. A set takes nine hours, so
+// the beam loses 5.4 % of its current a set; a set that would start below a
+// twentieth of it (the nineteenth) starts with the beam tuned again, and
+// every run of up to eighteen sets keeps the drift of one long day.
 constexpr std::size_t kTimingChannels = 10;
 constexpr int kTimingStandards = 20, kTimingSets = 4, kTimingPoints = 25;
+constexpr double kTimingRetuneBelow = 0.05;  // of the nominal beam
 
 std::string DescribeTimingRun(const std::string& program, std::ostream& rates, int sets) {
   const std::string description =
@@ -523,9 +533,11 @@ std::string DescribeTimingRun(const std::string& program, std::ostream& rates, i
         for (int16_t n : kStandards)
           if (n != 12 && static_cast<int>(standards.size()) < kTimingStandards)
             standards.push_back(LoadStandard(n));
-        for (int set = 1; set <= sets; ++set)
+        for (int set = 1; set <= sets; ++set) {
+          session.RetuneBelow(kTimingRetuneBelow);
           for (const Specimen& st : standards)
             session.Measure("standard", st, set, kTimingPoints, true, kTimingChannels);
+        }
       });
 }
 
