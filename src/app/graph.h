@@ -84,6 +84,8 @@ struct PrintArea {
   int32_t top = 0;
   int32_t width = 0;
   int32_t height = 0;
+  // The print job's title, by which it is found in a shared queue.
+  std::string title;
 
   bool operator==(const PrintArea&) const = default;
 };

@@ -1,7 +1,5 @@
 #include "app/graph_file.h"
 
-#include <filesystem>
-
 #include "app/plot.h"
 #include "common/error.h"
 #include "common/file_dialogs.h"
@@ -79,17 +77,10 @@ void OrvaneSaveData(const Graph& graph) {
     std::string path;
     IOGetFileName(1, "DAT", path);
     OrvaneSweepSavedFiles(FolderOfFile(path));
-    const bool existed = std::filesystem::exists(path);
     ReplacingFileWriter out(path, "OrvaneSaveData");
-    std::string text;
-    try {
-      text = OrvaneWriteData(graph);
-    } catch (const OrvaneError&) {
-      // Nothing is written; a name that was new stands as an empty file,
-      // an old file keeps its contents.
-      if (!existed) out.Commit();
-      throw;
-    }
+    // A refusal writes nothing: an old file keeps its contents and a new
+    // name is not created.
+    const std::string text = OrvaneWriteData(graph);
     out.Write(text);
     out.Commit();
   });

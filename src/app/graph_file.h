@@ -30,8 +30,8 @@ namespace orvane {
 
 // Asks for the file (file kind "DAT") and writes the graph data file. A
 // graph without points is the warning "No graph data to write to disk"
-// titled "OrvaneWriteData"; a new file of the chosen name is then left
-// empty, an old one as it was.
+// titled "OrvaneWriteData", which leaves no file of the chosen name behind
+// and an old one as it was.
 void OrvaneSaveData(const Graph& graph);
 // The graph data file's text.
 std::string OrvaneWriteData(const Graph& graph);

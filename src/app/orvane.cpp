@@ -273,9 +273,11 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
   Trap("OrvaneSave", [&] {
     ReentryGuard busy(state.Busy, "OrvaneSave");
     // Whatever becomes of this plot, the window shows nothing of the one
-    // before it: an empty frame and no fit. The graph keeps the last plot's
-    // points, which "Save Data To File" writes.
+    // before it: an empty frame, no fit and no cursor position. The graph
+    // keeps the last plot's points, which "Save Data To File" writes.
     Plot().LabelFit.clear();
+    Plot().LabelXPos.clear();
+    Plot().LabelYPos.clear();
     graph.Clear();
     if (Services().ProbeDataFile.empty()) Warn("OrvaneSave", "No probe database loaded yet");
     // Refused before any row is read or analysed.

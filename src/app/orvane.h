@@ -56,7 +56,7 @@ struct ElementCondition {
 struct OrvaneAnalysedLines {
   int16_t Number = 0;
   int16_t Datarows = 0;
-  Dynamic2<float> CorData;                // (line, chan)
+  Dynamic2<float> CorData;                 // (line, chan)
   Matrix1<bool, MAXROW, MAXCHAN> GoodFor;  // IsGoodLineFor(line, chan)
   // The sample's average of CorData (MathCountAverage), or what stopped it:
   // that is thrown only when the average is asked for.
@@ -140,9 +140,9 @@ bool OrvaneElementIsDifferent(const OrvaneState& state, int16_t chan, const Samp
 void OrvaneLoad(OrvaneState& state);
 
 // "Plot Data" for the chosen condition: collects the points and draws them
-// (OrvanePlot). The graph is cleared first and the fit read-out emptied, so
-// a comparison that stops leaves an empty frame; the graph's points stay
-// those of the last plot that loaded it. No point is the warning "No points
+// (OrvanePlot). The graph is cleared first and the fit and cursor read-outs
+// emptied, so a comparison that stops leaves an empty frame; the graph's
+// points stay those of the last plot that loaded it. No point is the warning "No points
 // to plot". A k-raw value in line mode divides by the standard intensity of
 // its own line, in average mode by that of the last line; a zero one is
 // "Division by zero". The calibration curve computes no standard
@@ -154,7 +154,7 @@ void OrvaneLoad(OrvaneState& state);
 inline constexpr const char* kKRawUnderCurve =
     "K-raw values cannot be plotted under the calibration curve correction: the curve uses no "
     "standard intensity to divide by. Choose \"Use Count Intensities\", or another matrix "
-    "correction in \"ZAF Selections\" of the Analytical menu";
+    "correction in \"ZAF Selections\" of the Analytical menu.";
 inline constexpr const char* kAllPointsZero =
     "Every point to plot is zero: check the dead times, beam currents and counts of the plotted "
     "standards";

@@ -145,7 +145,18 @@ void OrvaneChangeZAF(OrvaneState& state, const std::function<void()>& showDialog
     showDialog();
     UI().Yield();
     // Written back also after Cancel: the same values again.
-    if (DatabaseOpen()) DataRun(2);
+    if (DatabaseOpen()) {
+      try {
+        DataRun(2);
+      } catch (OrvaneError& e) {
+        if (e.Kind() == MsgKind::Silent) throw;
+        // The dialog's choices are in force all the same, and the next
+        // plot builds its arrays under them.
+        Startup().ForceReloadFlag = kTrue;
+        throw OrvaneError(e.Procedure().empty() ? "OrvaneChangeZAF" : e.Procedure(),
+                          e.Text() + kSelectionsNotStored, e.Kind());
+      }
+    }
     TypeZAFSelections();
     UpdateLastSampleKfacs(state);
     Startup().ForceReloadFlag = kTrue;

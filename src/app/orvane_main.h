@@ -56,7 +56,15 @@ void OrvaneClose(OrvaneState& state, Graph& graph);
 // "&ZAF Selections": the run's stored selections, the method dialog
 // (showDialog, which throws when it cannot be loaded), the selections
 // written back to the run (also after Cancel), listed in the log, and the
-// standard k-factors of the last sample row again.
+// standard k-factors of the last sample row again. A run that cannot be
+// written (read-only, locked) keeps its stored selections while the ones
+// chosen stay in force in memory, as the analysis options do, until the
+// run's selections are read again: the failure says so
+// (kSelectionsNotStored) and the next plot rebuilds its arrays.
+inline constexpr const char* kSelectionsNotStored =
+    "\n\nThe new selections were not stored in the run: they hold for this session only, "
+    "until the run's stored selections are read again (by \"ZAF Selections\", \"Empirical "
+    "MACs\", \"Empirical APFs\" or opening the run).";
 void OrvaneChangeZAF(OrvaneState& state, const std::function<void()>& showDialog);
 
 // "Empirical &MACs" (listType 1) and "Empirical &APFs" (2): refused under

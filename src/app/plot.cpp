@@ -3,10 +3,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/orvane.h"
 #include "common/checked.h"
 #include "common/error.h"
 #include "common/least.h"
 #include "common/misc_format.h"
+#include "common/misc_path.h"
 
 namespace orvane {
 
@@ -97,6 +99,13 @@ void OrvanePlot(Graph& graph, const PlotPoints& points, const PlotChoices& choic
                     "\r\nCoefficient(2) = " + FormatNumber(c[2], kFitPicture) +
                     "\r\nDeviation = " + FormatNumber(plot.PlotDeviation, kFitPicture);
   });
+}
+
+std::string PlotJobTitle(const PlotCondition& c) {
+  if (c.ProbeDataFile.empty()) return "Graph";
+  return MiscGetFileNameOnly(c.ProbeDataFile) + " " +
+         OrvaneConditionText({c.PlotSymbol, c.PlotXray, c.PlotMotor, c.PlotCrystal, c.PlotTakeoff,
+                              c.PlotKilovolts});
 }
 
 void OrvanePlotEmpty(Graph& graph) {

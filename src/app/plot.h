@@ -58,6 +58,11 @@ struct PlotState {
 };
 PlotState& Plot();
 
+// The title of a printed graph of points of condition: the run's file name
+// and the condition as the element list shows it ("DEMO.MDB Si ka 1 TAP
+// 15"), or "Graph" for points of no run.
+std::string PlotJobTitle(const PlotCondition& condition);
+
 // Loads the points into the graph and draws it with the 1:1 line and, when
 // "Display Best Fit" is checked, the fit and its read-out in LabelFit
 // (emptied first, so a failed fit leaves it empty). Points whose y are all

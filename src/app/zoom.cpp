@@ -92,6 +92,7 @@ void ZoomPrintGraph(Graph& graph) {
     area.top = ToInt32(page.top);
     area.width = ToInt32(page.width);
     area.height = ToInt32(page.height);
+    area.title = PlotJobTitle(Plot().PlottedCondition);
     graph.Print(area);
   });
 }

@@ -422,8 +422,12 @@ void FormORVANE::PlotData() {
   // The fit of the plot before goes at once, not when this plot ends: it
   // would stay on show through a wait for a locked run.
   m_labelFit->clear();
+  m_labelX->clear();
+  m_labelY->clear();
   RunHandler(this, [this] { OrvaneSave(m_state, *m_graph, Choices()); });
   ShowFit();
+  m_labelX->setText(Q(Plot().LabelXPos));
+  m_labelY->setText(Q(Plot().LabelYPos));
 }
 
 void FormORVANE::ShowFit() {

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,8 @@
 #include "common/ui.h"
 #include "forms/dialog_helpers.h"
 #include "forms/print_journal.h"
+#include "forms/print_queue.h"
+#include "forms/window_helpers.h"
 
 namespace orvane {
 
@@ -33,6 +36,8 @@ constexpr int kImageScale = 2;
 // PDF pages: A4 at 300 dots per inch with 15 mm margins.
 constexpr int kPdfResolution = 300;
 constexpr double kPdfMargin_mm = 15;
+// Room kept free at each end of the title, in pixels.
+constexpr int kTitleMargin = 6;
 
 const QColor kFitColour = GraphPlot::FitColour();
 const QColor kLineColour = GraphPlot::LineColour();
@@ -163,7 +168,8 @@ void GraphPlot::Rebuild(bool cleared) {
   // An empty frame says nothing of the data kept behind it.
   m_plot->xAxis->setLabel(cleared ? QString() : m_xTitle);
   m_plot->yAxis->setLabel(cleared ? QString() : m_yTitle);
-  m_title->setText(cleared ? QString() : m_titleText);
+  m_titleShown = !cleared;
+  ShowTitle();
   double lower = 0, upper = 1;
   if (!cleared) Range(GraphAxis::X, lower, upper);
   m_plot->xAxis->setRange(lower, upper);
@@ -394,6 +400,21 @@ void GraphPlot::Track(QMouseEvent* event) {
   }
 }
 
+void GraphPlot::ShowTitle() {
+  // A long folder path would push the run's file name out of the frame:
+  // the folders in the middle give way.
+  const int room = DrawingSize().width() - 2 * kTitleMargin;
+  m_title->setText(m_titleShown ? ShortenedPath(m_titleText, QFontMetrics(m_title->font()), room)
+                                : QString());
+}
+
+void GraphPlot::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QString before = m_title->text();
+  ShowTitle();
+  if (m_title->text() != before) m_plot->replot();
+}
+
 QSize GraphPlot::DrawingSize() const {
   const QSize size = m_plot->size();
   if (size.width() < minimumWidth() || size.height() < minimumHeight()) {
@@ -420,7 +441,7 @@ void GraphPlot::Render(QPaintDevice& device, const QRectF& target) {
   m_plot->replot();
 }
 
-QPrinter& GraphPlot::ReadyPrinter() {
+QPrinter& GraphPlot::ReadyPrinter(bool* setUp) {
   QPrinter* printer = m_printerSource ? m_printerSource() : nullptr;
   if (!printer) throw OrvaneError("", "No printer is set up");
   // Without a printer of the system, Qt's printer writes a PDF document,
@@ -429,19 +450,24 @@ QPrinter& GraphPlot::ReadyPrinter() {
   const auto destined = [printer] {
     return printer->outputFormat() != QPrinter::PdfFormat || !printer->outputFileName().isEmpty();
   };
-  if (!destined() && !RunPrintSetup(*printer, window()))
-    throw OrvaneError("", "Cancelled", MsgKind::Silent);
+  if (!destined()) {
+    if (!RunPrintSetup(*printer, window())) throw OrvaneError("", "Cancelled", MsgKind::Silent);
+    if (setUp) *setUp = true;
+  }
   if (!destined()) {
     throw OrvaneError("",
                       "No printer is chosen: choose a printer, or \"Print to File (PDF)\" and "
-                      "its file name, in \"Print Setup\" of the \"&File\" menu",
+                      "its file name, in \"" +
+                          PlainCaption("Print Setup") + "\" of the \"" + PlainCaption("&File") +
+                          "\" menu",
                       MsgKind::Warning);
   }
   return *printer;
 }
 
 PrinterRect GraphPlot::PrinterPage() {
-  QPrinter& printer = ReadyPrinter();
+  m_printerSetUp = false;
+  QPrinter& printer = ReadyPrinter(&m_printerSetUp);
   // The page's printable rectangle, in the printer's own device units, with
   // its origin where a painter on the printer starts.
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -449,19 +475,22 @@ PrinterRect GraphPlot::PrinterPage() {
 }
 
 void GraphPlot::Print(const PrintArea& area) {
-  QPrinter& printer = ReadyPrinter();
-  if (m_journal && !m_journal->MayPrint(printer, "Print Graph"))
+  // The printer set-up dialog of a first print (shown when the page was
+  // asked for) has asked whether to overwrite an existing file.
+  bool setUp = std::exchange(m_printerSetUp, false);
+  QPrinter& printer = ReadyPrinter(&setUp);
+  if (m_journal && !m_journal->MayPrint(printer, "Print Graph", setUp))
     throw OrvaneError("", "Cancelled", MsgKind::Silent);
-  try {
-    Render(printer, QRectF(area.left, area.top, area.width, area.height));
-    if (m_journal) m_journal->Printed(printer, "Print Graph", "Graph");
-  } catch (const OrvaneError&) {
-    // A PDF printer fails only when its file cannot be written: name it.
-    if (printer.outputFormat() != QPrinter::PdfFormat) throw;
-    throw OrvaneError("", "Unable to print the graph to the file " +
-                              printer.outputFileName().toStdString() +
-                              ": it cannot be written (does its folder exist?)");
-  }
+  PrintJob(printer, area.title, "the graph", [&] {
+    try {
+      Render(printer, QRectF(area.left, area.top, area.width, area.height));
+    } catch (const OrvaneError&) {
+      // A PDF printer fails only when its file cannot be written: name it.
+      if (printer.outputFormat() != QPrinter::PdfFormat) throw;
+      throw UnwritablePrintFile(printer, "the graph");
+    }
+  });
+  if (m_journal) m_journal->Printed(printer, "Print Graph", "Graph");
 }
 
 std::string GraphPlot::Export(GraphImage kind) {
@@ -479,7 +508,7 @@ std::string GraphPlot::Export(GraphImage kind) {
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(kPdfMargin_mm, kPdfMargin_mm, kPdfMargin_mm, kPdfMargin_mm),
                           QPageLayout::Millimeter);
-    writer.setTitle(m_title->text());
+    writer.setTitle(m_titleText);
     writer.setCreator("Orvane");
     const QRect page = writer.pageLayout().paintRectPixels(kPdfResolution);
     Render(writer, QRectF(QPointF(0, 0), QSizeF(page.size())));

@@ -95,9 +95,13 @@ class GraphPlot final : public QWidget, public Graph {
   int AddLabels();
   // The printer to print on, ready to be drawn on. One without a
   // destination (no system printer, no file chosen) is set up in the
-  // printer set-up dialog first; its Cancel is the silent error.
-  QPrinter& ReadyPrinter();
+  // printer set-up dialog first (setUp, when given, then set); its Cancel
+  // is the silent error.
+  QPrinter& ReadyPrinter(bool* setUp = nullptr);
   void Range(GraphAxis axis, double& lower, double& upper) const;
+  // The title over the frame, as wide as the drawing allows.
+  void ShowTitle();
+  void resizeEvent(QResizeEvent* event) override;
   // The size the plot is drawn at for printing and export: the window's.
   QSize DrawingSize() const;
   // The drawing of the plot, scaled to fit target on device.
@@ -109,11 +113,14 @@ class GraphPlot final : public QWidget, public Graph {
   QCPTextElement* m_title = nullptr;
   PrinterSource m_printerSource;
   PrintJournal* m_journal = nullptr;
+  // The printer set-up dialog ran for the print under way.
+  bool m_printerSetUp = false;
   GraphEvents* m_events = nullptr;
   bool m_mouseEvents = false;
   std::vector<GraphPoint> m_points;
   // The titles of the data, shown whenever the data are drawn.
   QString m_xTitle, m_yTitle, m_titleText;
+  bool m_titleShown = false;
   GraphFit m_fit;
   AxisScale m_xScale, m_yScale;
   std::vector<Line> m_lines;

@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "common/ui.h"
+#include "forms/window_helpers.h"
 
 namespace orvane {
 
@@ -26,9 +27,10 @@ std::string PrintJournal::Destination(const QPrinter& printer) {
   return name.empty() ? "the default printer" : "the printer " + name;
 }
 
-bool PrintJournal::MayPrint(const QPrinter& printer, const std::string& command) {
+bool PrintJournal::MayPrint(const QPrinter& printer, const std::string& command,
+                            bool fileConfirmed) {
   const std::string file = PdfFile(printer);
-  if (file.empty()) return true;
+  if (file.empty() || fileConfirmed) return true;
   const auto owner = m_printedBy.find(file);
   if (owner == m_printedBy.end() || owner->second == command) return true;
   std::error_code ec;
@@ -37,8 +39,8 @@ bool PrintJournal::MayPrint(const QPrinter& printer, const std::string& command)
       command,
       "The file " + file + " holds what \"" + owner->second +
           "\" printed. Replace it with this "
-          "print?\n\nTo keep it, answer No and choose another file in \"Print Setup\" of the "
-          "\"&File\" menu.",
+          "print?\n\nTo keep it, answer No and choose another file in \"" +
+          PlainCaption("Print Setup") + "\" of the \"" + PlainCaption("&File") + "\" menu.",
       Buttons::YesNo, MsgKind::Warning, Answer::No);
   return answer == Answer::Yes;
 }

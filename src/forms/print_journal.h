@@ -15,8 +15,10 @@ namespace orvane {
 class PrintJournal {
  public:
   // Whether command may print on printer now. A PDF file that another
-  // command printed is replaced only when the user says so.
-  bool MayPrint(const QPrinter& printer, const std::string& command);
+  // command printed is replaced only when the user says so: asked here,
+  // unless fileConfirmed says that the print dialog has just asked
+  // whether to overwrite it.
+  bool MayPrint(const QPrinter& printer, const std::string& command, bool fileConfirmed);
   // After command printed what ("Graph", "Log"): the log line, and the
   // file's new owner.
   void Printed(const QPrinter& printer, const std::string& command, const std::string& what);

@@ -19,6 +19,7 @@
 #include "forms/form_main.h"
 #include "forms/form_msgboxtim.h"
 #include "forms/form_status.h"
+#include "forms/print_queue.h"
 #include "forms/window_helpers.h"
 
 namespace orvane {
@@ -383,10 +384,13 @@ bool QtUI::PrintLog() {
   dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
   printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
   if (dialog.exec() != QDialog::Accepted) return false;
-  if (!m_prints.MayPrint(printer, "Print Log")) return false;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  m_main->PrintTo(&printer, printer.printRange() == QPrinter::Selection);
-  QApplication::restoreOverrideCursor();
+  // The dialog has asked whether to overwrite an existing file.
+  if (!m_prints.MayPrint(printer, "Print Log", true)) return false;
+  {
+    const BusyPointer busy;
+    PrintJob(printer, "Log", "the log",
+             [&] { m_main->PrintTo(&printer, printer.printRange() == QPrinter::Selection); });
+  }
   m_prints.Printed(printer, "Print Log", "Log");
   return true;
 }

@@ -135,6 +135,42 @@ void InstallHelpKeyAskedOnF1(QWidget* form, const std::string& key) {
   InstallHelpShortcut(form, [key] { return IOGetHelpContextID(key); });
 }
 
+std::string PlainCaption(const std::string& caption) {
+  std::string plain;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    plain += caption[i];
+  }
+  return plain;
+}
+
+QString ShortenedPath(const QString& path, const QFontMetrics& metrics, int width) {
+  const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+  if (fits(path)) return path;
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return path;
+  const QString name = path.mid(slash + 1);
+  // The folders, the first one "" for a path from the root.
+  const QStringList folders = path.left(slash).split('/');
+  const QString gap = QStringLiteral("...");
+  // Folders [0, cut) stand before the gap, [cut + dropped, size) after it.
+  qsizetype cut = folders.size() / 2, dropped = 0;
+  QString text;
+  do {
+    // The next folder to go is the one nearest the middle of those left.
+    const qsizetype before = cut, after = folders.size() - cut - dropped;
+    if (before == 0 && after == 0) break;
+    if (before > after) --cut;
+    ++dropped;
+    QStringList shown = folders.mid(0, cut);
+    shown << gap;
+    shown << folders.mid(cut + dropped);
+    shown << name;
+    text = shown.join('/');
+  } while (!fits(text));
+  return text;
+}
+
 void SetCaption(QWidget* form, const std::string& control, const std::string& caption) {
   const QString name = QString::fromStdString(control);
   const QString text = QString::fromStdString(caption);

@@ -3,6 +3,7 @@
 // loop.
 #pragma once
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QPointer>
 #include <QString>
@@ -58,6 +59,16 @@ double MiscNowDays();
 void MiscDelay(double seconds, double start);
 // n yields with the busy pointer, ended early the same way by the flag.
 void MiscDelay2(int32_t n);
+
+// A menu or button caption as a message quotes it: without its accelerator
+// marks ("&File" reads File, "&&" reads &).
+std::string PlainCaption(const std::string& caption);
+
+// A file's path in at most width pixels of metrics' font: the whole path
+// when it fits, else with folders in the middle left out ("/home/.../runs/
+// RUN.MDB"), dropping them from the middle outwards. The file name is kept
+// whole, also when it alone is wider.
+QString ShortenedPath(const QString& path, const QFontMetrics& metrics, int width);
 
 // Sets the text of the form's label (or any widget with a text) named
 // control; a name the form does not hold is left alone. What library

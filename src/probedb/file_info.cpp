@@ -181,6 +181,10 @@ float FileInfoGetVersion(const std::string& path, const std::string& kindWord) {
 
     db::Database file = db::Database::Open(path, IsSet(s.FileInfoExclusiveAccess), true);
     FileInfoCheckStructure(file, "FileInfoGetVersion");
+    // Every file of the family carries its File table: an SQLite file
+    // without one was written by another program.
+    if (!file.HasTable("File"))
+      Warn("FileInfoGetVersion", "File " + path + " is not a " + kindWord + " database");
     db::Recordset rs = file.OpenTable("File");
     const std::string type = rs.GetText("Type");
     const float version = RowReader(rs, "File", path).Single("Version");

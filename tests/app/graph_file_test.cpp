@@ -132,13 +132,15 @@ TEST_F(GraphFileTest, NumbersBelowOneHaveNoLeadingZero) {
   EXPECT_NE(text.find("\r\n .500000  .250000 \r\n"), std::string::npos) << text;
 }
 
-TEST_F(GraphFileTest, AnEmptyGraphIsRefusedAndANewFileLeftEmpty) {
+// Nothing is written, so nothing is left: no file of the chosen name and
+// no temporary file beside it.
+TEST_F(GraphFileTest, AnEmptyGraphIsRefusedAndLeavesNoFile) {
   const std::string path = folder.Path("empty.DAT");
   ui.files.push_back(path);
   test::ExpectError([&] { OrvaneSaveData(graph); }, "OrvaneWriteData",
                     "No graph data to write to disk", MsgKind::Warning);
-  ASSERT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(Contents(path), "");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Folder()), {}), 0);
 }
 
 TEST_F(GraphFileTest, AnEmptyGraphLeavesAnOldFileAsItWas) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/plot.h"
@@ -131,6 +132,33 @@ TEST_F(MainCommands, ZAFSelectionsAreWrittenBackAfterOkAndAfterCancel) {
   EXPECT_EQ(QueryNumber(run, "SELECT CorrectionFlag FROM Run"), 1.0);
   EXPECT_TRUE(IsSet(Startup().ForceReloadFlag));
   EXPECT_NE(LogText().find("Reading Current Sample Data..."), std::string::npos);
+}
+
+// A run no one may write (its header marks it read-only, for every user,
+// root included): the stored selections stay as they were, the ones chosen
+// are in force for this session, the message says so, and the next plot
+// builds its arrays under them.
+TEST_F(MainCommands, SelectionsARunCannotStoreHoldForTheSessionAndTheMessageSaysSo) {
+  {
+    std::fstream file(run, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(18);  // the file format's write version: above 2 is read-only
+    file.put(3);
+  }
+  OrvaneOpenFile(state, run);
+  const double stored = QueryNumber(run, "SELECT MACTypeFlag FROM Run");
+  ASSERT_NE(stored, 3.0);
+  Startup().ForceReloadFlag = kFalse;
+  try {
+    OrvaneChangeZAF(state, [] { RunState().MACTypeFlag = 3; });
+    ADD_FAILURE() << "the read-only run took the selections";
+  } catch (const OrvaneError& e) {
+    EXPECT_NE(e.Text().find(run), std::string::npos) << e.Text();
+    EXPECT_TRUE(e.Text().ends_with(kSelectionsNotStored)) << e.Text();
+    EXPECT_NE(e.Kind(), MsgKind::Silent);
+  }
+  EXPECT_EQ(QueryNumber(run, "SELECT MACTypeFlag FROM Run"), stored);
+  EXPECT_EQ(RunState().MACTypeFlag, 3);
+  EXPECT_TRUE(IsSet(Startup().ForceReloadFlag));
 }
 
 TEST_F(MainCommands, ADialogThatCannotLoadWritesNothing) {

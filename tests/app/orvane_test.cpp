@@ -22,6 +22,7 @@
 
 #include "analysis/update_arrays.h"
 #include "app/graph_file.h"
+#include "app/zoom.h"
 #include "common/misc_format.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
@@ -257,7 +258,7 @@ TEST_F(OrvaneFixture, KRawValuesUnderTheCalibrationCurveAreRefusedBeforeTheAnaly
         "OrvaneSave",
         "K-raw values cannot be plotted under the calibration curve correction: the curve uses "
         "no standard intensity to divide by. Choose \"Use Count Intensities\", or another matrix "
-        "correction in \"ZAF Selections\" of the Analytical menu",
+        "correction in \"ZAF Selections\" of the Analytical menu.",
         MsgKind::Warning);
     EXPECT_TRUE(graph.points.empty());
   }
@@ -271,7 +272,7 @@ TEST_F(OrvaneFixture, KRawValuesUnderTheCalibrationCurveAreRefusedBeforeTheAnaly
 }
 
 // A plot that does not finish leaves nothing of the plot before it on the
-// window: the fit read-out empty and the graph cleared. The graph keeps the
+// window: the fit and cursor read-outs empty and the graph cleared. The graph keeps the
 // points the last finished plot loaded, so the graph data file holds those
 // and its header names their condition, not the one chosen now.
 struct UnfinishedPlot {
@@ -289,6 +290,9 @@ TEST_P(OrvaneUnfinished, LeavesNoFitAndTheFileOfTheLastFinishedPlot) {
   ASSERT_EQ(graph.points.size(), 7u);
   ASSERT_FALSE(Plot().LabelFit.empty());
   const std::vector<GraphPoint> finished = graph.points;
+  // The cursor over the finished plot.
+  OrvaneGraphTrack(graph, true, 100, 100, 12.5, 2750);
+  ASSERT_EQ(Plot().LabelXPos, " 12.5000");
 
   Select("Si ka 1 TAP 15");
   OrvaneChoices choices{.CheckDisplayBestFit = true};
@@ -303,6 +307,8 @@ TEST_P(OrvaneUnfinished, LeavesNoFitAndTheFileOfTheLastFinishedPlot) {
   }
   ui.onYield = nullptr;
   EXPECT_EQ(Plot().LabelFit, "");
+  EXPECT_EQ(Plot().LabelXPos, "");
+  EXPECT_EQ(Plot().LabelYPos, "");
   ASSERT_FALSE(graph.calls.empty());
   EXPECT_EQ(graph.calls.front(), "Clear");
   EXPECT_EQ(std::count(graph.calls.begin(), graph.calls.end(), "Draw"), 0);

@@ -125,11 +125,17 @@ TEST_F(ZoomTest, ZoomButtonsRescaleBothAxes) {
   EXPECT_EQ(graph.draws, 2);
 }
 
+// The job is titled with the run's file name and the plotted condition,
+// so that it can be told from others in a shared queue.
 TEST_F(ZoomTest, PrintingUsesThePrinterPageInWholeDeviceUnits) {
   graph.page = {0.4, 0.5, 4799.6, 6599.4};
+  Plot().PlottedCondition = {"/data/runs/March 2026/DEMO.MDB", "Si", "ka", 1, "TAP", 40, 15};
   ZoomPrintGraph(graph);
   ASSERT_EQ(graph.prints.size(), 1u);
-  EXPECT_EQ(graph.prints[0], (PrintArea{0, 0, 4800, 6599}));
+  EXPECT_EQ(graph.prints[0], (PrintArea{0, 0, 4800, 6599, "DEMO.MDB Si ka 1 TAP 15"}));
+  Plot().PlottedCondition = {};
+  ZoomPrintGraph(graph);
+  EXPECT_EQ(graph.prints.back().title, "Graph");
 }
 
 TEST_F(ZoomTest, APageBeyondThirtyTwoBitsIsAnOverflow) {

@@ -10,6 +10,7 @@
 #include <qcustomplot.h>
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -20,6 +21,7 @@
 #include <ostream>
 
 #include "file_text.h"
+#include "forms/print_queue.h"
 #include "main_window_fixture.h"
 #include "readable_name.h"
 #include "short_busy_timeout.h"
@@ -133,6 +135,26 @@ QImage RenderPage(const std::string& pdf, const std::string& stem) {
 class MainWindowGraph : public MainWindow {
  protected:
   QCheckBox* Check(const char* name) const { return form->findChild<QCheckBox*>(name); }
+  // The printer writes the PDF file name in the test's folder; its path.
+  std::string PrintToPdf(const std::string& name) {
+    QPrinter& printer = ui.Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = folder.Path(name);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    return pdf;
+  }
+  std::string LogText() {
+    IOLogFlush();
+    return ui.LogWindow()->TextLog()->toPlainText().toStdString();
+  }
+  // The mouse over the middle of the graph: the cursor read-out follows it.
+  void MoveOverTheGraph() {
+    QWidget* plot = reinterpret_cast<QWidget*>(form->Graph1()->Widget());
+    const QPointF centre = QRectF(plot->rect()).center();
+    QMouseEvent move(QEvent::MouseMove, centre, plot->mapToGlobal(centre), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+  }
   void Choose(bool bestFit, bool oneToOne, bool raw, bool zeroZero) {
     Check("CheckDisplayBestFit")->setChecked(bestFit);
     Check("CheckDisplay11Line")->setChecked(oneToOne);
@@ -309,14 +331,7 @@ TEST_F(MainWindowGraph, PrintGraphAndPrintLogPrintTheirPages) {
 TEST_F(MainWindowGraph, PrintGraphAsksBeforeReplacingTheFilePrintLogWrote) {
   Open();
   PlotCondition("Si ka 1 TAP 15");
-  QPrinter& printer = ui.Printer();
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  const std::string pdf = folder.Path("prints.pdf");
-  printer.setOutputFileName(QString::fromStdString(pdf));
-  const auto logText = [this] {
-    IOLogFlush();
-    return ui.LogWindow()->TextLog()->toPlainText().toStdString();
-  };
+  const std::string pdf = PrintToPdf("prints.pdf");
   const auto printGraph = [this] {
     QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
   };
@@ -326,7 +341,7 @@ TEST_F(MainWindowGraph, PrintGraphAsksBeforeReplacingTheFilePrintLogWrote) {
   Trigger("menuFilePrintLog");
   ASSERT_TRUE(fs::exists(pdf));
   const std::string printedLog = ReadFile(pdf);
-  EXPECT_NE(logText().find("Log printed to the PDF file " + pdf), std::string::npos);
+  EXPECT_NE(LogText().find("Log printed to the PDF file " + pdf), std::string::npos);
 
   std::string question;
   Answer(question, QMessageBox::No);
@@ -335,7 +350,7 @@ TEST_F(MainWindowGraph, PrintGraphAsksBeforeReplacingTheFilePrintLogWrote) {
             std::string::npos)
       << question;
   EXPECT_EQ(ReadFile(pdf), printedLog) << "the printed log was replaced after No";
-  EXPECT_EQ(logText().find("Graph printed to"), std::string::npos);
+  EXPECT_EQ(LogText().find("Graph printed to"), std::string::npos);
 
   question.clear();
   Answer(question, QMessageBox::Yes);
@@ -344,7 +359,7 @@ TEST_F(MainWindowGraph, PrintGraphAsksBeforeReplacingTheFilePrintLogWrote) {
   const QImage graphPage = RenderPage(pdf, folder.Path("graph-page"));
   ASSERT_FALSE(graphPage.isNull());
   EXPECT_GT(CountColour(graphPage, GraphPlot::FitColour()), 100) << "the graph's page";
-  EXPECT_NE(logText().find("Graph printed to the PDF file " + pdf), std::string::npos);
+  EXPECT_NE(LogText().find("Graph printed to the PDF file " + pdf), std::string::npos);
 
   // The graph's own print is replaced at once, without a question (one
   // would stay open until the watchdog fails the test).
@@ -352,6 +367,121 @@ TEST_F(MainWindowGraph, PrintGraphAsksBeforeReplacingTheFilePrintLogWrote) {
   printGraph();
   EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
 }
+
+// The print dialog's own question whether to overwrite the file is the
+// only one: "Print Log" asks nothing more, though the file holds what
+// "Print Graph" printed. The dialog is answered by its OK button, as the
+// analyst does.
+TEST_F(MainWindowGraph, PrintLogOverAPrintedFileAsksOnlyOnce) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  const std::string pdf = PrintToPdf("prints.pdf");
+  QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
+  ASSERT_TRUE(fs::exists(pdf));
+
+  int questions = 0;
+  std::string asked;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    WhenModal<QMessageBox>(dialog, [&](QMessageBox* box) {
+      ++questions;
+      asked = box->text().toStdString();
+      box->button(QMessageBox::Yes)->click();
+    });
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger("menuFilePrintLog");
+  EXPECT_EQ(questions, 1);
+  EXPECT_NE(asked.find("already exists"), std::string::npos) << asked;
+  EXPECT_NE(LogText().find("Log printed to the PDF file " + pdf), std::string::npos);
+}
+
+// A print that does not reach the printer's queue is a failure that names
+// the printer, never logged as printed: a queue that refuses jobs is asked
+// before anything is drawn, and a job the print service did not take is
+// caught once it was handed over. Each job carries its title.
+struct FailedPrint {
+  const char* what;
+  bool graph;          // "Print Graph", else "Print Log"
+  bool refusedBefore;  // else the job is not taken after it was drawn
+};
+void PrintTo(const FailedPrint& c, std::ostream* os) { *os << c.what; }
+
+class RefusingQueue : public PrintQueue {
+ public:
+  explicit RefusingQueue(bool before) : m_before(before) {}
+  std::string Refusal(const QPrinter& printer) override {
+    titles.push_back(printer.docName().toStdString());
+    return m_before ? "it is not accepting jobs (Rejecting Jobs)" : "";
+  }
+  std::string JobFailure(const QPrinter&) override {
+    return m_before ? "" : "the print service did not take the job (Not accepting jobs.)";
+  }
+  std::vector<std::string> titles;
+
+ private:
+  bool m_before;
+};
+
+class MainWindowFailedPrint : public MainWindowGraph,
+                              public ::testing::WithParamInterface<FailedPrint> {
+ protected:
+  void TearDown() override {
+    SetPrintQueue(nullptr);
+    MainWindowGraph::TearDown();
+  }
+};
+
+TEST_P(MainWindowFailedPrint, IsReportedNamingThePrinterAndNotLoggedAsPrinted) {
+  const FailedPrint& c = GetParam();
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  const std::string pdf = PrintToPdf("refused.pdf");
+  RefusingQueue queue(c.refusedBefore);
+  SetPrintQueue(&queue);
+
+  std::string title, text;
+  const auto answerTheBox = [&title, &text](QWidget* below) {
+    WhenModal<QMessageBox>(below, [&title, &text](QMessageBox* box) {
+      title = box->windowTitle().toStdString();
+      text = box->text().toStdString();
+      box->button(QMessageBox::Ok)->click();
+    });
+  };
+  IOLogFlush();
+  if (c.graph) {
+    answerTheBox(nullptr);
+    QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
+  } else {
+    WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+      dialog->accept();
+      answerTheBox(nullptr);
+    });
+    Trigger("menuFilePrintLog");
+  }
+  const std::string thing = c.graph ? "the graph" : "the log";
+  const std::string why = c.refusedBefore
+                              ? "it is not accepting jobs (Rejecting Jobs)"
+                              : "the print service did not take the job (Not accepting jobs.)";
+  EXPECT_EQ(title, c.graph ? "ZoomPrintGraph" : "IOPrintLog");
+  EXPECT_EQ(text, "Unable to print " + thing + " on the PDF file " + pdf + ": " + why);
+  EXPECT_EQ(queue.titles, std::vector<std::string>{c.graph ? "DEMO.MDB Si ka 1 TAP 15" : "Log"});
+  if (c.refusedBefore) {
+    EXPECT_FALSE(fs::exists(pdf)) << "drawn for a queue that refused it";
+  }
+  const std::string log = LogText();
+  EXPECT_EQ(log.find("printed to"), std::string::npos) << log;
+}
+
+const FailedPrint kFailedPrints[] = {
+    {"Print Graph on a queue that refuses jobs", true, true},
+    {"Print Graph whose job the service did not take", true, false},
+    {"Print Log on a queue that refuses jobs", false, true},
+    {"Print Log whose job the service did not take", false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, MainWindowFailedPrint, ::testing::ValuesIn(kFailedPrints),
+                         test::NameBy([](const FailedPrint& c) { return c.what; }));
 
 // "Print Setup" with "Print to File (PDF)" and a file name chosen in its
 // dialog, as an analyst without a printer does; then "Print Graph".
@@ -407,6 +537,51 @@ TEST_F(MainWindowGraph, PrintGraphWithoutAPrinterAsksForOneFirst) {
   QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+}
+
+// The cursor's position read over one plot says nothing of the next.
+TEST_F(MainWindowGraph, ANewPlotEmptiesTheCursorReadOut) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  MoveOverTheGraph();
+  ASSERT_FALSE(form->LabelXPos()->text().isEmpty());
+  ASSERT_FALSE(form->LabelYPos()->text().isEmpty());
+  PlotCondition("Mn ka 4 LIF 15");
+  ASSERT_GT(form->Graph1()->PointCount(), 0);
+  EXPECT_EQ(form->LabelXPos()->text().toStdString(), "");
+  EXPECT_EQ(form->LabelYPos()->text().toStdString(), "");
+  Screenshot("cursor-after-a-new-plot.png");
+}
+
+// A run in a deep folder: the graph's title keeps the run's file name and
+// the start of the path, leaving folders out in the middle, on the window
+// and in the saved image alike; the PDF document's title is the whole path.
+TEST_F(MainWindowGraph, UnderALongFolderPathTheTitleKeepsTheFileName) {
+  fs::path deep = folder.Path("");
+  for (int i = 0; i < 8; ++i) deep /= "measurements of the spring session " + std::to_string(i);
+  fs::create_directories(deep);
+  const std::string longRun = (deep / "DEMO.MDB").string();
+  fs::copy_file(run, longRun);
+  run = longRun;
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  const GraphPlot* graph = form->Graph1();
+  const QString title = TitleOf(graph);
+  // The temporary folder's first folder, "/tmp" or the like, stays.
+  const QString top = "/" + QString::fromStdString(folder.Path("")).section('/', 1, 1) + "/";
+  EXPECT_TRUE(title.endsWith("/DEMO.MDB")) << title.toStdString();
+  EXPECT_TRUE(title.contains("/.../")) << title.toStdString();
+  EXPECT_TRUE(title.startsWith(top)) << title.toStdString();
+  auto* element = qobject_cast<QCPTextElement*>(graph->Widget()->plotLayout()->element(0, 0));
+  ASSERT_NE(element, nullptr);
+  EXPECT_LE(QFontMetrics(element->font()).horizontalAdvance(title), graph->Widget()->width())
+      << title.toStdString();
+  const QImage image = ExportedPng();
+  EXPECT_FALSE(image.isNull());
+  EXPECT_EQ(TitleOf(graph), title) << "the saved image's title";
+  Screenshot("title-under-a-long-path.png");
+  if (const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR"); dir && *dir)
+    image.save(QString(dir) + "/title-under-a-long-path-saved.png");
 }
 
 // Raw intensities run to thousands of counts per second: each coefficient
@@ -518,6 +693,8 @@ TEST_P(MainWindowUnfinished, LeavesAnEmptyFrameNoFitAndTheLastFinishedPlotsFile)
   ASSERT_GE(plot->graphCount(), 1);
   const int siPoints = plot->graph(0)->data()->size();
   ASSERT_GT(siPoints, 0);
+  MoveOverTheGraph();
+  ASSERT_FALSE(form->LabelXPos()->text().isEmpty());
 
   std::optional<ShellHoldingTheRun> shell;
   std::optional<WhileTheProgressWindowIsUp> during;
@@ -558,6 +735,8 @@ TEST_P(MainWindowUnfinished, LeavesAnEmptyFrameNoFitAndTheLastFinishedPlotsFile)
 
   EXPECT_EQ(form->ComboElement()->currentText().toStdString(), "Mn ka 4 LIF 15");
   EXPECT_EQ(form->LabelFit()->text().toStdString(), "") << what;
+  EXPECT_EQ(form->LabelXPos()->text().toStdString(), "") << what;
+  EXPECT_EQ(form->LabelYPos()->text().toStdString(), "") << what;
   EXPECT_EQ(plot->xAxis->label().toStdString(), "") << what;
   EXPECT_EQ(plot->yAxis->label().toStdString(), "") << what;
   EXPECT_EQ(TitleOf(graph).toStdString(), "") << what;

@@ -294,5 +294,43 @@ TEST(SetCaption, CarriesTheSummaryIntoTheFormsLabels) {
   SetCaption(&form, "NoSuchLabel", "x");  // left alone
 }
 
+// A caption quoted in a message reads as the user sees it on the menu.
+TEST(PlainCaption, DropsTheAcceleratorMarks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"&File", "File"},
+      {"E&xit", "Exit"},
+      {"Clear &All", "Clear All"},
+      {"Print Setup", "Print Setup"},
+      {"Salt && Pepper", "Salt & Pepper"},
+      {"Last&", "Last&"},
+  };
+  for (const auto& [caption, plain] : cases) EXPECT_EQ(PlainCaption(caption), plain) << caption;
+}
+
+// Each width is that of the text expected, so the step before it (one
+// more folder) does not fit: folders go from the middle outwards, the
+// root's "/" and the file name stay to the last.
+TEST(ShortenedPath, LeavesOutFoldersFromTheMiddleAndKeepsTheFileName) {
+  test::TestApp();
+  QFont font("DejaVu Sans");
+  font.setPixelSize(12);
+  const QFontMetrics metrics(font);
+  const QString path = "/home/ana/runs/2026/march/DEMO.MDB";
+  const char* steps[] = {
+      "/home/ana/.../2026/march/DEMO.MDB",
+      "/home/.../2026/march/DEMO.MDB",
+      "/home/.../march/DEMO.MDB",
+      "/.../march/DEMO.MDB",
+      "/.../DEMO.MDB",
+      ".../DEMO.MDB",
+  };
+  EXPECT_EQ(ShortenedPath(path, metrics, metrics.horizontalAdvance(path)), path);
+  for (const char* step : steps)
+    EXPECT_EQ(ShortenedPath(path, metrics, metrics.horizontalAdvance(step)).toStdString(), step);
+  // Narrower than the file name: the file name all the same.
+  EXPECT_EQ(ShortenedPath(path, metrics, 5).toStdString(), ".../DEMO.MDB");
+  EXPECT_EQ(ShortenedPath("DEMO.MDB", metrics, 5).toStdString(), "DEMO.MDB");
+}
+
 }  // namespace
 }  // namespace orvane

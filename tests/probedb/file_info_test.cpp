@@ -253,16 +253,36 @@ TEST_F(FileInformation, OnlyAProbeDatabaseSetsTheProbeVersion) {
   EXPECT_EQ(FileInfo().ProbeDataFileVersionNumber, 6.0f);
 }
 
-TEST_F(FileInformation, EngineFailuresCarryTheProcedureAndThePath) {
-  const std::string noTable = folder.Path("bare.MDB");
-  Database::Create(noTable).Close();
-  Raised r = Catch([&] { FileInfoGetVersion(noTable, "PROBE"); });
-  EXPECT_EQ(r.procedure, "FileInfoGetVersion");
-  EXPECT_EQ(r.text, "Table File was not found in database " + noTable);
-  EXPECT_EQ(r.kind, MsgKind::Error);
+// An SQLite file that another program wrote, with tables of its own or
+// none, is refused as not of the kind asked for, by its name; opening it
+// as a run says the same.
+TEST_F(FileInformation, AnSQLiteFileWithoutAFileTableIsNotADatabaseOfTheKind) {
+  const std::string bare = folder.Path("bare.MDB");
+  Database::Create(bare).Close();
+  const std::string foreign = folder.Path("notes.sqlite");
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(foreign.c_str(), &handle), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE Notes (Body TEXT); INSERT INTO Notes VALUES ('x')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(handle);
 
+  for (const std::string& path : {bare, foreign}) {
+    for (const char* kind : {"PROBE", "STANDARD"}) {
+      const Raised r = Catch([&] { FileInfoGetVersion(path, kind); });
+      EXPECT_EQ(r.procedure, "FileInfoGetVersion") << path;
+      EXPECT_EQ(r.text, "File " + path + " is not a " + kind + " database");
+      EXPECT_EQ(r.kind, MsgKind::Warning) << path;
+    }
+    std::string p = path;
+    const Raised r = Catch([&] { FileInfoLoadData(kProbe, p); });
+    EXPECT_EQ(r.text, "File " + path + " is not a PROBE database");
+  }
+}
+
+TEST_F(FileInformation, EngineFailuresCarryTheProcedureAndThePath) {
   const std::string nullVersion = Make("null.MDB", {"PROBE", db::Value()});
-  r = Catch([&] { FileInfoGetVersion(nullVersion, "PROBE"); });
+  Raised r = Catch([&] { FileInfoGetVersion(nullVersion, "PROBE"); });
   EXPECT_EQ(r.procedure, "FileInfoGetVersion");
   EXPECT_EQ(r.text, "Invalid use of Null (column Version of table File in " + nullVersion + ")");
 
