@@ -1,5 +1,7 @@
 #include "app/graph_file.h"
 
+#include <filesystem>
+
 #include "app/plot.h"
 #include "common/error.h"
 #include "common/file_dialogs.h"

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <exception>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "analysis/analyze_line.h"
 #include "analysis/curve.h"
@@ -247,12 +249,27 @@ void OrvaneLoad(OrvaneState& state) {
       const ProgressScope progress(ProgressWindow::StatusAnal, "");
       UI().Yield();
       const SampleListState& list = SampleList();
+      std::vector<std::string> leftOut;
       for (int16_t j = 1; j <= list.NumberOfSamples; ++j) {
         if (list.SampleTypes[j] != 1 || IsSet(list.SampleNoGoodData[j])) continue;
         UI().ProgressText(ProgressWindow::StatusAnal,
                           "Loading Count Data for " + SampleGetString(j));
         UI().Yield();
-        const SampleRecord& s = *KeptRow(state.Kept, j).Loaded;
+        // A standard whose row cannot be read (counts that cannot be placed,
+        // a damaged index) is left out of the list, so that it hides only its
+        // own conditions; a plot of an element it holds refuses it by name.
+        const SampleRecord* loaded = nullptr;
+        try {
+          loaded = KeptRow(state.Kept, j).Loaded.get();
+        } catch (const OrvaneError& e) {
+          if (e.Kind() == MsgKind::Silent) throw;
+          const std::string why = (e.Procedure().empty() ? "" : e.Procedure() + ": ") + e.Text();
+          IOWriteLog("Standard " + SampleGetString(j) + " is left out of the element conditions: " +
+                     why);
+          leftOut.push_back(SampleGetString(j));
+          continue;
+        }
+        const SampleRecord& s = *loaded;
         if (s.Datarows == 0 || s.GoodDatarows == 0) continue;
         for (int16_t i = 1; i <= s.LastElm; ++i) {
           if (!OrvaneElementIsDifferent(state, i, s)) continue;
@@ -261,6 +278,14 @@ void OrvaneLoad(OrvaneState& state) {
           state.ComboElement.push_back(OrvaneConditionText(k));
           state.Conditions.push_back(std::move(k));
         }
+      }
+      if (!leftOut.empty()) {
+        std::string names;
+        for (const std::string& name : leftOut) names += "\n" + name;
+        UI().MsgBox("OrvaneLoad",
+                    "These standards could not be read and are left out of the element "
+                    "conditions (the log says why):" + names,
+                    MsgKind::Warning);
       }
     }
     UI().Yield();

@@ -763,6 +763,70 @@ std::vector<std::tuple<float, float, std::string>> FreshPlot(int k,
 // the shell; the test's own paths only.
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
+// A standard whose counts cannot be placed hides only its own conditions:
+// the list is made of the other standards and names the one left out, and
+// a plot of an element it holds refuses it where a plot of one it lacks
+// goes on.
+TEST_F(OrvaneDemo, AStandardThatCannotBeReadIsLeftOutOfTheListAndRefusedByItsElementsPlots) {
+  OrvaneState before;
+  OrvaneLoad(before);
+  int16_t nickel = 0;  // the first row of the nickel metal standard
+  for (int16_t r = SampleList().NumberOfSamples; r >= 1; --r)
+    if (SampleList().SampleTypes[r] == 1 && SampleList().SampleNumbers[r] == 28) nickel = r;
+  ASSERT_GT(nickel, 0);
+  Shell("sqlite3 '" + Services().ProbeDataFile + "' 'DELETE FROM Count WHERE CountToRow = " +
+        std::to_string(nickel) + " AND LineOrder = 1 AND ElementOrder = 1'");
+  ui.boxes.clear();
+  LogText();
+
+  OrvaneState state;
+  OrvaneLoad(state);
+  const std::string log = LogText();
+  for (const std::string& condition : before.ComboElement) {
+    if (condition.rfind("Ni ", 0) == 0) continue;
+    EXPECT_NE(std::find(state.ComboElement.begin(), state.ComboElement.end(), condition),
+              state.ComboElement.end())
+        << condition;
+  }
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].title, "OrvaneLoad");
+  EXPECT_EQ(ui.boxes[0].kind, MsgKind::Warning);
+  EXPECT_EQ(ui.boxes[0].text,
+            "These standards could not be read and are left out of the element conditions (the "
+            "log says why):\n" +
+                SampleGetString(nickel));
+  EXPECT_NE(log.find("Standard " + SampleGetString(nickel) +
+                     " is left out of the element conditions: DataGetMDBSample: "),
+            std::string::npos)
+      << log;
+
+  const auto indexOf = [&](const std::string& condition) {
+    const auto at = std::find(state.ComboElement.begin(), state.ComboElement.end(), condition);
+    return at == state.ComboElement.end() ? -1 : static_cast<int>(at - state.ComboElement.begin());
+  };
+  state.ComboIndex = indexOf("Mg ka 5 TAP 15");
+  ASSERT_GE(state.ComboIndex, 0);
+  RecordingGraph magnesium;
+  OrvaneSave(state, magnesium, {});
+  EXPECT_FALSE(magnesium.points.empty());
+
+  // The list of the undamaged run holds nickel: plotting it reads the
+  // nickel standard, which refuses the plot by name.
+  state.Conditions = before.Conditions;
+  state.ComboElement = before.ComboElement;
+  state.ComboIndex = indexOf("Ni ka 2 LIF 15");
+  ASSERT_GE(state.ComboIndex, 0);
+  RecordingGraph plot;
+  try {
+    OrvaneSave(state, plot, {});
+    ADD_FAILURE() << "the plot of nickel was not refused";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "DataGetMDBSample");
+    EXPECT_NE(e.Text().find("has no row of table Count"), std::string::npos) << e.Text();
+  }
+  EXPECT_TRUE(plot.points.empty());
+}
+
 class OrvaneKept;
 struct KeptChange {
   std::string what;
