@@ -196,33 +196,23 @@ MISSING="qt6-base-dev" FAIL=apt-get run_case AnInstallThatFailsEndsWithAptsMessa
 MISSING="" LOCALES="C.utf8" run_case TestGeneratesTheCommaLocaleWhenMissing test 0 \
   output "Generating the locale de_DE.UTF-8" calls "localedef -i de_DE -f UTF-8 de_DE.UTF-8"
 
-# Every step that fails is named.
-while read -r stage script words; do
+# Every step that fails is named. A failing stage of scripts/test is also
+# tallied on its last line: the stages before it passed, the rest did not
+# run ("-": a step before the stages, or scripts/run, which has no tally).
+while read -r stage script before words; do
+  tally=()
+  [ "$before" = - ] || tally=(last "scripts/test: $before passed, 1 failed, $((5 - before)) not run")
   MISSING="" LOCALES="" FAIL="$stage" run_case "AFailing_${stage}_InScripts_${script}_IsNamed" "$script" 1 \
-    output "scripts/$script: $words failed"
+    output "scripts/$script: $words failed" "${tally[@]}"
 done <<'CASES'
-localedef test the generation of the locale de_DE.UTF-8
-check-layers test the layer check
-cmake test the build
-ctest test the tests (ctest)
-test-whole test the run of each test program whole
-sanitize test the sanitizer build and its tests
-fuzz test the fuzz targets
-cmake run the build of the program
-CASES
-
-# After a failing stage scripts/test still ends on its tally: the stages
-# before passed, the one failed, the rest did not run.
-while read -r stage before; do
-  MISSING="" FAIL="$stage" run_case "AFailing_${stage}_IsTallied" test 1 \
-    last "scripts/test: $before passed, 1 failed, $((5 - before)) not run"
-done <<'CASES'
-check-layers 0
-cmake 1
-ctest 2
-test-whole 3
-sanitize 4
-fuzz 5
+localedef test - the generation of the locale de_DE.UTF-8
+check-layers test 0 the layer check
+cmake test 1 the build
+ctest test 2 the tests (ctest)
+test-whole test 3 the run of each test program whole
+sanitize test 4 the sanitizer build and its tests
+fuzz test 5 the fuzz targets
+cmake run - the build of the program
 CASES
 
 # scripts/run builds all that a full build puts in the program folder (the
