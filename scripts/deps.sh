@@ -44,6 +44,22 @@ orvane_missing_packages() {
   echo "${missing# }"
 }
 
+# Sets ORVANE_AS_ROOT to what runs a command as root: nothing for root,
+# sudo for anyone else. Without sudo the script ends here, in one line that
+# says what needs root and what to do, before it has announced or begun
+# anything (an exit, not a failing command: no second line names a step).
+orvane_need_root() {
+  local what="$1" script
+  script="scripts/$(basename "$0")"
+  ORVANE_AS_ROOT=""
+  [ "$(id -u)" -ne 0 ] || return 0
+  if ! command -v sudo >/dev/null; then
+    echo "$script: $what needs root and sudo is not installed: run $script as root, or install sudo" >&2
+    exit 1
+  fi
+  ORVANE_AS_ROOT="sudo"
+}
+
 # Installs with apt-get (through sudo when not root) the packages of the
 # list and the ones given that are missing, and says which.
 orvane_install_deps() {
@@ -52,19 +68,12 @@ orvane_install_deps() {
   # shellcheck disable=SC2086
   missing="$(orvane_missing_packages $ORVANE_PACKAGES "$@")"
   [ -n "$missing" ] || return 0
+  orvane_need_root "installing the missing packages ($missing)"
   orvane_step "the install of $missing"
   echo "Installing: $missing"
-  local sudo=""
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
-      echo "scripts/$(basename "$0"): installing needs root, and sudo is not installed: run as root" >&2
-      return 1
-    fi
-    sudo="sudo"
-  fi
-  $sudo apt-get update -q
+  $ORVANE_AS_ROOT apt-get update -q
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
+  DEBIAN_FRONTEND=noninteractive $ORVANE_AS_ROOT apt-get install -y -q $missing
 }
 
 # The comma-decimal locale de_DE.UTF-8, generated when the system lacks it:
@@ -75,10 +84,9 @@ orvane_comma_locale() {
   # grep reads the whole list: a grep that stopped early would leave locale
   # with a broken pipe, and the check would fail under pipefail.
   locale -a 2>/dev/null | grep -i '^de_DE\.utf-\?8$' >/dev/null && return 0
+  orvane_need_root "generating the missing locale de_DE.UTF-8"
   echo "Generating the locale de_DE.UTF-8"
-  local sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  $ORVANE_AS_ROOT localedef -i de_DE -f UTF-8 de_DE.UTF-8
 }
 
 # Configures build/ (with the cmake arguments given) and builds everything.
@@ -89,8 +97,8 @@ orvane_build() {
   cmake --build "$ORVANE_ROOT/build" --parallel "$(nproc)"
 }
 
-# Builds only what the program needs to run (the executable and the program
-# folder's data); configures build/ only when it has never been configured:
+# Builds only the program folder (the program, the command-line tools and
+# the data they read); configures build/ only when it has never been configured:
 # after that the build itself notices a changed CMakeLists.txt.
 orvane_build_program() {
   orvane_step "configure"
