@@ -556,7 +556,7 @@ TEST_F(DatabaseEngine, AJetDatabaseIsNamedAsOneThatThisProgramDoesNotRead) {
       {std::string("\0\1\0\0Standard Jet DB\0\0\0\0\0", 24), 2048, jet.c_str()},
       {std::string("\0\1\0\0Standard ACE DB\0\2\0\0\0", 24), 4096, jet.c_str()},
       {std::string("Standard Jet DB\0", 16), 2048, " is not a database"},
-      {std::string("\0\1\0\0Standard Jet", 18), 2048, " is not a database"},
+      {std::string("\0\1\0\0Standard Jet", 16), 2048, " is not a database"},
       {std::string("\0\1\0\0standard jet db\0", 20), 2048, " is not a database"},
   };
   int n = 0;
