@@ -1,5 +1,5 @@
 // One QApplication for the widget tests, on the offscreen platform unless
-// the environment names another.
+// the environment names another, and without the machine's printers.
 #pragma once
 
 #include <QApplication>
@@ -15,6 +15,11 @@ inline QApplication& TestApp() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The print tests print to PDF files and to queues of their own
+    // (SetPrintQueue): the printers of the machine's print service, a
+    // default one above all, would answer the print dialogs in their
+    // place. A socket where no server listens hides them.
+    qputenv("CUPS_SERVER", "/nonexistent/orvane-tests/cups.sock");
     return new QApplication(argc, argv);
   }();
   return *app;
