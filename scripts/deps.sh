@@ -1,5 +1,5 @@
 # Debian packages the build needs, and the programs Orvane starts; sourced by
-# scripts/run and scripts/test.
+# scripts/run, scripts/test, scripts/sanitize and scripts/fuzz.
 #  - libxkbcommon-dev: Qt's configuration looks for XKB (keyboard handling
 #    of the windows) and reports it missing without it;
 #  - xdg-utils: xdg-open, the desktop opener that shows the help pages in
@@ -7,7 +7,7 @@
 #  - poppler-utils: pdftoppm, with which the window tests look at the pages
 #    that "Print Graph" and "Print Log" print to a PDF file;
 #  - locales: localedef and the locale sources, for the comma-decimal
-#    locale the tests run under (orvane_comma_locale below);
+#    locale the tests run under (orvane_install_deps --locale);
 #  - sqlite3: the shell, the second program of the tests that write a run
 #    while the program holds it.
 ORVANE_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
@@ -46,7 +46,7 @@ orvane_missing_packages() {
 
 # Sets ORVANE_AS_ROOT to what runs a command as root: nothing for root,
 # sudo for anyone else. Without sudo the script ends here, in one line that
-# says what needs root and what to do, before it has announced or begun
+# says all that needs root and what to do, before it has announced or begun
 # anything (an exit, not a failing command: no second line names a step).
 orvane_need_root() {
   local what="$1" script
@@ -54,39 +54,55 @@ orvane_need_root() {
   ORVANE_AS_ROOT=""
   [ "$(id -u)" -ne 0 ] || return 0
   if ! command -v sudo >/dev/null; then
-    echo "$script: $what needs root and sudo is not installed: run $script as root, or install sudo" >&2
+    echo "$script: $what, and sudo is not installed: run $script as root, or install sudo" >&2
     exit 1
   fi
   ORVANE_AS_ROOT="sudo"
 }
 
-# Installs with apt-get (through sudo when not root) the packages of the
-# list and the ones given that are missing, and says which.
-orvane_install_deps() {
-  orvane_step "the package check"
-  local missing
-  # shellcheck disable=SC2086
-  missing="$(orvane_missing_packages $ORVANE_PACKAGES "$@")"
-  [ -n "$missing" ] || return 0
-  orvane_need_root "installing the missing packages ($missing)"
-  orvane_step "the install of $missing"
-  echo "Installing: $missing"
-  $ORVANE_AS_ROOT apt-get update -q
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $ORVANE_AS_ROOT apt-get install -y -q $missing
+# Whether the comma-decimal locale de_DE.UTF-8 is missing: the tests that
+# prove numbers never follow the locale run under it, and fail without it.
+# grep reads the whole list: a grep that stopped early would leave locale
+# with a broken pipe, and the check would fail under pipefail.
+orvane_locale_missing() {
+  ! { locale -a 2>/dev/null || true; } | grep -i '^de_DE\.utf-\?8$' >/dev/null
 }
 
-# The comma-decimal locale de_DE.UTF-8, generated when the system lacks it:
-# the tests that prove numbers never follow the locale run under it, and
-# fail without it.
-orvane_comma_locale() {
-  orvane_step "the generation of the locale de_DE.UTF-8"
-  # grep reads the whole list: a grep that stopped early would leave locale
-  # with a broken pipe, and the check would fail under pipefail.
-  locale -a 2>/dev/null | grep -i '^de_DE\.utf-\?8$' >/dev/null && return 0
-  orvane_need_root "generating the missing locale de_DE.UTF-8"
-  echo "Generating the locale de_DE.UTF-8"
-  $ORVANE_AS_ROOT localedef -i de_DE -f UTF-8 de_DE.UTF-8
+# Installs what the script needs before anything is built: the packages of
+# ORVANE_PACKAGES and the ones given that are missing, all with one apt-get
+# (through sudo when not root), and with --locale first, the comma-decimal
+# locale when the system lacks it. It says which; a user who can do neither
+# is told in one line everything that is missing.
+orvane_install_deps() {
+  local locale=""
+  if [ "${1:-}" = --locale ]; then
+    locale=yes
+    shift
+  fi
+  orvane_step "the package check"
+  local missing what=""
+  # shellcheck disable=SC2086
+  missing="$(orvane_missing_packages $ORVANE_PACKAGES "$@")"
+  [ -z "$locale" ] || orvane_locale_missing || locale=""
+  [ -n "$missing" ] || [ -n "$locale" ] || return 0
+  [ -z "$missing" ] || what="installing the missing packages ($missing)"
+  [ -z "$locale" ] || what="${what:+$what and }generating the missing locale de_DE.UTF-8"
+  case "$what" in
+    *" and "*) orvane_need_root "$what need root" ;;
+    *) orvane_need_root "$what needs root" ;;
+  esac
+  if [ -n "$missing" ]; then
+    orvane_step "the install of $missing"
+    echo "Installing: $missing"
+    $ORVANE_AS_ROOT apt-get update -q
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $ORVANE_AS_ROOT apt-get install -y -q $missing
+  fi
+  if [ -n "$locale" ]; then
+    orvane_step "the generation of the locale de_DE.UTF-8"
+    echo "Generating the locale de_DE.UTF-8"
+    $ORVANE_AS_ROOT localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  fi
 }
 
 # Configures build/ (with the cmake arguments given) and builds everything.
