@@ -11,12 +11,19 @@ them with orvane-plot --list (--plot), the program's own opener.
            opens, never a file that does not; the next build removes what
            the killed ones left beside it.
   readers  two readers open the run again and again while builds replace
-           it for --seconds: every read must succeed.
-  writer   another program holds a write transaction on the run for
-           --hold seconds while a build replaces it: with a short hold the
-           build waits and the write commits before the run is replaced;
-           with a hold beyond the wait of an open (10 s) the build gives up
-           with "locked by another user or program" and the run stays.
+           it for --seconds, and on until each reader has read twice and
+           two builds are made, however slow they are: every read must
+           succeed.
+  writer   another program holds a write transaction on the run while a
+           build replaces it. The hold is counted from the moment the build
+           opens the run to hold it, where its wait for the writer begins
+           (it takes the lock before it reads anything), however long the
+           build took to get there: with --hold seconds, shorter than the
+           wait of an open (10 s), the build waits and the write commits
+           before the run is replaced; with --hold-until-given-up the
+           writer holds on until the build has ended, which it must do on
+           its own after that wait, with "locked by another user or
+           program", the run left as the writer made it.
 
 Prints its figures and exits 1 when a check fails.
 """
@@ -60,6 +67,33 @@ def beside(out):
     name = os.path.basename(out)
     return sorted(n for n in os.listdir(os.path.dirname(out))
                   if n.startswith(name + ".") or n.lstrip(".").startswith(name + ".orvane-scratch-"))
+
+
+def has_open(pid, path):
+    """Whether the process has the file at path open."""
+    target = os.stat(path)
+    try:
+        fds = os.listdir("/proc/%d/fd" % pid)
+    except OSError:
+        return False
+    for fd in fds:
+        try:
+            st = os.stat("/proc/%d/fd/%s" % (pid, fd))
+        except OSError:
+            continue
+        if (st.st_dev, st.st_ino) == (target.st_dev, target.st_ino):
+            return True
+    return False
+
+
+def opened(child, path):
+    """The moment the child opened the file, seen from here; None when it
+    ended without opening it."""
+    while child.poll() is None:
+        if has_open(child.pid, path):
+            return time.monotonic()
+        time.sleep(0.005)
+    return None
 
 
 def kills(args):
@@ -109,23 +143,27 @@ def readers(args):
     build(args, out)
     stop = threading.Event()
     tally = {"reads": 0, "failed": 0, "builds": 0, "build failures": 0}
+    reads_of = [0, 0]
     lock = threading.Lock()
     messages = []
 
-    def reader():
+    def reader(k):
         while not stop.is_set():
             ok, err = opens(args, out)
             with lock:
                 tally["reads"] += 1
+                reads_of[k] += 1
                 if not ok:
                     tally["failed"] += 1
                     messages.append(err)
 
-    threads = [threading.Thread(target=reader) for _ in range(2)]
+    threads = [threading.Thread(target=reader, args=(k,)) for k in range(2)]
     for t in threads:
         t.start()
+    # For the time given, and on until each reader has read twice while
+    # builds went on, however slow the machine makes them.
     ends = time.monotonic() + args.seconds
-    while time.monotonic() < ends:
+    while time.monotonic() < ends or min(reads_of) < 2 or tally["builds"] < 2:
         child = make_run(args, out, True)
         _, err = child.communicate()
         tally["builds"] += 1
@@ -138,7 +176,7 @@ def readers(args):
     print(", ".join("%s %d" % item for item in tally.items()))
     for m in sorted(set(messages))[:5]:
         print("  " + m)
-    return tally["failed"] == 0 and tally["build failures"] == 0 and tally["reads"] > 0
+    return tally["failed"] == 0 and tally["build failures"] == 0
 
 
 def writer(args):
@@ -149,7 +187,13 @@ def writer(args):
     con.execute("BEGIN IMMEDIATE")
     con.execute("UPDATE File SET Title = 'written by another program'")
     child = make_run(args, out, True)
-    time.sleep(args.hold)
+    waits = opened(child, out)
+    err = None
+    if args.hold_until_given_up:
+        # However long that takes: the build must give up on its own.
+        _, err = child.communicate()
+    elif waits is not None:
+        time.sleep(max(0.0, waits + args.hold - time.monotonic()))
     committed = time.monotonic()
     commit_error = None
     try:
@@ -157,20 +201,33 @@ def writer(args):
     except sqlite3.Error as e:
         commit_error = str(e)
     con.close()
-    _, err = child.communicate()
+    if err is None:
+        _, err = child.communicate()
     ended = time.monotonic()
     err = err.strip()
-    print("hold %g s: the writer's commit %s; the build ended %.1f s after it with status %d%s"
-          % (args.hold, "failed: " + commit_error if commit_error else "succeeded",
-             ended - committed, child.returncode, ": " + err if err else ""))
+    said = "status %d%s" % (child.returncode, ": " + err if err else "")
+    commit = "failed: " + commit_error if commit_error else "succeeded"
+    if waits is None:
+        print("the build ended with %s without opening the run" % said)
+        return False
+    if args.hold_until_given_up:
+        print("held until the build ended: it ended %.1f s after it opened the run, with %s;"
+              " the writer's commit then %s" % (committed - waits, said, commit))
+    else:
+        print("hold %g s from the build's opening of the run: the writer's commit %s; the build"
+              " ended %.1f s after it with %s" % (args.hold, commit, ended - committed, said))
     if commit_error:
         return False
-    if args.hold < 10:
+    if not args.hold_until_given_up:
         # The build waited for the commit and then replaced the run.
         return child.returncode == 0 and os.stat(out).st_ino != before and opens(args, out)[0]
+    # It gave up after its wait of 10 s (seen from here up to the polls'
+    # lag after it began), not at once, and left the run as the writer
+    # made it.
     title = sqlite3.connect(out).execute("SELECT Title FROM File").fetchone()[0]
     return (child.returncode == 1 and "is locked by another user or program" in err
-            and os.stat(out).st_ino == before and title == "written by another program")
+            and committed - waits >= 9 and os.stat(out).st_ino == before
+            and title == "written by another program")
 
 
 def main():
@@ -183,6 +240,7 @@ def main():
     parser.add_argument("--kills", type=int, default=10)
     parser.add_argument("--seconds", type=float, default=5)
     parser.add_argument("--hold", type=float, default=2)
+    parser.add_argument("--hold-until-given-up", action="store_true")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)

@@ -45,11 +45,12 @@ class Writer:
         self.shell.stdin.write("CREATE TABLE IF NOT EXISTS kept(x);\n"
                                "BEGIN;\nINSERT INTO kept VALUES (42);\n")
         self.shell.stdin.flush()
-        # Held once another process can no longer lock the file.
-        deadline = time.monotonic() + 10
+        # Held once another process can no longer lock the file; however
+        # long the shell takes to get there, unless it ends first.
         while not self.held():
-            if time.monotonic() > deadline:
-                sys.exit("the sqlite3 writer of %s never locked it" % path)
+            if self.shell.poll() is not None:
+                sys.exit("the sqlite3 writer of %s ended before it locked it: %s"
+                         % (path, self.shell.stderr.read().strip()))
             time.sleep(0.02)
 
     def held(self):
@@ -66,7 +67,7 @@ class Writer:
 
     def commit(self):
         """Commits and ends the shell; True when the row is in the file."""
-        _, err = self.shell.communicate("COMMIT;\n.quit\n", timeout=30)
+        _, err = self.shell.communicate("COMMIT;\n.quit\n")
         if self.shell.returncode != 0 or err.strip():
             print("the writer of %s: %s" % (self.path, err.strip()))
             return False

@@ -8,8 +8,12 @@ time, with pauses of 0.1 to 0.8 s. Every plot that succeeds must be the plot
 of one of the two states (each made beforehand with nobody writing): a plot
 that matches neither mixed two states of the run. With --all a plot is the
 whole set of graph data files, and every condition's file must come from the
-same state as the others. Most plots must succeed, since readers and writer
-wait for each other, and the run must pass the engine's integrity check
+same state as the others. Readers and writer wait for each other: the
+writer as long as a plot holds the run, a plot up to the 10 s of an open,
+so a plot may fail only with "locked by another user or program" after
+that wait, never at once or otherwise. The readers go on for --seconds and
+until each has made two plots, however slow the machine is; the writer
+writes until they end. The run must pass the engine's integrity check
 afterwards.
 
 Prints the figures (reads, consistent, failed, torn, the writer's commits
@@ -105,13 +109,12 @@ def mixed(data, reference):
     return len(states) == 2
 
 
-def switch(con, states, seconds, pause, tally=None):
-    """Switches the run between the states for the time given, one
+def switch(con, states, done, pause, tally=None):
+    """Switches the run between the states until done() says so, one
     transaction at a time; ends in state A."""
     state = 0
     random.seed(20261216)
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+    while not done():
         try:
             put(con, states[1 - state])
             state = 1 - state
@@ -148,7 +151,8 @@ def main():
         if args.scale:
             put(con, states[1])
         else:
-            switch(con, states, args.seconds, args.pause)
+            deadline = time.monotonic() + args.seconds
+            switch(con, states, lambda: time.monotonic() >= deadline, args.pause)
         con.close()
         return 0
     if not (args.plot and args.run and args.work):
@@ -158,7 +162,8 @@ def main():
     os.makedirs(args.work)
     run = os.path.join(args.work, "run.MDB")
     shutil.copyfile(args.run, run)
-    con = sqlite3.connect(run, timeout=10, isolation_level=None, check_same_thread=False)
+    # The writer waits for a plot that holds the run however long it takes.
+    con = sqlite3.connect(run, timeout=600, isolation_level=None, check_same_thread=False)
     states = read_states(con)
 
     condition = 0 if args.all else args.condition
@@ -182,22 +187,31 @@ def main():
 
     lock = threading.Lock()
     tally = {"reads": 0, "consistent": 0, "failed": 0, "torn": 0, "mixed": 0, "commits": 0,
-             "writer failures": 0, "errors": {}}
+             "writer failures": 0, "errors": {}, "unwaited": 0}
     failures = tally["errors"]
     deadline = time.monotonic() + args.seconds
+    readers_done = threading.Event()
 
     def reader(k):
         out = os.path.join(args.work, "reader%d" % k)
         os.makedirs(out)
-        while time.monotonic() < deadline:
+        plots = 0
+        while time.monotonic() < deadline or plots < 2:
+            began = time.monotonic()
             status, data, err = plot(args.plot, run, condition, out)
+            took = time.monotonic() - began
             with lock:
                 tally["reads"] += 1
                 if status != 0 or data is None:
                     tally["failed"] += 1
                     failures[err] = failures.get(err, 0) + 1
+                    # The wait of an open is 10 s; seen from here a little
+                    # less may show of it.
+                    if not ("is locked by another user or program" in err and took >= 9):
+                        tally["unwaited"] += 1
                 elif data in (reference[0], reference[1]):
                     tally["consistent"] += 1
+                    plots += 1
                 else:
                     tally["torn"] += 1
                     if mixed(data, reference):
@@ -209,14 +223,16 @@ def main():
                             f.write(text)
 
     def writer():
-        switch(con, states, args.seconds, args.pause, tally)
+        switch(con, states, readers_done.is_set, args.pause, tally)
 
-    threads = [threading.Thread(target=reader, args=(k,)) for k in range(args.readers)]
-    threads.append(threading.Thread(target=writer))
-    for t in threads:
+    readers = [threading.Thread(target=reader, args=(k,)) for k in range(args.readers)]
+    writing = threading.Thread(target=writer)
+    for t in readers + [writing]:
         t.start()
-    for t in threads:
+    for t in readers:
         t.join()
+    readers_done.set()
+    writing.join()
     integrity = con.execute("PRAGMA integrity_check").fetchall()
     con.close()
 
@@ -229,8 +245,9 @@ def main():
     if tally["torn"] > 0:
         print("FAILED: %d plots match neither state of the run" % tally["torn"])
         ok = False
-    if tally["consistent"] * 2 <= tally["reads"]:
-        print("FAILED: most plots did not succeed")
+    if tally["unwaited"] > 0:
+        print("FAILED: %d plots failed otherwise than after the wait for a locked run"
+              % tally["unwaited"])
         ok = False
     if tally["commits"] == 0:
         print("FAILED: the writer never committed")

@@ -48,21 +48,22 @@ def left_by_a_killed_run(args):
     for name in [stale, held] + others:
         with open(os.path.join(out, name), "w") as f:
             f.write("left\n")
-    # A writer at work: another process holds the lock on its file.
+    # A writer at work: another process holds the lock on its file until
+    # it is told to end (its input closed), however long the run takes.
     holder = subprocess.Popen(
         [sys.executable, "-c",
-         "import fcntl, sys, time\n"
+         "import fcntl, sys\n"
          "f = open(sys.argv[1], 'r+')\n"
          "fcntl.flock(f, fcntl.LOCK_EX)\n"
          "print('held', flush=True)\n"
-         "time.sleep(60)\n", os.path.join(out, held)],
-        stdout=subprocess.PIPE, text=True)
+         "sys.stdin.read()\n", os.path.join(out, held)],
+        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     holder.stdout.readline()
     try:
         done = plot_all(args, out)
         _, err = done.communicate()
     finally:
-        holder.kill()
+        holder.stdin.close()
         holder.wait()
     left = sorted(os.listdir(out))
     print("after one run: " + " ".join(left))
