@@ -21,7 +21,8 @@ and failures) and exits 1 when a check fails.
 
 The writer alone, for other tests: "--scale RUN" writes state B into RUN
 once; "--switch RUN" switches RUN between its present state (A) and state B
-for --seconds with --pause pauses, and leaves it in state A.
+for --seconds (or, with --until FILE, until FILE exists) with --pause
+pauses, and leaves it in state A.
 """
 import argparse
 import os
@@ -144,6 +145,8 @@ def main():
                         help="the writer's shortest and longest pause, in seconds")
     parser.add_argument("--scale", metavar="RUN", help="only write state B into RUN")
     parser.add_argument("--switch", metavar="RUN", help="only switch RUN's states in place")
+    parser.add_argument("--until", metavar="FILE",
+                        help="with --switch: until FILE exists, instead of for --seconds")
     args = parser.parse_args()
     if args.scale or args.switch:
         con = sqlite3.connect(args.scale or args.switch, timeout=10, isolation_level=None)
@@ -152,7 +155,10 @@ def main():
             put(con, states[1])
         else:
             deadline = time.monotonic() + args.seconds
-            switch(con, states, lambda: time.monotonic() >= deadline, args.pause)
+            if args.until:
+                switch(con, states, lambda: os.path.exists(args.until), args.pause)
+            else:
+                switch(con, states, lambda: time.monotonic() >= deadline, args.pause)
         con.close()
         return 0
     if not (args.plot and args.run and args.work):
