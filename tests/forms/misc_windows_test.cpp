@@ -89,6 +89,9 @@ TEST(MiscMsgBoxAll, ShowsTheTextAndReturnsTheCodeTheFormLeaves) {
   MsgBoxAllResult() = 0;
 }
 
+// A delay lasts at least its time; "nothing" is told from a wait by the
+// delays at stake (5 s taken for -5, 10 s from a start long past), not by
+// how fast the machine returns.
 TEST(MiscDelay, WaitsUntilTheTimeHasPassedAndNothingForNoTime) {
   test::TestApp();
   DelayCancelFlag() = kFalse;
@@ -96,7 +99,7 @@ TEST(MiscDelay, WaitsUntilTheTimeHasPassedAndNothingForNoTime) {
   clock.start();
   MiscDelay(0, MiscNowDays());
   MiscDelay(-5, MiscNowDays());
-  EXPECT_LT(clock.elapsed(), 50);
+  EXPECT_LT(clock.elapsed(), 2500);
   clock.restart();
   MiscDelay(0.2, MiscNowDays());
   EXPECT_GE(clock.elapsed(), 190);
@@ -104,7 +107,7 @@ TEST(MiscDelay, WaitsUntilTheTimeHasPassedAndNothingForNoTime) {
   // A start already long past ends at once.
   clock.restart();
   MiscDelay(10, MiscNowDays() - 1);
-  EXPECT_LT(clock.elapsed(), 50);
+  EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST(MiscDelay, TheCancelFlagEndsBothDelaysAsASilentFailure) {

@@ -7,12 +7,17 @@
 // compaction.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "common/error.h"
@@ -128,6 +133,7 @@ class OtherWriter {
     m_status = WIFEXITED(status) ? WEXITSTATUS(status) : kBroken;
     return false;
   }
+  pid_t Pid() const { return m_pid; }
   int Wait() {
     if (m_status >= 0) return m_status;
     if (m_go >= 0) close(m_go);
@@ -144,6 +150,42 @@ class OtherWriter {
   int m_go = -1;
   int m_status = -1;
 };
+
+// Whether the process holds the engine's pending lock on the file: the
+// write lock on the byte at 1 GiB that a commit takes while it waits for the
+// readers to end. Read in /proc/locks: a descriptor of the file that this
+// process opened and closed would drop the engine's own locks on it.
+bool HoldsPendingLock(pid_t pid, const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  std::ostringstream file;
+  file << std::hex << std::setfill('0') << std::setw(2) << major(st.st_dev) << ':'
+       << std::setw(2) << minor(st.st_dev) << ':' << std::dec << st.st_ino;
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    // "3: POSIX  ADVISORY  WRITE 16444 fe:00:10954093 1073741824 1073741825"
+    std::istringstream in(line);
+    std::string number, kind, advisory, mode, id, start;
+    long owner = 0;
+    in >> number >> kind >> advisory >> mode >> owner >> id >> start;
+    if (kind == "POSIX" && mode == "WRITE" && owner == pid && id == file.str() &&
+        start == "1073741824") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Waits until the other program's commit waits for this process's lock;
+// false when it ended first (its commit went through, or failed).
+bool CommitWaits(OtherWriter& other, const std::string& path) {
+  while (other.Running()) {
+    if (HoldsPendingLock(other.Pid(), path)) return true;
+    usleep(1000);
+  }
+  return false;
+}
 
 class ConcurrentAccess : public ::testing::Test {
  protected:
@@ -178,13 +220,13 @@ TEST_F(ConcurrentAccess, AReadScopeSeesOneCommittedStateWhileAnotherProgramCommi
   {
     const db::ReadScope read;
     EXPECT_EQ(Count(), 1);
-    other.emplace(path, 2, "BEGIN IMMEDIATE", -1);
+    // It waits for our lock as long as we hold it.
+    other.emplace(path, 2, "BEGIN IMMEDIATE", -1, 600000);
     ASSERT_TRUE(other->Holding());
     other->Commit();
-    usleep(300 * 1000);
     // Its commit waits for the scope's read; every open of the scope reads
     // the state it began with.
-    EXPECT_TRUE(other->Running());
+    ASSERT_TRUE(CommitWaits(*other, path)) << "the commit did not wait for the scope";
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Database::Open(path, false, true).Select("Item", {db::Eq("Number", 2)}).RecordCount(),
               0);
@@ -208,12 +250,11 @@ TEST_F(ConcurrentAccess, AnInnerReadScopeEndingLeavesTheOuterScopesRead) {
     {
       const db::ReadScope inner;
       EXPECT_EQ(Count(), 1);
-      other.emplace(path, 2, "BEGIN IMMEDIATE", -1);
+      other.emplace(path, 2, "BEGIN IMMEDIATE", -1, 600000);
       ASSERT_TRUE(other->Holding());
       other->Commit();
     }
-    usleep(300 * 1000);
-    EXPECT_TRUE(other->Running()) << "the commit went through when the inner scope ended";
+    ASSERT_TRUE(CommitWaits(*other, path)) << "the commit went through when the inner scope ended";
     EXPECT_EQ(Count(), 1);
     {
       const db::ReadScope again;
@@ -299,13 +340,18 @@ TEST_F(ConcurrentAccess, AWriteInsideAReadScopeEndsTheScopesReadOfThatFile) {
   EXPECT_EQ(Count(), 2);
 }
 
+// The other program holds the file exclusively until the reader has begun
+// to wait for it, and commits then.
 TEST_F(ConcurrentAccess, AReaderWaitsForAnotherProgramsWriteToCommit) {
-  // The writer holds the file exclusively for half a second.
-  OtherWriter other(path, 2, "BEGIN EXCLUSIVE", 500);
+  test::RecordingUI ui;
+  OtherWriter other(path, 2, "BEGIN EXCLUSIVE", -1);
   ASSERT_TRUE(other.Holding());
-  const auto start = std::chrono::steady_clock::now();
+  ui.onWait = [&] {
+    if (ui.waits.size() == 1) other.Commit();
+    return true;
+  };
   EXPECT_EQ(Count(), 2);
-  EXPECT_GT(Seconds(start), 0.3);
+  EXPECT_FALSE(ui.waits.empty()) << "the read did not wait";
   EXPECT_EQ(other.Wait(), kCommitted);
 }
 
@@ -347,14 +393,19 @@ TEST_F(ConcurrentAccess, AWaitForALockShowsWhatItWaitsForAndEndsWhenCancelled) {
 
 // Our writer, opened for shared or exclusive access, writing on its own or
 // inside the workspace transaction after a read, while another program
-// holds a write transaction open for a moment: ours waits for it and
-// writes after it.
+// holds a write transaction open until ours has begun to wait for it:
+// ours waits for it and writes after it.
 TEST_F(ConcurrentAccess, AWriterWaitsForAnotherProgramsWriteToCommit) {
   int number = 1;
   for (const bool exclusive : {false, true}) {
     for (const bool transaction : {false, true}) {
-      OtherWriter other(path, ++number, "BEGIN IMMEDIATE", 400);
+      test::RecordingUI ui;
+      OtherWriter other(path, ++number, "BEGIN IMMEDIATE", -1);
       ASSERT_TRUE(other.Holding());
+      ui.onWait = [&] {
+        if (ui.waits.size() == 1) other.Commit();
+        return true;
+      };
       const std::string label =
           std::string(exclusive ? "exclusive" : "shared") + (transaction ? ", transaction" : "");
       try {
@@ -370,6 +421,7 @@ TEST_F(ConcurrentAccess, AWriterWaitsForAnotherProgramsWriteToCommit) {
         ADD_FAILURE() << label << ": " << e.Text();
         if (db::WorkspaceInTransaction()) db::WorkspaceRollback();
       }
+      EXPECT_FALSE(ui.waits.empty()) << label << ": ours did not wait";
       EXPECT_EQ(other.Wait(), kCommitted) << label;
       EXPECT_EQ(Count(), number) << label;
     }
@@ -377,13 +429,19 @@ TEST_F(ConcurrentAccess, AWriterWaitsForAnotherProgramsWriteToCommit) {
 }
 
 // A write transaction another program holds open while the file is
-// compacted: the compaction waits for it, and the row it commits is in the
-// compacted file.
+// compacted: the compaction waits for it, and the row it commits once the
+// compaction waits is in the compacted file.
 TEST_F(ConcurrentAccess, ACompactionKeepsTheWriteAnotherProgramCommitsMeanwhile) {
   const std::string scratch = path + ".compacting";
-  OtherWriter other(path, 2, "BEGIN IMMEDIATE", 600);
+  test::RecordingUI ui;
+  OtherWriter other(path, 2, "BEGIN IMMEDIATE", -1);
   ASSERT_TRUE(other.Holding());
+  ui.onWait = [&] {
+    if (ui.waits.size() == 1) other.Commit();
+    return true;
+  };
   Database::CompactInPlace(path, scratch);
+  EXPECT_FALSE(ui.waits.empty()) << "the compaction did not wait";
   EXPECT_EQ(other.Wait(), kCommitted);
   EXPECT_FALSE(std::filesystem::exists(scratch));
   EXPECT_EQ(Count(), 2);
