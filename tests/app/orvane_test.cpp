@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -693,6 +694,8 @@ int RunWriter(const std::vector<std::string>& args, bool wait) {
 // reading of the run between two states (its own values, and counts 1.25
 // and beams 1.1 times larger), one transaction at a time with pauses of 5
 // to 30 ms: every plot is the plot of one state, none mixes rows of both.
+// The plots go on until three are made and one has seen the other state,
+// however slow the machine is; the writer then stops.
 TEST_F(OrvaneDemo, PlotDataReadsOneCommittedStateWhileAnotherProgramWrites) {
   const std::string run = Services().ProbeDataFile;
   const std::string pristine = run + ".pristine";
@@ -714,11 +717,17 @@ TEST_F(OrvaneDemo, PlotDataReadsOneCommittedStateWhileAnotherProgramWrites) {
   ASSERT_EQ(plot(), stateA);
   ASSERT_NE(stateA, stateB);
 
+  const std::string stop = run + ".stop";
   const int writer =
-      RunWriter({"--switch", run, "--seconds", "5", "--pause", "0.005", "0.03"}, false);
+      RunWriter({"--switch", run, "--until", stop, "--pause", "0.005", "0.03"}, false);
   ASSERT_GT(writer, 0);
   int plots = 0, ofA = 0, ofB = 0, torn = 0, status = 0;
-  while (waitpid(writer, &status, WNOHANG) == 0) {
+  bool ended = false;
+  while (plots < 3 || ofB == 0) {
+    if (waitpid(writer, &status, WNOHANG) != 0) {
+      ended = true;
+      break;
+    }
     const auto points = plot();
     ++plots;
     if (points == stateA) {
@@ -729,11 +738,13 @@ TEST_F(OrvaneDemo, PlotDataReadsOneCommittedStateWhileAnotherProgramWrites) {
       ++torn;
     }
   }
+  EXPECT_FALSE(ended) << "the writer ended before it was told to";
+  std::ofstream(stop) << "stop\n";
+  if (!ended) waitpid(writer, &status, 0);
   RecordProperty("plots", plots);
   RecordProperty("plots_of_state_a", ofA);
   RecordProperty("plots_of_state_b", ofB);
   EXPECT_EQ(torn, 0) << plots << " plots";
-  EXPECT_GT(plots, 2);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed";
 }
 
