@@ -538,6 +538,63 @@ class MainWindowOnAPrintService : public MainWindowGraph {
   std::optional<test::PrintService> service;
 };
 
+// "Print to File (PDF)" chosen in "Print Setup": "Print Log" and then
+// "Print Graph" print into that file, never on the system's printer, and
+// every print dialog opens on the file until it is changed; a Cancel there
+// changes nothing.
+TEST_F(MainWindowOnAPrintService, PrintLogAndPrintGraphPrintWherePrintSetupChose) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  const std::string pdf = folder.Path("chosen.pdf");
+  std::string shownInSetup;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    shownInSetup = Shown(dialog);
+    ChooseThePdfFile(dialog, pdf);
+  });
+  Trigger("menuPrintSetup");
+  EXPECT_EQ(shownInSetup, kQueue) << "the system's default printer first";
+  const std::string onTheFile = "Print to File (PDF) " + pdf;
+
+  IOLogFlush();
+  std::string shownForTheLog;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    shownForTheLog = Shown(dialog);
+    SaveShot(dialog->grab(), "print-log-dialog.png");
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger("menuFilePrintLog");
+  EXPECT_EQ(shownForTheLog, onTheFile) << "the dialog of Print Log";
+  ASSERT_TRUE(fs::exists(pdf)) << "Print Log printed elsewhere";
+  SaveCopy(pdf, "printed-log.pdf");
+  const QImage logPage = RenderPage(pdf, folder.Path("log-page"));
+  ASSERT_FALSE(logPage.isNull());
+  EXPECT_LT(CountColour(logPage, GraphPlot::FitColour()), 10) << "the log's page";
+  EXPECT_GT(CountColour(logPage, QColor(0, 0, 0), 100), 100) << "the log's page: no text";
+  EXPECT_NE(LogText().find("Log printed to the PDF file " + pdf), std::string::npos);
+
+  std::string question;
+  Answer(question, QMessageBox::Yes);
+  PrintGraph();
+  EXPECT_NE(question.find("holds what \"Print Log\" printed"), std::string::npos) << question;
+  const QImage graphPage = RenderPage(pdf, folder.Path("graph-page"));
+  ASSERT_FALSE(graphPage.isNull());
+  EXPECT_GT(CountColour(graphPage, GraphPlot::FitColour()), 100) << "the graph's page";
+  EXPECT_NE(LogText().find("Graph printed to the PDF file " + pdf), std::string::npos);
+  SaveCopy(pdf, "printed-graph-after-the-log.pdf");
+  EXPECT_EQ(service->Titles(), std::vector<std::string>{}) << "jobs on the system's printer";
+  EXPECT_TRUE(service->Documents().empty());
+
+  std::string shownAfter;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    shownAfter = Shown(dialog);
+    dialog->reject();
+  });
+  Trigger("menuPrintSetup");
+  EXPECT_EQ(shownAfter, onTheFile) << "Print Setup after the prints";
+  EXPECT_EQ(ui.Printer().outputFormat(), QPrinter::PdfFormat) << "after a Cancel";
+  EXPECT_EQ(ui.Printer().outputFileName().toStdString(), pdf) << "after a Cancel";
+}
+
 // Each print on the system's printer, through the print service the
 // program asks (CUPS): a job the queue takes is printed there under its
 // title and logged; a queue that refuses jobs is found before anything is
