@@ -9,11 +9,15 @@
 #  - locales: localedef and the locale sources, for the comma-decimal
 #    locale the tests run under (orvane_install_deps --locale);
 #  - sqlite3: the shell, the second program of the tests that write a run
-#    while the program holds it.
+#    while the program holds it;
+#  - cups-daemon, cups-client: cupsd and lpadmin, cupsreject, with which the
+#    window tests start a print service of their own (in a folder of
+#    theirs, on a socket there) and print on its queues as on an
+#    analyst's printer; the machine's own printers are left alone.
 ORVANE_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
   libbenchmark-dev libsqlite3-dev qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6
   libgl-dev libxkbcommon-dev python3 python3-xraydb libxrl-dev xdg-utils poppler-utils locales
-  sqlite3"
+  sqlite3 cups-daemon cups-client"
 # The sanitizer build and the fuzz targets (scripts/sanitize, scripts/fuzz):
 # clang++ and its runtime libraries of AddressSanitizer, UndefinedBehavior-
 # Sanitizer and libFuzzer.

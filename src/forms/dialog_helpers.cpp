@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
 
@@ -87,11 +88,54 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
   return row;
 }
 
-bool RunPrintSetup(QPrinter& printer, QWidget* parent) {
+namespace {
+
+// Where a printer prints: a printer of the system, or a PDF file.
+class PrintDestination {
+ public:
+  explicit PrintDestination(const QPrinter& printer)
+      : m_format(printer.outputFormat()),
+        m_printer(printer.printerName()),
+        m_file(printer.outputFileName()) {}
+  void PutBack(QPrinter& printer) const {
+    if (m_format == QPrinter::PdfFormat) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(m_file);
+    } else {
+      printer.setOutputFormat(QPrinter::NativeFormat);
+      printer.setPrinterName(m_printer);
+    }
+  }
+
+ private:
+  QPrinter::OutputFormat m_format;
+  QString m_printer;
+  QString m_file;
+};
+
+bool ExecPrintDialog(QPrinter& printer, QWidget* parent, const QString& title, bool selection) {
+  const PrintDestination before(printer);
   QPrintDialog dialog(&printer, parent);
-  dialog.setWindowTitle("Print Setup");
+  // Made, the dialog has pointed the printer at the system's default
+  // printer: back to where it printed, which the dialog then shows as
+  // chosen when it opens.
+  before.PutBack(printer);
+  if (!title.isEmpty()) dialog.setWindowTitle(title);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  return dialog.exec() == QDialog::Accepted;
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
+  if (dialog.exec() == QDialog::Accepted) return true;
+  before.PutBack(printer);
+  return false;
+}
+
+}  // namespace
+
+bool RunPrintDialog(QPrinter& printer, QWidget* parent, bool selection) {
+  return ExecPrintDialog(printer, parent, "", selection);
+}
+
+bool RunPrintSetup(QPrinter& printer, QWidget* parent) {
+  return ExecPrintDialog(printer, parent, "Print Setup", false);
 }
 
 }  // namespace orvane

@@ -1,8 +1,8 @@
 // What the selection and options dialogs share: their Load (a fixed modal
 // dialog without a control box, with the program's icon and its help
 // context), their command buttons (one width for all, the first the
-// default, none taking the default by focus) and their OK; and the printer
-// set-up dialog that "Print Setup" and a first print show.
+// default, none taking the default by focus) and their OK; and the print
+// dialogs of "Print Log", "Print Setup" and a first print.
 #pragma once
 
 #include <QVBoxLayout>
@@ -36,6 +36,13 @@ QVBoxLayout* ButtonColumn(std::initializer_list<QPushButton*> buttons);
 // The same in a row at the right.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 
+// The print dialog of printer over parent, without the page-range choice
+// and offering to print the selection when selection says so; whether the
+// user chose OK. It opens on where printer prints, a printer of the system
+// or a PDF file, and a Cancel leaves that as it was: the dialog of the
+// toolkit, as it is made, turns the printer to the system's default
+// printer whenever the system has one.
+bool RunPrintDialog(QPrinter& printer, QWidget* parent, bool selection);
 // The printer set-up dialog, "Print Setup", of printer over parent: the
 // printer or a PDF file and the page; whether the user chose OK.
 bool RunPrintSetup(QPrinter& printer, QWidget* parent);

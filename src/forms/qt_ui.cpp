@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QStringList>
@@ -378,12 +377,9 @@ QPrinter& QtUI::Printer() {
 bool QtUI::PrintLog() {
   if (!LogWindowOpen()) return true;
   QPrinter& printer = Printer();
-  QPrintDialog dialog(&printer, DialogParent());
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
   const bool selection = m_main->HasSelection();
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
   printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (!RunPrintDialog(printer, DialogParent(), selection)) return false;
   // The dialog has asked whether to overwrite an existing file.
   if (!m_prints.MayPrint(printer, "Print Log", true)) return false;
   {

@@ -130,6 +130,9 @@ class MainWindow : public ::testing::Test {
     run = folder.Path("DEMO.MDB");
     Settings() = SettingsState{};
     Startup() = StartupState{};
+    // An empty log: what an earlier test wrote and did not yet show (its
+    // last lines stay in the buffer until a flush) is not this test's.
+    Log() = LogState{};
     ProbeDbConnectStartUp();
     AnalysisConnectStartUp();
     ui.ShowLogWindow();

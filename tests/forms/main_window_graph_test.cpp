@@ -23,6 +23,7 @@
 #include "file_text.h"
 #include "forms/print_queue.h"
 #include "main_window_fixture.h"
+#include "print_service.h"
 #include "readable_name.h"
 #include "short_busy_timeout.h"
 
@@ -191,6 +192,16 @@ class MainWindowGraph : public MainWindow {
     const QPixmap shot =
         form->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/" + name)));
+  }
+
+  // In the print dialog: "Print to File (PDF)", the file pdf, and OK.
+  static void ChooseThePdfFile(QPrintDialog* dialog, const std::string& pdf) {
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    auto* name = dialog->findChild<QLineEdit*>("filename");
+    ASSERT_TRUE(printers && name) << "the print dialog has no printer list or file name";
+    printers->setCurrentIndex(printers->count() - 1);
+    name->setText(QString::fromStdString(pdf));
+    dialog->accept();
   }
 
   QImage ExportedPng() {
@@ -483,6 +494,197 @@ const FailedPrint kFailedPrints[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, MainWindowFailedPrint, ::testing::ValuesIn(kFailedPrints),
                          test::NameBy([](const FailedPrint& c) { return c.what; }));
 
+// The window on a print service of the test's own (print_service.h) with
+// one printer, its default, as an analyst's machine has: the prints go
+// through the system's print library, as the program's do.
+class MainWindowOnAPrintService : public MainWindowGraph {
+ protected:
+  static constexpr const char* kQueue = "orvane-test";
+  void SetUp() override {
+    test::TestApp();
+    service.emplace();
+    ASSERT_EQ(service->Failure(), "");
+    ASSERT_EQ(service->AddQueue(kQueue, true), "");
+    MainWindowGraph::SetUp();
+  }
+  void TearDown() override {
+    MainWindowGraph::TearDown();
+    service.reset();
+  }
+  void PrintGraph() {
+    QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
+  }
+  // What the print dialog shows as chosen when it comes up: the printer's
+  // entry, and the file name when it is "Print to File (PDF)".
+  static std::string Shown(QPrintDialog* dialog) {
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    auto* name = dialog->findChild<QLineEdit*>("filename");
+    if (!printers || !name) return "(no printer list or file name)";
+    const std::string entry = printers->currentText().toStdString();
+    if (printers->currentIndex() != printers->count() - 1) return entry;
+    return entry + " " + name->text().toStdString();
+  }
+  // With ORVANE_SCREENSHOT_DIR set, a picture or a copy of a printed file
+  // saved there under name.
+  static void SaveShot(const QPixmap& shot, const std::string& name) {
+    if (const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR"); dir && *dir) {
+      EXPECT_TRUE(shot.save(QString::fromStdString(std::string(dir) + "/" + name)));
+    }
+  }
+  static void SaveCopy(const std::string& file, const std::string& name) {
+    if (const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR"); dir && *dir)
+      fs::copy_file(file, std::string(dir) + "/" + name, fs::copy_options::overwrite_existing);
+  }
+  std::optional<test::PrintService> service;
+};
+
+// "Print to File (PDF)" chosen in "Print Setup": "Print Log" and then
+// "Print Graph" print into that file, never on the system's printer, and
+// every print dialog opens on the file until it is changed; a Cancel there
+// changes nothing.
+TEST_F(MainWindowOnAPrintService, PrintLogAndPrintGraphPrintWherePrintSetupChose) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  const std::string pdf = folder.Path("chosen.pdf");
+  std::string shownInSetup;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    shownInSetup = Shown(dialog);
+    ChooseThePdfFile(dialog, pdf);
+  });
+  Trigger("menuPrintSetup");
+  EXPECT_EQ(shownInSetup, kQueue) << "the system's default printer first";
+  const std::string onTheFile = "Print to File (PDF) " + pdf;
+
+  IOLogFlush();
+  std::string shownForTheLog;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    shownForTheLog = Shown(dialog);
+    SaveShot(dialog->grab(), "print-log-dialog.png");
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger("menuFilePrintLog");
+  EXPECT_EQ(shownForTheLog, onTheFile) << "the dialog of Print Log";
+  ASSERT_TRUE(fs::exists(pdf)) << "Print Log printed elsewhere";
+  SaveCopy(pdf, "printed-log.pdf");
+  const QImage logPage = RenderPage(pdf, folder.Path("log-page"));
+  ASSERT_FALSE(logPage.isNull());
+  EXPECT_LT(CountColour(logPage, GraphPlot::FitColour()), 10) << "the log's page";
+  EXPECT_GT(CountColour(logPage, QColor(0, 0, 0), 100), 100) << "the log's page: no text";
+  EXPECT_NE(LogText().find("Log printed to the PDF file " + pdf), std::string::npos);
+
+  std::string question;
+  Answer(question, QMessageBox::Yes);
+  PrintGraph();
+  EXPECT_NE(question.find("holds what \"Print Log\" printed"), std::string::npos) << question;
+  const QImage graphPage = RenderPage(pdf, folder.Path("graph-page"));
+  ASSERT_FALSE(graphPage.isNull());
+  EXPECT_GT(CountColour(graphPage, GraphPlot::FitColour()), 100) << "the graph's page";
+  EXPECT_NE(LogText().find("Graph printed to the PDF file " + pdf), std::string::npos);
+  SaveCopy(pdf, "printed-graph-after-the-log.pdf");
+  EXPECT_EQ(service->Titles(), std::vector<std::string>{}) << "jobs on the system's printer";
+  EXPECT_TRUE(service->Documents().empty());
+
+  std::string shownAfter;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    shownAfter = Shown(dialog);
+    dialog->reject();
+  });
+  Trigger("menuPrintSetup");
+  EXPECT_EQ(shownAfter, onTheFile) << "Print Setup after the prints";
+  EXPECT_EQ(ui.Printer().outputFormat(), QPrinter::PdfFormat) << "after a Cancel";
+  EXPECT_EQ(ui.Printer().outputFileName().toStdString(), pdf) << "after a Cancel";
+}
+
+// Each print on the system's printer, through the print service the
+// program asks (CUPS): a job the queue takes is printed there under its
+// title and logged; a queue that refuses jobs is found before anything is
+// drawn, a job the service did not take once it was handed over; both are
+// a failure naming the printer and the reason the service gave, and never
+// logged as printed.
+enum class QueueState { Accepting, Refusing, NotForThisUser };
+struct ServicePrint {
+  const char* what;
+  bool graph;  // "Print Graph", else "Print Log"
+  QueueState queue;
+};
+void PrintTo(const ServicePrint& c, std::ostream* os) { *os << c.what; }
+
+class MainWindowServicePrint : public MainWindowOnAPrintService,
+                               public ::testing::WithParamInterface<ServicePrint> {};
+
+TEST_P(MainWindowServicePrint, ReachesTheQueueOrIsReportedAsTheServiceSaid) {
+  const ServicePrint& c = GetParam();
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  const QString queue = kQueue;
+  std::string setUp;
+  if (c.queue == QueueState::Refusing)
+    setUp = service->Admin("/usr/sbin/cupsreject", {"-r", "Closed for the test", queue});
+  if (c.queue == QueueState::NotForThisUser)
+    setUp = service->Admin("/usr/sbin/lpadmin",
+                           {"-p", queue, "-u", QString::fromStdString("deny:" + service->User())});
+  ASSERT_EQ(setUp, "");
+
+  std::string title, text;
+  const auto answerTheBox = [&title, &text] {
+    WhenModal<QMessageBox>(nullptr, [&title, &text](QMessageBox* box) {
+      title = box->windowTitle().toStdString();
+      text = box->text().toStdString();
+      box->button(QMessageBox::Ok)->click();
+    });
+  };
+  const bool fails = c.queue != QueueState::Accepting;
+  IOLogFlush();
+  std::string shown;
+  if (c.graph) {
+    if (fails) answerTheBox();
+    PrintGraph();
+  } else {
+    WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+      shown = Shown(dialog);
+      dialog->accept();
+      if (fails) answerTheBox();
+    });
+    Trigger("menuFilePrintLog");
+    EXPECT_EQ(shown, kQueue) << "the dialog of Print Log";
+  }
+  const std::string jobTitle = c.graph ? "DEMO.MDB Si ka 1 TAP 15" : "Log";
+  const std::string log = LogText();
+  if (!fails) {
+    EXPECT_EQ(text, "") << title;
+    EXPECT_EQ(service->Titles(), std::vector<std::string>{jobTitle});
+    const std::vector<std::string> documents = service->Documents();
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0].substr(0, 5), "%PDF-");
+    EXPECT_NE(log.find(std::string(c.graph ? "Graph" : "Log") + " printed to the printer " + kQueue),
+              std::string::npos)
+        << log;
+    return;
+  }
+  const std::string why = c.queue == QueueState::Refusing
+                              ? "it is not accepting jobs"
+                              : "the print service did not take the job (Not allowed to print.)";
+  EXPECT_EQ(title, c.graph ? "ZoomPrintGraph" : "IOPrintLog");
+  EXPECT_EQ(text, "Unable to print " + std::string(c.graph ? "the graph" : "the log") +
+                      " on the printer " + kQueue + ": " + why);
+  EXPECT_EQ(service->Titles(), std::vector<std::string>{}) << "a job reached the queue";
+  EXPECT_TRUE(service->Documents().empty());
+  EXPECT_EQ(log.find("printed to"), std::string::npos) << log;
+}
+
+const ServicePrint kServicePrints[] = {
+    {"Print Graph on a queue that takes it", true, QueueState::Accepting},
+    {"Print Graph on a queue that refuses jobs", true, QueueState::Refusing},
+    {"Print Graph on a queue that does not take this user's jobs", true,
+     QueueState::NotForThisUser},
+    {"Print Log on a queue that takes it", false, QueueState::Accepting},
+    {"Print Log on a queue that refuses jobs", false, QueueState::Refusing},
+    {"Print Log on a queue that does not take this user's jobs", false,
+     QueueState::NotForThisUser},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, MainWindowServicePrint, ::testing::ValuesIn(kServicePrints),
+                         test::NameBy([](const ServicePrint& c) { return c.what; }));
+
 // "Print Setup" with "Print to File (PDF)" and a file name chosen in its
 // dialog, as an analyst without a printer does; then "Print Graph".
 TEST_F(MainWindowGraph, PrintGraphPrintsToTheFileThatPrintSetupChose) {
@@ -526,14 +728,7 @@ TEST_F(MainWindowGraph, PrintGraphWithoutAPrinterAsksForOneFirst) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   const std::string pdf = folder.Path("first.pdf");
-  WhenModal<QPrintDialog>([&pdf](QPrintDialog* dialog) {
-    auto* printers = dialog->findChild<QComboBox*>("printers");
-    auto* name = dialog->findChild<QLineEdit*>("filename");
-    ASSERT_TRUE(printers && name);
-    printers->setCurrentIndex(printers->count() - 1);
-    name->setText(QString::fromStdString(pdf));
-    dialog->accept();
-  });
+  WhenModal<QPrintDialog>([&pdf](QPrintDialog* dialog) { ChooseThePdfFile(dialog, pdf); });
   QTest::mouseClick(form->findChild<QPushButton*>("CommandPrint"), Qt::LeftButton);
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");

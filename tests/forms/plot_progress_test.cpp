@@ -4,6 +4,9 @@
 
 #include <QElapsedTimer>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <set>
 
 #include "drawn_texts.h"
@@ -81,6 +84,56 @@ TEST_F(PlotProgress, CancelDuringTheLinesEndsThePlotAtOnce) {
   PlotCondition("O ka 1 LDE1 15");
   ASSERT_TRUE(sinceCancel.isValid()) << "the plot ended before Cancel";
   EXPECT_LT(sinceCancel.elapsed(), 1000);
+  EXPECT_EQ(form->Graph1()->Widget()->plottableCount(), 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a cancelled plot says nothing";
+  EXPECT_FALSE(ui.Busy());
+}
+
+// The processor time the program has spent, all its threads, in seconds.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Cancel a quarter through the lines of the large timing run (8,000
+// lines; its oxygen condition plots 5,200 points) ends the plot within a
+// fifth of a second. What the program spends after the Cancel is counted
+// in its processor time, which other programs on a busy machine do not
+// lengthen; the clock on the wall only has to show that nothing after the
+// Cancel waits (a wait costs no processor time), so its bound is loose.
+TEST_F(PlotProgress, CancelEndsAPlotOfTheLargeRunWithinAFifthOfASecond) {
+  // A copy: the build's run stays as it was made.
+  const std::string large = folder.Path("TIMING-8000.MDB");
+  fs::copy_file(ORVANE_LARGE_RUN, large);
+  run = large;
+  Open();
+  ASSERT_EQ(Services().ProbeDataFile, large);
+  const int oxygen = form->ComboElement()->findText("O ka", Qt::MatchStartsWith);
+  ASSERT_GE(oxygen, 0);
+  form->ComboElement()->setCurrentIndex(oxygen);
+
+  QElapsedTimer sinceCancel;
+  double cpuAtCancel = 0;
+  int lineSteps = 0;
+  const AtEveryYield yield(ui, [&](StatusWindow* window) {
+    if (sinceCancel.isValid() || !IsLineStep(window->Label1()->text())) return;
+    if (++lineSteps < 2000) return;
+    cpuAtCancel = ProcessCpuSeconds();
+    sinceCancel.start();
+    QTest::mouseClick(window->Command1(), Qt::LeftButton);
+  });
+  QTest::mouseClick(form->CommandPlotData(), Qt::LeftButton);
+  ASSERT_TRUE(sinceCancel.isValid()) << "the plot ended before Cancel, after " << lineSteps
+                                     << " lines";
+  const double cpu = ProcessCpuSeconds() - cpuAtCancel;
+  const qint64 wall = sinceCancel.elapsed();
+  EXPECT_LT(cpu, 0.2) << "processor seconds from Cancel to the end of the plot (" << wall
+                      << " ms on the wall)";
+  EXPECT_LT(wall, 5000) << "ms on the wall from Cancel to the end of the plot";
+  if (const char* report = std::getenv("ORVANE_CANCEL_REPORT"); report && *report)
+    std::printf("Cancel to the end of the plot: %lld ms of processor time, %lld ms on the wall\n",
+                static_cast<long long>(cpu * 1000 + 0.5), static_cast<long long>(wall));
   EXPECT_EQ(form->Graph1()->Widget()->plottableCount(), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a cancelled plot says nothing";
   EXPECT_FALSE(ui.Busy());
