@@ -281,6 +281,14 @@ void QtUI::ProgressShow(ProgressWindow window, const std::string& text) {
   Flag& flag =
       window == ProgressWindow::Status ? Status().StatusCancelFlag : Status().StatusAnalCancelFlag;
   flag = kFalse;
+  // Over a modal dialog (a write of its choices waiting for the run) the
+  // window is modal too, or the dialog would keep its Cancel from the user.
+  if (!form->isVisible()) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    const bool overDialog = modal != nullptr && modal != m_status.data() &&
+                            modal != m_statusAnal.data();
+    form->setWindowModality(overDialog ? Qt::ApplicationModal : Qt::NonModal);
+  }
   form->show();
   form->raise();
   form->activateWindow();
@@ -303,10 +311,20 @@ void QtUI::ProgressHide(ProgressWindow window) {
 void QtUI::Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 // Only while a progress window is up are the other windows disabled: then
-// the wait can let events run without starting another command.
-// A window closed by its close box is gone, and its flag set.
+// the wait can let events run without starting another command. A wait
+// that finds none up shows the general one, with its Cancel, until it is
+// over. A window closed by its close box is gone, and its flag set.
 bool QtUI::StillWaiting(const std::string& text) {
-  if (!Busy()) return true;
+  if (!m_waiting) {
+    m_waiting = true;
+    m_waitShowedWindow = !Busy();
+    if (m_waitShowedWindow) {
+      ProgressShow(ProgressWindow::Status, text);
+    } else if (StatusWindow* form = Progress(
+                   m_statusAnalShown ? ProgressWindow::StatusAnal : ProgressWindow::Status)) {
+      m_textBeforeWait = form->Label1()->text();
+    }
+  }
   const ProgressWindow window =
       m_statusAnalShown ? ProgressWindow::StatusAnal : ProgressWindow::Status;
   if (StatusWindow* form = Progress(window); form && form->Label1()->text() != Q(text))
@@ -315,6 +333,17 @@ bool QtUI::StillWaiting(const std::string& text) {
   const Flag cancel =
       window == ProgressWindow::Status ? Status().StatusCancelFlag : Status().StatusAnalCancelFlag;
   return !IsSet(cancel);
+}
+
+void QtUI::WaitOver() {
+  if (!std::exchange(m_waiting, false)) return;
+  if (m_waitShowedWindow) {
+    ProgressHide(ProgressWindow::Status);
+    return;
+  }
+  const ProgressWindow window =
+      m_statusAnalShown ? ProgressWindow::StatusAnal : ProgressWindow::Status;
+  if (StatusWindow* form = Progress(window)) form->SetText(m_textBeforeWait);
 }
 
 void QtUI::GuardWhileBusy(QWidget* window) {
