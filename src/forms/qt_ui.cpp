@@ -19,6 +19,7 @@
 #include "forms/form_main.h"
 #include "forms/form_msgboxtim.h"
 #include "forms/form_status.h"
+#include "forms/page_viewer.h"
 #include "forms/print_queue.h"
 #include "forms/window_helpers.h"
 
@@ -439,23 +440,30 @@ bool QtUI::StartProgram(const std::string& program, const std::vector<std::strin
   return false;
 }
 
-// The desktop's opener shows the page in the user's web browser. It is
-// started by name, as any program, so that a missing opener says so at
-// once. An opener that starts but finds no browser says so only in its
-// exit status and on its standard error, after this has returned: that is
-// shown in a box of its own, with the page's path.
+// The desktop's opener shows the page in the user's web browser, once it
+// is known that the desktop has a program for HTML pages (or the user's
+// browser itself, page_viewer.h). It is started by name, as any program, so
+// that a missing opener says so at once. An opener that starts but fails
+// says so only in its exit status and on its standard error, after this has
+// returned: that is shown in a box of its own, with the page's path.
 bool QtUI::OpenInBrowser(const std::string& path, std::string& error) {
+  const std::optional<PageViewer> viewer = FindPageViewer(Q(path), kDesktopOpener, error);
+  if (!viewer) return false;
   auto* opener = new QProcess(this);
-  opener->setProgram(kDesktopOpener);
-  opener->setArguments({Q(path)});
+  opener->setProgram(viewer->program);
+  opener->setArguments(viewer->arguments);
   opener->setStandardOutputFile(QProcess::nullDevice());
   opener->start();
   if (!opener->waitForStarted()) {
     std::string reason = opener->errorString().toStdString();
     delete opener;
-    if (reason.empty()) reason = std::string("Unable to start ") + kDesktopOpener;
-    error = std::string("the desktop opener ") + kDesktopOpener + " could not be started (" +
-            reason + "); it comes with the xdg-utils package, which scripts/deps.sh installs";
+    if (reason.empty()) reason = "Unable to start " + viewer->program.toStdString();
+    error = viewer->program == kDesktopOpener
+                ? std::string("the desktop opener ") + kDesktopOpener + " could not be started (" +
+                      reason + "); it comes with the xdg-utils package, which scripts/deps.sh "
+                               "installs"
+                : "the browser " + viewer->program.toStdString() + " could not be started (" +
+                      reason + ")";
     return false;
   }
   m_openers.push_back(opener);
@@ -469,7 +477,8 @@ bool QtUI::OpenInBrowser(const std::string& path, std::string& error) {
   };
   connect(opener, &QProcess::readyReadStandardError, this, listen);
   connect(opener, &QProcess::finished, this,
-          [this, opener, path, listen, said](int code, QProcess::ExitStatus status) {
+          [this, opener, path, listen, said, program = viewer->program.toStdString()](
+              int code, QProcess::ExitStatus status) {
             std::erase(m_openers, opener);
             listen();
             opener->deleteLater();
@@ -479,8 +488,8 @@ bool QtUI::OpenInBrowser(const std::string& path, std::string& error) {
                                            ? "it ended with status " + std::to_string(code)
                                            : lines.last().trimmed().toStdString();
             MsgBox("IOShowHelp",
-                   "Unable to show the help page " + path + ": the desktop opener " +
-                       kDesktopOpener + " found no program to show it (" + reason +
+                   "Unable to show the help page " + path + ": " + program +
+                       " did not show it (" + reason +
                        "). Open the page in a web browser, or name one in the BROWSER "
                        "environment variable.",
                    MsgKind::Warning);

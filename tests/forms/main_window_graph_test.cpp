@@ -26,6 +26,7 @@
 #include "main_window_fixture.h"
 #include "readable_name.h"
 #include "short_busy_timeout.h"
+#include "stand_in_desktop.h"
 
 namespace orvane {
 namespace {
@@ -891,24 +892,23 @@ TEST_F(MainWindowGraph, OpeningALockedRunShowsTheWaitAndCancelLeavesItUnopened) 
   EXPECT_GT(form->ComboElement()->count(), 0);
 }
 
-// No program to show the page: the box names the page.
+// No program to show the page: the box says so in one line that names the
+// page, and nothing is started. A program the desktop names that then
+// fails says so too, with the page and the opener's last words.
 TEST_F(MainWindowGraph, HelpThatNoProgramCanShowSaysSoWithThePage) {
-  const fs::path bin = folder.Path("bin");
-  fs::create_directories(bin);
-  test::WriteFile(bin / kDesktopOpener,
-                  "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
-                  "exit 3\n");
-  fs::permissions(bin / kDesktopOpener, fs::perms::owner_all);
-  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+  test::StandInDesktop desktop(folder.Path("desktop"));
+  desktop.Program(kDesktopOpener);
 
   std::string text;
   Answer(text, QMessageBox::Ok);
   Trigger("menuHelpHelpOnOrvane");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
   const std::string contents = folder.Path("help/index.html");
-  EXPECT_NE(text.find("Unable to show the help page " + contents), std::string::npos) << text;
-  EXPECT_NE(text.find("no method available"), std::string::npos) << text;
+  EXPECT_EQ(text, "Unable to show the help page " + contents +
+                      ": no program is set to show HTML pages (no web browser is installed); "
+                      "help needs a web browser: install one, or name one in the BROWSER "
+                      "environment variable");
+  EXPECT_FALSE(desktop.Ran(kDesktopOpener)) << "the desktop's fallback was started";
 
   // F1 in the main window: its own page.
   text.clear();
@@ -917,8 +917,33 @@ TEST_F(MainWindowGraph, HelpThatNoProgramCanShowSaysSoWithThePage) {
   Answer(text, QMessageBox::Ok);
   QTest::keyClick(form.get(), Qt::Key_F1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
-  EXPECT_NE(text.find(folder.Path("help/context-2.html")), std::string::npos) << text;
-  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_NE(text.find(folder.Path("help/context-2.html") + ": no program is set to show HTML"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(desktop.Ran(kDesktopOpener));
+
+  // A browser set up, and the opener failing all the same.
+  desktop.Program("stand-in-browser");
+  desktop.Entry("stand-in-browser.desktop", "stand-in-browser %u");
+  desktop.HtmlProgram("stand-in-browser.desktop");
+  desktop.Program(kDesktopOpener, 3, "xdg-open: no method available for opening the page");
+  text.clear();
+  Answer(text, QMessageBox::Ok);
+  Trigger("menuHelpHelpOnOrvane");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
+  EXPECT_NE(text.find("Unable to show the help page " + contents), std::string::npos) << text;
+  EXPECT_NE(text.find("no method available"), std::string::npos) << text;
+  if (const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR"); dir && *dir) {
+    // The first box again, for a look.
+    desktop.HtmlProgram("");
+    WhenModal<QMessageBox>([dir](QMessageBox* box) {
+      QTest::qWait(300);
+      EXPECT_TRUE(
+          box->screen()->grabWindow(0).save(QString(dir) + "/help-without-a-browser.png"));
+      box->button(QMessageBox::Ok)->click();
+    });
+    Trigger("menuHelpHelpOnOrvane");
+  }
 }
 
 // A relative path on the command line is the file in the folder the program
