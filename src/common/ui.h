@@ -78,14 +78,19 @@ class UserInterface {
   }
 
   // One step of a wait for something another program holds (a locked
-  // database file): text says what is waited for. The progress window that
-  // is up shows it, and the event loop runs, so the window is drawn and its
-  // Cancel works; false when the user cancelled the wait. Without a progress
-  // window up nothing is shown and the wait goes on.
+  // database file): text says what is waited for and how long the wait may
+  // last. The progress window that is up shows it (a window shows it when
+  // none is up), and the event loop runs, so the windows are drawn and the
+  // Cancel of the window works; false when the user cancelled the wait. An
+  // interface without windows shows nothing and the wait goes on.
   virtual bool StillWaiting(const std::string& text) {
     (void)text;
     return true;
   }
+  // The wait that StillWaiting showed has ended: what was waited for was
+  // got, or the wait gave up or was cancelled. The window shown for the
+  // wait goes; a progress window that was up shows its own text again.
+  virtual void WaitOver() {}
 
   // Whether the log window exists; text flushed while it does not is kept
   // by the log service and shown when it is created again.

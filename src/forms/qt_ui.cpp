@@ -18,6 +18,7 @@
 #include "forms/form_main.h"
 #include "forms/form_msgboxtim.h"
 #include "forms/form_status.h"
+#include "forms/page_viewer.h"
 #include "forms/print_queue.h"
 #include "forms/window_helpers.h"
 
@@ -280,6 +281,14 @@ void QtUI::ProgressShow(ProgressWindow window, const std::string& text) {
   Flag& flag =
       window == ProgressWindow::Status ? Status().StatusCancelFlag : Status().StatusAnalCancelFlag;
   flag = kFalse;
+  // Over a modal dialog (a write of its choices waiting for the run) the
+  // window is modal too, or the dialog would keep its Cancel from the user.
+  if (!form->isVisible()) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    const bool overDialog = modal != nullptr && modal != m_status.data() &&
+                            modal != m_statusAnal.data();
+    form->setWindowModality(overDialog ? Qt::ApplicationModal : Qt::NonModal);
+  }
   form->show();
   form->raise();
   form->activateWindow();
@@ -302,10 +311,20 @@ void QtUI::ProgressHide(ProgressWindow window) {
 void QtUI::Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 // Only while a progress window is up are the other windows disabled: then
-// the wait can let events run without starting another command.
-// A window closed by its close box is gone, and its flag set.
+// the wait can let events run without starting another command. A wait
+// that finds none up shows the general one, with its Cancel, until it is
+// over. A window closed by its close box is gone, and its flag set.
 bool QtUI::StillWaiting(const std::string& text) {
-  if (!Busy()) return true;
+  if (!m_waiting) {
+    m_waiting = true;
+    m_waitShowedWindow = !Busy();
+    if (m_waitShowedWindow) {
+      ProgressShow(ProgressWindow::Status, text);
+    } else if (StatusWindow* form = Progress(
+                   m_statusAnalShown ? ProgressWindow::StatusAnal : ProgressWindow::Status)) {
+      m_textBeforeWait = form->Label1()->text();
+    }
+  }
   const ProgressWindow window =
       m_statusAnalShown ? ProgressWindow::StatusAnal : ProgressWindow::Status;
   if (StatusWindow* form = Progress(window); form && form->Label1()->text() != Q(text))
@@ -314,6 +333,17 @@ bool QtUI::StillWaiting(const std::string& text) {
   const Flag cancel =
       window == ProgressWindow::Status ? Status().StatusCancelFlag : Status().StatusAnalCancelFlag;
   return !IsSet(cancel);
+}
+
+void QtUI::WaitOver() {
+  if (!std::exchange(m_waiting, false)) return;
+  if (m_waitShowedWindow) {
+    ProgressHide(ProgressWindow::Status);
+    return;
+  }
+  const ProgressWindow window =
+      m_statusAnalShown ? ProgressWindow::StatusAnal : ProgressWindow::Status;
+  if (StatusWindow* form = Progress(window)) form->SetText(m_textBeforeWait);
 }
 
 void QtUI::GuardWhileBusy(QWidget* window) {
@@ -406,23 +436,30 @@ bool QtUI::StartProgram(const std::string& program, const std::vector<std::strin
   return false;
 }
 
-// The desktop's opener shows the page in the user's web browser. It is
-// started by name, as any program, so that a missing opener says so at
-// once. An opener that starts but finds no browser says so only in its
-// exit status and on its standard error, after this has returned: that is
-// shown in a box of its own, with the page's path.
+// The desktop's opener shows the page in the user's web browser, once it
+// is known that the desktop has a program for HTML pages (or the user's
+// browser itself, page_viewer.h). It is started by name, as any program, so
+// that a missing opener says so at once. An opener that starts but fails
+// says so only in its exit status and on its standard error, after this has
+// returned: that is shown in a box of its own, with the page's path.
 bool QtUI::OpenInBrowser(const std::string& path, std::string& error) {
+  const std::optional<PageViewer> viewer = FindPageViewer(Q(path), kDesktopOpener, error);
+  if (!viewer) return false;
   auto* opener = new QProcess(this);
-  opener->setProgram(kDesktopOpener);
-  opener->setArguments({Q(path)});
+  opener->setProgram(viewer->program);
+  opener->setArguments(viewer->arguments);
   opener->setStandardOutputFile(QProcess::nullDevice());
   opener->start();
   if (!opener->waitForStarted()) {
     std::string reason = opener->errorString().toStdString();
     delete opener;
-    if (reason.empty()) reason = std::string("Unable to start ") + kDesktopOpener;
-    error = std::string("the desktop opener ") + kDesktopOpener + " could not be started (" +
-            reason + "); it comes with the xdg-utils package, which scripts/deps.sh installs";
+    if (reason.empty()) reason = "Unable to start " + viewer->program.toStdString();
+    error = viewer->program == kDesktopOpener
+                ? std::string("the desktop opener ") + kDesktopOpener + " could not be started (" +
+                      reason + "); it comes with the xdg-utils package, which scripts/deps.sh "
+                               "installs"
+                : "the browser " + viewer->program.toStdString() + " could not be started (" +
+                      reason + ")";
     return false;
   }
   m_openers.push_back(opener);
@@ -436,7 +473,8 @@ bool QtUI::OpenInBrowser(const std::string& path, std::string& error) {
   };
   connect(opener, &QProcess::readyReadStandardError, this, listen);
   connect(opener, &QProcess::finished, this,
-          [this, opener, path, listen, said](int code, QProcess::ExitStatus status) {
+          [this, opener, path, listen, said, program = viewer->program.toStdString()](
+              int code, QProcess::ExitStatus status) {
             std::erase(m_openers, opener);
             listen();
             opener->deleteLater();
@@ -446,8 +484,8 @@ bool QtUI::OpenInBrowser(const std::string& path, std::string& error) {
                                            ? "it ended with status " + std::to_string(code)
                                            : lines.last().trimmed().toStdString();
             MsgBox("IOShowHelp",
-                   "Unable to show the help page " + path + ": the desktop opener " +
-                       kDesktopOpener + " found no program to show it (" + reason +
+                   "Unable to show the help page " + path + ": " + program +
+                       " did not show it (" + reason +
                        "). Open the page in a web browser, or name one in the BROWSER "
                        "environment variable.",
                    MsgKind::Warning);

@@ -5,7 +5,9 @@
 //
 // While a progress window is up the windows registered with GuardWhileBusy
 // are disabled, so a yield delivers paint, timers and the progress window's
-// Cancel, Escape and close, but none of their commands.
+// Cancel, Escape and close, but none of their commands. A wait for a locked
+// file is shown in the progress window that is up, or in the general one,
+// which it shows for as long as it waits.
 #pragma once
 
 #include <QObject>
@@ -58,6 +60,7 @@ class QtUI final : public QObject, public UserInterface {
   void ProgressHide(ProgressWindow window) override;
   void Yield() override;
   bool StillWaiting(const std::string& text) override;
+  void WaitOver() override;
 
   std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
   std::optional<std::string> SaveFile(const FileDialogRequest& request) override;
@@ -107,6 +110,11 @@ class QtUI final : public QObject, public UserInterface {
   bool m_statusShown = false;  // shown by a loop and not yet hidden by it
   bool m_statusAnalShown = false;
   bool m_exitPending = false;
+  // The wait for a lock under way: whether it showed the progress window
+  // itself, and the text of the window that was up before it.
+  bool m_waiting = false;
+  bool m_waitShowedWindow = false;
+  QString m_textBeforeWait;
   std::vector<QPointer<QWidget>> m_guarded;
   StatusWindow::Clock m_progressClock;  // none: the windows' own
   std::unique_ptr<QPrinter> m_printer;

@@ -39,6 +39,14 @@ int& BusyTimeout() {
 // says whether the user cancelled the wait.
 constexpr int kWaitSliceMs = 50;
 
+// What the wait for the file at path, of at most milliseconds, shows: the
+// file, who holds it and when the wait gives up, in whole seconds.
+std::string WaitText(const std::string& path, int milliseconds) {
+  const int seconds = std::max(1, (milliseconds + 999) / 1000);
+  return "Waiting for " + path + ", which another user or program has locked; giving up after " +
+         std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") + "...";
+}
+
 int WaitForLock(void* data, int count) {
   auto& conn = *static_cast<Connection*>(data);
   const auto now = std::chrono::steady_clock::now();
@@ -53,8 +61,8 @@ int WaitForLock(void* data, int count) {
   // user interface ends the wait as a Cancel does.
   bool goOn = false;
   try {
-    goOn = UI().StillWaiting("Waiting for " + conn.path +
-                             ", which another user or program has locked...");
+    conn.waitShown = true;
+    goOn = UI().StillWaiting(WaitText(conn.path, conn.busyTimeoutMs));
   } catch (...) {
     goOn = false;
   }
@@ -78,13 +86,25 @@ std::string EngineFileName(const std::string& path) {
   return "./" + path;
 }
 
+namespace {
+
+void WaitForLocks(Connection& conn) {
+  conn.busyTimeoutMs = BusyTimeout();
+  sqlite3_busy_handler(conn.handle, WaitForLock, &conn);
+}
+
+}  // namespace
+
 void OpenHandle(Connection& conn, int flags, const char* what) {
   if (sqlite3_open_v2(EngineFileName(conn.path).c_str(), &conn.handle, flags, nullptr) !=
       SQLITE_OK) {
     EngineError(conn, what);
   }
-  conn.busyTimeoutMs = BusyTimeout();
-  sqlite3_busy_handler(conn.handle, WaitForLock, &conn);
+  WaitForLocks(conn);
+}
+
+void LockWaitOver(Connection& conn) {
+  if (std::exchange(conn.waitShown, false)) UI().WaitOver();
 }
 
 std::string CanonicalPath(const std::string& path) {
@@ -168,10 +188,10 @@ Statement::Statement(Connection& conn, const std::string& sql) : m_conn(conn) {
     m_stmt = m_cached->stmt;
     return;
   }
-  if (sqlite3_prepare_v2(conn.handle, sql.c_str(), static_cast<int>(sql.size()), &m_stmt,
-                         nullptr) != SQLITE_OK) {
-    EngineError(conn, sql);
-  }
+  const int rc =
+      sqlite3_prepare_v2(conn.handle, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+  LockWaitOver(conn);
+  if (rc != SQLITE_OK) EngineError(conn, sql);
   if (found == conn.statements.end()) {
     m_cached = &conn.statements[sql];
     m_cached->stmt = m_stmt;
@@ -207,6 +227,7 @@ void Statement::Bind(int index, const Value& value) {
 
 bool Statement::Step() {
   const int rc = sqlite3_step(m_stmt);
+  LockWaitOver(m_conn);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   EngineError(m_conn, "step");
@@ -253,9 +274,9 @@ std::string Statement::ColumnText(int i) const {
 int64_t Statement::ColumnInt(int i) const { return sqlite3_column_int64(m_stmt, i); }
 
 void Exec(Connection& conn, const std::string& sql) {
-  if (sqlite3_exec(conn.handle, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    EngineError(conn, sql);
-  }
+  const int rc = sqlite3_exec(conn.handle, sql.c_str(), nullptr, nullptr, nullptr);
+  LockWaitOver(conn);
+  if (rc != SQLITE_OK) EngineError(conn, sql);
 }
 
 namespace {
@@ -542,13 +563,21 @@ bool HasLiveJournal(const std::string& journal) {
 void RollBackInterruptedWrite(const std::string& path) {
   const std::string journal = path + "-journal";
   if (!HasLiveJournal(journal)) return;
-  sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(EngineFileName(path).c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_busy_timeout(handle, BusyTimeout());
-    sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  // The wait for the program that may still be writing is the engine's
+  // wait, shown and cancelled as any other; a wait given up or cancelled
+  // ends the open there, as it would end the open's own read.
+  {
+    Connection conn;
+    conn.path = path;
+    if (sqlite3_open_v2(EngineFileName(path).c_str(), &conn.handle, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK)
+      return;
+    WaitForLocks(conn);
+    const int rc =
+        sqlite3_exec(conn.handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    LockWaitOver(conn);
+    if ((rc & 0xff) == SQLITE_BUSY) EngineError(conn, "open");
   }
-  sqlite3_close_v2(handle);
   if (!HasLiveJournal(journal)) {
     IOWriteLog("An interrupted write to " + path +
                " was undone: the database is opened as of its last completed write");
@@ -744,6 +773,8 @@ void Database::CompactInPlace(const std::string& path, const std::string& scratc
     sqlite3_backup* backup = sqlite3_backup_init(conn.handle, "main", copy.handle, "main");
     if (!backup) EngineError(conn, "compact");
     const int stepped = sqlite3_backup_step(backup, -1);
+    LockWaitOver(conn);
+    LockWaitOver(copy);
     const int finished = sqlite3_backup_finish(backup);
     if (stepped != SQLITE_DONE || finished != SQLITE_OK) EngineError(conn, "compact");
   } catch (...) {

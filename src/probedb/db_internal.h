@@ -71,6 +71,8 @@ struct Connection {
   // began, and whether the user cancelled it.
   int busyTimeoutMs = 0;
   std::chrono::steady_clock::time_point waitBegan;
+  // A wait the user interface shows and has not yet been told is over.
+  bool waitShown = false;
   // (reported, and so forgotten, by the engine error that the wait ends in)
   mutable bool waitCancelled = false;
   // Prepared statements by their text (node-based: entries never move).
@@ -97,6 +99,11 @@ std::string EngineFileName(const std::string& path);
 // wait for a locked file on it; an engine error when the file cannot be
 // opened.
 void OpenHandle(Connection& conn, int flags, const char* what);
+
+// Tells the user interface, when the engine call just made on conn waited
+// for a lock, that the wait is over. Every call that can wait is followed
+// by this, before its result is looked at.
+void LockWaitOver(Connection& conn);
 
 // A prepared statement, taken from its connection's cache (or prepared and
 // put there) and reset for the next use by its destructor; a second

@@ -1,5 +1,6 @@
-// F1 in a window opens its help page through the desktop's opener. The
-// opener here is a script on the PATH that records the file it was given.
+// F1 in a window opens its help page through the desktop's opener, when
+// the desktop has a program for HTML pages. The opener here is a script on
+// the PATH that records the file it was given.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "common/service_settings.h"
 #include "file_text.h"
@@ -19,6 +21,7 @@
 #include "forms/qt_ui.h"
 #include "qt_test_app.h"
 #include "readable_name.h"
+#include "stand_in_desktop.h"
 #include "temp_folder.h"
 
 namespace orvane {
@@ -31,36 +34,27 @@ class HelpKey : public ::testing::Test {
   void SetUp() override {
     test::TestApp();
     fs::create_directories(folder / "help");
-    fs::create_directories(folder / "bin");
     test::WriteFile(folder / "help" / "index.html", "<html></html>");
     test::WriteFile(folder / "help" / "context-1.html", "<html></html>");
-    const fs::path opener = folder / "bin" / kDesktopOpener;
-    test::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + Record().string() +
-                                ".part\"\nmv \"" + Record().string() + ".part\" \"" +
-                                Record().string() + "\"\n");
-    fs::permissions(opener, fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    oldPath = path ? path : "";
-    ::setenv("PATH", ((folder / "bin").string() + ":" + oldPath).c_str(), 1);
+    desktop.emplace(folder);
+    desktop->Program(kDesktopOpener);
+    desktop->Program("stand-in-browser");
+    desktop->Entry("stand-in-browser.desktop", "stand-in-browser %u");
+    desktop->HtmlProgram("stand-in-browser.desktop");
     Services() = ServiceSettings{};
     Services().ProgramPath = temp.Folder();
   }
   void TearDown() override {
-    ::setenv("PATH", oldPath.c_str(), 1);
+    desktop.reset();
     Services() = ServiceSettings{};
   }
-  fs::path Record() const { return folder / "opened.txt"; }
+  fs::path Record() const { return desktop->Record(kDesktopOpener); }
   // What the opener was given, once it has run.
-  std::string Opened() const {
-    QElapsedTimer clock;
-    clock.start();
-    while (!fs::exists(Record()) && clock.elapsed() < 10000) QTest::qWait(20);
-    return test::Contents(Record());
-  }
+  std::string Opened() const { return desktop->Given(kDesktopOpener); }
 
   test::TempFolder temp;
   const fs::path folder{temp.Folder()};
-  std::string oldPath;
+  std::optional<test::StandInDesktop> desktop;
 };
 
 TEST_F(HelpKey, F1InTheLogWindowOpensThePageOfItsContextWithTheDesktopOpener) {
@@ -163,6 +157,73 @@ TEST_F(HelpKey, AMissingOpenerIsReportedWithThePackageThatBringsIt) {
       << error;
   EXPECT_NE(error.find("xdg-utils"), std::string::npos) << error;
 }
+
+// What the desktop offers for HTML pages, and what the help does with it:
+// the opener is started only when the desktop names a program for them
+// whose entry is installed and whose program is on the PATH; a browser the
+// BROWSER variable names is started itself. Otherwise nothing is started
+// and the reason is one line.
+struct DesktopCase {
+  const char* what;
+  const char* htmlProgram;   // xdg-mime's answer
+  const char* entryPath;     // "" for no entry
+  const char* entryExec;
+  const char* browser;       // the BROWSER variable, "" unset
+  const char* started;       // the program given the page, "" for none
+  const char* arguments;     // what it was given before the page
+  const char* reason;        // a part of the reason when nothing started
+};
+void PrintTo(const DesktopCase& c, std::ostream* os) { *os << c.what; }
+
+const DesktopCase kDesktops[] = {
+    {"no program for HTML pages", "", "", "", "", "", "",
+     "no program is set to show HTML pages (no web browser is installed); help needs a web "
+     "browser"},
+    {"the named entry not installed", "gone.desktop", "", "", "", "", "",
+     "the program set to show HTML pages, gone.desktop, is not installed"},
+    {"the entry's program not installed", "gone-browser.desktop", "gone-browser.desktop",
+     "gone-browser %u", "", "", "", "runs gone-browser, which is not installed"},
+    {"an installed browser", "stand-in-browser.desktop", "stand-in-browser.desktop",
+     "stand-in-browser %u", "", "xdg-open", "", ""},
+    {"an installed browser's entry in a subfolder", "stand-in-browser.desktop",
+     "vendor/stand-in-browser.desktop", "\"stand-in-browser\" --new %u", "", "xdg-open", "", ""},
+    {"BROWSER naming an installed browser after a missing one", "", "", "",
+     "gone-browser:stand-in-browser --new-window %s", "stand-in-browser", "--new-window\n", ""},
+    {"BROWSER naming no installed browser", "stand-in-browser.desktop",
+     "stand-in-browser.desktop", "stand-in-browser %u", "gone-browser", "", "",
+     "no browser the BROWSER environment variable names (gone-browser) is installed"},
+};
+
+class HelpDesktop : public HelpKey, public ::testing::WithParamInterface<DesktopCase> {};
+
+TEST_P(HelpDesktop, StartsAProgramOnlyWhenOneCanShowThePage) {
+  const DesktopCase& c = GetParam();
+  const fs::path applications = folder / "share" / "applications";
+  fs::remove_all(applications);
+  fs::create_directories(applications);
+  desktop->HtmlProgram(c.htmlProgram);
+  if (*c.entryPath) desktop->Entry(c.entryPath, c.entryExec);
+  if (*c.browser) ::setenv("BROWSER", c.browser, 1);
+  QtUI ui;
+  const std::string page = (folder / "help" / "index.html").string();
+  std::string error;
+  const bool opened = ui.OpenInBrowser(page, error);
+  EXPECT_EQ(opened, *c.started != '\0') << error;
+  if (*c.started) {
+    EXPECT_EQ(desktop->Given(c.started), c.arguments + page + "\n");
+  } else {
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+  }
+  for (const char* program : {kDesktopOpener, "stand-in-browser"}) {
+    if (program != std::string(c.started)) {
+      EXPECT_FALSE(desktop->Ran(program)) << program;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpDesktop, ::testing::ValuesIn(kDesktops),
+                         test::NameBy([](const DesktopCase& c) { return c.what; }));
 
 }  // namespace
 }  // namespace orvane

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "file_text.h"
 #include "forms/print_queue.h"
@@ -26,6 +27,7 @@
 #include "print_service.h"
 #include "readable_name.h"
 #include "short_busy_timeout.h"
+#include "stand_in_desktop.h"
 
 namespace orvane {
 namespace {
@@ -830,13 +832,14 @@ class ShellHoldingTheRun {
   QByteArray m_said;
 };
 
-// Runs act on the analysis progress window, at each turn of the event loop
-// while it is up, until act says it is done.
+// Runs act on the progress window (the analysis one unless told), at each
+// turn of the event loop while it is up, until act says it is done.
 class WhileTheProgressWindowIsUp {
  public:
-  WhileTheProgressWindowIsUp(QtUI& ui, std::function<bool(StatusWindow*)> act) {
-    QObject::connect(&m_timer, &QTimer::timeout, [&ui, act = std::move(act), this] {
-      StatusWindow* window = ui.Progress(ProgressWindow::StatusAnal);
+  WhileTheProgressWindowIsUp(QtUI& ui, std::function<bool(StatusWindow*)> act,
+                             ProgressWindow which = ProgressWindow::StatusAnal) {
+    QObject::connect(&m_timer, &QTimer::timeout, [&ui, act = std::move(act), which, this] {
+      StatusWindow* window = ui.Progress(which);
       if (!m_done && window && window->isVisible()) m_done = act(window);
     });
     m_timer.start(0);
@@ -848,9 +851,12 @@ class WhileTheProgressWindowIsUp {
   bool m_done = false;
 };
 
-bool WaitingText(const StatusWindow* window, const std::string& run) {
+// The wait for the run, which gives up after the seconds the test set.
+bool WaitingText(const StatusWindow* window, const std::string& run,
+                 const std::string& seconds = "120") {
   return window->Label1()->text().toStdString() ==
-         "Waiting for " + run + ", which another user or program has locked...";
+         "Waiting for " + run + ", which another user or program has locked; giving up after " +
+             seconds + " seconds...";
 }
 
 // Paint events of a widget.
@@ -862,6 +868,42 @@ class PaintCounter : public QObject {
     return QObject::eventFilter(watched, event);
   }
 };
+
+// Whether a progress window has said it waits for the run (for the wait
+// of the seconds given), has been drawn with that text and kept it for half
+// a second: the event loop runs while it waits.
+class DrawnWhileWaiting {
+ public:
+  DrawnWhileWaiting(std::string run, std::string seconds)
+      : m_run(std::move(run)), m_seconds(std::move(seconds)) {}
+  bool operator()(StatusWindow* window) {
+    if (!WaitingText(window, m_run, m_seconds)) return false;
+    if (!m_seen.isValid()) {
+      m_seen.start();
+      window->Label1()->installEventFilter(&m_painted);
+      window->Label1()->update();
+      return false;
+    }
+    return m_painted.paints > 0 && m_seen.elapsed() >= 500;
+  }
+  int Paints() const { return m_painted.paints; }
+
+ private:
+  std::string m_run, m_seconds;
+  PaintCounter m_painted;
+  QElapsedTimer m_seen;
+};
+
+// With ORVANE_SCREENSHOT_DIR set, a screenshot of the main window and the
+// progress window over it.
+void ScreenshotOfBoth(const QWidget* form, const QWidget* window, const char* name) {
+  const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR");
+  if (!dir || !*dir) return;
+  const QRect both = form->frameGeometry().united(window->frameGeometry());
+  const QPixmap shot =
+      form->screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height());
+  EXPECT_TRUE(shot.save(QString(dir) + "/" + name));
+}
 
 // A "Plot Data" that does not finish, after one that did. Nothing on the
 // window is then of the plot before: no fit read-out, an empty frame with
@@ -976,34 +1018,20 @@ TEST_F(MainWindowGraph, WaitingForALockedRunIsShownAndCancelEndsIt) {
   ASSERT_FALSE(form->LabelFit()->text().isEmpty());
   ShellHoldingTheRun shell(run);
   ASSERT_TRUE(shell.Holding());
-  PaintCounter painted;
-  QElapsedTimer seen;
+  DrawnWhileWaiting drawn(run, "120");
   WhileTheProgressWindowIsUp during(ui, [&](StatusWindow* window) {
-    if (!WaitingText(window, run)) return false;
-    if (!seen.isValid()) {
-      seen.start();
-      window->Label1()->installEventFilter(&painted);
-      window->Label1()->update();
-      return false;
-    }
     // Drawn with the text, and kept drawn, before Cancel.
-    if (painted.paints == 0 || seen.elapsed() < 500) return false;
+    if (!drawn(window)) return false;
     EXPECT_FALSE(form->isEnabled()) << "the main window's commands wait with the plot";
     EXPECT_TRUE(form->LabelFit()->text().isEmpty()) << "the fit of the plot before is still shown";
-    if (const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR"); dir && *dir) {
-      const QRect both = form->frameGeometry().united(window->frameGeometry());
-      const QPixmap shot =
-          form->screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height());
-      EXPECT_TRUE(
-          shot.save(QString::fromStdString(std::string(dir) + "/waiting-for-a-locked-run.png")));
-    }
+    ScreenshotOfBoth(form.get(), window, "waiting-for-a-locked-run.png");
     QTest::mouseClick(window->Command1(), Qt::LeftButton);
     return true;
   });
   // A box would stay open until the watchdog fails the test.
   PlotCondition("Mn ka 4 LIF 15");
   EXPECT_TRUE(during.Done()) << "the progress window never said it waits for " << run;
-  EXPECT_GT(painted.paints, 0);
+  EXPECT_GT(drawn.Paints(), 0);
   EXPECT_TRUE(shell.Running()) << "the plot ended only when the lock did";
   EXPECT_EQ(form->Graph1()->Widget()->plottableCount(), 0);
   shell.Release();
@@ -1016,24 +1044,66 @@ TEST_F(MainWindowGraph, WaitingForALockedRunIsShownAndCancelEndsIt) {
   EXPECT_FALSE(form->LabelFit()->text().isEmpty());
 }
 
-// No program to show the page: the box names the page.
+// Opening a run another program holds: the general progress window says
+// what is waited for and how long the wait lasts, the windows are drawn
+// meanwhile, and Cancel ends the wait at once, with no message: no run is
+// open and the file is as the other program left it. Once it lets go, the
+// same run opens.
+TEST_F(MainWindowGraph, OpeningALockedRunShowsTheWaitAndCancelLeavesItUnopened) {
+  const test::ShortBusyTimeout wait(60000);
+  const std::string stored = ReadFile(run);
+  ShellHoldingTheRun shell(run);
+  ASSERT_TRUE(shell.Holding());
+  DrawnWhileWaiting drawn(run, "60");
+  WhileTheProgressWindowIsUp during(
+      ui,
+      [&](StatusWindow* window) {
+        if (!drawn(window)) return false;
+        EXPECT_EQ(window->windowTitle().toStdString(), "Status");
+        EXPECT_FALSE(form->isEnabled()) << "the main window's commands wait with the open";
+        ScreenshotOfBoth(form.get(), window, "waiting-to-open-a-locked-run.png");
+        QTest::mouseClick(window->Command1(), Qt::LeftButton);
+        return true;
+      },
+      ProgressWindow::Status);
+  // A box would stay open until the watchdog fails the test.
+  Open();
+  EXPECT_TRUE(during.Done()) << "no progress window said it waits for " << run;
+  EXPECT_GT(drawn.Paints(), 0);
+  EXPECT_TRUE(shell.Running()) << "the open ended only when the lock did";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a cancelled wait says nothing";
+  EXPECT_FALSE(ui.Progress(ProgressWindow::Status) &&
+               ui.Progress(ProgressWindow::Status)->isVisible())
+      << "the wait's window stays after the wait";
+  EXPECT_TRUE(form->isEnabled());
+  EXPECT_EQ(Services().ProbeDataFile, "");
+  EXPECT_EQ(form->windowTitle().toStdString(), "Orvane Standard Compositions");
+  EXPECT_EQ(form->ComboElement()->count(), 0);
+  shell.Release();
+  EXPECT_EQ(ReadFile(run), stored) << "the cancelled open changed the run";
+
+  Open();
+  EXPECT_EQ(Services().ProbeDataFile, run);
+  EXPECT_GT(form->ComboElement()->count(), 0);
+}
+
+// No program to show the page: the box says so in one line that names the
+// page, and nothing is started. A program the desktop names that then
+// fails says so too, with the page and the opener's last words.
 TEST_F(MainWindowGraph, HelpThatNoProgramCanShowSaysSoWithThePage) {
-  const fs::path bin = folder.Path("bin");
-  fs::create_directories(bin);
-  test::WriteFile(bin / kDesktopOpener,
-                  "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
-                  "exit 3\n");
-  fs::permissions(bin / kDesktopOpener, fs::perms::owner_all);
-  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+  test::StandInDesktop desktop(folder.Path("desktop"));
+  desktop.Program(kDesktopOpener);
 
   std::string text;
   Answer(text, QMessageBox::Ok);
   Trigger("menuHelpHelpOnOrvane");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
   const std::string contents = folder.Path("help/index.html");
-  EXPECT_NE(text.find("Unable to show the help page " + contents), std::string::npos) << text;
-  EXPECT_NE(text.find("no method available"), std::string::npos) << text;
+  EXPECT_EQ(text, "Unable to show the help page " + contents +
+                      ": no program is set to show HTML pages (no web browser is installed); "
+                      "help needs a web browser: install one, or name one in the BROWSER "
+                      "environment variable");
+  EXPECT_FALSE(desktop.Ran(kDesktopOpener)) << "the desktop's fallback was started";
 
   // F1 in the main window: its own page.
   text.clear();
@@ -1042,8 +1112,33 @@ TEST_F(MainWindowGraph, HelpThatNoProgramCanShowSaysSoWithThePage) {
   Answer(text, QMessageBox::Ok);
   QTest::keyClick(form.get(), Qt::Key_F1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
-  EXPECT_NE(text.find(folder.Path("help/context-2.html")), std::string::npos) << text;
-  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_NE(text.find(folder.Path("help/context-2.html") + ": no program is set to show HTML"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(desktop.Ran(kDesktopOpener));
+
+  // A browser set up, and the opener failing all the same.
+  desktop.Program("stand-in-browser");
+  desktop.Entry("stand-in-browser.desktop", "stand-in-browser %u");
+  desktop.HtmlProgram("stand-in-browser.desktop");
+  desktop.Program(kDesktopOpener, 3, "xdg-open: no method available for opening the page");
+  text.clear();
+  Answer(text, QMessageBox::Ok);
+  Trigger("menuHelpHelpOnOrvane");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
+  EXPECT_NE(text.find("Unable to show the help page " + contents), std::string::npos) << text;
+  EXPECT_NE(text.find("no method available"), std::string::npos) << text;
+  if (const char* dir = std::getenv("ORVANE_SCREENSHOT_DIR"); dir && *dir) {
+    // The first box again, for a look.
+    desktop.HtmlProgram("");
+    WhenModal<QMessageBox>([dir](QMessageBox* box) {
+      QTest::qWait(300);
+      EXPECT_TRUE(
+          box->screen()->grabWindow(0).save(QString(dir) + "/help-without-a-browser.png"));
+      box->button(QMessageBox::Ok)->click();
+    });
+    Trigger("menuHelpHelpOnOrvane");
+  }
 }
 
 // A relative path on the command line is the file in the folder the program

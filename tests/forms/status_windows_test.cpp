@@ -140,7 +140,8 @@ TEST_F(StatusWindows, ANewTextKeepsTheLabelWhereTheWindowLaidItOut) {
     for (const char* text :
          {"Loading Count Data for standard 12",
           "Waiting for /home/analyst/runs/a very long folder name/of a run/that wraps onto the "
-          "next line of the label/RUN.MDB, which another user or program has locked..."}) {
+          "next line of the label/RUN.MDB, which another user or program has locked; giving up "
+          "after 10 seconds..."}) {
       ui.ProgressText(w, text);
       QCoreApplication::processEvents();
       EXPECT_EQ(form->Label1()->geometry(), label) << text;

@@ -340,29 +340,53 @@ TEST_F(ConcurrentAccess, AWriteInsideAReadScopeEndsTheScopesReadOfThatFile) {
   EXPECT_EQ(Count(), 2);
 }
 
+// What every step of a wait for the file shows: the file, and how long the
+// wait lasts before it gives up.
+std::string WaitingFor(const std::string& path, const std::string& seconds) {
+  return "Waiting for " + path + ", which another user or program has locked; giving up after " +
+         seconds + "...";
+}
+
 // The other program holds the file exclusively until the reader has begun
-// to wait for it, and commits then.
+// to wait for it, and commits then. Each wait is shown at every step, and
+// the user interface is told once that it is over, before the read goes on.
 TEST_F(ConcurrentAccess, AReaderWaitsForAnotherProgramsWriteToCommit) {
   test::RecordingUI ui;
   OtherWriter other(path, 2, "BEGIN EXCLUSIVE", -1);
   ASSERT_TRUE(other.Holding());
+  int overBeforeTheRead = -1;
   ui.onWait = [&] {
     if (ui.waits.size() == 1) other.Commit();
+    overBeforeTheRead = ui.waitsOver;
     return true;
   };
   EXPECT_EQ(Count(), 2);
   EXPECT_FALSE(ui.waits.empty()) << "the read did not wait";
   EXPECT_EQ(other.Wait(), kCommitted);
+  ASSERT_FALSE(ui.waits.empty());
+  EXPECT_EQ(ui.waits.front(), WaitingFor(path, "10 seconds"));
+  EXPECT_EQ(overBeforeTheRead, 0) << "told of its end while it waited";
+  EXPECT_EQ(ui.waitsOver, 1);
+
+  // A read that finds the file free waits for nothing.
+  ui.waits.clear();
+  EXPECT_EQ(Count(), 2);
+  EXPECT_TRUE(ui.waits.empty());
+  EXPECT_EQ(ui.waitsOver, 1);
 }
 
 TEST_F(ConcurrentAccess, AReaderGivesUpAfterItsWaitWithTheLockedMessage) {
   const ShortBusyTimeout shortWait(200);
+  test::RecordingUI ui;
   OtherWriter other(path, 2, "BEGIN EXCLUSIVE", -1);
   ASSERT_TRUE(other.Holding());
   const auto start = std::chrono::steady_clock::now();
   test::ExpectError([&] { Count(); }, "",
                     "Database " + path + " is locked by another user or program", MsgKind::Error);
   EXPECT_GE(Seconds(start), 0.19);
+  ASSERT_FALSE(ui.waits.empty());
+  EXPECT_EQ(ui.waits.front(), WaitingFor(path, "1 second")) << "a part of a second is counted whole";
+  EXPECT_EQ(ui.waitsOver, 1) << "the wait given up is over";
   other.Commit();
   EXPECT_EQ(other.Wait(), kCommitted);
   EXPECT_EQ(Count(), 2);
@@ -380,8 +404,8 @@ TEST_F(ConcurrentAccess, AWaitForALockShowsWhatItWaitsForAndEndsWhenCancelled) {
   ui.onWait = [&ui] { return ui.waits.size() < 3; };
   test::ExpectError([&] { Count(); }, "", "Cancelled", MsgKind::Silent);
   ASSERT_EQ(ui.waits.size(), 3u);
-  for (const std::string& text : ui.waits)
-    EXPECT_EQ(text, "Waiting for " + path + ", which another user or program has locked...");
+  for (const std::string& text : ui.waits) EXPECT_EQ(text, WaitingFor(path, "120 seconds"));
+  EXPECT_EQ(ui.waitsOver, 1) << "the cancelled wait is over";
   EXPECT_TRUE(other.Running()) << "the wait ended before the lock did";
 
   ui.onWait = nullptr;
@@ -389,6 +413,7 @@ TEST_F(ConcurrentAccess, AWaitForALockShowsWhatItWaitsForAndEndsWhenCancelled) {
   other.Commit();
   EXPECT_EQ(Count(), 2);
   EXPECT_EQ(other.Wait(), kCommitted);
+  EXPECT_EQ(ui.waitsOver, 2);
 }
 
 // Our writer, opened for shared or exclusive access, writing on its own or

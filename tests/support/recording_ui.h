@@ -56,6 +56,7 @@ class RecordingUI : public UserInterface {
     waits.push_back(text);
     return onWait ? onWait() : true;
   }
+  void WaitOver() override { ++waitsOver; }
   void LogAppend(const std::string& text) override { log += text; }
   void TimedMsgBox(const std::string& title, const std::string& text, double seconds) override {
     timedBoxes.push_back({{title, text, MsgKind::Information}, seconds});
@@ -105,6 +106,7 @@ class RecordingUI : public UserInterface {
   std::function<void()> onYield;
   std::vector<std::string> waits;  // the text of each step of a wait for a lock
   std::function<bool()> onWait;    // false cancels the wait; unset: it goes on
+  int waitsOver = 0;               // the ends of waits told
   std::string log;
   bool logWindowOpen = true;
   std::vector<Answer> defaultButtons;  // default button of each AskWithDefault
