@@ -70,7 +70,9 @@ void UpdateKeepCompositions(const db::FileMark& standards) {
                     cache.StandardDataFile == StandardDb().StandardDataFile &&
                     cache.Options == RunState();
   if (!same) {
+    const int reads = cache.Reads;
     cache = StdCompositionCache{};
+    cache.Reads = reads;
     cache.StandardDataFile = StandardDb().StandardDataFile;
     cache.Options = RunState();
   }
@@ -92,7 +94,9 @@ StdCompositionCache& UpdateValidCompositionCache() {
   StdCompositionCache& cache = UpdateArrays().CompositionCache;
   const std::string& file = StandardDb().StandardDataFile;
   if (!cache.Current || cache.StandardDataFile != file || !(cache.Options == RunState())) {
+    const int reads = cache.Reads;
     cache = StdCompositionCache{};
+    cache.Reads = reads;
     cache.StandardDataFile = file;
     cache.Options = RunState();
   }

@@ -97,7 +97,7 @@ struct StdCompositionCache {
   // database's state or reads a composition.
   bool Current = true;
   std::map<int16_t, SampleRecord> Compositions;
-  int Reads = 0;  // compositions read from the database since the cache was last emptied
+  int Reads = 0;  // compositions read from the database, over every emptying of the cache
   std::vector<std::shared_ptr<const StdKfacEntry>> Kfacs;
   int KfacCalculations = 0;  // factors computed since the cache was last emptied
 };

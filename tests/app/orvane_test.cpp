@@ -964,9 +964,10 @@ TEST_F(OrvaneFixture, EachRowIsAnalysedOnceForEveryConditionAndOptionOfThePlot) 
 // the standard database is in the same committed state: another condition,
 // another option and a rebuild of the arrays read none again.
 TEST_F(OrvaneFixture, CompositionsServeThePlotsOfAnUnchangedStandardDatabase) {
+  const int listed = UpdateArrays().CompositionCache.Reads;
   OrvaneSave(state, graph, {});
   const int reads = UpdateArrays().CompositionCache.Reads;
-  EXPECT_EQ(reads, 3) << "standards 50, 71 and 72, each read once";
+  EXPECT_EQ(reads - listed, 3) << "standards 50, 71 and 72, each read once";
   Select("Si ka 1 TAP 15");
   RecordingGraph silicon;
   OrvaneSave(state, silicon, {});
@@ -994,7 +995,7 @@ TEST_F(OrvaneFixture, APlotAfterAnotherProgramChangedACompositionShowsTheChange)
   ASSERT_EQ(after.points.size(), 7u);
   for (std::size_t i = 0; i < 7; ++i)
     EXPECT_FLOAT_EQ(after.points[i].x, i < 5 ? 30.0f : 0.02f) << i;
-  EXPECT_EQ(UpdateArrays().CompositionCache.Reads, reads) << "each composition read afresh";
+  EXPECT_EQ(UpdateArrays().CompositionCache.Reads - reads, 3) << "each composition read afresh";
 }
 
 // On the demo run, every condition plotted after all the others (its rows
