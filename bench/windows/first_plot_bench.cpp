@@ -24,6 +24,7 @@
 #include <string>
 
 #include "analysis/update_arrays.h"
+#include "common/heap.h"
 #include "common/service_settings.h"
 #include "forms/form_orvane.h"
 #include "forms/qt_ui.h"
@@ -109,6 +110,8 @@ void BM_FirstPlotDataAgainstTheDriver(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap as the program's own start-up sets it.
+  KeepFreedMemory();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // ORVANE_FIRST_PLOT_ITERATIONS=1 for a single pass, under callgrind for one.

@@ -58,20 +58,45 @@ const StdLoadedRow& StdLoadedRow::Means(bool backgrounds) const {
 
 void UpdateBeginCommand() {
   UpdateArrays().RowCache = StdRowCache{};
-  UpdateArrays().CompositionCache = StdCompositionCache{};
+  StdCompositionCache& cache = UpdateArrays().CompositionCache;
+  cache.Kfacs.clear();
+  cache.KfacCalculations = 0;
+  cache.Current = false;
+}
+
+void UpdateKeepCompositions(const db::FileMark& standards) {
+  StdCompositionCache& cache = UpdateArrays().CompositionCache;
+  const bool same = cache.StandardStamp && *cache.StandardStamp == standards &&
+                    cache.StandardDataFile == StandardDb().StandardDataFile &&
+                    cache.Options == RunState();
+  if (!same) {
+    const int reads = cache.Reads;
+    cache = StdCompositionCache{};
+    cache.Reads = reads;
+    cache.StandardDataFile = StandardDb().StandardDataFile;
+    cache.Options = RunState();
+  }
+  cache.StandardStamp = standards;
+  cache.Current = true;
 }
 
 void UpdateForgetLoadedRows() {
   auto shared = std::move(ValidRowCache().Shared);
+  // The compositions stay: the rebuild changes neither the standard
+  // database nor the options they are kept under.
+  const bool current = UpdateArrays().CompositionCache.Current;
   UpdateBeginCommand();
+  UpdateArrays().CompositionCache.Current = current;
   for (auto& [row, read] : shared) UpdateShareSampleRow(row, std::move(read));
 }
 
 StdCompositionCache& UpdateValidCompositionCache() {
   StdCompositionCache& cache = UpdateArrays().CompositionCache;
   const std::string& file = StandardDb().StandardDataFile;
-  if (cache.StandardDataFile != file || !(cache.Options == RunState())) {
+  if (!cache.Current || cache.StandardDataFile != file || !(cache.Options == RunState())) {
+    const int reads = cache.Reads;
     cache = StdCompositionCache{};
+    cache.Reads = reads;
     cache.StandardDataFile = file;
     cache.Options = RunState();
   }

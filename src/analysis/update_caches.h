@@ -10,10 +10,13 @@
 //                        options differ from those it was filled under.
 //   StdCompositionCache  standard compositions (StandardGetMDBStandard), by
 //                        standard number, and the standards' factors kept
-//                        by update_kfac_cache.h; emptied by
-//                        UpdateBeginCommand and when the standard database
-//                        or the run options differ from those it was
-//                        filled under.
+//                        by update_kfac_cache.h; emptied when the standard
+//                        database or the run options differ from those it
+//                        was filled under. UpdateBeginCommand empties the
+//                        factors, and the compositions too unless the
+//                        command vouches with UpdateKeepCompositions that
+//                        the database is in the committed state they were
+//                        read from.
 //
 // Both live in UpdateArrays() (update_arrays.h). A cached record is the
 // very one a fresh read gives: the caches change how often the database is
@@ -24,12 +27,14 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/math_average.h"
 #include "common/sample_record.h"
+#include "probedb/db_engine.h"
 #include "probedb/run_options.h"
 
 namespace orvane {
@@ -75,26 +80,44 @@ struct StdRowCache {
 // makes and reads them).
 struct StdKfacEntry;
 
-// Standard compositions read from the standard database during one command,
-// by standard number, and the standards' factors computed from them. Valid
-// while the standard database and the run options (whose default
-// conditions the record takes) are those it was filled under.
+// Standard compositions read from the standard database, by standard
+// number, and the standards' factors computed from them during one
+// command. Valid while the standard database and the run options (whose
+// default conditions the record takes) are those it was filled under; the
+// compositions outlive a command only while the database's mark (its
+// committed state) is the one they were read under.
 struct StdCompositionCache {
   std::string StandardDataFile;
   RunOptions Options;
+  // The database's state the compositions were read in, when a command
+  // vouched for it (UpdateKeepCompositions); without it they serve only
+  // the command that read them.
+  std::optional<db::FileMark> StandardStamp;
+  // False from UpdateBeginCommand until the command vouches for the
+  // database's state or reads a composition.
+  bool Current = true;
   std::map<int16_t, SampleRecord> Compositions;
-  int Reads = 0;  // compositions read from the database since the cache was last emptied
+  int Reads = 0;  // compositions read from the database, over every emptying of the cache
   std::vector<std::shared_ptr<const StdKfacEntry>> Kfacs;
   int KfacCalculations = 0;  // factors computed since the cache was last emptied
 };
 
-// Forgets the standard rows and compositions loaded by an earlier command:
-// each command that analyses calls it first. A forced rebuild of the arrays
-// also forgets them.
+// Forgets the standard rows, factors and compositions loaded by an earlier
+// command: each command that analyses calls it first. The compositions are
+// taken again by UpdateKeepCompositions.
 void UpdateBeginCommand();
 
+// For the command begun: the standard database is, for every read of the
+// command, in the committed state `standards` (db::ReadScopeMark, taken
+// once the command's read of it has begun). The compositions an earlier
+// command read in that same state, under the same database file and
+// options, serve this one; any others are forgotten. Call it before the
+// command's first composition.
+void UpdateKeepCompositions(const db::FileMark& standards);
+
 // For a forced rebuild of the arrays: forgets what this command loaded, as
-// UpdateBeginCommand does, but keeps the rows given by UpdateShareSampleRow.
+// UpdateBeginCommand does, but keeps the rows given by UpdateShareSampleRow
+// and the compositions.
 void UpdateForgetLoadedRows();
 
 // The composition cache, emptied first when the standard database or the

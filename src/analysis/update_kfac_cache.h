@@ -8,9 +8,10 @@
 // (program folder, default take-off, MAC table, correction method,
 // empirical values), the log's wishes, the standard (index and number) and
 // the channels of the sample analysed. The entries live in the composition
-// cache (StdCompositionCache::Kfacs, update_caches.h) and go with it: at
-// UpdateBeginCommand and when the standard database or the run options
-// differ from those it was filled under.
+// cache (StdCompositionCache::Kfacs, update_caches.h): they go at
+// UpdateBeginCommand, at a forced rebuild of the arrays and with the
+// compositions when the standard database or the run options differ from
+// those it was filled under.
 //
 // A replay leaves the engine, the analysis record, the standard's record
 // and the log as the calculation left them.

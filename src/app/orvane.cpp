@@ -134,6 +134,9 @@ void KeepOrForget(OrvaneKeptAnalysis& kept) {
   // another program can then come between the stamps and the rows read.
   const db::FileMark run = db::ReadScopeMark(Services().ProbeDataFile);
   const db::FileMark standards = db::ReadScopeMark(StandardDb().StandardDataFile);
+  // The compositions read under the same state of the standard database
+  // serve this command too.
+  UpdateKeepCompositions(standards);
   if (kept.ProbeDataFile == Services().ProbeDataFile &&
       kept.StandardDataFile == StandardDb().StandardDataFile && kept.RunStamp == run &&
       kept.StandardStamp == standards && kept.NumberOfSamples == list.NumberOfSamples &&

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "analysis/update_arrays.h"
+#include "common/heap.h"
 #include "forms/display_check.h"
 #include "forms/form_main.h"
 #include "forms/form_orvane.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
                  "graphical display (an X11 or Wayland session, or xvfb-run).\n";
     return 0;
   }
+  orvane::KeepFreedMemory();
   // Without a display Qt would abort in the constructor; say so in one line.
   orvane::DisplayGuard display("orvane", argc, argv);
   if (!display.Available()) return 1;

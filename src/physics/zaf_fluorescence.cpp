@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "common/checked.h"
 #include "common/element_tables.h"
@@ -57,6 +58,37 @@ double jumpFactor(int line, double z) {
   if (line == kLineKa) return 1.11728 - 0.07368 * Log(z);
   if (line == kLineLa) return 0.95478 - 0.00259 * z;
   return 0.5;
+}
+
+// The set-up's part of the Lenard sigma of an analysed line at E0 and Ec.
+double sigmaFactor(double e0, double ec) { return Div(333000.0, Pow(e0, 1.65) - Pow(ec, 1.65)); }
+
+// The model's intensity factor of an excitation, from the overvoltages of
+// the exciting edge (uk) and of the analysed line (u0).
+double intensityFactor(const FluModel& model, double uk, double u0) {
+  const double u = Div(uk - 1.0, u0 - 1.0);
+  return model.intensityFactor(u, uk, u0);
+}
+
+double weightRatio(const ZAFRecord& s, int j, int k) {
+  return Div(s.AtomicWeights[j], s.AtomicWeights[k]);
+}
+
+// value() computed for the set-up, or nothing when it fails there: the pass
+// then computes it where it needs it and fails at that point.
+template <class Fn>
+std::optional<double> ForSetUp(Fn value) {
+  try {
+    return value();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// What the set-up computed, else value() now.
+template <class Fn>
+double SetUpOr(const std::optional<double>& kept, Fn value) {
+  return kept ? *kept : value();
 }
 
 std::string symbolOf(const ZAFRecord& s, int i) {
@@ -126,11 +158,15 @@ void buildTables(ZAFEngine& e, const FluModel& model, int j) {
     }
   }
   w.JmpFac[j] = ToSingle(jumpFactor(lineJ, s.AtomicNumbers[j]));
+  w.FluSigmaFactors[j] = ForSetUp([&] { return sigmaFactor(s.KiloVolts[j], ecJ); });
   for (int k = 1; k <= s.MatrixElementCount; ++k) {
     if (w.FluTyp(j, k) <= 0) continue;
     const int l = w.FluTyp(j, k) - 6 * (lineJ - 1);
     w.FluYld(j, k) = s.FluorescenceYields(l, k);
     w.LinWt(j, k) = ToSingle(lineWeight(lineJ, l));
+    w.FluIntensityFactors(j, k) =
+        ForSetUp([&] { return intensityFactor(model, w.FluOvervoltages(j, k), s.Overvoltages[j]); });
+    w.FluWeightRatios(j, k) = ForSetUp([&] { return weightRatio(s, j, k); });
   }
 }
 
@@ -159,16 +195,17 @@ void fluorescenceRatio(ZAFEngine& e, const FluModel& model, int j) {
     w.MACSmp = ToSingle(macSmp);
     // Depth distribution of the primary ionisation (Lenard sigma) and the
     // path of the fluorescent radiation out of the target (H)
-    const double sigma = Div(Div(333000.0, Pow(e0, 1.65) - Pow(ec, 1.65)), macSmp);
+    const double sigma =
+        Div(SetUpOr(w.FluSigmaFactors[j], [&] { return sigmaFactor(e0, ec); }), macSmp);
     const double h = Div(mu * s.TakeOffCosecants[j], macSmp);
     const double q = Div(Log(1.0 + h), h) + Div(Log(1.0 + sigma), sigma);
-    const double uk = w.FluOvervoltages(j, k);
-    const double u0 = s.Overvoltages[j];
-    const double u = Div(uk - 1.0, u0 - 1.0);
     double t = s.Concentrations[k] * w.LinWt(j, k) * w.FluYld(j, k) * w.JmpFac[j] / 2.0;
-    t *= model.intensityFactor(u, uk, u0);
+    t *= SetUpOr(w.FluIntensityFactors(j, k), [&] {
+      return intensityFactor(model, w.FluOvervoltages(j, k), s.Overvoltages[j]);
+    });
     // Reed (1965): F = C_k w_k (r - 1)/(2r) (A_j / A_k) (mu_j / mu) Q
-    ratio += t * Div(s.AtomicWeights[j], s.AtomicWeights[k]) * q * Div(w.MACFlu[l](j, k), macSmp);
+    ratio += t * SetUpOr(w.FluWeightRatios(j, k), [&] { return weightRatio(s, j, k); }) * q *
+             Div(w.MACFlu[l](j, k), macSmp);
     if (e.Log().DebugMode()) {
       e.Log().Write(symbolOf(s, j) + " " + lineOf(lineJ) + " by " + symbolOf(s, k) + ", " +
                     FormatText(std::to_string(w.FluTyp(j, k)), "@@@@") +

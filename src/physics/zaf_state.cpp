@@ -43,6 +43,8 @@ void ForEachModelBlock(Record& z, Work& w, Visit&& visit) {
   visit(w.FluTyp);
   for (auto* m : {&w.LinWt, &w.FluYld, &w.FluOvervoltages}) visit(*m);
   for (int l = 1; l <= MAXRAY; ++l) visit(w.MACFlu[l]);
+  visit(w.FluSigmaFactors);
+  for (auto* m : {&w.FluIntensityFactors, &w.FluWeightRatios}) visit(*m);
 }
 
 // Every array of the state and of the models' work, each once, handed to

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -134,6 +135,14 @@ struct ZAFModelWork {
   Matrix1<float, MAXCHAN1, MAXCHAN1> FluOvervoltages;  // E0 of j / edge of k's exciting line
   // MACFlu[l](i, k): coefficient of line l of exciter k in matrix element i.
   Array1<Matrix1<float, MAXCHAN1, MAXCHAN1>, MAXRAY> MACFlu;
+  // What the sample passes compute of the set-up alone, once for it: by j,
+  // 333000 / (E0^1.65 - Ec^1.65) of the Lenard sigma; by (j, k), the
+  // model's intensity factor of the overvoltages and A(j) / A(k). Empty
+  // where the set-up could not compute it: the pass then computes it where
+  // it is used and fails there as it would.
+  Array1<std::optional<double>, MAXCHAN1> FluSigmaFactors;
+  Matrix1<std::optional<double>, MAXCHAN1, MAXCHAN1> FluIntensityFactors;
+  Matrix1<std::optional<double>, MAXCHAN1, MAXCHAN1> FluWeightRatios;
   float MACSmp = 0.0f;  // the sample's coefficient for the exciting line, during mode 1
 
   bool operator==(const ZAFModelWork&) const = default;

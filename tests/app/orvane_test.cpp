@@ -971,6 +971,44 @@ TEST_F(OrvaneFixture, EachRowIsAnalysedOnceForEveryConditionAndOptionOfThePlot) 
   EXPECT_EQ(PointsOf(silicon), FreshPlot(state.ComboIndex));
 }
 
+// The standards' compositions read for one plot serve the next plots while
+// the standard database is in the same committed state: another condition,
+// another option and a rebuild of the arrays read none again.
+TEST_F(OrvaneFixture, CompositionsServeThePlotsOfAnUnchangedStandardDatabase) {
+  const int listed = UpdateArrays().CompositionCache.Reads;
+  OrvaneSave(state, graph, {});
+  const int reads = UpdateArrays().CompositionCache.Reads;
+  EXPECT_EQ(reads - listed, 3) << "standards 50, 71 and 72, each read once";
+  Select("Si ka 1 TAP 15");
+  RecordingGraph silicon;
+  OrvaneSave(state, silicon, {});
+  Startup().ForceReloadFlag = kTrue;
+  RecordingGraph rebuilt;
+  OrvaneSave(state, rebuilt, {.CheckUseAverageOfSample = true});
+  EXPECT_EQ(UpdateArrays().CompositionCache.Reads, reads) << "no composition read again";
+  EXPECT_FALSE(PointsOf(silicon).empty());
+  EXPECT_EQ(PointsOf(silicon), FreshPlot(state.ComboIndex));
+}
+
+// Another program changes a standard's composition between two plots: the
+// second plot reads it again and shows it. Standard 72's magnesium, 0.0101 %
+// for the first plot, is 0.02 % for the second; standard 50's stays 30 %.
+TEST_F(OrvaneFixture, APlotAfterAnotherProgramChangedACompositionShowsTheChange) {
+  OrvaneSave(state, graph, {});
+  ASSERT_EQ(Labels(), (std::vector<std::string>{"50", "", "", "", "", "72", ""}));
+  EXPECT_FLOAT_EQ(graph.points[5].x, 0.0101f);
+  const int reads = UpdateArrays().CompositionCache.Reads;
+  // The sqlite3 shell, a second process, writes the standard database.
+  Shell("sqlite3 '" + StandardDb().StandardDataFile +
+        "' \"UPDATE Element SET Percent = 0.02 WHERE Number = 72 AND Symbol = 'Mg'\"");
+  RecordingGraph after;
+  OrvaneSave(state, after, {});
+  ASSERT_EQ(after.points.size(), 7u);
+  for (std::size_t i = 0; i < 7; ++i)
+    EXPECT_FLOAT_EQ(after.points[i].x, i < 5 ? 30.0f : 0.02f) << i;
+  EXPECT_EQ(UpdateArrays().CompositionCache.Reads - reads, 3) << "each composition read afresh";
+}
+
 // On the demo run, every condition plotted after all the others (its rows
 // analysed for earlier conditions) equals its plot by a fresh comparison.
 TEST_F(OrvaneDemo, EveryConditionAfterTheOthersEqualsItsFreshPlot) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/error.h"
 #include "common/log.h"
 #include "physics/zaf_fluorescence.h"
 #include "physics/zaf_models.h"
@@ -146,6 +147,45 @@ TEST_F(FeCu, DebugModeListsEveryExcitingPairUnderAHeader) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("Fe ka by Cu,    1"), std::string::npos) << log;
+}
+
+// What mode 0 cannot compute of the set-up fails where the ratio needs it,
+// in mode 1, under the fluorescence's name; a value no excitation needs
+// fails nowhere.
+TEST_F(FeCu, AFaultOfTheSetUpsValuesStopsTheRatioAndNotTheTables) {
+  ZAFRecord& s = e.ZAFState;
+  const ZAFRecord set = s;
+  struct Fault {
+    const char* what;
+    void (*apply)(ZAFRecord&);
+  };
+  const Fault faults[] = {
+      {"U0 of exactly 1 (u divides by 0)", [](ZAFRecord& r) { r.Overvoltages[1] = 1.0f; }},
+      {"copper without atomic weight (A(Fe) / A(Cu))",
+       [](ZAFRecord& r) { r.AtomicWeights[2] = 0.0f; }},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    s = set;
+    fault.apply(s);
+    e.Models.IFLU = 1;
+    EXPECT_NO_THROW(ZAFFlu(e, kPureMode));
+    EXPECT_EQ(e.Work.FluTyp(1, 2), 1);
+    try {
+      ZAFFlu(e, kSampleMode);
+      ADD_FAILURE() << "the ratio was computed";
+    } catch (const OrvaneError& error) {
+      EXPECT_EQ(error.Procedure(), "ZAFFlu");
+      EXPECT_EQ(error.Text(), "Division by zero");
+    }
+  }
+  // E0 at iron's own edge: E0^1.65 - Ec^1.65 is 0, but the Cu K edge then
+  // lies above the beam and nothing excites iron.
+  s = set;
+  s.KiloVolts[1] = s.CriticalEnergies[1];
+  s.KiloVolts[2] = s.CriticalEnergies[1];
+  EXPECT_EQ(Ratio(1), 0.0f);
+  EXPECT_EQ(e.Work.FluTyp(1, 2), 0);
 }
 
 // Si Ka (edge 1.839 keV) beside Au, whose Ma (2.123 keV, M5 2.206 keV) lies

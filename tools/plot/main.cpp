@@ -32,6 +32,7 @@
 #include "app/plot.h"
 #include "app/points_graph.h"
 #include "common/error.h"
+#include "common/heap.h"
 #include "common/log.h"
 #include "common/message_excerpt.h"
 #include "common/misc_path.h"
@@ -131,6 +132,7 @@ std::string FitLine() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemory();
   std::string folder = ProgramFolder();
   std::string standards, run, out;
   bool list = false, all = false;
