@@ -89,17 +89,25 @@ bool UsesAlphaFactors(const char* procedure) {
 }
 
 void CheckSampleConditions(const char* procedure, const SampleRecord& sample) {
-  const auto check = [&](float takeOff, float kiloVolts, const std::string& where) {
-    const std::string sampleText = "Sample " + NumText(sample.Number) + " " + sample.Name + where;
+  // The sample's place is written only for a value outside its range:
+  // every standard of every command passes through here.
+  const auto check = [&](float takeOff, float kiloVolts, int c) {
+    const auto where = [&] {
+      std::string text = "Sample " + NumText(sample.Number) + " " + sample.Name;
+      if (c > 0) {
+        text += ", channel " + NumText(static_cast<int16_t>(c)) + " (" + sample.Symbol[c] + " " +
+                sample.Xray[c] + ")";
+      }
+      return text;
+    };
     if (takeOff != 0.0f && !TakeOffInRange(takeOff))
-      Warn(procedure, sampleText + ": " + TakeOffOutsideText(NumTextPlain(takeOff)));
+      Warn(procedure, where() + ": " + TakeOffOutsideText(NumTextPlain(takeOff)));
     if (kiloVolts != 0.0f && !KiloVoltsInRange(kiloVolts))
-      Warn(procedure, sampleText + ": " + KiloVoltsOutsideText(NumTextPlain(kiloVolts)));
+      Warn(procedure, where() + ": " + KiloVoltsOutsideText(NumTextPlain(kiloVolts)));
   };
-  check(sample.TakeOff, sample.KiloVolts, "");
+  check(sample.TakeOff, sample.KiloVolts, 0);
   for (int16_t c = 1; c <= sample.LastChan; ++c)
-    check(sample.TakeOffArray[c], sample.KiloVoltsArray[c],
-          ", channel " + NumText(c) + " (" + sample.Symbol[c] + " " + sample.Xray[c] + ")");
+    check(sample.TakeOffArray[c], sample.KiloVoltsArray[c], c);
 }
 
 void UpdateCalculate(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,

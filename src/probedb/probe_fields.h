@@ -42,6 +42,7 @@ class RowReader {
   float Single(std::string_view column) const;
   double Date(std::string_view column) const;
   std::string Text(std::string_view column) const;
+  bool IsNull(std::string_view column) const { return m_rs.IsNull(column); }
 
  private:
   // What about says of the row, followed by ": ", or "".

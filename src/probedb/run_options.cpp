@@ -11,6 +11,7 @@
 #include "probedb/probe_open.h"
 #include "probedb/transaction.h"
 #include "startup/settings.h"
+#include "startup/value_ranges.h"
 
 namespace orvane {
 
@@ -119,6 +120,22 @@ constexpr int16_t kLastBackscatterModel = 9;
 
 bool Gate(const RunColumn& c) { return c.from == 0 || VersionFrom(c.from); }
 
+// The run's beam options and dead-time correction as read, within their
+// ranges: the nominal beam in nA after the Faraday factor.
+void CheckRun(const RunOptions& read, float storedNominalBeam, const std::string& file) {
+  const ValueRangeTable& ranges = ValueRanges();
+  const auto place = [] { return std::string("Run"); };
+  const float factor = read.FaradayCountsToCurrentFactor;
+  CheckStoredValue("DataRun", ranges.FaradayFactor, factor, place, file);
+  if (VersionFrom(2.64f)) {
+    CheckStoredValue("DataRun", ranges.DeadtimeCorrectionType, read.DeadtimeCorrectionType, place,
+                     file);
+  }
+  const float nominal =
+      factor == 0.0f || factor == 1.0f ? storedNominalBeam : DivF(storedNominalBeam, factor);
+  CheckStoredValue("DataRun", ranges.NominalBeam, nominal, place, file);
+}
+
 void ReadRun(RunOptions& run, const std::string& file) {
   db::Database database = OpenProbeFile(file, true);
   db::Recordset rs = database.OpenTable("Run");
@@ -139,6 +156,7 @@ void ReadRun(RunOptions& run, const std::string& file) {
         c.member);
   }
   database.Close();
+  CheckRun(read, stored, file);
   if (read.IBKS > kLastBackscatterModel) {
     read.IBKS = 4;
     read.IELC = 1;

@@ -15,6 +15,7 @@
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
 #include "probedb/probe_open.h"
+#include "startup/value_ranges.h"
 
 namespace orvane {
 
@@ -96,6 +97,10 @@ void DataGetMDBIndex(const std::string& file) {
         const int16_t type = row.Integer("Types");
         const int16_t set = row.Integer("Sets");
         const std::string name = row.Text("Names");
+        // A type outside its table would leave the sample out of every list.
+        CheckStoredValue(
+            "DataGetMDBIndex", ValueRanges().Types, type,
+            [&] { return "Sample " + NumText(number) + " " + name; }, file);
         // Every reader finds a sample by its row: two samples at one row
         // would have their channels, lines and counts read as one.
         if (r >= 1 && r <= MAXSAMPLE && seen[static_cast<std::size_t>(r)]) {

@@ -17,6 +17,7 @@
 #include "probedb/sample_columns.h"
 #include "probedb/sample_list.h"
 #include "startup/instrument.h"
+#include "startup/value_ranges.h"
 
 namespace orvane {
 
@@ -146,6 +147,40 @@ void ReadChannel(const RowReader& row, int c, SampleRecord& sample) {
   }
 }
 
+// The conditions of the sample (chan 0) or of one of its channels, within
+// their ranges (0 stands for the default).
+void CheckConditions(int16_t row, int chan, float kiloVolts, float takeOff,
+                     const ColumnRange& kiloVoltsRange, const ColumnRange& takeOffRange,
+                     const SampleRecord& sample, const std::string& file) {
+  const auto place = [&] { return PlaceLabel(row, sample, 0, chan); };
+  CheckStoredValue("DataGetMDBSampleOnly", kiloVoltsRange, kiloVolts, place, file);
+  CheckStoredValue("DataGetMDBSampleOnly", takeOffRange, takeOff, place, file);
+}
+
+// The stored values of channel c as read, within their ranges: its x-ray
+// line a line of the element table (none for a specified element, never
+// Null), and for an analysed channel its positions, dead time and
+// off-peak correction.
+void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleRecord& sample,
+                  const std::string& file) {
+  const auto place = [&] { return PlaceLabel(row, sample, 0, c); };
+  const char* const procedure = "DataGetMDBSampleOnly";
+  if (r.IsNull("Xray")) RefuseStoredXray(procedure, place(), "Null", file);
+  if (!XrayCodeHolds(sample.Xray[c])) {
+    RefuseStoredXray(procedure, place(), "\"" + sample.Xray[c] + "\"", file);
+  }
+  const ValueRangeTable& ranges = ValueRanges();
+  CheckConditions(row, c, sample.KiloVoltsArray[c], sample.TakeOffArray[c], ranges.KilovoltsArray,
+                  ranges.TakeoffArray, sample, file);
+  if (sample.Xray[c].empty()) return;
+  CheckStoredValue(procedure, ranges.OnPeak, sample.OnPeak[c], place, file);
+  CheckStoredValue(procedure, ranges.HiPeak, sample.HiPeak[c], place, file);
+  CheckStoredValue(procedure, ranges.LoPeak, sample.LoPeak[c], place, file);
+  CheckStoredValue(procedure, ranges.DeadTime, sample.DeadTime[c], place, file);
+  CheckStoredValue(procedure, ranges.ElmOffPeakCorrectionType, sample.ElmOffPeakCorrectionType[c],
+                   place, file);
+}
+
 void ReadLines(db::Database& database, int16_t row, const std::string& file, SampleRecord& sample) {
   db::Recordset rs =
       database.Select("Line", {db::Eq("LineToRow", row)}, {}, db::RecordsetType::Snapshot);
@@ -172,6 +207,9 @@ void ReadLines(db::Database& database, int16_t row, const std::string& file, Sam
     ++sample.Datarows;
     if (IsSet(sample.LineStatus[l])) ++sample.GoodDatarows;
     sample.OnBeamCount[l] = BeamFromStored(r.Single("OnBeamCount"));
+    CheckStoredValue(
+        "DataGetMDBSampleOnly", ValueRanges().OnBeamCount, sample.OnBeamCount[l],
+        [&] { return PlaceLabel(row, sample, l, 0); }, file);
     sample.HiBeamCount[l] = BeamFromStored(r.Single("HiBeamCount"));
     sample.DateTime[l] = r.Date("DateTime");
     sample.StagePositions(l, 1) = r.Single("StageX");
@@ -275,6 +313,14 @@ void ReadCounts(db::Database& database, int16_t row, const std::string& file,
                    sample.OnCount(l, c) = r.Single("OnCount");
                    sample.HiCount(l, c) = r.Single("HiCount");
                    sample.LoCount(l, c) = r.Single("LoCount");
+                   const ValueRangeTable& ranges = ValueRanges();
+                   const auto place = [&] { return PlaceLabel(row, sample, l, c); };
+                   CheckStoredValue("DataGetMDBSample", ranges.OnCount, sample.OnCount(l, c),
+                                    place, file);
+                   CheckStoredValue("DataGetMDBSample", ranges.HiCount, sample.HiCount(l, c),
+                                    place, file);
+                   CheckStoredValue("DataGetMDBSample", ranges.LoCount, sample.LoCount(l, c),
+                                    place, file);
                    sample.OnCountTime(l, c) = r.Single("OnCountTime");
                    sample.HiCountTime(l, c) = r.Single("HiCountTime");
                    sample.LoCountTime(l, c) = r.Single("LoCountTime");
@@ -442,6 +488,8 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
         Warn("DataGetMDBSampleOnly", SampleLabel(row) + " was not found in " + file);
       }
       ReadHeader(RowReader(rs, "Sample", file, [&] { return SampleLabel(row); }), sample);
+      CheckConditions(row, 0, sample.KiloVolts, sample.TakeOff, ValueRanges().KiloVolts,
+                      ValueRanges().TakeOffs, sample, file);
     }
     {
       db::Recordset rs = database.Select("Element", {db::Eq("ElementToRow", row)}, {},
@@ -454,6 +502,7 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
         CheckChannel("DataGetMDBSampleOnly", row, c, file);
         at = c;
         ReadChannel(r, c, sample);
+        CheckChannelValues(r, row, c, sample, file);
         held[c] = true;
       }
     }

@@ -13,6 +13,7 @@
 #include "probedb/run_options.h"
 #include "probedb/transaction.h"
 #include "startup/program_files.h"
+#include "startup/value_ranges.h"
 
 namespace orvane {
 
@@ -90,6 +91,15 @@ void StandardGetMDBIndex() {
   });
 }
 
+namespace {
+
+// "Standard  14 Si, element Si": the place of a value of a composition.
+std::string StandardElementText(const SampleRecord& sample, int c) {
+  return "Standard " + NumText(sample.Number) + " " + sample.Name + ", element " + sample.Symbol[c];
+}
+
+}  // namespace
+
 void StandardGetMDBStandard(int16_t number, SampleRecord& sample) {
   Trap("StandardGetMDBStandard", [&] {
     InitSample(sample);
@@ -113,6 +123,7 @@ void StandardGetMDBStandard(int16_t number, SampleRecord& sample) {
           database.Select("Element", {db::Eq("Number", number)}, {}, db::RecordsetType::Snapshot);
       const RowReader row(rs, "Element", file);
       sample.LastChan = 0;
+      double sum = 0;
       for (; !rs.Eof(); rs.MoveNext()) {
         if (sample.LastChan >= MAXCHAN) {
           Warn("StandardGetMDBStandard",
@@ -121,9 +132,16 @@ void StandardGetMDBStandard(int16_t number, SampleRecord& sample) {
         const int16_t c = ++sample.LastChan;
         sample.Symbol[c] = row.Text("Symbol");
         sample.ElmPercent[c] = row.Single("Percent");
+        CheckStoredValue("StandardGetMDBStandard", ValueRanges().Percent, sample.ElmPercent[c],
+                         [&] { return StandardElementText(sample, c); }, file);
+        sum += sample.ElmPercent[c];
         sample.NumCat[c] = row.Integer("NumCat");
         sample.NumOxd[c] = row.Integer("NumOxd");
       }
+      CheckStoredValue(
+          "StandardGetMDBStandard", ValueRanges().PercentSum, sum,
+          [&] { return "Standard " + NumText(number) + " " + sample.Name + ", the sum of its percents"; },
+          file);
     }
     database.Close();
 
@@ -216,6 +234,26 @@ void StandardAddCompositions(const std::string& path,
         Warn("StandardAddCompositions",
              "Too many elements in standard number " + NumText(standard.number) + " in " + path);
       }
+      // What the reader would refuse is not written.
+      const ValueRangeTable& ranges = ValueRanges();
+      double sum = 0;
+      for (const StandardElement& e : standard.elements) {
+        CheckStoredValue(
+            "StandardAddCompositions", ranges.Percent, e.percent,
+            [&] {
+              return "Standard " + NumText(standard.number) + " " + standard.name + ", element " +
+                     e.symbol;
+            },
+            path);
+        sum += static_cast<float>(e.percent);
+      }
+      CheckStoredValue(
+          "StandardAddCompositions", ranges.PercentSum, sum,
+          [&] {
+            return "Standard " + NumText(standard.number) + " " + standard.name +
+                   ", the sum of its percents";
+          },
+          path);
       rs.AddNew();
       rs.Set("Numbers", standard.number);
       rs.Set("Names", LeftChars(standard.name, 64));

@@ -348,7 +348,7 @@ TEST_F(RunBuilder, MalformedDescriptionsNameTheirLine) {
       {sample + channel + "line 1 good 2026-02-28 09:00:00 20 100 0 5 5 5 5\n",
        "Line 4: count time must be above 0, not \"0\""},
       {sample + channel + "line 1 good 2026-02-28 09:00:00 20 -1 10 5 5 5 5\n",
-       "Line 4: negative count \"-1\""},
+       "Line 4: count \"-1\" is below 0"},
       {sample + channel + "line 1 good 2026-02-28 09:00:00 20 1 10 5 5 5 5\n" + channel,
        "Line 5: channel after the sample's first data line"},
       {sample + channel + "line 1 good 2026-02-28 09:00:00 20 1 10 5 5 5 5\n" +

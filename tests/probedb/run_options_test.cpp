@@ -85,7 +85,7 @@ TEST_F(RunOptionsRows, NominalBeamIsStoredInFaradayUnits) {
     float stored;
     float current;
   };
-  for (const Case& c : {Case{100, 2000, 20}, Case{1, 2000, 2000}, Case{0, 2000, 2000}}) {
+  for (const Case& c : {Case{100, 2000, 20}, Case{1, 200, 200}, Case{0, 200, 200}}) {
     SCOPED_TRACE(c.factor);
     std::filesystem::remove(path);
     Open(6.09f, {{"FaradayCountsToCurrentFactor", c.factor}, {"Nominalbeam", c.stored}});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "startup/condition_ranges.h"
 #include "startup/instrument.h"
 #include "startup/settings.h"
+#include "startup/value_ranges.h"
 
 namespace orvane {
 
@@ -163,6 +165,17 @@ class Parser {
     const auto [lo, hi] = SettingRange(key);
     return InRange(i, what, lo, hi);
   }
+  // A value of a stored column, within the range the program's readers
+  // hold the column to (startup/value_ranges.h); the description gives
+  // every such value, so 0 has no meaning of its own here.
+  float InColumnRange(std::size_t i, const char* what, const ColumnRange& range) const {
+    const bool twoSided = range.hi < std::numeric_limits<float>::max();
+    const float v = Number(i, what, twoSided ? range.RangeText(false) : std::string());
+    if (!range.HoldsWithoutZero(v)) {
+      Refuse(range.OutsideText(what, "\"" + MessageExcerpt(m_fields[i]) + "\"", false));
+    }
+    return v;
+  }
   void Expect(std::size_t n, const char* form) const {
     if (m_fields.size() != n) Refuse(std::string("expected ") + form);
   }
@@ -217,8 +230,8 @@ class Parser {
     Expect(3, "run <Faraday factor> <nominal beam>");
     if (!m_run.Samples.empty() || m_sawRun) Refuse("run must come once, before the first sample");
     m_sawRun = true;
-    m_run.FaradayFactor = InSettingRange(1, "Faraday factor", "FaradayCountsToCurrentFactor");
-    m_run.NominalBeam = InSettingRange(2, "nominal beam", "BeamCurrent");
+    m_run.FaradayFactor = InColumnRange(1, "Faraday factor", ValueRanges().FaradayFactor);
+    m_run.NominalBeam = InColumnRange(2, "nominal beam", ValueRanges().NominalBeam);
   }
 
   // The run's title, user and description, kept in its File row.
@@ -299,8 +312,10 @@ class Parser {
   }
 
   // A spectrometer position within its motor's travel.
-  void Position(std::size_t i, const char* what, int16_t spec, float& position) const {
-    position = Positive(i, what);
+  void Position(std::size_t i, const char* what, const ColumnRange& range, int16_t spec,
+                float& position) const {
+    position = InColumnRange(i, what, range);
+    if (position == 0) Refuse(std::string(what) + " must be above 0, not \"" + MessageExcerpt(m_fields[i]) + "\"");
     const int16_t motor = static_cast<int16_t>(spec - Settings().NumberOfFixedSpecs);
     if (motor < 1) return;  // a fixed spectrometer does not move
     if (!IsSet(MiscMotorInBounds(motor, position))) {
@@ -370,20 +385,26 @@ class Parser {
     s.Crystal[c] = t.CrystalListNames[crystal];
     s.Crystal2d[c] = t.CrystalList2ds[crystal];
     s.CrystalK[c] = t.CrystalListKs[crystal];
-    Position(5, "on-peak position", spec, s.OnPeak[c]);
-    Position(6, "high off-peak position", spec, s.HiPeak[c]);
-    Position(7, "low off-peak position", spec, s.LoPeak[c]);
+    const ValueRangeTable& ranges = ValueRanges();
+    Position(5, "on-peak position", ranges.OnPeak, spec, s.OnPeak[c]);
+    Position(6, "high off-peak position", ranges.HiPeak, spec, s.HiPeak[c]);
+    Position(7, "low off-peak position", ranges.LoPeak, spec, s.LoPeak[c]);
     s.BackgroundType[c] = background;
     s.StdAssign[c] = Whole(9, "assigned standard", 0, 32767);
     if (s.StdAssign[c] != 0) KnownStandard(s.StdAssign[c]);
     // SCALERS.DAT holds counter dead times of 0.1 to 10 microseconds; 0
     // leaves the channel's counts uncorrected.
-    const float micro = Number(10, "dead time", ".1 to 10 microseconds (0 for none)");
-    if (!(micro == 0 || (micro >= 0.1f && micro <= 10.0f))) {
-      Refuse("dead time \"" + MessageExcerpt(m_fields[10]) +
-             "\" is outside .1 to 10 microseconds (0 for none)");
-    }
+    // The description gives microseconds, the column holds seconds.
+    const ColumnRange& deadTime = ValueRanges().DeadTime;
+    const std::string range = NumTextPlain(ToSingle(static_cast<double>(deadTime.lo) * 1e6)) +
+                              " to " +
+                              NumTextPlain(ToSingle(static_cast<double>(deadTime.hi) * 1e6)) +
+                              " microseconds (" + deadTime.note + ")";
+    const float micro = Number(10, "dead time", range);
     s.DeadTime[c] = ToSingle(static_cast<double>(micro) * 1e-6);
+    if (!deadTime.Holds(s.DeadTime[c])) {
+      Refuse("dead time \"" + MessageExcerpt(m_fields[10]) + "\" is outside " + range);
+    }
     OxideFormula(s, c);
     SetChannelConditions(s, c);
     CheckElements(s);
@@ -443,7 +464,7 @@ class Parser {
     const int c = ++s.LastChan;
     s.Symbol[c] = m_fields[1];
     s.Xray[c] = "";
-    s.ElmPercent[c] = InRange(2, "weight percent", 0, 100);
+    s.ElmPercent[c] = InColumnRange(2, "weight percent", ValueRanges().Percent);
     OxideFormula(s, c);
   }
 
@@ -457,8 +478,10 @@ class Parser {
       const std::size_t f = 6 + 6 * static_cast<std::size_t>(c - 1);
       const float times[3] = {Positive(f + 1, "count time"), Positive(f + 3, "count time"),
                               Positive(f + 5, "count time")};
-      const float counts[3] = {NotNegative(f, "count"), NotNegative(f + 2, "count"),
-                               NotNegative(f + 4, "count")};
+      const ValueRangeTable& ranges = ValueRanges();
+      const float counts[3] = {InColumnRange(f, "count", ranges.OnCount),
+                               InColumnRange(f + 2, "count", ranges.HiCount),
+                               InColumnRange(f + 4, "count", ranges.LoCount)};
       s.OnCount(l, c) = DivF(counts[0], times[0]);
       s.HiCount(l, c) = DivF(counts[1], times[1]);
       s.LoCount(l, c) = DivF(counts[2], times[2]);
@@ -550,9 +573,9 @@ class Parser {
         Refuse("spectrometer " + NumTextPlain(s.Motor[c]) + " is fixed and cannot scan");
       }
       float position = 0;
-      Position(f, "scan position", s.Motor[c], position);
+      Position(f, "scan position", ValueRanges().OnPeak, s.Motor[c], position);
       const float seconds = Positive(f + 2, "count time");
-      s.OnCount(l, c) = DivF(NotNegative(f + 1, "count"), seconds);
+      s.OnCount(l, c) = DivF(InColumnRange(f + 1, "count", ValueRanges().OnCount), seconds);
       s.HiCount(l, c) = position;
       s.LoCount(l, c) = ToSingle(Div(
           static_cast<double>(position) * Instrument().MotUnitsToAngstromMicron[motor] *

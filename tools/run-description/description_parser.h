@@ -48,7 +48,9 @@
 // program's own checks: the Faraday factor, nominal beam, beam energy, beam
 // current and beam size outside the ranges the settings file accepts for
 // them, the take-off angle among them (1 to 90 degrees); a weight percent outside
-// 0 to 100; a date outside the years 1900 to 9999; a dead time outside
+// 0 to 100; a count below 0 or a spectrometer position not above 0; each
+// of these stored values checked against the range its readers hold its
+// column to (startup/value_ranges.h), with a message of the same form; a date outside the years 1900 to 9999; a dead time outside
 // SCALERS.DAT's 0.1 to 10 microseconds (0 for none); counts whose rate is at or
 // beyond the channel's dead-time limit; an analysed channel of hydrogen or
 // helium, which emit no line a spectrometer measures; a standard (a standard sample's number or an
