@@ -100,7 +100,7 @@ bool MoveAside(const std::filesystem::path& folder, const std::string& from,
                const std::string& target, std::string& moved) {
   static constexpr char kChars[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mt19937 pick{std::random_device{}()};
+  std::random_device pick;
   std::uniform_int_distribution<std::size_t> any(0, sizeof kChars - 2);
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string name = "." + target + kScratchMarker;
