@@ -1,13 +1,21 @@
 #include "common/replacing_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -31,28 +39,35 @@ bool UniqueChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// Takes both kinds of lock on the open file, without waiting: the flock our
-// writers hold and a write lock over the whole file, which conflicts with
-// any POSIX lock another process holds on any part of it (a database
-// engine's). An open file description's lock is used where the system has
-// one, so that closing fd cannot drop a lock of this process's own.
-bool TakeIfNobodyHolds(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
-  struct flock whole = {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  whole.l_start = 0;
-  whole.l_len = 0;
-#ifdef F_OFD_SETLK
-  if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return true;
-  if (errno != EINVAL) return false;
-#endif
-  // Only a write lock can be taken on a file opened for writing; a file
-  // that cannot be opened so is not ours to remove.
-  return ::fcntl(fd, F_SETLK, &whole) == 0;
+// Whether another descriptor of the open file fd exists, in any process.
+// The system grants a write lease only on a file that no other descriptor
+// is open on (its own count of the file's openers, whoever they are:
+// another user, a program without any lock, an idle database connection),
+// so a lease granted proves that nobody has the file open. The lease then
+// stays on the file until fd is closed, and any open of it from then on,
+// by name or otherwise, breaks it: Broken() sees that such an open began.
+// Where the system grants no lease (a file of another user, a file system
+// without leases, leases switched off) nothing is proved and the file is
+// kept: the sweep never removes on doubt. (A look through /proc would see
+// only the processes this user may inspect, and nothing of an open that
+// begins after the look.)
+//
+// The break of a lease is signalled to its holder: the signal is one whose
+// default is to be ignored and the file's owner is cleared, so that an open
+// of a file held for a moment never disturbs this process.
+bool LeaseUnopened(int fd) {
+  if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return false;
+  if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) return false;
+  ::fcntl(fd, F_SETOWN, 0);
+  return true;
 }
 
-// Opens path for the checks of the sweep: a regular file, not a link.
+bool Broken(int fd) { return ::fcntl(fd, F_GETLEASE) != F_WRLCK; }
+
+// Opens path for the checks of the sweep: a regular file, not a link. A
+// file whose holder has a lease on it is not opened (O_NONBLOCK), so no
+// other holder is disturbed. Only a file opened for writing can be ours; a
+// file that cannot be opened so stays.
 int OpenToCheck(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -64,17 +79,93 @@ int OpenToCheck(const std::string& path) {
   return fd;
 }
 
-// Removes path when nobody holds it; true when it was removed.
-bool RemoveIfNobodyHolds(const std::string& path,
-                         const std::function<void(const std::string&)>& beforeRemoving) {
-  const int fd = OpenToCheck(path);
-  if (fd < 0) return false;
-  bool removed = false;
-  if (TakeIfNobodyHolds(fd) && SameFile(fd, path)) {
-    if (beforeRemoving) beforeRemoving(path);
-    removed = ::unlink(path.c_str()) == 0;
+// The files a database engine keeps beside a database NAME: its rollback
+// journal, its write-ahead log and that log's index. Each belongs to its
+// database and goes only with it.
+constexpr std::array<std::string_view, 3> kCompanionSuffixes = {"-journal", "-wal", "-shm"};
+
+// The database a companion file's name belongs to, when name is one.
+std::optional<std::string> CompanionOf(const std::string& name) {
+  for (std::string_view suffix : kCompanionSuffixes) {
+    if (name.size() > suffix.size() && name.ends_with(suffix))
+      return name.substr(0, name.size() - suffix.size());
   }
-  ::close(fd);
+  return std::nullopt;
+}
+
+// A name for a file on its way out: a claim of its own for the claim's
+// target (so that a sweep ending half-way leaves a claim nobody holds,
+// which the next sweep removes), made by a rename that replaces nothing.
+bool MoveAside(const std::filesystem::path& folder, const std::string& from,
+               const std::string& target, std::string& moved) {
+  static constexpr char kChars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device pick;
+  std::uniform_int_distribution<std::size_t> any(0, sizeof kChars - 2);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string name = "." + target + kScratchMarker;
+    for (std::size_t i = 0; i < kUniqueChars; ++i) name += kChars[any(pick)];
+    moved = (folder / name).string();
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, moved.c_str(), RENAME_NOREPLACE) == 0)
+      return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Removes the files of group (names in folder, a database's companions
+// before the database) together or not at all: only when none of them is
+// open in any process. Each is leased, then moved aside while its lease
+// holds; an open that began meanwhile breaks a lease, and then every file
+// is moved back. Returns how many were removed.
+int RemoveUnopened(const std::filesystem::path& folder, const std::vector<std::string>& group,
+                   const std::string& target,
+                   const std::function<void(const std::string&)>& beforeRemoving) {
+  struct Held {
+    std::string path, moved;
+    int fd = -1;
+  };
+  std::vector<Held> held;
+  const auto release = [&] {
+    for (Held& h : held) ::close(h.fd);
+  };
+  for (const std::string& name : group) {
+    Held h{(folder / name).string(), {}, -1};
+    h.fd = OpenToCheck(h.path);
+    if (h.fd < 0) {
+      release();
+      return 0;
+    }
+    held.push_back(h);
+    if (!LeaseUnopened(h.fd) || !SameFile(h.fd, h.path)) {
+      release();
+      return 0;
+    }
+  }
+  bool opened = false;
+  for (Held& h : held) {
+    if (!MoveAside(folder, h.path, target, h.moved)) {
+      h.moved.clear();
+      opened = true;
+      break;
+    }
+  }
+  for (const Held& h : held) opened = opened || Broken(h.fd);
+  if (opened) {
+    for (const Held& h : held) {
+      if (!h.moved.empty())
+        ::renameat2(AT_FDCWD, h.moved.c_str(), AT_FDCWD, h.path.c_str(), RENAME_NOREPLACE);
+    }
+    release();
+    return 0;
+  }
+  int removed = 0;
+  for (const Held& h : held) {
+    if (beforeRemoving) beforeRemoving(h.path);
+    if (::unlink(h.moved.c_str()) == 0) ++removed;
+  }
+  // The leases go only when the files are gone.
+  release();
   return removed;
 }
 
@@ -137,7 +228,11 @@ void RemoveNamedAfter(const std::string& claimPath) {
   const std::string claim = p.filename().string();
   const std::filesystem::path folder = FolderOf(p);
   std::error_code ec;
-  for (const std::string& name : FolderNames(folder)) {
+  std::vector<std::string> names = FolderNames(folder);
+  // A database's journal goes before the database, never after it.
+  std::stable_partition(names.begin(), names.end(),
+                        [](const std::string& name) { return CompanionOf(name).has_value(); });
+  for (const std::string& name : names) {
     if (NamedAfter(name, claim)) std::filesystem::remove(folder / name, ec);
   }
 }
@@ -155,9 +250,23 @@ std::optional<std::string> ScratchClaimTarget(const std::string& name) {
   return name.substr(1, at - 1);
 }
 
-ScratchClaim::ScratchClaim(const std::string& target, const std::string& procedure) {
+ScratchClaim::ScratchClaim(const std::string& target, const std::string& procedure,
+                           const std::string& longestSuffix) {
+  const std::filesystem::path p(target);
+  const long limit = ::pathconf(FolderOf(p).c_str(), _PC_NAME_MAX);
+  const std::size_t longest = 1 + p.filename().string().size() + std::strlen(kScratchMarker) +
+                              kUniqueChars + longestSuffix.size();
+  const std::size_t most = limit > 0 ? static_cast<std::size_t>(limit) : 255;
+  const auto tooLong = [&](std::size_t length) {
+    Fail(procedure, "The name of " + target + " is too long for its scratch file by " +
+                        std::to_string(length - most) + " characters (a name may have " +
+                        std::to_string(most) + ")");
+  };
+  if (longest > most) tooLong(longest);
   m_fd = CreateClaim(target, m_path);
   if (m_fd < 0) {
+    const std::size_t claimOnly = longest - longestSuffix.size();
+    if (errno == ENAMETOOLONG && claimOnly > most) tooLong(claimOnly);
     Fail(procedure,
          "Unable to create a temporary file for " + target + " (" + std::strerror(errno) + ")");
   }
@@ -185,26 +294,55 @@ int SweepAbandonedScratch(const std::string& folder,
                           const std::function<bool(const std::string& target)>& ours,
                           const std::function<void(const std::string& path)>& beforeRemoving) {
   int removed = 0;
+  const std::filesystem::path dir(folder);
   const std::vector<std::string> names = FolderNames(folder);
+  const std::set<std::string> present(names.begin(), names.end());
   for (const std::string& claim : names) {
     const std::optional<std::string> target = ScratchClaimTarget(claim);
     if (!target || !ours(*target)) continue;
-    const std::string path = (std::filesystem::path(folder) / claim).string();
-    const int fd = OpenToCheck(path);
-    if (fd < 0) continue;
-    // A writer still at work holds the claim; one whose file was renamed
+    // A writer still at work has its claim open; one whose file was renamed
     // into place meanwhile no longer has this name.
-    if (TakeIfNobodyHolds(fd) && SameFile(fd, path)) {
-      for (const std::string& name : names) {
-        if (NamedAfter(name, claim) &&
-            RemoveIfNobodyHolds((std::filesystem::path(folder) / name).string(), beforeRemoving)) {
-          ++removed;
-        }
-      }
-      if (beforeRemoving) beforeRemoving(path);
-      if (::unlink(path.c_str()) == 0) ++removed;
+    {
+      const std::string path = (dir / claim).string();
+      const int fd = OpenToCheck(path);
+      if (fd < 0) continue;
+      const bool abandoned = LeaseUnopened(fd) && SameFile(fd, path);
+      ::close(fd);
+      if (!abandoned) continue;
     }
-    ::close(fd);
+    // The files named after the claim, each database with its companions;
+    // the claim's own companions go with the claim, last.
+    std::map<std::string, std::vector<std::string>> groups;
+    std::vector<std::string> claimGroup;
+    bool kept = false;
+    for (const std::string& name : names) {
+      if (!NamedAfter(name, claim)) continue;
+      const std::optional<std::string> database = CompanionOf(name);
+      if (database && *database == claim) {
+        claimGroup.push_back(name);
+      } else if (database && NamedAfter(*database, claim)) {
+        // A companion whose database is not there is kept: it goes only
+        // together with its database.
+        if (present.contains(*database)) {
+          groups[*database].push_back(name);
+        } else {
+          kept = true;
+        }
+      } else {
+        groups[name];
+      }
+    }
+    for (auto& [database, group] : groups) {
+      group.push_back(database);
+      const int gone = RemoveUnopened(dir, group, *target, beforeRemoving);
+      removed += gone;
+      kept = kept || gone == 0;
+    }
+    // The claim stays while a file named after it stays, so that a later
+    // sweep still knows that file for one of ours.
+    if (kept) continue;
+    claimGroup.push_back(claim);
+    removed += RemoveUnopened(dir, claimGroup, *target, beforeRemoving);
   }
   return removed;
 }

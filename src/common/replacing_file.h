@@ -15,10 +15,13 @@
 // the scratch name of such a file.
 //
 // The sweep removes only what is provably ours and abandoned: a claim of
-// that exact form whose flock nobody holds, and the files named after it,
-// each only while neither a flock nor a POSIX (fcntl) lock of any other
-// process is on it (a database engine locks with fcntl), so that a file
-// another program is writing stays whatever its name.
+// that exact form that no process has open, and the files named after it,
+// each only while no process has it open, locked or not (the system's
+// write lease proves that; where it cannot be had, the file stays). A
+// database's journal, write-ahead log and its index ("-journal", "-wal",
+// "-shm") go only together with their database, when none of them is open;
+// and a claim stays while a file named after it stays, so that a later
+// sweep can still remove that file once it is let go.
 #pragma once
 
 #include <cstdio>
@@ -40,8 +43,12 @@ std::optional<std::string> ScratchClaimTarget(const std::string& name);
 // then the claim itself, unless Renamed() says it went into place.
 class ScratchClaim {
  public:
-  // A failure to create it is an error titled procedure.
-  ScratchClaim(const std::string& target, const std::string& procedure);
+  // A failure to create it is an error titled procedure. longestSuffix is
+  // the longest suffix of a file the caller names after the claim: a
+  // target whose name leaves no room for it under the folder's limit of a
+  // name's length is refused, saying by how many characters.
+  ScratchClaim(const std::string& target, const std::string& procedure,
+               const std::string& longestSuffix = "");
   ~ScratchClaim();
   ScratchClaim(const ScratchClaim&) = delete;
   ScratchClaim& operator=(const ScratchClaim&) = delete;
@@ -64,8 +71,8 @@ class ScratchClaim {
   bool m_renamed = false;
 };
 
-// Removes from folder the claims that no writer holds whose target ours
-// accepts, and the files named after them that nobody holds locked.
+// Removes from folder the claims that no process has open whose target ours
+// accepts, with the files named after them that no process has open.
 // beforeRemoving, when given, is called with each path before it goes.
 // Returns how many files it removed.
 int SweepAbandonedScratch(const std::string& folder,

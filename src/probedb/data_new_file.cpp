@@ -7,17 +7,30 @@
 
 namespace orvane {
 
+namespace {
+
+// The probe database's tables and its one Run row.
+void ProbeTables(db::Database& file) {
+  for (const db::TableDef& table : ProbeSchema()) file.CreateTable(table);
+  // The run's one row; every column stays Null until the run options are
+  // written.
+  db::Recordset run = file.OpenTable("Run");
+  run.AddNew();
+  run.Update();
+}
+
+}  // namespace
+
 void DataOpenNewFile(const std::string& path) {
   Trap("DataOpenNewFile", [&] {
-    MakeNewDatabaseFile("DataOpenNewFile", Services().ProbeDataFile, 0, path,
-                        [](db::Database& file) {
-                          for (const db::TableDef& table : ProbeSchema()) file.CreateTable(table);
-                          // The run's one row; every column stays Null until
-                          // the run options are written.
-                          db::Recordset run = file.OpenTable("Run");
-                          run.AddNew();
-                          run.Update();
-                        });
+    MakeNewDatabaseFile("DataOpenNewFile", Services().ProbeDataFile, 0, path, ProbeTables);
+  });
+}
+
+void DataOpenNewScratchFile(const std::string& scratch) {
+  Trap("DataOpenNewFile", [&] {
+    MakeNewDatabaseFileInScratch("DataOpenNewFile", Services().ProbeDataFile, 0, scratch,
+                                 ProbeTables);
   });
 }
 

@@ -675,10 +675,34 @@ Database Database::Open(const std::string& path, bool exclusive, bool readOnly) 
   return Database(conn, readOnly);
 }
 
+std::optional<std::string> JournalBeside(const std::string& path) {
+  for (const char* suffix : {"-journal", "-wal"}) {
+    const std::string beside = path + suffix;
+    std::error_code ec;
+    // A name there of any kind (a link that leads nowhere included) is the
+    // engine's to open.
+    if (std::filesystem::symlink_status(beside, ec).type() != std::filesystem::file_type::not_found ||
+        (ec && ec != std::errc::no_such_file_or_directory))
+      return beside;
+  }
+  return std::nullopt;
+}
+
+void RefuseBesideJournal(const std::string& path) {
+  const std::optional<std::string> beside = JournalBeside(path);
+  if (!beside) return;
+  const bool log = beside->ends_with("-wal");
+  EngineError("Database " + path + " is not created: " + *beside + ", the " +
+              (log ? "write-ahead log" : "journal") +
+              " of an earlier database of that name, is there and would be played into the new "
+              "file (move it away or remove it first)");
+}
+
 Database Database::Create(const std::string& path) {
   if (path.find_first_not_of(' ') == std::string::npos) EngineError("Database file name is blank");
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) EngineError("Database " + path + " already exists");
+  RefuseBesideJournal(path);
   auto conn = std::make_shared<Connection>();
   conn->path = path;
   conn->readOnly = false;
@@ -698,6 +722,7 @@ void Database::Compact(const std::string& source, const std::string& destination
   if (std::filesystem::exists(destination, ec)) {
     EngineError("Database " + destination + " already exists");
   }
+  RefuseBesideJournal(destination);
   Database src = Open(source, false, true);
   Statement s(*src.m_conn, "VACUUM INTO ?");
   s.Bind(1, Value(EngineFileName(destination)));
@@ -746,6 +771,7 @@ void CheckCompactedCopy(Connection& original, const std::string& copy) {
 void Database::CompactInPlace(const std::string& path, const std::string& scratch) {
   std::error_code ec;
   if (std::filesystem::exists(scratch, ec)) EngineError("Database " + scratch + " already exists");
+  RefuseBesideJournal(scratch);
   // Opened exclusively for writing, the connection takes the file's
   // exclusive lock before the copy reads it and keeps it until the
   // compacted pages are in the file: no other program reads or writes it

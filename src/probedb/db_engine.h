@@ -215,15 +215,26 @@ inline constexpr int kBusyTimeoutMs = 10000;
 // on purpose shorten it); returns the previous one.
 int SetBusyTimeout(int milliseconds);
 
+// The journal or write-ahead log that an earlier database of path's name
+// left beside it ("-journal", "-wal"), when one is there. The engine takes
+// such a file for path's own and plays it into whatever file path then
+// names, so a new database is never placed at path while one is there.
+std::optional<std::string> JournalBeside(const std::string& path);
+// Refuses (an unnamed engine error naming the file) to place a new
+// database at path beside such a file, which is left as it is.
+void RefuseBesideJournal(const std::string& path);
+
 class Database {
  public:
   // Opens an existing database file. Exclusive keeps every other connection
   // from writing it (and, when opened for writing, from reading it) until it
   // is closed.
   static Database Open(const std::string& path, bool exclusive, bool readOnly);
-  // Creates a new, empty database; a file already at path is refused.
+  // Creates a new, empty database; a file already at path, or a journal or
+  // write-ahead log beside it (JournalBeside), is refused.
   static Database Create(const std::string& path);
-  // Writes a compacted copy of source to destination, which must not exist.
+  // Writes a compacted copy of source to destination, which must not exist
+  // (nor a journal or write-ahead log of its name).
   static void Compact(const std::string& source, const std::string& destination);
   // Replaces the contents of the file at path by a compacted copy, written
   // first to scratch, which must not exist. The file is held exclusively

@@ -17,6 +17,7 @@
 #include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "probedb/probe_fields.h"
+#include "probedb/run_placing.h"
 #include "probedb/transaction.h"
 
 namespace orvane {
@@ -265,34 +266,48 @@ void FileInfoMakeNewTable(int16_t kind, std::string& path) {
   });
 }
 
+namespace {
+
+// The new database's tables and File row, in one transaction, at at.
+void BuildNewDatabase(const std::string& procedure, const std::string& label, int16_t kind,
+                      const std::string& at,
+                      const std::function<void(db::Database&)>& tables) {
+  db::Database database = db::Database::Create(at);
+  TransactionScope transaction(procedure, label);
+  tables(database);
+  if (kind != 0) {
+    std::string file = at;
+    FileInfoMakeNewTable(kind, file);
+  }
+  transaction.Commit();
+  database.Close();
+}
+
+}  // namespace
+
 void MakeNewDatabaseFile(const std::string& procedure, const std::string& label, int16_t kind,
                          const std::string& path,
                          const std::function<void(db::Database&)>& tables) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) RunTimeError("Database " + path + " already exists");
+  db::RefuseBesideJournal(path);
   // What an earlier attempt that was killed left beside path goes first.
   SweepAbandonedScratchOf(path);
-  const ScratchClaim claim(path, procedure);
-  const std::string part = claim.File(".new");
+  const ScratchClaim claim(path, procedure, kNewPartSuffix + std::string("-journal"));
+  const std::string part = claim.File(kNewPartSuffix);
   try {
-    {
-      db::Database database = db::Database::Create(part);
-      TransactionScope transaction(procedure, label);
-      tables(database);
-      if (kind != 0) {
-        std::string file = part;
-        FileInfoMakeNewTable(kind, file);
-      }
-      transaction.Commit();
-      database.Close();
-    }
-    const int why = LinkIntoPlace(part, path);
-    if (why == EEXIST) RunTimeError("Database " + path + " already exists");
-    if (why != 0) RunTimeError("Cannot create " + path + ": " + std::strerror(why));
+    BuildNewDatabase(procedure, label, kind, part, tables);
+    PlaceNewDatabase(part, path);
   } catch (const OrvaneError& e) {
     // A message names the file asked for, not the part being made.
     throw OrvaneError(e.Procedure(), claim.AsTarget(e.Text(), path), e.Kind());
   }
+}
+
+void MakeNewDatabaseFileInScratch(const std::string& procedure, const std::string& label,
+                                  int16_t kind, const std::string& scratch,
+                                  const std::function<void(db::Database&)>& tables) {
+  BuildNewDatabase(procedure, label, kind, scratch, tables);
 }
 
 void FileInfoSaveData(const std::string& path) {

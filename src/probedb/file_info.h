@@ -127,10 +127,19 @@ void FileInfoMakeNewTable(int16_t kind, std::string& path);
 // (common/replacing_file.h, the part named after it with ".new") and becomes
 // path only when complete, so a failure, or the program ending half-way,
 // leaves no file at path; what a killed attempt left is swept by the next.
-// A file already at path is refused and left alone. A message names path,
-// never the part. The procedure and label name the transaction's warnings.
+// A file already at path, or a journal or write-ahead log of an earlier
+// database of its name beside it, is refused and left alone. A name too
+// long for the part's journal is refused by how many characters. A message
+// names path, never the part. The procedure and label name the transaction's warnings.
 void MakeNewDatabaseFile(const std::string& procedure, const std::string& label, int16_t kind,
                          const std::string& path, const std::function<void(db::Database&)>& tables);
+// The same built directly at scratch, a file named after a claim its
+// caller holds, which then puts the file in place itself: no claim of its
+// own, so the scratch names stay as short as the caller's.
+void MakeNewDatabaseFileInScratch(const std::string& procedure, const std::string& label,
+                                  int16_t kind, const std::string& scratch,
+                                  const std::function<void(db::Database&)>& tables);
+
 
 // Writes the title, user, description and custom texts of the state into
 // the File row of the database at path.

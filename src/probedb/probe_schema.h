@@ -35,5 +35,8 @@ const db::ColumnDef& ProbeColumn(std::string_view table, std::string_view column
 // schema and one Run row in which no column is set. A file already at path is
 // refused and left alone. The File table is added by FileInfoMakeNewTable.
 void DataOpenNewFile(const std::string& path);
+// The same at scratch, a file named after a scratch claim the caller holds
+// and puts in place itself (MakeNewDatabaseFileInScratch).
+void DataOpenNewScratchFile(const std::string& scratch);
 
 }  // namespace orvane

@@ -15,12 +15,23 @@ namespace orvane {
 // that is not a database has no writer to wait for and is not held.
 std::optional<db::Database> HoldExistingRun(const std::string& path);
 
-// The finished scratch file temp becomes path. With replace the earlier run
+// The finished scratch file temp becomes path, never beside a journal or
+// write-ahead log of an earlier database of its name (refused, naming it:
+// db::RefuseBesideJournal). With replace the earlier run
 // is held until the rename has put the new one in its place, so that no
 // write of another program lands in the file being replaced. Without
 // replace a file that appeared at path meanwhile is refused with
 // "<path> already exists" (a warning titled procedure) and temp stays.
 void MoveRunIntoPlace(const std::string& temp, const std::string& path, bool replace,
                       const std::string& procedure);
+
+// The suffix of the part a new database is built in, after the claim's name.
+inline constexpr const char* kNewPartSuffix = ".new";
+
+// The finished new database from becomes path: refused ("Database <path>
+// already exists") when a file appeared there meanwhile, or beside a
+// journal or write-ahead log of an earlier database of its name; from then
+// stays.
+void PlaceNewDatabase(const std::string& from, const std::string& path);
 
 }  // namespace orvane

@@ -501,7 +501,7 @@ void DataCompact() {
                  " was removed");
     });
     // The copy is made beside the run, on the run's own file system.
-    const ScratchClaim claim(file, p);
+    const ScratchClaim claim(file, p, ".compacting-journal");
     db::Database::CompactInPlace(file, claim.File(".compacting"));
     UI().MsgBox(p, "Probe database file " + file + " has been compacted", MsgKind::Information);
   });

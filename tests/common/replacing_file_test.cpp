@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "common/error.h"
 #include "readable_name.h"
 #include "temp_folder.h"
 
@@ -115,11 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
         ClaimName{"a hidden user file", ".RUN.MDB.backup", nullptr}),
     test::NameBy([](const ClaimName& c) { return std::string(c.what); }));
 
-// A second process holding path with a lock of the given kind until
-// Release(): the way another program holds a file it is writing.
+// A second process holding path open, with a lock of the given kind or
+// none, until Release(): the way another program holds a file it is
+// writing or reading.
 class Holder {
  public:
-  enum Kind { kFlock, kPosix };
+  enum Kind { kFlock, kPosix, kOpenOnly };
   Holder(const std::string& path, Kind kind) {
     int ready[2], release[2];
     if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
@@ -133,8 +135,9 @@ class Holder {
       part.l_whence = SEEK_SET;
       part.l_start = 1;  // a byte range, as a database engine locks
       part.l_len = 1;
-      const bool locked = kind == kFlock ? ::flock(fd, LOCK_EX) == 0
-                                         : ::fcntl(fd, F_SETLK, &part) == 0;
+      const bool locked = fd >= 0 && (kind == kOpenOnly ? true
+                                      : kind == kFlock ? ::flock(fd, LOCK_EX) == 0
+                                                       : ::fcntl(fd, F_SETLK, &part) == 0);
       if (::write(ready[1], locked ? "y" : "n", 1) < 0) ::_exit(2);
       char c;
       while (::read(release[0], &c, 1) > 0) {
@@ -165,7 +168,8 @@ class Holder {
 };
 
 // Files of an abandoned claim that another program holds, by a flock or by a
-// POSIX lock on part of the file, stay until it lets go.
+// POSIX lock on part of the file, stay until it lets go; a database's
+// journal stays with it, and the claim stays while they do.
 TEST(ScratchSweep, KeepsWhatAnotherProcessHoldsByEitherKindOfLock) {
   test::TempFolder folder;
   const std::string claim = ".RUN.MDB.orvane-scratch-Ab12Cd";
@@ -180,19 +184,83 @@ TEST(ScratchSweep, KeepsWhatAnotherProcessHoldsByEitherKindOfLock) {
     Holder writing(folder.Path(build), Holder::kPosix);
     Holder claimed(folder.Path(posixClaim), Holder::kPosix);
     ASSERT_TRUE(writing.Locked() && claimed.Locked());
-    // The claim nobody holds goes with its files that nobody holds.
-    EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 3);
-    EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{posixClaim, build}));
+    // Of the claim nobody holds, only the file nobody holds goes.
+    EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 1);
+    EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{claim, posixClaim, build, journal}));
   }
   {
     Holder writer(folder.Path(posixClaim), Holder::kFlock);
     ASSERT_TRUE(writer.Locked());
-    EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 0);
+    // Let go, the database goes with its journal, then its claim.
+    EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 3);
+    EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{posixClaim}));
   }
-  // Released: the claim goes; the file left without its claim is not proved
-  // abandoned by one and stays.
   EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 1);
-  EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{build}));
+  EXPECT_TRUE(Names(folder.Folder()).empty());
+}
+
+// A file another process has open stays without any lock on it; so does a
+// database whose journal alone is open, and a journal whose database is not
+// there. A claim that nobody has open goes with all its files.
+TEST(ScratchSweep, KeepsEveryFileAnotherProcessHasOpenLockedOrNot) {
+  test::TempFolder folder;
+  const std::string kept = ".001.DAT.orvane-scratch-Kept01";
+  const std::string open = kept + ".open";
+  const std::string database = kept + ".db";
+  const std::string held = kept + ".db-journal";
+  const std::string lone = kept + ".gone-journal";
+  const std::string free = kept + ".free";
+  const std::string nobody = ".001.DAT.orvane-scratch-N0b0dy";
+  const std::set<std::string> nobodys = {nobody, nobody + ".build", nobody + ".build-journal",
+                                         nobody + ".build-wal", nobody + "-journal"};
+  for (const std::string& name : {kept, open, database, held, lone, free})
+    std::ofstream(folder.Path(name)) << "SQLite format 3";
+  for (const std::string& name : nobodys) std::ofstream(folder.Path(name)) << "SQLite format 3";
+  const auto all = [](const std::string&) { return true; };
+  {
+    Holder reading(folder.Path(open), Holder::kOpenOnly);
+    Holder journal(folder.Path(held), Holder::kOpenOnly);
+    ASSERT_TRUE(reading.Locked() && journal.Locked());
+    EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 1 + static_cast<int>(nobodys.size()));
+    EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{kept, open, database, held, lone}));
+  }
+  // Let go, the files go but for the journal without its database, which
+  // keeps its claim.
+  EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 3);
+  EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{kept, lone}));
+}
+
+// A claim that another process has open, without a lock, is not abandoned:
+// neither it nor its files go.
+TEST(ScratchSweep, KeepsAClaimAnotherProcessHasOpen) {
+  test::TempFolder folder;
+  const std::string claim = ".plot.DAT.orvane-scratch-0pen00";
+  for (const std::string& name : {claim, claim + ".part"})
+    std::ofstream(folder.Path(name)) << "half";
+  Holder reading(folder.Path(claim), Holder::kOpenOnly);
+  ASSERT_TRUE(reading.Locked());
+  EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), [](const std::string&) { return true; }), 0);
+  EXPECT_EQ(Names(folder.Folder()).size(), 2u);
+}
+
+// A name with no room for the longest scratch file named after its claim is
+// refused by how many characters it is too long, before anything is made.
+TEST(ScratchClaim, ANameTooLongForItsScratchFileSaysByHowMuch) {
+  test::TempFolder folder;
+  // 255 characters a name: the claim adds 23, the suffix 14.
+  const std::string fits = folder.Path(std::string(218 - 4, 'r') + ".MDB");
+  const std::string over = folder.Path(std::string(221 - 4, 'r') + ".MDB");
+  EXPECT_NO_THROW(ScratchClaim(fits, "Test", ".build-journal"));
+  try {
+    const ScratchClaim claim(over, "Test", ".build-journal");
+    ADD_FAILURE() << "made " << claim.Path();
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "Test");
+    EXPECT_EQ(e.Text(), "The name of " + over +
+                            " is too long for its scratch file by 3 characters (a name may have "
+                            "255)");
+  }
+  EXPECT_TRUE(Names(folder.Folder()).empty());
 }
 
 // A message about the file being made names the file asked for.

@@ -8,6 +8,18 @@
          must all survive a build of a new run, a build with --replace, a
          plot of every condition and a plot of one; the writer's COMMIT must
          then land in its file.
+  held   In the folder of each flow that sweeps (a build of a new run, a
+         build with --replace, a plot of every condition and of one, and,
+         given --program-exe, the program's start on its user data
+         folder) lies a claim of the tools' scratch form that nobody holds,
+         with files named after it that other processes have open: a
+         database a sqlite3 shell writes in BEGIN IMMEDIATE (and so its
+         journal), one whose writer is killed after the flow, the database
+         of an idle connection, a file held open without a lock, and a
+         database whose journal alone is held open. None may be removed; the
+         writer's COMMIT must land, and the killed writer's journal must
+         roll its rows back. A second claim that nobody has open goes with
+         all its files (a database and its journal among them).
   kills  Builds (new and --replace, in turn) and plots of every condition
          are killed at random moments, --kills times each, and each kill is
          followed by one more run: the output must then open (a run) or
@@ -17,6 +29,7 @@
 Prints its figures and exits 1 when a check fails.
 """
 import argparse
+import contextlib
 import fcntl
 import os
 import random
@@ -75,6 +88,162 @@ class Writer:
             return False
         with sqlite3.connect(self.path) as db:
             return db.execute("SELECT count(*) FROM kept WHERE x = 42").fetchone()[0] == 1
+
+
+class Shell:
+    """A sqlite3 shell on a database, answering between statements."""
+
+    def __init__(self, sqlite3_shell, path):
+        self.path = path
+        self.shell = subprocess.Popen([sqlite3_shell, path], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                      text=True, bufsize=1)
+
+    def run(self, statements):
+        """Runs statements and waits until the shell has; returns its output."""
+        self.shell.stdin.write(statements + "\nSELECT 'done';\n")
+        self.shell.stdin.flush()
+        lines = []
+        while True:
+            line = self.shell.stdout.readline()
+            if not line or line.strip() == "done":
+                return "".join(lines).strip()
+            lines.append(line)
+
+    def kill(self):
+        self.shell.send_signal(signal.SIGKILL)
+        self.shell.communicate()
+
+    def end(self):
+        self.shell.communicate(".quit\n", timeout=30)
+
+
+def database(path):
+    """A connection that is closed, not only committed, at the end of a with."""
+    return contextlib.closing(sqlite3.connect(path))
+
+
+def rows(path):
+    with database(path) as db:
+        return db.execute("SELECT count(*) FROM t WHERE x = 1").fetchone()[0]
+
+
+def held_case(args, name, folder, target, run_tool):
+    """One flow with files other processes have open beside an abandoned
+    claim; returns (files removed that another process had open, other
+    faults, unheld claims removed with their files)."""
+    os.makedirs(folder, exist_ok=True)
+    claim = os.path.join(folder, "." + target + MARKER + "Ab4nd0")
+    free = os.path.join(folder, "." + target + MARKER + "N0b0dy")
+    for c in (claim, free):
+        open(c, "w").close()
+    for db in ("busy", "killed", "idle", "half"):
+        with database(claim + "." + db) as d:
+            d.execute("CREATE TABLE t(x, pad)")
+            # 300 committed rows that the writers change.
+            d.executemany("INSERT INTO t VALUES (0, ?)", [(b"." * 2000,)] * 300)
+            d.commit()
+    with database(free + ".build") as d:
+        d.execute("CREATE TABLE t(x)")
+    with open(free + ".build-journal", "wb") as f:
+        f.write(b"\0" * 512)
+    with open(claim + ".open", "w") as f:
+        f.write("held open, no lock\n")
+    with open(claim + ".half-journal", "wb") as f:
+        f.write(b"\0" * 512)
+    shells = {}
+    # A cache of two pages: the change reaches the file before its commit,
+    # and only the journal can take it back.
+    fill = "PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE t SET x = 1;"
+    for db in ("busy", "killed"):
+        shells[db] = Shell(args.sqlite3, claim + "." + db)
+        out = shells[db].run(fill)
+        if out:
+            sys.exit("%s: the writer of %s: %s" % (name, db, out))
+    shells["idle"] = Shell(args.sqlite3, claim + ".idle")
+    shells["idle"].run("SELECT count(*) FROM t;")
+    plain = [subprocess.Popen(["sleep", "600"], stdin=open(p, "rb"))
+             for p in (claim + ".open", claim + ".half-journal")]
+    held = [claim + s for s in (".busy", ".busy-journal", ".killed", ".killed-journal",
+                                ".idle", ".open", ".half-journal")]
+    missing = [p for p in held if not os.path.exists(p)]
+    if missing:
+        sys.exit("%s: not made: %s" % (name, " ".join(missing)))
+    try:
+        run_tool()
+        gone = [os.path.basename(p) for p in held if not os.path.exists(p)]
+        faults = []
+        if not os.path.exists(claim + ".half"):
+            faults.append("the database whose journal was held open was removed")
+        commit = shells["busy"].run("COMMIT;")
+        if commit:
+            faults.append("the writer's COMMIT said: " + commit)
+        shells["killed"].kill()
+        if os.path.exists(claim + ".killed"):
+            left = rows(claim + ".killed")
+            if left:
+                faults.append("%d of 300 rows the killed writer never committed stayed" % left)
+        if os.path.exists(claim + ".busy") and rows(claim + ".busy") != 300:
+            faults.append("the committed rows are not in the file")
+        idle = shells["idle"].run("INSERT INTO t VALUES (1, NULL);")
+        if idle or not os.path.exists(claim + ".idle") or rows(claim + ".idle") != 1:
+            faults.append("the idle connection's write did not land in its file " + idle)
+    finally:
+        for p in plain:
+            p.kill()
+            p.wait()
+        for s in shells.values():
+            if s.shell.poll() is None:
+                s.kill()
+    left_free = [n for n in os.listdir(folder) if n.startswith(os.path.basename(free))]
+    print("%s: %d of %d files other processes had open removed%s%s; the claim nobody had "
+          "open %s" % (name, len(gone), len(held), " (" + " ".join(gone) + ")" if gone else "",
+                       "".join("; " + f for f in faults),
+                       "went with its files" if not left_free else
+                       "stayed: " + " ".join(left_free)))
+    return len(gone), len(faults), 0 if left_free else 1
+
+
+def held(args):
+    flows = []
+    for replace in (False, True):
+        name = "make-run " + ("--replace" if replace else "new")
+        folder = os.path.join(args.work, "held-" + ("replace" if replace else "new"))
+
+        def build(folder=folder, replace=replace, name=name):
+            out = os.path.join(folder, "RUN.MDB")
+            if replace:
+                shutil.copyfile(args.run, out)
+            finished(make_run(args, out, replace), name)
+
+        flows.append((name, folder, "RUN.MDB", build))
+    for condition in (None, 5):
+        name = "plot " + ("--condition %d" % condition if condition else "--all")
+        folder = os.path.join(args.work, "held-plot-%s" % (condition or "all"))
+        flows.append((name, folder, "001.DAT",
+                      lambda folder=folder, condition=condition, name=name:
+                      finished(plot(args, folder, condition), name)))
+    if args.program_exe:
+        # A copy of the program folder, whose user data folder the start sweeps.
+        program = os.path.join(args.work, "program")
+        source = os.path.dirname(os.path.abspath(args.program_exe))
+        os.makedirs(program)
+        for n in os.listdir(source):
+            if n != "UserData" and os.path.isfile(os.path.join(source, n)):
+                shutil.copy2(os.path.join(source, n), program)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ORVANE_EXIT_AFTER_START="1")
+        flows.append(("the program's start", os.path.join(program, "UserData"), "plot.DAT",
+                      lambda: subprocess.run([os.path.join(program, "orvane")], env=env,
+                                             stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.DEVNULL, timeout=120)))
+    removed = faults = claims = 0
+    for name, folder, target, run_tool in flows:
+        r, f, c = held_case(args, name, folder, target, run_tool)
+        removed, faults, claims = removed + r, faults + f, claims + c
+    print("%d files removed while another process had them open, %d other faults; %d of %d "
+          "claims nobody had open removed with their files" % (removed, faults, claims,
+                                                                len(flows)))
+    return removed == 0 and faults == 0 and claims == len(flows)
 
 
 def make_run(args, out, replace):
@@ -215,7 +384,7 @@ def kills(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("check", choices=["keep", "kills"])
+    parser.add_argument("check", choices=["keep", "held", "kills"])
     parser.add_argument("--make-run", required=True)
     parser.add_argument("--plot", required=True)
     parser.add_argument("--description", required=True)
@@ -223,12 +392,13 @@ def main():
     parser.add_argument("--sqlite3", default=shutil.which("sqlite3"))
     parser.add_argument("--work", required=True)
     parser.add_argument("--kills", type=int, default=10)
+    parser.add_argument("--program-exe", help="the program, whose start sweeps (held)")
     args = parser.parse_args()
     if not args.sqlite3:
         sys.exit("no sqlite3 shell")
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    ok = keep(args) if args.check == "keep" else kills(args)
+    ok = {"keep": keep, "held": held, "kills": kills}[args.check](args)
     sys.exit(0 if ok else 1)
 
 

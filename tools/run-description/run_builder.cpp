@@ -239,11 +239,15 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
   Trap(kTitle, [&] {
     std::error_code ec;
     if (!replace && std::filesystem::exists(path, ec)) Warn(kTitle, path + " already exists");
+    // A new run is never placed beside a journal that an earlier run of the
+    // name left (a run there to replace rolls its own back when it is held).
+    if (!std::filesystem::exists(path, ec)) db::RefuseBesideJournal(path);
     // What a build of this output that was killed left beside it goes first.
     SweepAbandonedScratchOf(path);
-    const ScratchClaim claim(path, kTitle);
     // The run is built under the claim's name and ".build", the sample
-    // list's check reads copies under ".probe".
+    // list's check reads copies under ".probe"; the longest name is a
+    // journal of one of those.
+    const ScratchClaim claim(path, kTitle, ".build-journal");
     const std::string temp = claim.File(".build");
     const std::string previousFile = Services().ProbeDataFile;
     const FileInfoState previousInfo = FileInfo();
@@ -257,7 +261,7 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
       // The scratch file gets its File row only when every sample is in,
       // and with it the unfinished mark: the program refuses to open it as
       // a run, so a build that is killed leaves nothing that opens.
-      DataOpenNewFile(temp);
+      DataOpenNewScratchFile(temp);
       Services().ProbeDataFile = temp;
       FileInfo().ProbeDataFileVersionNumber = kRunVersion;
       RunOptions& options = RunState();

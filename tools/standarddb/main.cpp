@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "compositions.h"
+#include "probedb/db_engine.h"
 #include "probedb/standard_db.h"
 
 namespace {
@@ -34,6 +35,8 @@ int Build(const std::string& data, const std::string& out) {
   std::filesystem::remove(temp);
   orvane::StandardOpenNewFile(temp);
   orvane::StandardAddCompositions(temp, all);
+  // The new file never takes a name beside an earlier database's journal.
+  orvane::db::RefuseBesideJournal(out);
   std::filesystem::rename(temp, out);
   std::printf("%s: %zu standards\n", out.c_str(), all.size());
   return 0;
