@@ -791,8 +791,7 @@ Recordset Database::OpenTable(std::string_view table, RecordsetType type) {
   return Select(table, {}, {}, type);
 }
 
-Recordset Database::Select(std::string_view table, const Criteria& where, std::string_view orderBy,
-                           RecordsetType type, SortOrder order) {
+Recordset Database::NewRecordset(std::string_view table, RecordsetType type) const {
   if (!m_conn) EngineError("Database is not open");
   Recordset rs;
   rs.m_conn = m_conn;
@@ -800,6 +799,12 @@ Recordset Database::Select(std::string_view table, const Criteria& where, std::s
   rs.m_type = type;
   rs.m_shape = ShapeOf(*m_conn, table);
   rs.m_table = rs.m_shape->name;
+  return rs;
+}
+
+Recordset Database::Select(std::string_view table, const Criteria& where, std::string_view orderBy,
+                           RecordsetType type, SortOrder order) {
+  Recordset rs = NewRecordset(table, type);
   if (type == RecordsetType::Table && where.empty() && orderBy.empty()) {
     // A whole table is read when first needed, so that a Seek on its index
     // reads only the row it finds.
@@ -817,6 +822,19 @@ Recordset Database::Select(std::string_view table, const Criteria& where, std::s
   }
   tail += "rowid";
   rs.Fetch(tail, binds);
+  rs.m_pos = rs.m_rows.empty() ? 0 : 1;
+  return rs;
+}
+
+Recordset Database::SelectAsStored(std::string_view table, const Criteria& where,
+                                   RecordsetType type) {
+  Recordset rs = NewRecordset(table, type);
+  std::vector<Value> binds;
+  const std::string found = WhereClause(where, rs.m_shape->columns, rs.m_table, *m_conn, binds);
+  // The index finds the rows' rowids; each row is then read from the table
+  // by its rowid, its indexed columns included.
+  rs.Fetch(" WHERE rowid IN (SELECT rowid FROM " + Quote(rs.m_table) + found + ") ORDER BY rowid",
+           binds);
   rs.m_pos = rs.m_rows.empty() ? 0 : 1;
   return rs;
 }
