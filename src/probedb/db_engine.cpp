@@ -374,7 +374,8 @@ std::shared_ptr<const TableShape> ShapeOf(Connection& conn, std::string_view tab
   // A name that cannot be quoted is refused when the rows are read, as
   // before: a count or a look at the columns still works.
   if (quotable) {
-    shape->selectAll = "SELECT rowid";
+    // The rowid named by its table: a select may join another.
+    shape->selectAll = "SELECT " + Quote(shape->name) + ".rowid";
     for (const ColumnInfo& c : columns) shape->selectAll += ", " + Quote(c.name);
     shape->selectAll += " FROM " + Quote(shape->name);
   }
@@ -830,10 +831,12 @@ Recordset Database::SelectAsStored(std::string_view table, const Criteria& where
                                    RecordsetType type) {
   Recordset rs = NewRecordset(table, type);
   std::vector<Value> binds;
-  const std::string found = WhereClause(where, rs.m_shape->columns, rs.m_table, *m_conn, binds);
-  // The index finds the rows' rowids; each row is then read from the table
-  // by its rowid, its indexed columns included.
-  rs.Fetch(" WHERE rowid IN (SELECT rowid FROM " + Quote(rs.m_table) + found + ") ORDER BY rowid",
+  const std::string criteria = WhereClause(where, rs.m_shape->columns, rs.m_table, *m_conn, binds);
+  // The index alone finds the rows' rowids; each row is then read from the
+  // table by its rowid, its indexed columns included.
+  const std::string name = Quote(rs.m_table);
+  rs.Fetch(" JOIN (SELECT rowid AS found FROM " + name + criteria + ") AS f ON " + name +
+               ".rowid = f.found ORDER BY f.found",
            binds);
   rs.m_pos = rs.m_rows.empty() ? 0 : 1;
   return rs;
