@@ -244,6 +244,7 @@ void OrvaneLoad(OrvaneState& state) {
     state.Conditions.clear();
     state.ComboElement.clear();
     state.ComboIndex = -1;
+    state.LeftOut.clear();
     if (Services().ProbeDataFile.empty()) Warn("OrvaneLoad", "No probe database loaded yet");
     // The rows read for the list are kept for "Plot Data".
     UpdateBeginCommand();
@@ -252,28 +253,8 @@ void OrvaneLoad(OrvaneState& state) {
       const ProgressScope progress(ProgressWindow::StatusAnal, "");
       UI().Yield();
       const SampleListState& list = SampleList();
-      std::vector<std::string> leftOut;
-      for (int16_t j = 1; j <= list.NumberOfSamples; ++j) {
-        if (list.SampleTypes[j] != 1 || IsSet(list.SampleNoGoodData[j])) continue;
-        UI().ProgressText(ProgressWindow::StatusAnal,
-                          "Loading Count Data for " + SampleGetString(j));
-        UI().Yield();
-        // A standard whose row cannot be read (counts that cannot be placed,
-        // a damaged index) is left out of the list, so that it hides only its
-        // own conditions; a plot of an element it holds refuses it by name.
-        const SampleRecord* loaded = nullptr;
-        try {
-          loaded = KeptRow(state.Kept, j).Loaded.get();
-        } catch (const OrvaneError& e) {
-          if (e.Kind() == MsgKind::Silent) throw;
-          const std::string why = (e.Procedure().empty() ? "" : e.Procedure() + ": ") + e.Text();
-          IOWriteLog("Standard " + SampleGetString(j) + " is left out of the element conditions: " +
-                     why);
-          leftOut.push_back(SampleGetString(j));
-          continue;
-        }
-        const SampleRecord& s = *loaded;
-        if (s.Datarows == 0 || s.GoodDatarows == 0) continue;
+      const auto addConditions = [&](const SampleRecord& s) {
+        if (s.Datarows == 0 || s.GoodDatarows == 0) return;
         for (int16_t i = 1; i <= s.LastElm; ++i) {
           if (!OrvaneElementIsDifferent(state, i, s)) continue;
           ElementCondition k{s.Symbol[i],  s.Xray[i],         s.Motor[i],
@@ -281,13 +262,41 @@ void OrvaneLoad(OrvaneState& state) {
           state.ComboElement.push_back(OrvaneConditionText(k));
           state.Conditions.push_back(std::move(k));
         }
+      };
+      for (int16_t j = 1; j <= list.NumberOfSamples; ++j) {
+        if (list.SampleTypes[j] != 1 || IsSet(list.SampleNoGoodData[j])) continue;
+        UI().ProgressText(ProgressWindow::StatusAnal,
+                          "Loading Count Data for " + SampleGetString(j));
+        UI().Yield();
+        // A standard whose row cannot be read (counts that cannot be placed,
+        // a damaged index) is left out, so that it hides nothing of the
+        // others; a plot of an element it holds refuses it by name. Its
+        // conditions keep their places when its channels and lines can be
+        // read, so that no later condition changes its number.
+        const SampleRecord* loaded = nullptr;
+        try {
+          loaded = KeptRow(state.Kept, j).Loaded.get();
+        } catch (const OrvaneError& e) {
+          if (e.Kind() == MsgKind::Silent) throw;
+          const std::string why = (e.Procedure().empty() ? "" : e.Procedure() + ": ") + e.Text();
+          IOWriteLog("Standard " + SampleGetString(j) + " could not be read for the element " +
+                     "conditions: " + why);
+          state.LeftOut.push_back({j, SampleGetString(j), why});
+          SampleRecord channels;
+          const std::exception_ptr unread = KeepError([&] { DataGetMDBChannels(j, channels); });
+          if (!unread) addConditions(channels);
+          continue;
+        }
+        addConditions(*loaded);
       }
-      if (!leftOut.empty()) {
+      if (!state.LeftOut.empty()) {
         std::string names;
-        for (const std::string& name : leftOut) names += "\n" + name;
+        for (const OrvaneLeftOut& left : state.LeftOut)
+          names += "\n" + left.Name + ": " + left.Reason;
         UI().MsgBox("OrvaneLoad",
-                    "These standards could not be read and are left out of the element "
-                    "conditions (the log says why):" + names,
+                    "These standards could not be read; a plot that needs one of them is "
+                    "refused:" +
+                        names,
                     MsgKind::Warning);
       }
     }

@@ -104,6 +104,14 @@ struct OrvaneKeptAnalysis {
   int Analyses = 0;                       // rows analysed since it was last emptied
 };
 
+// A standard row the condition list could not read: its list text and the
+// refusal ("DataGetMDBSample: Sample  12 Mg, line ...").
+struct OrvaneLeftOut {
+  int16_t Row = 0;
+  std::string Name;
+  std::string Reason;
+};
+
 struct OrvaneState {
   OrvaneState();
   std::unique_ptr<ZAFEngine> Engine;
@@ -116,6 +124,8 @@ struct OrvaneState {
   std::vector<ElementCondition> Conditions;
   std::vector<std::string> ComboElement;
   int ComboIndex = -1;
+  // The standard rows the last list could not read, in list order.
+  std::vector<OrvaneLeftOut> LeftOut;
 
   // The points of the last comparison (all of them, weighting points too).
   PlotPoints Points;
@@ -136,7 +146,11 @@ bool OrvaneElementIsDifferent(const OrvaneState& state, int16_t chan, const Samp
 
 // Builds the element-condition list from the run's standard rows with good
 // data, in first-seen order; the last entry becomes the chosen one. An
-// empty list is the warning "No element conditions to load".
+// empty list is the warning "No element conditions to load". A standard
+// row that cannot be read is named with its refusal in LeftOut, the log
+// and one warning; its conditions keep their places wherever its channels
+// and lines can be read (a plot of one then refuses it by name), so the
+// list numbers its conditions as the undamaged run does.
 void OrvaneLoad(OrvaneState& state);
 
 // "Plot Data" for the chosen condition: collects the points and draws them

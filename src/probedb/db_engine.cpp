@@ -395,7 +395,8 @@ std::shared_ptr<const TableShape> ShapeOf(Connection& conn, std::string_view tab
   // A name that cannot be quoted is refused when the rows are read, as
   // before: a count or a look at the columns still works.
   if (quotable) {
-    shape->selectAll = "SELECT rowid";
+    // The rowid named by its table: a select may join another.
+    shape->selectAll = "SELECT " + Quote(shape->name) + ".rowid";
     for (const ColumnInfo& c : columns) shape->selectAll += ", " + Quote(c.name);
     shape->selectAll += " FROM " + Quote(shape->name);
   }
@@ -848,8 +849,7 @@ Recordset Database::OpenTable(std::string_view table, RecordsetType type) {
   return Select(table, {}, {}, type);
 }
 
-Recordset Database::Select(std::string_view table, const Criteria& where, std::string_view orderBy,
-                           RecordsetType type, SortOrder order) {
+Recordset Database::NewRecordset(std::string_view table, RecordsetType type) const {
   if (!m_conn) EngineError("Database is not open");
   Recordset rs;
   rs.m_conn = m_conn;
@@ -857,6 +857,12 @@ Recordset Database::Select(std::string_view table, const Criteria& where, std::s
   rs.m_type = type;
   rs.m_shape = ShapeOf(*m_conn, table);
   rs.m_table = rs.m_shape->name;
+  return rs;
+}
+
+Recordset Database::Select(std::string_view table, const Criteria& where, std::string_view orderBy,
+                           RecordsetType type, SortOrder order) {
+  Recordset rs = NewRecordset(table, type);
   if (type == RecordsetType::Table && where.empty() && orderBy.empty()) {
     // A whole table is read when first needed, so that a Seek on its index
     // reads only the row it finds.
@@ -874,6 +880,21 @@ Recordset Database::Select(std::string_view table, const Criteria& where, std::s
   }
   tail += "rowid";
   rs.Fetch(tail, binds);
+  rs.m_pos = rs.m_rows.empty() ? 0 : 1;
+  return rs;
+}
+
+Recordset Database::SelectAsStored(std::string_view table, const Criteria& where,
+                                   RecordsetType type) {
+  Recordset rs = NewRecordset(table, type);
+  std::vector<Value> binds;
+  const std::string criteria = WhereClause(where, rs.m_shape->columns, rs.m_table, *m_conn, binds);
+  // The index alone finds the rows' rowids; each row is then read from the
+  // table by its rowid, its indexed columns included.
+  const std::string name = Quote(rs.m_table);
+  rs.Fetch(" JOIN (SELECT rowid AS found FROM " + name + criteria + ") AS f ON " + name +
+               ".rowid = f.found ORDER BY f.found",
+           binds);
   rs.m_pos = rs.m_rows.empty() ? 0 : 1;
   return rs;
 }

@@ -60,7 +60,7 @@ namespace orvane::db {
 namespace detail {
 struct Connection;
 struct TableShape;
-}
+}  // namespace detail
 
 enum class FieldType : int16_t { Integer, Long, Single, Date, Text };
 
@@ -265,6 +265,14 @@ class Database {
   Recordset Select(std::string_view table, const Criteria& where = {},
                    std::string_view orderBy = {}, RecordsetType type = RecordsetType::Dynaset,
                    SortOrder order = SortOrder::Ascending);
+  // The rows that the table's indexes find for the criteria, in insertion
+  // order, each read as the table stores it. The engine reads an indexed
+  // column from the index that found the row: through a damaged index a
+  // row of another key would read as one that meets the criteria. Read
+  // from the table, such a row shows its own values, which the caller
+  // checks.
+  Recordset SelectAsStored(std::string_view table, const Criteria& where,
+                           RecordsetType type = RecordsetType::Snapshot);
   // Deletes the rows that meet every criterion; returns how many.
   int64_t Delete(std::string_view table, const Criteria& where);
   int64_t Count(std::string_view table, const Criteria& where = {});
@@ -303,6 +311,8 @@ class Database {
 
  private:
   Database(std::shared_ptr<detail::Connection> conn, bool readOnly);
+  // An empty recordset of the table, not yet read.
+  Recordset NewRecordset(std::string_view table, RecordsetType type) const;
   friend class Recordset;
   friend FileMark ReadScopeMark(const std::string& path);
   std::shared_ptr<detail::Connection> m_conn;

@@ -39,7 +39,7 @@ struct TableShape {
   std::vector<ColumnInfo> columns;
   std::vector<int> byName;
   std::unordered_map<std::string_view, int> exact;  // views of columns[k].name
-  // "SELECT rowid, ... FROM table"; empty when a name cannot be quoted.
+  // "SELECT table.rowid, ... FROM table"; empty when a name cannot be quoted.
   std::string selectAll;
 
   // The position of a column named in any case; -1 when there is none.

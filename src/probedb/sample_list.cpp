@@ -1,5 +1,6 @@
 #include "probedb/sample_list.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,24 +87,33 @@ void DataGetMDBIndex(const std::string& file) {
     SampleListState& s = SampleList();
     db::Database database = OpenProbeFile(file, true);
     std::vector<bool> seen(MAXSAMPLE + 1, false);
+    int16_t stored = 0;   // the Sample rows read
+    int16_t highest = 0;  // the highest sample row among them
     {
       db::Recordset rs = database.OpenTable("Sample");
       const RowReader row(rs, "Sample", file);
       for (; !rs.Eof(); rs.MoveNext()) {
-        if (s.NumberOfSamples >= MAXSAMPLE) Warn("DataGetMDBIndex", "Too many samples in " + file);
-        ++s.NumberOfSamples;
+        if (stored >= MAXSAMPLE) Warn("DataGetMDBIndex", "Too many samples in " + file);
+        ++stored;
         const int16_t r = row.Integer("RowOrder");
         const int16_t number = row.Integer("Numbers");
         const int16_t type = row.Integer("Types");
         const int16_t set = row.Integer("Sets");
         const std::string name = row.Text("Names");
+        if (r < 1 || r > MAXSAMPLE) {
+          Warn("DataGetMDBIndex", "Sample row " + NumTextPlain(r) + " of " + file +
+                                      " is outside the sample rows 1 to " +
+                                      NumTextPlain(static_cast<int64_t>(MAXSAMPLE)) + ": " +
+                                      SampleText(type, number, set, name));
+        }
+        highest = std::max(highest, r);
         // A type outside its table would leave the sample out of every list.
         CheckStoredValue(
             "DataGetMDBIndex", ValueRanges().Types, type,
             [&] { return "Sample " + NumText(number) + " " + name; }, file);
         // Every reader finds a sample by its row: two samples at one row
         // would have their channels, lines and counts read as one.
-        if (r >= 1 && r <= MAXSAMPLE && seen[static_cast<std::size_t>(r)]) {
+        if (seen[static_cast<std::size_t>(r)]) {
           Warn("DataGetMDBIndex", "Sample row " + NumTextPlain(r) + " of " + file +
                                       " holds two samples: " +
                                       SampleText(s.SampleTypes[r], s.SampleNumbers[r],
@@ -129,8 +139,12 @@ void DataGetMDBIndex(const std::string& file) {
       }
     }
 
-    // The list is read by row number 1..NumberOfSamples: a row that is
-    // missing from that run leaves its slot empty and a later one unseen.
+    // Every reader of the list takes the rows 1 to NumberOfSamples. Rows
+    // missing between the stored ones (a sample another program deleted)
+    // are read past, not mistaken for the end: the list runs to the highest
+    // row stored, a missing row stays empty (type 0, passed over by every
+    // reader) and is named in the log.
+    s.NumberOfSamples = highest;
     for (int r = 1; r <= s.NumberOfSamples; ++r) {
       if (!seen[static_cast<std::size_t>(r)]) {
         IOWriteLog("Warning: sample row " + NumText(static_cast<int16_t>(r)) + " is missing in " +

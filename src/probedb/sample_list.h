@@ -23,6 +23,9 @@ struct SampleListState {
   Array1<std::string, MAXSAMPLE> SampleDescriptions;  // trimmed
   // True unless the row has a Line row whose Status is True (-1).
   Array1<Flag, MAXSAMPLE> SampleNoGoodData;
+  // The highest sample row stored: the number of Sample rows when their
+  // rows run from 1 without a gap; a row missing below it stays empty
+  // (type 0).
   int16_t NumberOfSamples = 0;
   int16_t NumberOfUnknowns = 0;
   int16_t NumberOfWavescans = 0;
@@ -49,7 +52,9 @@ void DataOpenOldFile(const std::string& file);
 
 // Rebuilds the sample list and the run standard list from the Sample table
 // of file, then the good-data flags and LastLineNumber from its Line table.
-// A 2001st sample row or a 49th distinct standard number is refused.
+// A 2001st sample row, a row outside 1 to MAXSAMPLE or a 49th distinct
+// standard number is refused; rows missing between the stored ones are
+// named in the log.
 void DataGetMDBIndex(const std::string& file);
 
 // The row's list text: "St " number(4) " Set " set(3) tag name for a

@@ -53,16 +53,27 @@ std::string PlaceLabel(int16_t row, const SampleRecord& sample, int line, int ch
   return text;
 }
 
-void CheckChannel(const char* procedure, int16_t row, int c, const std::string& file) {
-  if (c < 1 || c > MAXCHAN) {
-    Warn(procedure, SampleLabel(row) + " has an invalid element channel in " + file);
+// The refusal of an order outside 1 to last, naming the table, column and
+// value: "Sample  12 Basalt has an invalid sample row in FILE (LineOrder 99
+// of a row of table Count, outside 1 to 50)".
+void CheckOrder(const char* procedure, const char* invalid, int16_t row, const char* table,
+                const char* column, int value, int last, const std::string& file) {
+  if (value < 1 || value > last) {
+    Warn(procedure, SampleLabel(row) + " has an invalid " + invalid + " in " + file + " (" +
+                        column + " " + NumTextPlain(static_cast<int64_t>(value)) +
+                        " of a row of table " + table + ", outside 1 to " +
+                        NumTextPlain(static_cast<int64_t>(last)) + ")");
   }
 }
 
-void CheckLine(const char* procedure, int16_t row, int l, const std::string& file) {
-  if (l < 1 || l > MAXROW) {
-    Warn(procedure, SampleLabel(row) + " has an invalid sample row in " + file);
-  }
+void CheckChannel(const char* procedure, int16_t row, const char* table, const char* column, int c,
+                  const std::string& file, int last = MAXCHAN) {
+  CheckOrder(procedure, "element channel", row, table, column, c, last, file);
+}
+
+void CheckLine(const char* procedure, int16_t row, const char* table, const char* column, int l,
+               const std::string& file, int last = MAXROW) {
+  CheckOrder(procedure, "sample row", row, table, column, l, last, file);
 }
 
 // The element channels a sample row holds, by channel order.
@@ -191,7 +202,7 @@ void ReadLines(db::Database& database, int16_t row, const std::string& file, Sam
   for (; !rs.Eof(); rs.MoveNext()) {
     at = 0;
     const int16_t l = r.Order("LineOrder");
-    CheckLine("DataGetMDBSampleOnly", row, l, file);
+    CheckLine("DataGetMDBSampleOnly", row, "Line", "LineOrder", l, file);
     // Two lines at one place: their counts share the place's Count rows,
     // so neither line's counts can be told apart, and each would count as
     // a data line of its own in the averages.
@@ -259,7 +270,7 @@ template <class Store>
 void ReadPlacedRows(db::Database& database, const char* table, const char* key, int16_t row,
                     const std::string& file, const HeldChannels& held, bool everyPlace,
                     SampleRecord& sample, Store store) {
-  db::Recordset rs = database.Select(table, {db::Eq(key, row)}, {}, db::RecordsetType::Snapshot);
+  db::Recordset rs = database.SelectAsStored(table, {db::Eq(key, row)});
   int16_t line = 0, chan = 0;  // the place being read, once known
   const RowReader r(rs, table, file, [&] { return PlaceLabel(row, sample, line, chan); });
   const auto refuse = [&](const std::string& text) {
@@ -274,8 +285,8 @@ void ReadPlacedRows(db::Database& database, const char* table, const char* key, 
     line = chan = 0;
     const int16_t c = r.Order("ElementOrder");
     const int16_t l = r.Order("LineOrder");
-    CheckChannel("DataGetMDBSample", row, c, file);
-    CheckLine("DataGetMDBSample", row, l, file);
+    CheckChannel("DataGetMDBSample", row, table, "ElementOrder", c, file);
+    CheckLine("DataGetMDBSample", row, table, "LineOrder", l, file);
     // The rows are found through the key's index, which in a damaged file
     // may point at another sample's rows.
     if (const int16_t owner = r.Order(key); owner != row) {
@@ -365,8 +376,8 @@ void ReadScans(db::Database& database, int16_t row, const std::string& file, Sam
     const int16_t k = r.Integer("InteInteOrder");
     // A scan belongs to one of the sample's data lines (its orders run 1
     // to Datarows) and analysed channels.
-    CheckChannel("DataGetMDBSample", row, c <= sample.LastElm ? c : 0, file);
-    CheckLine("DataGetMDBSample", row, l <= sample.Datarows ? l : 0, file);
+    CheckChannel("DataGetMDBSample", row, "Inte", "InteElementOrder", c, file, sample.LastElm);
+    CheckLine("DataGetMDBSample", row, "Inte", "InteLineOrder", l, file, sample.Datarows);
     if (k < 1) {
       Warn("DataGetMDBSample", SampleLabel(row) + " has an invalid sample increment in " + file);
     }
@@ -499,11 +510,34 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
       for (; !rs.Eof(); rs.MoveNext()) {
         at = 0;
         const int16_t c = r.Order("ElementOrder");
-        CheckChannel("DataGetMDBSampleOnly", row, c, file);
+        CheckChannel("DataGetMDBSampleOnly", row, "Element", "ElementOrder", c, file);
+        // Two channels at one order share its Count rows and would each
+        // count as a channel of the sample.
+        if (held[c]) {
+          RefusePlace(database, "DataGetMDBSampleOnly", "Element",
+                      SampleLabel(row) + " has two element channels at element order " +
+                          NumTextPlain(static_cast<int64_t>(c)) + " in " + file);
+        }
         at = c;
         ReadChannel(r, c, sample);
         CheckChannelValues(r, row, c, sample, file);
         held[c] = true;
+      }
+      // Every reader of the record takes the channels 1 to LastElm (and
+      // LastChan): a channel stored at a higher order would be left out of
+      // every plot and every analysis.
+      for (int16_t c = sample.LastChan + 1; c <= MAXCHAN; ++c) {
+        if (!held[c]) continue;
+        int16_t gap = 1;
+        while (held[gap]) ++gap;
+        const auto order = [](int16_t k) { return NumTextPlain(static_cast<int64_t>(k)); };
+        const std::string& xray = sample.Xray[c];
+        RefusePlace(database, "DataGetMDBSampleOnly", "Element",
+                    SampleLabel(row) + " has " + order(sample.LastChan) +
+                        " element channels whose element orders are not 1 to " +
+                        order(sample.LastChan) + " (none at element order " + order(gap) + ", " +
+                        sample.Symbol[c] + (xray.empty() ? "" : " " + xray) + " at element order " +
+                        order(c) + ") in " + file);
       }
     }
     ReadLines(database, row, file, sample);
@@ -543,6 +577,11 @@ void DataGetMDBSample(int16_t row, SampleRecord& sample) {
     if (!VersionAbove(kLastTimesVersion) && sample.Datarows > 0) ConvertOldLastCountTimes(sample);
     if (!VersionAbove(kChannelConditionsVersion)) ConvertOldChannelConditions(sample);
   });
+}
+
+void DataGetMDBChannels(int16_t row, SampleRecord& sample) {
+  ReadSampleOnly(row, sample);
+  if (!VersionAbove(kChannelConditionsVersion)) ConvertOldChannelConditions(sample);
 }
 
 void DataGetLastSample(int16_t type, SampleRecord& sample) {

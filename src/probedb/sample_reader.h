@@ -22,6 +22,10 @@ void DataGetMDBSampleOnly(int16_t row, SampleRecord& sample);
 // percents, scans, fiducials, the derived flags and the spectrometer
 // offsets.
 void DataGetMDBSample(int16_t row, SampleRecord& sample);
+// The row's channels and lines as DataGetMDBSampleOnly reads them, the
+// per-channel conditions of older files included (their samples' own):
+// what the row was measured under, for a row whose counts cannot be read.
+void DataGetMDBChannels(int16_t row, SampleRecord& sample);
 // The last row of a type (type 0: the last standard or unknown), loaded
 // completely; without such a row, a silent failure.
 void DataGetLastSample(int16_t type, SampleRecord& sample);

@@ -774,10 +774,11 @@ std::vector<std::tuple<float, float, std::string>> FreshPlot(int k,
 // the shell; the test's own paths only.
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-// A standard whose counts cannot be placed hides only its own conditions:
-// the list is made of the other standards and names the one left out, and
-// a plot of an element it holds refuses it where a plot of one it lacks
-// goes on.
+// A standard whose counts cannot be placed hides nothing of the others:
+// the list keeps every condition at the place the undamaged run gives it
+// (the standard's channels and lines are read), names the standard with
+// the reason, and a plot of an element it holds refuses it where a plot of
+// one it lacks goes on.
 TEST_F(OrvaneDemo, AStandardThatCannotBeReadIsLeftOutOfTheListAndRefusedByItsElementsPlots) {
   OrvaneState before;
   OrvaneLoad(before);
@@ -793,21 +794,22 @@ TEST_F(OrvaneDemo, AStandardThatCannotBeReadIsLeftOutOfTheListAndRefusedByItsEle
   OrvaneState state;
   OrvaneLoad(state);
   const std::string log = LogText();
-  for (const std::string& condition : before.ComboElement) {
-    if (condition.rfind("Ni ", 0) == 0) continue;
-    EXPECT_NE(std::find(state.ComboElement.begin(), state.ComboElement.end(), condition),
-              state.ComboElement.end())
-        << condition;
-  }
+  EXPECT_EQ(state.ComboElement, before.ComboElement);
+  const std::string why =
+      "DataGetMDBSample: Sample  28 Ni, line  1, channel  1 (Ni ka) has no row "
+      "of table Count in " +
+      Services().ProbeDataFile;
+  ASSERT_EQ(state.LeftOut.size(), 1u);
+  EXPECT_EQ(state.LeftOut[0].Row, nickel);
+  EXPECT_EQ(state.LeftOut[0].Reason, why);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].title, "OrvaneLoad");
   EXPECT_EQ(ui.boxes[0].kind, MsgKind::Warning);
   EXPECT_EQ(ui.boxes[0].text,
-            "These standards could not be read and are left out of the element conditions (the "
-            "log says why):\n" +
-                SampleGetString(nickel));
+            "These standards could not be read; a plot that needs one of them is refused:\n" +
+                SampleGetString(nickel) + ": " + why);
   EXPECT_NE(log.find("Standard " + SampleGetString(nickel) +
-                     " is left out of the element conditions: DataGetMDBSample: "),
+                     " could not be read for the element conditions: DataGetMDBSample: "),
             std::string::npos)
       << log;
 
@@ -821,10 +823,8 @@ TEST_F(OrvaneDemo, AStandardThatCannotBeReadIsLeftOutOfTheListAndRefusedByItsEle
   OrvaneSave(state, magnesium, {});
   EXPECT_FALSE(magnesium.points.empty());
 
-  // The list of the undamaged run holds nickel: plotting it reads the
-  // nickel standard, which refuses the plot by name.
-  state.Conditions = before.Conditions;
-  state.ComboElement = before.ComboElement;
+  // The list holds nickel, as the undamaged run's does: plotting it reads
+  // the nickel standard, which refuses the plot by name.
   state.ComboIndex = indexOf("Ni ka 2 LIF 15");
   ASSERT_GE(state.ComboIndex, 0);
   RecordingGraph plot;

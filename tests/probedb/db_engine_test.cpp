@@ -427,9 +427,9 @@ TEST_F(DatabaseEngine, ColumnsAskedForAgainByAReusedBufferReadTheirOwnValues) {
     const std::string number = std::to_string(row);
     const std::string text = row == 1 ? "one" : "two";
     const std::string ratio = row == 1 ? "1.5" : "2.5";
-    const std::pair<const char*, std::string> asked[] = {
-        {"Ratio", ratio}, {"Number", number}, {"NAME", text},
-        {"ratio", ratio}, {"Name", text},     {"number", number}};
+    const std::pair<const char*, std::string> asked[] = {{"Ratio", ratio}, {"Number", number},
+                                                         {"NAME", text},   {"ratio", ratio},
+                                                         {"Name", text},   {"number", number}};
     for (const auto& [column, expected] : asked) {
       name = column;
       EXPECT_EQ(rs.GetText(name), expected) << column << " on row " << row;
@@ -474,8 +474,7 @@ TEST_F(DatabaseEngine, AColumnNameThatCannotBeQuotedIsRefusedWhenTheRowsAreRead)
     Database d = Database::Open(path, false, true);
     EXPECT_EQ(d.Count("Odd"), 1) << scoped;
     EXPECT_EQ(d.Columns("Odd").size(), 2u) << scoped;
-    EXPECT_EQ(ErrorText([&] { d.Select("Odd", {db::Eq("Number", 1)}); }),
-              "Invalid name 'Odd-Name'")
+    EXPECT_EQ(ErrorText([&] { d.Select("Odd", {db::Eq("Number", 1)}); }), "Invalid name 'Odd-Name'")
         << scoped;
     EXPECT_EQ(ErrorText([&] { d.OpenTable("Odd").RecordCount(); }), "Invalid name 'Odd-Name'")
         << scoped;
@@ -806,6 +805,15 @@ class SpecialNames : public ::testing::TestWithParam<SpecialName> {
     std::filesystem::current_path(folder.Folder());
   }
   void TearDown() override { std::filesystem::current_path(saved); }
+  // Makes the decoy, the file SQLite would read the name as; its bytes ("" for none).
+  std::string MakeDecoy() {
+    const std::string decoy = GetParam().decoy;
+    if (decoy.empty()) return "";
+    Database d = Database::Create(folder.Path(decoy));
+    d.CreateTable(kItem);
+    d.Close();
+    return FileBytes(folder.Path(decoy));
+  }
   test::TempFolder folder;
   std::filesystem::path saved;
 };
@@ -813,11 +821,7 @@ class SpecialNames : public ::testing::TestWithParam<SpecialName> {
 TEST_P(SpecialNames, AreFilesInTheCurrentFolderForReadingAndWriting) {
   const std::string name = GetParam().name;
   const std::string decoy = GetParam().decoy;
-  if (!decoy.empty()) {
-    Database d = Database::Create(folder.Path(decoy));
-    d.CreateTable(kItem);
-  }
-  const std::string decoyBytes = decoy.empty() ? "" : FileBytes(folder.Path(decoy));
+  const std::string decoyBytes = MakeDecoy();
   const auto addRow = [](Database& d, int number) {
     Recordset rs = d.OpenTable("Item");
     rs.AddNew();
@@ -843,6 +847,29 @@ TEST_P(SpecialNames, AreFilesInTheCurrentFolderForReadingAndWriting) {
   Database::CompactInPlace(name, name + ".compacting");
   EXPECT_EQ(Database::Open(name, false, true).Count("Item"), 2);
   EXPECT_FALSE(std::filesystem::exists(folder.Path(name + ".compacting")));
+  if (!decoy.empty()) {
+    EXPECT_TRUE(FileBytes(folder.Path(decoy)) == decoyBytes);
+  }
+}
+
+// A write to such a file cut off before its commit is rolled back in that
+// file, not in the one SQLite would read the name as.
+TEST_P(SpecialNames, AnInterruptedWriteIsRolledBackInTheFileOfTheName) {
+  const std::string name = GetParam().name;
+  const std::string decoy = GetParam().decoy;
+  const std::string decoyBytes = MakeDecoy();
+  {
+    Database d = Database::Create(name);
+    d.CreateTable(kItem);
+    Recordset rs = d.OpenTable("Item");
+    rs.AddNew();
+    rs.Set("Number", 1);
+    rs.Update();
+  }
+  InterruptedWrite(folder.Path(name));
+  ASSERT_TRUE(std::filesystem::exists(folder.Path(name + "-journal")));
+  EXPECT_EQ(Database::Open(name, false, true).Count("Item"), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path(name + "-journal")));
   if (!decoy.empty()) {
     EXPECT_TRUE(FileBytes(folder.Path(decoy)) == decoyBytes);
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
@@ -212,16 +213,24 @@ TEST_F(BrokenRows, RefuseChannelsLinesAndScanPointsOutsideTheirRanges) {
     std::function<void(FixtureRun&)> rows;
     const char* title;
     std::string text;
+    std::string detail = "";  // after the path: the table, column and value
   };
   const std::vector<Case> cases = {
       {"element channel 41", [](FixtureRun& r) { r.AddChannel(1, 41, "Fe", "ka", 0, "LIF"); },
-       "DataGetMDBSampleOnly", " has an invalid element channel in "},
+       "DataGetMDBSampleOnly", " has an invalid element channel in ",
+       " (ElementOrder 41 of a row of table Element, outside 1 to 40)"},
       {"data line 51", [](FixtureRun& r) { r.AddLine(1, 51, 2, -1, 20, 20, 46000); },
-       "DataGetMDBSampleOnly", " has an invalid sample row in "},
+       "DataGetMDBSampleOnly", " has an invalid sample row in ",
+       " (LineOrder 51 of a row of table Line, outside 1 to 50)"},
       {"count channel 41", [](FixtureRun& r) { r.AddCount(1, 1, 41, 1, 1, 1, 1, 1, 1); },
-       "DataGetMDBSample", " has an invalid element channel in "},
+       "DataGetMDBSample", " has an invalid element channel in ",
+       " (ElementOrder 41 of a row of table Count, outside 1 to 40)"},
       {"count line 0", [](FixtureRun& r) { r.AddCount(1, 0, 1, 1, 1, 1, 1, 1, 1); },
-       "DataGetMDBSample", " has an invalid sample row in "},
+       "DataGetMDBSample", " has an invalid sample row in ",
+       " (LineOrder 0 of a row of table Count, outside 1 to 50)"},
+      {"count line 99", [](FixtureRun& r) { r.AddCount(1, 99, 1, 1, 1, 1, 1, 1, 1); },
+       "DataGetMDBSample", " has an invalid sample row in ",
+       " (LineOrder 99 of a row of table Count, outside 1 to 50)"},
       {"scan of a line the sample does not have",
        [](FixtureRun& r) {
          r.Add("Inte", {{"InteToRow", 1},
@@ -229,7 +238,8 @@ TEST_F(BrokenRows, RefuseChannelsLinesAndScanPointsOutsideTheirRanges) {
                         {"InteElementOrder", 1},
                         {"InteInteOrder", 1}});
        },
-       "DataGetMDBSample", " has an invalid sample row in "},
+       "DataGetMDBSample", " has an invalid sample row in ",
+       " (InteLineOrder 2 of a row of table Inte, outside 1 to 1)"},
       {"scan of a channel the sample does not analyse",
        [](FixtureRun& r) {
          r.Add("Inte", {{"InteToRow", 1},
@@ -237,7 +247,8 @@ TEST_F(BrokenRows, RefuseChannelsLinesAndScanPointsOutsideTheirRanges) {
                         {"InteElementOrder", 2},
                         {"InteInteOrder", 1}});
        },
-       "DataGetMDBSample", " has an invalid element channel in "},
+       "DataGetMDBSample", " has an invalid element channel in ",
+       " (InteElementOrder 2 of a row of table Inte, outside 1 to 1)"},
       {"scan point 0",
        [](FixtureRun& r) {
          r.Add("Inte", {{"InteToRow", 1},
@@ -259,8 +270,8 @@ TEST_F(BrokenRows, RefuseChannelsLinesAndScanPointsOutsideTheirRanges) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(path);
     Write(c.rows);
-    ExpectError([&] { DataGetMDBSample(1, sample); }, c.title, "Sample  12 Basalt" + c.text + path,
-                MsgKind::Warning);
+    ExpectError([&] { DataGetMDBSample(1, sample); }, c.title,
+                "Sample  12 Basalt" + c.text + path + c.detail, MsgKind::Warning);
   }
 }
 
@@ -307,6 +318,77 @@ TEST_F(BrokenRows, LineOrdersWithAGapRefuseTheSampleNamingTheLineLeftOut) {
   DataGetMDBSample(2, sample);
   EXPECT_EQ(sample.Datarows, 1);
   EXPECT_FLOAT_EQ(sample.OnCount(1, 1), 2000.0f);
+}
+
+// Every reader of a record takes its channels 1 to LastElm: channels at
+// orders 1, 3 and 4 (the one at 2 gone, as a hand edit leaves them) would
+// leave the channel at 4 out of every plot, and two channels at one order
+// would share its counts. The sample is refused, naming the order; another
+// sample of the run still reads.
+TEST_F(BrokenRows, ElementOrdersThatCannotBePlacedRefuseTheSampleNamingTheOrder) {
+  struct Case {
+    const char* what;
+    std::function<void(FixtureRun&)> rows;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"a gap at order 2",
+       [](FixtureRun& r) {
+         r.AddChannel(1, 3, "Fe", "ka", 0, "LIF");
+         r.AddChannel(1, 4, "Mg", "ka", 0, "TAP");
+       },
+       " has 3 element channels whose element orders are not 1 to 3 (none at element order 2, "
+       "Mg ka at element order 4) in "},
+      {"a gap before a specified element",
+       [](FixtureRun& r) { r.AddChannel(1, 3, "O", "", 0, ""); },
+       " has 2 element channels whose element orders are not 1 to 2 (none at element order 2, "
+       "O at element order 3) in "},
+      {"two channels at order 2",
+       [](FixtureRun& r) {
+         r.AddChannel(1, 2, "Fe", "ka", 0, "LIF");
+         r.AddChannel(1, 2, "Mg", "ka", 0, "TAP");
+       },
+       " has two element channels at element order 2 in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    Write([&](FixtureRun& r) {
+      c.rows(r);
+      r.AddSample(2, 13, 1, 2, "Gabbro");
+      r.AddChannel(2, 1, "Si", "ka", 0, "TAP");
+      r.AddLine(2, 1, 4, -1, 20.0f, 20.0f, 46000.3);
+      r.AddCount(2, 1, 1, 2000, 10, 10, 10, 10, 10);
+    });
+    const std::string text = "Sample  12 Basalt" + c.text + path;
+    ExpectError([&] { DataGetMDBSampleOnly(1, sample); }, "DataGetMDBSampleOnly", text,
+                MsgKind::Warning);
+    ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSampleOnly", text,
+                MsgKind::Warning);
+    DataGetMDBSample(2, sample);
+    EXPECT_FLOAT_EQ(sample.OnCount(1, 1), 2000.0f);
+  }
+}
+
+// EDS weight percents are kept only where they were stored: a sample may
+// hold them for some lines and channels, and reads with the others 0.
+TEST_F(BrokenRows, EDSWeightPercentsOfSomeLinesAndChannelsRead) {
+  Write([](FixtureRun& r) {
+    r.AddChannel(1, 2, "Fe", "ka", 0, "LIF");
+    r.AddLine(1, 2, 2, -1, 20.0f, 20.0f, 46000.1);
+    r.AddCount(1, 1, 2, 500, 10, 10, 10, 10, 10);
+    r.AddCount(1, 2, 1, 1100, 10, 10, 10, 10, 10);
+    r.AddCount(1, 2, 2, 550, 10, 10, 10, 10, 10);
+    r.Add("EDS",
+          {{"EDSToRow", 1}, {"LineOrder", 2}, {"ElementOrder", 1}, {"WeightPercent", 46.5f}});
+  });
+  ASSERT_EQ(ExecDirect(path, "UPDATE Sample SET EDSWeightPercentsFlags = -1"), SQLITE_OK);
+  DataGetMDBSample(1, sample);
+  ASSERT_EQ(sample.WeightPercent.Rows(), MAXROW);
+  EXPECT_FLOAT_EQ(sample.WeightPercent(2, 1), 46.5f);
+  EXPECT_FLOAT_EQ(sample.WeightPercent(1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(sample.WeightPercent(2, 2), 0.0f);
+  EXPECT_FLOAT_EQ(sample.OnCount(2, 2), 550.0f);
 }
 
 TEST_F(BrokenRows, ANullNumberNamesItsPlaceTableAndColumn) {
@@ -415,6 +497,21 @@ class CountPlaces : public ProbeDbTest, public ::testing::WithParamInterface<Cou
     run.AddCount(2, 1, 1, 2500.0f, 10, 10, 10, 10, 10);
     run.Close();
   }
+  // Lets change edit the root page of the index that finds a sample's
+  // counts in the file, as a failing disk changes its bytes.
+  void EditCountIndexPage(const std::function<void(std::vector<unsigned char>&)>& change) {
+    const int root = static_cast<int>(
+        QueryNumber(path, "SELECT rootpage FROM sqlite_master WHERE name = 'Count_Count Rows'"));
+    ASSERT_GT(root, 1);
+    const int pageSize = static_cast<int>(QueryNumber(path, "PRAGMA page_size"));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<unsigned char> page(static_cast<std::size_t>(pageSize));
+    file.seekg(static_cast<std::streamoff>(root - 1) * pageSize);
+    file.read(reinterpret_cast<char*>(page.data()), pageSize);
+    change(page);
+    file.seekp(static_cast<std::streamoff>(root - 1) * pageSize);
+    file.write(reinterpret_cast<const char*>(page.data()), pageSize);
+  }
   std::string path;
 };
 
@@ -500,27 +597,18 @@ INSTANTIATE_TEST_SUITE_P(
 // table, so the run opens; the sample whose counts the index lost is then
 // refused as a damaged file, never read as a sample without those counts.
 TEST_F(CountPlaces, AByteFlippedInTheIndexOfTheCountsRefusesTheSampleAsDamaged) {
-  const int root = static_cast<int>(
-      QueryNumber(path, "SELECT rootpage FROM sqlite_master WHERE name = 'Count_Count Rows'"));
-  ASSERT_GT(root, 1);
-  const int pageSize = static_cast<int>(QueryNumber(path, "PRAGMA page_size"));
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  std::vector<unsigned char> page(static_cast<std::size_t>(pageSize));
-  file.seekg(static_cast<std::streamoff>(root - 1) * pageSize);
-  file.read(reinterpret_cast<char*>(page.data()), pageSize);
-  // A leaf page of an index (type 10) holding the five entries: the first
-  // cell, in key order, is an entry of sample row 1. A cell is its payload
-  // size, then the record's header: its size and a serial type per value,
-  // the key's first. The key 1 is stored as serial type 9, the constant 1;
-  // its lowest bit flipped makes it 8, the constant 0: sample row 0, none.
-  ASSERT_EQ(page[0], 10);
-  ASSERT_EQ(page[3] << 8 | page[4], 5);
-  const std::size_t keyType = static_cast<std::size_t>(page[8] << 8 | page[9]) + 2;
-  ASSERT_EQ(page[keyType], 9);
-  page[keyType] ^= 1;
-  file.seekp(static_cast<std::streamoff>(root - 1) * pageSize);
-  file.write(reinterpret_cast<const char*>(page.data()), pageSize);
-  file.close();
+  EditCountIndexPage([](std::vector<unsigned char>& page) {
+    // A leaf page of an index (type 10) holding the five entries: the first
+    // cell, in key order, is an entry of sample row 1. A cell is its payload
+    // size, then the record's header: its size and a serial type per value,
+    // the key's first. The key 1 is stored as serial type 9, the constant 1;
+    // its lowest bit flipped makes it 8, the constant 0: sample row 0, none.
+    ASSERT_EQ(page[0], 10);
+    ASSERT_EQ(page[3] << 8 | page[4], 5);
+    const std::size_t keyType = static_cast<std::size_t>(page[8] << 8 | page[9]) + 2;
+    ASSERT_EQ(page[keyType], 9);
+    page[keyType] ^= 1;
+  });
 
   OpenRun(path);
   SampleRecord sample;
@@ -531,6 +619,81 @@ TEST_F(CountPlaces, AByteFlippedInTheIndexOfTheCountsRefusesTheSampleAsDamaged) 
     EXPECT_EQ(e.Procedure(), "DataGetMDBSample");
     EXPECT_TRUE(e.Text().starts_with("Database " + path + " is damaged: ")) << e.Text();
     EXPECT_NE(e.Text().find("Count_Count Rows"), std::string::npos) << e.Text();
+  }
+}
+
+// Two bytes of the index that finds a sample's counts changed: the entry
+// of Basalt's first count (line 1, Si) names sample row 0, and the entry of
+// Gabbro's count (line 1, Si, 2500) names row 1. Through the index, Basalt
+// is then given Gabbro's count for the place its own lost: a row the
+// reader checks is its own, or Basalt would read 2500 counts silently.
+TEST_F(CountPlaces, ACountTheIndexGivesToAnotherSampleRefusesItAsDamaged) {
+  EditCountIndexPage([](std::vector<unsigned char>& page) {
+    // A leaf page of an index (type 10) with five cells in key order: rows 1
+    // to 4 of Basalt (key 1, serial type 9), then row 5 of Gabbro (key 2,
+    // serial type 1, the byte 2 after the record's three-byte header).
+    ASSERT_EQ(page[0], 10);
+    ASSERT_EQ(page[3] << 8 | page[4], 5);
+    const auto cell = [&](int k) {
+      return static_cast<std::size_t>(page[8 + 2 * k] << 8 | page[9 + 2 * k]);
+    };
+    ASSERT_EQ(page[cell(0) + 2], 9);
+    page[cell(0) + 2] = 8;  // the constant 0
+    ASSERT_EQ(page[cell(4) + 2], 1);
+    ASSERT_EQ(page[cell(4) + 4], 2);
+    page[cell(4) + 4] = 1;
+  });
+
+  OpenRun(path);
+  SampleRecord sample;
+  try {
+    DataGetMDBSample(1, sample);
+    ADD_FAILURE() << "read, with OnCount(1, 1) " << sample.OnCount(1, 1);
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Procedure(), "DataGetMDBSample");
+    EXPECT_TRUE(e.Text().starts_with("Database " + path + " is damaged: ")) << e.Text();
+  }
+}
+
+// Sample rows 1, 2 and 4 (the sample of row 3 deleted by another program):
+// the list runs to row 4, so the sample after the gap is read by every
+// reader of rows 1 to NumberOfSamples, and the gap is named in the log.
+TEST_F(BrokenRows, SampleRowsWithAGapAreEveryOneRead) {
+  FixtureRun run(path, 6.09f);
+  run.AddSample(1, 12, 1, 2, "Basalt");
+  run.AddSample(2, 14, 1, 1, "Granite");
+  run.AddSample(4, 15, 1, 1, "Syenite");
+  run.AddLine(4, 1, 7, -1, 20.0f, 20.0f, 46000.0);
+  run.Close();
+  Log().LogBuffer.clear();
+  DataGetMDBIndex(path);
+  const SampleListState& s = SampleList();
+  EXPECT_EQ(s.NumberOfSamples, 4);
+  EXPECT_EQ(s.SampleTypes[3], 0);
+  EXPECT_EQ(SampleGetString(3), "");
+  EXPECT_EQ(SampleGetString(4), "St   15 Set   1 Syenite");
+  EXPECT_EQ(s.SampleNoGoodData[4], kFalse);
+  EXPECT_EQ(SampleGetRow(15, 1, 1), 4);
+  EXPECT_EQ(SampleGetLast(1), 4);
+  ASSERT_EQ(s.NumberOfStandards, 2);
+  EXPECT_EQ(s.StandardNumbers[2], 15);
+  EXPECT_NE(Log().LogBuffer.find("Warning: sample row  3 is missing in " + path), std::string::npos)
+      << Log().LogBuffer;
+}
+
+// A sample row the list cannot hold is refused, naming the sample.
+TEST_F(BrokenRows, ASampleRowOutsideTheListIsRefusedNamingTheSample) {
+  for (const int16_t r : {0, -5, 2001}) {
+    SCOPED_TRACE(r);
+    std::filesystem::remove(path);
+    FixtureRun run(path, 6.09f);
+    run.AddSample(1, 12, 1, 2, "Basalt");
+    run.AddSample(r, 308, 2, 1, "Diopside");
+    run.Close();
+    ExpectError([&] { DataGetMDBIndex(path); }, "DataGetMDBIndex",
+                "Sample row " + std::to_string(r) + " of " + path +
+                    " is outside the sample rows 1 to 2000: standard 308 Diopside set 2",
+                MsgKind::Warning);
   }
 }
 

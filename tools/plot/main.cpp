@@ -11,7 +11,9 @@
 // --mac change the matrix-correction selections for this run only; the file
 // keeps its own. An error is printed on standard error as the program would
 // show it (title: text) and the exit status is 1; with --all a condition
-// that fails (its analysis or its file) does not stop the others. Bad
+// that fails (its analysis or its file) does not stop the others, and a
+// refusal already printed (a standard the list could not read) is not
+// printed again. Bad
 // arguments give 2. Temporary graph data files that a killed run left in DIR
 // (hidden scratch names, common/replacing_file.h) are removed by the next,
 // and nothing else in DIR.
@@ -96,7 +98,9 @@ int Help() {
                "coefficients and the deviation. An error is printed on standard error as\n"
                "\"title: text\" and the exit status is 1; with --all a condition whose\n"
                "analysis or graph data file fails ends its line there, and the others are\n"
-               "still plotted. Bad arguments (an option given twice or without its value\n"
+               "still plotted. A standard that cannot be read is named with the reason when\n"
+               "the list is made, and its refusal is not printed again by each plot that\n"
+               "needs it. Bad arguments (an option given twice or without its value\n"
                "included) give 2.\n";
   return 0;
 }
@@ -216,6 +220,10 @@ int main(int argc, char** argv) {
       SweepAbandonedScratch(out, IsGraphDataFileName);
       // A condition that fails, in its analysis or in writing its file, is
       // reported and the next one still plotted; the exit status says so.
+      // A refusal already printed (a standard the list could not read,
+      // which every plot of its elements meets) is not printed again.
+      std::set<std::string> printed;
+      for (const OrvaneLeftOut& left : state.LeftOut) printed.insert(left.Reason);
       for (int k = all ? 1 : condition; k <= (all ? count : condition); ++k) {
         state.ComboIndex = k - 1;
         PointsGraph graph;
@@ -231,7 +239,8 @@ int main(int argc, char** argv) {
         } catch (const OrvaneError& e) {
           std::cout << "\n";
           std::cout.flush();
-          if (e.Kind() != MsgKind::Silent) std::cerr << e.Procedure() << ": " << e.Text() << "\n";
+          const std::string said = e.Procedure() + ": " + e.Text();
+          if (e.Kind() != MsgKind::Silent && printed.insert(said).second) std::cerr << said << "\n";
           status = 1;
           continue;
         }

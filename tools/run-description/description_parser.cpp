@@ -88,7 +88,6 @@ void OnLine(int line, Body&& body) {
   }
 }
 
-
 std::pair<double, double> SettingRange(const char* key) {
   const IniKey& k = RangedSetting(key);
   return {k.lo, k.hi};
@@ -101,6 +100,7 @@ class Parser {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
                                                            : text);
+    OnLine(1, [&] { RefuseOtherText(text); });
     std::string line;
     bool any = false;
     while (std::getline(in, line)) {
@@ -125,6 +125,23 @@ class Parser {
   }
 
  private:
+  // A description is UTF-8 text whose lines end in LF or CR LF. Text that
+  // is neither (UTF-16, which some editors save; old Macintosh line ends)
+  // would be read as one long line or as statements of strange bytes.
+  static void RefuseOtherText(const std::string& text) {
+    const auto starts = [&](std::string_view mark) { return text.starts_with(mark); };
+    const bool nulFirst = text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
+    if (starts("\xFF\xFE") || starts("\xFE\xFF") || nulFirst) {
+      Refuse("the description is UTF-16 text; descriptions are UTF-8 text");
+    }
+    const std::size_t cr = text.find('\r');
+    if (cr != std::string::npos && (cr + 1 == text.size() || text[cr + 1] != '\n') &&
+        text.find('\n') == std::string::npos) {
+      Refuse(
+          "the description's lines end in a carriage return alone (CR); lines end in LF or "
+          "CR LF");
+    }
+  }
   void Statement() {
     const std::string& key = m_fields[0];
     if (key == "run") {
@@ -219,6 +236,12 @@ class Parser {
     SampleRecord& s = Current(statement);
     if (s.Datarows > 0) Refuse(std::string(statement) + " after the sample's first data line");
     return s;
+  }
+  // An element as the element table writes it ("si" and "SI" are "Si"):
+  // the program compares symbols as stored, letter for letter.
+  static std::string SymbolOf(const std::string& element) {
+    const ElementTables& t = Tables();
+    return t.ElementSymbolsDisplay[IPOS1(MAXELM, element, t.ElementSymbols)];
   }
   void Element(std::size_t i) const {
     if (IPOS1(MAXELM, m_fields[i], Tables().ElementSymbols) == 0) {
@@ -378,7 +401,7 @@ class Parser {
 
     const int c = ++s.LastElm;
     s.LastChan = s.LastElm;
-    s.Symbol[c] = m_fields[1];
+    s.Symbol[c] = SymbolOf(m_fields[1]);
     s.Xray[c] = LCase(m_fields[2]);
     s.Motor[c] = spec;
     s.Order[c] = 1;
@@ -462,7 +485,7 @@ class Parser {
     if (s.LastChan >= MAXCHAN) Refuse("more than 40 channels");
     Element(1);
     const int c = ++s.LastChan;
-    s.Symbol[c] = m_fields[1];
+    s.Symbol[c] = SymbolOf(m_fields[1]);
     s.Xray[c] = "";
     s.ElmPercent[c] = InColumnRange(2, "weight percent", ValueRanges().Percent);
     OxideFormula(s, c);

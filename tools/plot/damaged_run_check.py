@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""Damaged copies of the demo run, and descriptions the builder misreads.
+
+Each case damages a copy of the demo run with the sqlite3 shell (or, for a
+damaged index, changes one byte of the file as a failing disk does), then
+runs orvane-plot on it, or builds a run with orvane-make-run from a
+description, and checks what the tools say. A run whose rows the reader
+cannot place must be refused with a message that names the sample and the
+order, never plotted short; a sample deleted from the run, or stored at a
+higher row, must not hide the samples after it. The condition list of a
+run with a standard that cannot be read keeps the numbers of the undamaged
+run's conditions and names the standard with the reason, once.
+
+Prints one line per case (refused, read whole or silent, and whether the
+case holds) and the totals, and exits 1 when a case does not hold.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+
+def run(args, cwd=None):
+    p = subprocess.run(args, capture_output=True, text=True, errors="replace", cwd=cwd,
+                       timeout=600)
+    return p.returncode, p.stdout, p.stderr
+
+
+class Context:
+    def __init__(self, opts):
+        self.plot = opts.plot
+        self.make_run = opts.make_run
+        self.demo = opts.run
+        self.work = opts.work
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(self.work)
+        rc, self.demo_list, _ = run([self.plot, self.demo, "--list"])
+        assert rc == 0, "the demo run does not list"
+        rc, out, _ = run([self.plot, self.demo, "--all", "--out", self.path("demo-all")])
+        assert rc == 0, "the demo run does not plot"
+        self.demo_all = out.splitlines()
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def damaged(self, name, sql=None):
+        copy = self.path(name + ".MDB")
+        shutil.copyfile(self.demo, copy)
+        if sql:
+            subprocess.run(["sqlite3", copy, sql], check=True)
+        return copy
+
+    def plot_all(self, run_file, name):
+        return run([self.plot, run_file, "--all", "--out", self.path(name + "-all")])
+
+
+def demo_line(ctx, condition):
+    """The demo's --all line of condition N."""
+    return next(line for line in ctx.demo_all if line.startswith("%d  " % condition))
+
+
+def shift_orders(row, first):
+    """SQL moving the Element and Count rows of a sample row from element
+    order `first` up by one."""
+    return ("UPDATE Element SET ElementOrder = ElementOrder + 1 WHERE ElementToRow = %d AND "
+            "ElementOrder >= %d; UPDATE Count SET ElementOrder = ElementOrder + 1 WHERE "
+            "CountToRow = %d AND ElementOrder >= %d" % (row, first, row, first))
+
+
+def move_row(old, new):
+    return ("UPDATE Sample SET RowOrder = %d WHERE RowOrder = %d; "
+            "UPDATE Element SET ElementToRow = %d WHERE ElementToRow = %d; "
+            "UPDATE Line SET LineToRow = %d WHERE LineToRow = %d; "
+            "UPDATE Count SET CountToRow = %d WHERE CountToRow = %d"
+            % (new, old, new, old, new, old, new, old))
+
+
+def flip_first_count_key(path):
+    """Changes the key of the first entry of the index that finds a sample's
+    counts from sample row 1 to 0, as one flipped bit of a failing disk
+    does: the entry's record header stores the key 1 as serial type 9 (the
+    constant 1), and 8 is the constant 0."""
+    out = subprocess.run(["sqlite3", path, "SELECT rootpage FROM sqlite_master WHERE name = "
+                          "'Count_Count Rows'; PRAGMA page_size"],
+                         capture_output=True, text=True, check=True).stdout.split()
+    page_no, size = int(out[0]), int(out[1])
+    with open(path, "r+b") as f:
+        while True:
+            f.seek((page_no - 1) * size)
+            page = bytearray(f.read(size))
+            if page[0] == 2:  # an interior page: go down its leftmost child
+                cell = page[12] << 8 | page[13]
+                page_no = int.from_bytes(page[cell:cell + 4], "big")
+                continue
+            assert page[0] == 10, "no index leaf"
+            cell = page[8] << 8 | page[9]
+            assert page[cell + 2] == 9, "the first key is not sample row 1"
+            page[cell + 2] ^= 1
+            f.seek((page_no - 1) * size)
+            f.write(page)
+            return
+
+
+# Each case: its name, then a function of the context returning the outcome
+# ("refused", "read whole" or "silent") and what does not hold ("" when the
+# case holds).
+def element_order_gap(ctx):
+    # Diopside (row 18): Si, O, Ca, Mg at 1 to 4 become 1, 3, 4, 5.
+    mdb = ctx.damaged("element-gap", shift_orders(18, 2))
+    rc, out, err = ctx.plot_all(mdb, "element-gap")
+    want = ("Sample  308 Diopside has 4 element channels whose element orders are not 1 to 4 "
+            "(none at element order 2, Mg ka at element order 5) in " + mdb)
+    rc_list, listed, _ = run([ctx.plot, mdb, "--list"])
+    rc1, out1, _ = run([ctx.plot, mdb, "--condition", "1", "--out", ctx.path("element-gap-1")])
+    if rc1 == 0:
+        return "silent", "Mg ka plots as " + out1.strip()
+    problems = []
+    if want not in err:
+        problems.append("no refusal naming the sample and the order: " + err.strip()[:300])
+    if listed != ctx.demo_list:
+        problems.append("the list differs from the demo's: " + listed.replace("\n", " / "))
+    return "refused", "; ".join(problems)
+
+
+def two_channels_at_one_order(ctx):
+    mdb = ctx.damaged("element-twice", "UPDATE Element SET ElementOrder = 3 WHERE ElementToRow "
+                      "= 18 AND ElementOrder = 4; DELETE FROM Count WHERE CountToRow = 18 AND "
+                      "ElementOrder = 4")
+    rc, _, err = ctx.plot_all(mdb, "element-twice")
+    want = "Sample  308 Diopside has two element channels at element order 3 in " + mdb
+    if rc == 0 and not err:
+        return "silent", "exit 0 without a word"
+    return "refused", "" if want in err else "no refusal naming the order: " + err.strip()[:300]
+
+
+def sample_row_deleted(ctx):
+    # Diopside (row 18) deleted: the feldspar KAlSi3O8 of row 75 must still
+    # be read, and potassium (which Diopside lacks) plots as in the demo.
+    mdb = ctx.damaged("row-deleted", "DELETE FROM Sample WHERE RowOrder = 18")
+    rc, out, err = run([ctx.plot, mdb, "--condition", "11", "--out", ctx.path("row-deleted")])
+    line = out.strip()
+    if rc != 0:
+        return "refused", "" if "18" in err else "the refusal names no row: " + err.strip()
+    if line != demo_line(ctx, 11):
+        return "silent", "K ka plots as " + line + ", the demo as " + demo_line(ctx, 11)
+    return "read whole", ""
+
+
+def sample_row_moved(ctx):
+    # Diopside's rows moved from row 18 to row 500: every plot is the
+    # demo's, Diopside's points last.
+    mdb = ctx.damaged("row-moved", move_row(18, 500))
+    rc, out, err = ctx.plot_all(mdb, "row-moved")
+    if rc != 0:
+        return "refused", "" if "500" in err else "the refusal names no row: " + err.strip()
+    points = [re.sub(r"  Coefficient.*", "", line) for line in out.splitlines()]
+    demo = [re.sub(r"  Coefficient.*", "", line) for line in ctx.demo_all]
+    if points != demo:
+        differ = [a + " (demo: " + b + ")" for a, b in zip(points, demo) if a != b]
+        return "silent", "points differ: " + "; ".join(differ)
+    return "read whole", ""
+
+
+def row_order_outside(order):
+    def case(ctx):
+        mdb = ctx.damaged("row-%d" % order, "UPDATE Sample SET RowOrder = %d WHERE RowOrder = 18"
+                          % order)
+        rc, _, err = run([ctx.plot, mdb, "--list"])
+        want = ("DataGetMDBIndex: Sample row %d of %s is outside the sample rows 1 to 2000: "
+                "standard 308 Diopside set 1" % (order, mdb))
+        if rc == 0 and not err:
+            return "silent", "exit 0 without a word"
+        return "refused", "" if want in err else "the refusal says " + err.strip()
+    return case
+
+
+def count_line_order_99(ctx):
+    mdb = ctx.damaged("count-99", "UPDATE Count SET LineOrder = 99 WHERE rowid = (SELECT "
+                      "min(rowid) FROM Count WHERE CountToRow = 18)")
+    rc, _, err = ctx.plot_all(mdb, "count-99")
+    want = ("Sample  308 Diopside has an invalid sample row in %s (LineOrder 99 of a row of "
+            "table Count, outside 1 to 50)" % mdb)
+    if rc == 0 and not err:
+        return "silent", "exit 0 without a word"
+    return "refused", "" if want in err else "the refusal says " + err.strip()[:300]
+
+
+def left_out_standard(name, damage, reason):
+    """A standard the list cannot read (the first Mg standard, row 1): the
+    list keeps the demo's numbers, the reason is printed once with --all,
+    condition 1 (Mg ka) is refused and condition 2 still writes Al ka."""
+    def case(ctx):
+        mdb = ctx.damaged(name)
+        damage(mdb)
+        rc, listed, err = run([ctx.plot, mdb, "--list"])
+        problems = []
+        if listed != ctx.demo_list:
+            problems.append("the list differs from the demo's: " + listed.replace("\n", " / "))
+        if not re.search(r"St   12 Set   1 Mg: DataGetMDBSample: " + reason, err):
+            problems.append("the list does not name the standard with the reason: " +
+                            err.strip()[:300])
+        rc_all, out, err_all = ctx.plot_all(mdb, name)
+        if len(re.findall(reason, err_all)) != 1:
+            problems.append("--all prints the reason %d times" % len(re.findall(reason, err_all)))
+        rc1, out1, _ = run([ctx.plot, mdb, "--condition", "1", "--out", ctx.path(name + "-1")])
+        if rc1 == 0 or not out1.startswith("1  Mg ka"):
+            problems.append("condition 1 is " + out1.strip() + ", status %d" % rc1)
+        rc2, out2, _ = run([ctx.plot, mdb, "--condition", "2", "--out", ctx.path(name + "-2")])
+        if not out2.startswith("2  Al ka") or not os.path.exists(ctx.path(name + "-2/002.DAT")):
+            problems.append("condition 2 is " + out2.strip())
+        return "refused" if re.search(reason, err) else "silent", "; ".join(problems)
+    return case
+
+
+def one_count_row_deleted(mdb):
+    subprocess.run(["sqlite3", mdb, "DELETE FROM Count WHERE rowid = (SELECT min(rowid) FROM "
+                    "Count WHERE CountToRow = 1)"], check=True)
+
+
+def description(name, data):
+    path = os.path.join(CTX.work, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+SMALL = ('# One standard of silicon measured in one line: the smallest run.\n'
+         'run 100 20\n'
+         'sample standard 14 1 "Si metal"\n'
+         'conditions 40 15 20 1\n'
+         'channel Si ka 1 TAP 27667 28167 27167 off 14 3\n'
+         'line 1 good 2026-12-15 09:00:00 20 150000 10 900 5 850 5\n')
+
+
+def lower_case_symbol(ctx):
+    text = SMALL + ('sample standard 14 2 "Si metal"\n'
+                    'conditions 40 15 20 1\n'
+                    'channel si ka 1 TAP 27667 28167 27167 off 14 3\n'
+                    'specified o 0\n'
+                    'line 2 good 2026-12-15 09:10:00 20 150000 10 900 5 850 5\n')
+    mdb = ctx.path("lower.MDB")
+    rc, _, err = run([ctx.make_run, description("lower.run", text.encode()), mdb])
+    if rc != 0:
+        return "refused", "make-run refused it: " + err.strip()
+    symbols = subprocess.run(["sqlite3", mdb, "SELECT DISTINCT Symbol FROM Element ORDER BY 1"],
+                             capture_output=True, text=True, check=True).stdout.split()
+    rc, listed, _ = run([ctx.plot, mdb, "--list"])
+    if symbols != ["O", "Si"] or listed != "1  Si ka 1 TAP 15\n":
+        return "silent", "stored " + " ".join(symbols) + ", listed " + listed.replace("\n", " / ")
+    return "read whole", ""
+
+
+def text_refused(name, data, want):
+    def case(ctx):
+        rc, _, err = run([ctx.make_run, description(name, data), ctx.path(name + ".MDB")])
+        if rc == 0:
+            return "silent", "built"
+        return "refused", "" if want in err else "the refusal says " + err.strip()
+    return case
+
+
+CASES = [
+    ("element orders 1, 3, 4, 5", element_order_gap, "refused"),
+    ("two element channels at one order", two_channels_at_one_order, "refused"),
+    ("sample row 18 deleted", sample_row_deleted, "read whole"),
+    ("sample row 18 moved to 500", sample_row_moved, "read whole"),
+    ("sample row order 0", row_order_outside(0), "refused"),
+    ("sample row order -5", row_order_outside(-5), "refused"),
+    ("count at line order 99", count_line_order_99, "refused"),
+    ("a count row of the first Mg standard deleted",
+     left_out_standard("count-deleted", one_count_row_deleted,
+                       r"Sample  12 Mg, line  1, channel  1 \(Mg ka\) has no row of table Count"),
+     "refused"),
+    ("a byte of the counts' index flipped",
+     left_out_standard("index-flipped", flip_first_count_key, r"Database [^ ]+ is damaged: "),
+     "refused"),
+    ("channel si ka in a description", lower_case_symbol, "read whole"),
+    ("a description with CR line ends",
+     text_refused("cr.run", SMALL.replace("\n", "\r").encode(),
+                  "Line 1: the description's lines end in a carriage return alone (CR); lines "
+                  "end in LF or CR LF"), "refused"),
+    ("a UTF-16 description",
+     text_refused("utf16.run", SMALL.encode("utf-16"),
+                  "Line 1: the description is UTF-16 text; descriptions are UTF-8 text"),
+     "refused"),
+]
+
+CTX = None
+
+
+def main():
+    global CTX
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--plot", required=True)
+    parser.add_argument("--make-run", required=True)
+    parser.add_argument("--run", required=True, help="the demo run")
+    parser.add_argument("--work", required=True)
+    opts = parser.parse_args()
+    CTX = Context(opts)
+    tally = {}
+    failed = 0
+    for name, case, expected in CASES:
+        outcome, problem = case(CTX)
+        holds = outcome == expected and not problem
+        failed += not holds
+        tally[outcome] = tally.get(outcome, 0) + 1
+        print("%-46s %-10s %s" % (name, outcome, "holds" if holds else "FAILS: " + problem))
+    print("%d cases: %s; %d fail" % (len(CASES), ", ".join(
+        "%d %s" % (n, k) for k, n in sorted(tally.items())), failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
