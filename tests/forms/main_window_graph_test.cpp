@@ -601,7 +601,7 @@ TEST_F(MainWindowGraph, ALinearAlphaFactorMethodChosenAfterAPlotIsTheStoredRunsP
     dialog->Command1()->click();
   });
   Trigger("menuAnalyticalZAFSelections");
-  ASSERT_EQ(QueryNumber(run, "SELECT CorrectionFlag FROM Run"), 2.0);
+  ASSERT_EQ(test::QueryNumber(run, "SELECT CorrectionFlag FROM Run"), 2.0);
   PlotCondition("Si ka 1 TAP 15");
   Screenshot("plot-si-ka-linear-alpha-factors.png");
   const std::string shown = form->LabelFit()->text().toStdString();
