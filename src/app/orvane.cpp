@@ -126,9 +126,24 @@ void AddPoints(OrvaneState& state, const OrvaneKeptRow& row, int16_t c,
     if (goodLine(j)) add(m.CorData(j, c), row.LineStdCounts(j, c));
 }
 
+// The analysis record as a newly started comparison holds it. Its
+// standards' columns (percents, correction factors, betas) are what the
+// analyses of the kept rows wrote under the options they were made under,
+// and a method reads only those it writes itself: the alpha factors write
+// no correction factor, so the ZAF ones of an earlier plot would stand.
+// A rebuild of the arrays that is still pending stays pending.
+void ForgetAnalysedStandards(AnalysisRecord& analysis) {
+  const Flag pending = analysis.ReloadPendingFlag;
+  analysis = AnalysisRecord{};
+  InitStandards(analysis);
+  analysis.ReloadPendingFlag = pending;
+}
+
 // Empties the kept rows unless they were made under the run, options,
-// standard database and settings in force now.
-void KeepOrForget(OrvaneKeptAnalysis& kept) {
+// standard database and settings in force now; the analyses go with the
+// standards' columns of the analysis record they were made with.
+void KeepOrForget(OrvaneState& state) {
+  OrvaneKeptAnalysis& kept = state.Kept;
   const SampleListState& list = SampleList();
   // Judged once this command's read of both files has begun: no commit of
   // another program can then come between the stamps and the rows read.
@@ -143,6 +158,7 @@ void KeepOrForget(OrvaneKeptAnalysis& kept) {
       kept.LastLineNumber == list.LastLineNumber && kept.Options == RunState()) {
     if (!IsSet(Startup().ForceReloadFlag)) return;
     // A fresh analysis of the rows as read.
+    ForgetAnalysedStandards(state.CurrentAnalysis);
     for (auto& [i, row] : kept.Rows) {
       const std::shared_ptr<const SampleRecord> loaded = std::move(row.Loaded);
       row = OrvaneKeptRow{};
@@ -151,6 +167,7 @@ void KeepOrForget(OrvaneKeptAnalysis& kept) {
     kept.Analyses = 0;
     return;
   }
+  ForgetAnalysedStandards(state.CurrentAnalysis);
   kept = OrvaneKeptAnalysis{};
   kept.ProbeDataFile = Services().ProbeDataFile;
   kept.StandardDataFile = StandardDb().StandardDataFile;
@@ -248,7 +265,7 @@ void OrvaneLoad(OrvaneState& state) {
     if (Services().ProbeDataFile.empty()) Warn("OrvaneLoad", "No probe database loaded yet");
     // The rows read for the list are kept for "Plot Data".
     UpdateBeginCommand();
-    KeepOrForget(state.Kept);
+    KeepOrForget(state);
     {
       const ProgressScope progress(ProgressWindow::StatusAnal, "");
       UI().Yield();
@@ -348,7 +365,7 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
       UI().Yield();
       int16_t lastLabelled = 0;
       const SampleListState& list = SampleList();
-      KeepOrForget(state.Kept);
+      KeepOrForget(state);
       for (const auto& [i, row] : state.Kept.Rows) UpdateShareSampleRow(i, row.Loaded);
       for (int16_t i = 1; i <= list.NumberOfSamples; ++i) {
         if (list.SampleTypes[i] != 1 || IsSet(list.SampleNoGoodData[i])) continue;

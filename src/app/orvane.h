@@ -89,7 +89,11 @@ struct OrvaneKeptRow {
 // A change of selections or settings that asks for a rebuild
 // (ForceReloadFlag) drops the analyses and keeps the rows as read: the run
 // they were read from is unchanged. A new condition list reads the rows
-// afresh.
+// afresh. Whenever the analyses go, the standards' columns of the analysis
+// record they were made with (OrvaneState::CurrentAnalysis) go back to a
+// new record's: each method writes only its own columns and reads the
+// others as they stand, so the ZAF factors of an earlier plot would stay
+// in a plot under the alpha factors, which write none.
 // A file's state is judged by its mark (db::FileMark), taken once the
 // command's read of it has begun.
 struct OrvaneKeptAnalysis {

@@ -299,6 +299,7 @@ void KRatioLoadProgramFolder(const std::string& programPath) {
     f.AbsorbFileName = programPath + "ABSORB.DAT";
     f.EmpMACFileName = programPath + "EMPMAC.DAT";
     f.EmpAPFFileName = programPath + "EMPAPF.DAT";
+    f.EmpFACFileName = programPath + "EMPFAC.DAT";
     f.CrystalsFileName = programPath + "CRYSTALS.DAT";
     f.ElementsFileName = programPath + "ELEMENTS.DAT";
     InitFormatConstants();

@@ -783,6 +783,46 @@ TEST_F(MainWindowGraph, UnderALongFolderPathTheTitleKeepsTheFileName) {
 
 // Raw intensities run to thousands of counts per second: each coefficient
 // still reads on its own line.
+// A change of method after a plot reaches the next plot: under the linear
+// alpha factors chosen in "&ZAF Selections" after a plot under the run's
+// ZAF method, the fit read-out is the one the command-line driver gives for
+// a copy of the run as it is then stored.
+TEST_F(MainWindowGraph, ALinearAlphaFactorMethodChosenAfterAPlotIsTheStoredRunsPlot) {
+  Open();
+  Choose(true, true, false, false);
+  PlotCondition("Si ka 1 TAP 15");
+  const QString zaf = form->LabelFit()->text();
+  ASSERT_FALSE(zaf.isEmpty());
+  WhenModal<FormGETZAFALL>([](FormGETZAFALL* dialog) {
+    dialog->Option6()->Button(2)->click();
+    dialog->Command1()->click();
+  });
+  Trigger("menuAnalyticalZAFSelections");
+  ASSERT_EQ(test::QueryNumber(run, "SELECT CorrectionFlag FROM Run"), 2.0);
+  PlotCondition("Si ka 1 TAP 15");
+  Screenshot("plot-si-ka-linear-alpha-factors.png");
+  const std::string shown = form->LabelFit()->text().toStdString();
+
+  const std::string copy = folder.Path("STORED.MDB");
+  fs::copy_file(run, copy);
+  fs::create_directories(folder.Path("driver"));
+  QProcess driver;
+  driver.start(QString::fromStdString(std::string(ORVANE_PROGRAM_DIR) + "/orvane-plot"),
+               {QString::fromStdString(copy), "--condition",
+                QString::number(ConditionIndex("Si ka 1 TAP 15") + 1), "--out",
+                QString::fromStdString(folder.Path("driver"))});
+  ASSERT_TRUE(driver.waitForFinished(60000));
+  ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+  // "3  Si ka 1 TAP 15  points 72  Coefficient(1) = ...; ...; Deviation = ..."
+  std::string printed = driver.readAllStandardOutput().toStdString();
+  printed = printed.substr(printed.find("Coefficient"));
+  while (!printed.empty() && printed.back() == '\n') printed.pop_back();
+  std::string expected = "Fit Coefficients:\n" + printed;
+  for (std::size_t at; (at = expected.find("; ")) != std::string::npos;) expected.replace(at, 2, "\n");
+  EXPECT_EQ(shown, expected);
+  EXPECT_NE(QString::fromStdString(shown), zaf) << "the method moves the fit";
+}
+
 TEST_F(MainWindowGraph, TheFitReadOutKeepsALineForEachCoefficient) {
   Open();
   Check("CheckUseUncorrectedIntensities")->setChecked(true);
