@@ -374,7 +374,7 @@ class CommandPlot : public ProbeDbTest, public ::testing::WithParamInterface<Com
   void OtherStandards() {
     const std::string standards = folder.Path("OTHERSTD.MDB");
     fs::copy_file(program + kStandardDatabaseName, standards);
-    Stored(standards, "UPDATE Element SET Percent = Percent * 1.1 WHERE Symbol = \"Si\"");
+    Stored(standards, "UPDATE Element SET Percent = Percent * 0.9 WHERE Symbol = \"Si\"");
     ui.files.push_back(standards);
     OrvaneSelectStandardDatabase(state);
   }

@@ -74,11 +74,12 @@ TEST_F(DeadTimePlot, ALineBeyondTheLimitGivesNoPointAndNoShareOfTheAverage) {
   EXPECT_FLOAT_EQ(average.points[0].y, line) << "the mean of the two good lines, not of three";
 }
 
-// A dead time of 1 s: every Mg rate is beyond the limit, so the standard
+// Every line's Mg rates of 1e30 cps, beyond the limit of 3 us: the standard
 // has no Mg intensity at all; the lines are named and the comparison stops
 // at the standard's missing counts.
 TEST_F(DeadTimePlot, ADeadTimeThatLeavesNoLineStopsAtTheStandardsMissingCounts) {
-  Store("Element", {db::Eq("ElementOrder", 1)}, "DeadTime", 1.0);
+  for (const char* column : {"OnCount", "HiCount", "LoCount"})
+    Store("Count", {db::Eq("ElementOrder", 1)}, column, 1e30);
   try {
     Plot();
     ADD_FAILURE() << "plotted";
@@ -91,7 +92,7 @@ TEST_F(DeadTimePlot, ADeadTimeThatLeavesNoLineStopsAtTheStandardsMissingCounts) 
   ASSERT_FALSE(ui.boxes.empty());
   EXPECT_EQ(ui.boxes[0].text,
             "Sample  50 Forsterite, line  1, channel  1 (Mg ka): a count rate is at or beyond the "
-            "dead-time limit (1 / 1000000 us), the line is left out for this channel");
+            "dead-time limit (1 / 3 us), the line is left out for this channel");
 }
 
 // Beam readings of 3e38 nA scale every rate by 20 / 3e38: the points are

@@ -795,8 +795,9 @@ TEST_F(OrvaneDemo, AStandardThatCannotBeReadIsLeftOutOfTheListAndRefusedByItsEle
   OrvaneLoad(state);
   const std::string log = LogText();
   EXPECT_EQ(state.ComboElement, before.ComboElement);
+  // Line order 1 of the nickel row is line 22 of the run.
   const std::string why =
-      "DataGetMDBSample: Sample  28 Ni, line  1, channel  1 (Ni ka) has no row "
+      "DataGetMDBSample: Sample  28 Ni, line  22, channel  1 (Ni ka) has no row "
       "of table Count in " +
       Services().ProbeDataFile;
   ASSERT_EQ(state.LeftOut.size(), 1u);
@@ -944,7 +945,7 @@ const KeptChange kKeptChanges[] = {
      [](OrvaneKept&) {
        const std::string standards = StandardDb().StandardDataFile;
        Shell("touch -r '" + standards + "' '" + standards + ".time' && sqlite3 '" + standards +
-             "' 'UPDATE Element SET Percent = Percent * 1.1' && touch -r '" + standards +
+             "' 'UPDATE Element SET Percent = Percent * 0.9' && touch -r '" + standards +
              ".time' '" + standards + "'");
      }},
 };

@@ -151,9 +151,12 @@ TEST_F(SampleListLimits, AGapInTheRowNumbersIsLogged) {
   OpenRun(path);
   IOLogFlush();
   EXPECT_NE(ui.log.find("Warning: sample row  2 is missing in " + path), std::string::npos);
-  // Rows are read by number up to the count, so the good data of row 3
-  // is not seen.
-  EXPECT_EQ(SampleList().SampleNoGoodData[3], kTrue);
+  // Every stored row is read, past the gap: row 3 and its good line are
+  // seen, and the missing row 2 stands empty.
+  EXPECT_EQ(SampleList().NumberOfSamples, 3);
+  EXPECT_EQ(SampleList().SampleNames[3], "Third");
+  EXPECT_EQ(SampleList().SampleNoGoodData[3], kFalse);
+  EXPECT_EQ(SampleList().SampleTypes[2], 0);
 }
 
 class Fiducials : public ProbeDbTest {
