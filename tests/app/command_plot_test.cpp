@@ -489,7 +489,7 @@ std::vector<CommandCase> MethodCases() {
   std::vector<CommandCase> cases;
   for (const auto& [from, to] : changes)
     cases.push_back({std::string("ZAF Selections stored ") + names[from] + " to " + names[to],
-                     StoredMethod(from), [to](CommandPlot& t) { t.Method(to); }, {}});
+                     StoredMethod(from), [method = to](CommandPlot& t) { t.Method(method); }, {}});
   return cases;
 }
 
@@ -506,7 +506,7 @@ std::vector<CommandCase> ModelCases() {
   std::vector<CommandCase> cases;
   for (const auto& [name, array] : families)
     cases.push_back({std::string("ZAF Selections another ") + name, {},
-                     [array](CommandPlot& t) { t.OtherModel(array); }, {}});
+                     [member = array](CommandPlot& t) { t.OtherModel(member); }, {}});
   return cases;
 }
 
