@@ -64,18 +64,26 @@ void UpdateBeginCommand() {
   cache.Current = false;
 }
 
+namespace {
+
+// Empties the compositions and factors for the standard database and the
+// options in force now; the count of reads goes on.
+void ForgetCompositions(StdCompositionCache& cache) {
+  const int reads = cache.Reads;
+  cache = StdCompositionCache{};
+  cache.Reads = reads;
+  cache.StandardDataFile = StandardDb().StandardDataFile;
+  cache.Options = RunState();
+}
+
+}  // namespace
+
 void UpdateKeepCompositions(const db::FileMark& standards) {
   StdCompositionCache& cache = UpdateArrays().CompositionCache;
   const bool same = cache.StandardStamp && *cache.StandardStamp == standards &&
                     cache.StandardDataFile == StandardDb().StandardDataFile &&
                     cache.Options == RunState();
-  if (!same) {
-    const int reads = cache.Reads;
-    cache = StdCompositionCache{};
-    cache.Reads = reads;
-    cache.StandardDataFile = StandardDb().StandardDataFile;
-    cache.Options = RunState();
-  }
+  if (!same) ForgetCompositions(cache);
   cache.StandardStamp = standards;
   cache.Current = true;
 }
@@ -93,13 +101,8 @@ void UpdateForgetLoadedRows() {
 StdCompositionCache& UpdateValidCompositionCache() {
   StdCompositionCache& cache = UpdateArrays().CompositionCache;
   const std::string& file = StandardDb().StandardDataFile;
-  if (!cache.Current || cache.StandardDataFile != file || !(cache.Options == RunState())) {
-    const int reads = cache.Reads;
-    cache = StdCompositionCache{};
-    cache.Reads = reads;
-    cache.StandardDataFile = file;
-    cache.Options = RunState();
-  }
+  if (!cache.Current || cache.StandardDataFile != file || !(cache.Options == RunState()))
+    ForgetCompositions(cache);
   return cache;
 }
 

@@ -80,7 +80,7 @@ template <class Fn>
 std::optional<double> ForSetUp(Fn value) {
   try {
     return value();
-  } catch (...) {
+  } catch (const OrvaneError&) {
     return std::nullopt;
   }
 }

@@ -93,9 +93,10 @@ void StandardGetMDBIndex() {
 
 namespace {
 
-// "Standard  14 Si, element Si": the place of a value of a composition.
-std::string StandardElementText(const SampleRecord& sample, int c) {
-  return "Standard " + NumText(sample.Number) + " " + sample.Name + ", element " + sample.Symbol[c];
+// "Standard  14 Si, element Si" (or ", the sum of its percents"): the
+// place of a value of a composition, as the reader and the writer name it.
+std::string StandardPlaceText(int16_t number, const std::string& name, const std::string& what) {
+  return "Standard " + NumText(number) + " " + name + ", " + what;
 }
 
 }  // namespace
@@ -133,15 +134,18 @@ void StandardGetMDBStandard(int16_t number, SampleRecord& sample) {
         sample.Symbol[c] = row.Text("Symbol");
         sample.ElmPercent[c] = row.Single("Percent");
         CheckStoredValue("StandardGetMDBStandard", ValueRanges().Percent, sample.ElmPercent[c],
-                         [&] { return StandardElementText(sample, c); }, file);
+                         [&] {
+                           return StandardPlaceText(sample.Number, sample.Name,
+                                                    "element " + sample.Symbol[c]);
+                         },
+                         file);
         sum += sample.ElmPercent[c];
         sample.NumCat[c] = row.Integer("NumCat");
         sample.NumOxd[c] = row.Integer("NumOxd");
       }
       CheckStoredValue(
           "StandardGetMDBStandard", ValueRanges().PercentSum, sum,
-          [&] { return "Standard " + NumText(number) + " " + sample.Name + ", the sum of its percents"; },
-          file);
+          [&] { return StandardPlaceText(number, sample.Name, "the sum of its percents"); }, file);
     }
     database.Close();
 
@@ -241,8 +245,7 @@ void StandardAddCompositions(const std::string& path,
         CheckStoredValue(
             "StandardAddCompositions", ranges.Percent, e.percent,
             [&] {
-              return "Standard " + NumText(standard.number) + " " + standard.name + ", element " +
-                     e.symbol;
+              return StandardPlaceText(standard.number, standard.name, "element " + e.symbol);
             },
             path);
         sum += static_cast<float>(e.percent);
@@ -250,8 +253,7 @@ void StandardAddCompositions(const std::string& path,
       CheckStoredValue(
           "StandardAddCompositions", ranges.PercentSum, sum,
           [&] {
-            return "Standard " + NumText(standard.number) + " " + standard.name +
-                   ", the sum of its percents";
+            return StandardPlaceText(standard.number, standard.name, "the sum of its percents");
           },
           path);
       rs.AddNew();
