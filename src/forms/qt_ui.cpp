@@ -293,6 +293,7 @@ void QtUI::ProgressShow(ProgressWindow window, const std::string& text) {
   form->raise();
   form->activateWindow();
   (window == ProgressWindow::Status ? m_statusShown : m_statusAnalShown) = true;
+  m_yieldDue = true;
   BusyChanged();
 }
 
@@ -304,11 +305,23 @@ void QtUI::ProgressText(ProgressWindow window, const std::string& text) {
 void QtUI::ProgressHide(ProgressWindow window) {
   if (StatusWindow* form = Progress(window)) form->hide();
   (window == ProgressWindow::Status ? m_statusShown : m_statusAnalShown) = false;
+  m_yieldDue = true;
   BusyChanged();
   if (m_exitPending && !Busy()) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-void QtUI::Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// A loop yields at every step, thousands of times a second in a plot, and
+// each pass of the event loop polls the display and the timers: events are
+// let through when the last pass is kYieldInterval old, and at once after
+// a progress window was shown, hidden or given a wait's text. A Cancel, a
+// repaint or a held step's text waits no longer than the interval.
+void QtUI::Yield() {
+  const auto now = m_progressClock ? m_progressClock() : std::chrono::steady_clock::now();
+  if (!m_yieldDue && now - m_yieldedAt < kYieldInterval) return;
+  m_yieldDue = false;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  m_yieldedAt = m_progressClock ? m_progressClock() : std::chrono::steady_clock::now();
+}
 
 // Only while a progress window is up are the other windows disabled: then
 // the wait can let events run without starting another command. A wait
@@ -327,8 +340,10 @@ bool QtUI::StillWaiting(const std::string& text) {
   }
   const ProgressWindow window =
       m_statusAnalShown ? ProgressWindow::StatusAnal : ProgressWindow::Status;
-  if (StatusWindow* form = Progress(window); form && form->Label1()->text() != Q(text))
+  if (StatusWindow* form = Progress(window); form && form->Label1()->text() != Q(text)) {
     form->SetText(Q(text));
+    m_yieldDue = true;
+  }
   Yield();
   const Flag cancel =
       window == ProgressWindow::Status ? Status().StatusCancelFlag : Status().StatusAnalCancelFlag;

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -58,7 +59,11 @@ class QtUI final : public QObject, public UserInterface {
   void ProgressShow(ProgressWindow window, const std::string& text) override;
   void ProgressText(ProgressWindow window, const std::string& text) override;
   void ProgressHide(ProgressWindow window) override;
+  // Lets the events through when the last pass of the event loop is
+  // kYieldInterval old (on the progress clock), or a progress window has
+  // just been shown, hidden or given a wait's text.
   void Yield() override;
+  static constexpr std::chrono::milliseconds kYieldInterval{10};
   bool StillWaiting(const std::string& text) override;
   void WaitOver() override;
 
@@ -117,6 +122,10 @@ class QtUI final : public QObject, public UserInterface {
   QString m_textBeforeWait;
   std::vector<QPointer<QWidget>> m_guarded;
   StatusWindow::Clock m_progressClock;  // none: the windows' own
+  // Yield's pace (on the progress clock): the end of its last pass of the
+  // event loop, and whether the next must pass at once.
+  std::chrono::steady_clock::time_point m_yieldedAt;
+  bool m_yieldDue = true;
   std::unique_ptr<QPrinter> m_printer;
   PrintJournal m_prints;
   std::vector<QProcess*> m_openers;  // desktop openers not yet finished

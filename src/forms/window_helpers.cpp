@@ -68,8 +68,10 @@ void MiscSelectText(QWidget* control) {
   }
 }
 
+// Each call passes the event loop: a form asks it to see what it just did
+// take effect (a loop's yields are paced, MiscDoEvents is not).
 void MiscDoEvents(int16_t n) {
-  for (int16_t i = 0; i < n; ++i) UI().Yield();
+  for (int16_t i = 0; i < n; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 Flag& DelayCancelFlag() {

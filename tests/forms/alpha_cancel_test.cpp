@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPushButton>
+#include <chrono>
 #include <string>
 
 #include "common/sample_record.h"
@@ -58,6 +59,10 @@ TEST(AlphaFactorCancel, TheStatusWindowsCancelStopsTheCalculationBetweenBinaries
   engine.Run.DefaultTakeOff = 40;
   engine.Run.MACTypeFlag = 4;
   engine.Run.CorrectionFlag = 1;
+  // Each yield of the loop comes after the last has stood for its interval,
+  // so the click reaches the window at the very next one.
+  auto now = std::chrono::steady_clock::now();
+  ui.SetProgressClock([&now] { return now += QtUI::kYieldInterval; });
   ClickingSink sink(ui);
   engine.Sink = &sink;
 
@@ -81,6 +86,7 @@ TEST(AlphaFactorCancel, TheStatusWindowsCancelStopsTheCalculationBetweenBinaries
   AFactorLoadFactors(engine, s);
   EXPECT_EQ(sink.binaries, 4);
   EXPECT_EQ(Status().StatusCancelFlag, kFalse);
+  ui.SetProgressClock({});
   Status() = StatusState{};
 }
 

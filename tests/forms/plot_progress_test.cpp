@@ -35,6 +35,11 @@ class AtEveryYield {
 
 bool IsLineStep(const QString& text) { return text.startsWith("Calculating Line "); }
 
+// The line number of a step "Calculating Line  2001 (3 of 25)".
+int LineOfStep(const QString& text) {
+  return text.mid(QStringLiteral("Calculating Line ").size()).section('(', 0, 0).trimmed().toInt();
+}
+
 using PlotProgress = MainWindow;
 
 // The window is drawn through the analysis of each line, but not at every
@@ -73,6 +78,10 @@ TEST_F(PlotProgress, TheStepsAreDrawnSeveralTimesASecondButNotEach) {
 // plotted and nothing said.
 TEST_F(PlotProgress, CancelDuringTheLinesEndsThePlotAtOnce) {
   Open();
+  // Each yield comes after the last has stood for its interval: every one
+  // lets the events through, however fast the machine is.
+  auto now = std::chrono::steady_clock::now();
+  ui.SetProgressClock([&now] { return now += QtUI::kYieldInterval; });
   QElapsedTimer sinceCancel;
   int lineSteps = 0;
   const AtEveryYield yield(ui, [&](StatusWindow* window) {
@@ -82,6 +91,7 @@ TEST_F(PlotProgress, CancelDuringTheLinesEndsThePlotAtOnce) {
     sinceCancel.start();
   });
   PlotCondition("O ka 1 LDE1 15");
+  ui.SetProgressClock({});
   ASSERT_TRUE(sinceCancel.isValid()) << "the plot ended before Cancel";
   EXPECT_LT(sinceCancel.elapsed(), 1000);
   EXPECT_EQ(form->Graph1()->Widget()->plottableCount(), 0);
@@ -113,12 +123,16 @@ TEST_F(PlotProgress, CancelEndsAPlotOfTheLargeRunWithinAFifthOfASecond) {
   ASSERT_GE(oxygen, 0);
   form->ComboElement()->setCurrentIndex(oxygen);
 
+  // On the program's own clock, the loop lets events through every few
+  // milliseconds: Cancel is pressed once the step shown has passed line
+  // 2,000.
   QElapsedTimer sinceCancel;
   double cpuAtCancel = 0;
   int lineSteps = 0;
   const AtEveryYield yield(ui, [&](StatusWindow* window) {
     if (sinceCancel.isValid() || !IsLineStep(window->Label1()->text())) return;
-    if (++lineSteps < 2000) return;
+    ++lineSteps;
+    if (LineOfStep(window->Label1()->text()) < 2000) return;
     cpuAtCancel = ProcessCpuSeconds();
     sinceCancel.start();
     QTest::mouseClick(window->Command1(), Qt::LeftButton);

@@ -196,6 +196,53 @@ TEST_F(StatusWindows, StepTextsAreDrawnAtMostOnceAnInterval) {
   ui.SetProgressClock({});
 }
 
+// An object that counts the events posted to it as they are delivered.
+class Deliveries : public QObject {
+ public:
+  void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+  int delivered = 0;
+
+ protected:
+  void customEvent(QEvent*) override { ++delivered; }
+};
+
+// A loop yields at every step; the events go through at the first yield
+// after its window is shown, hidden or given a wait's text, and otherwise
+// once the last pass of the event loop has stood for the interval, never
+// at every step.
+TEST_F(StatusWindows, YieldLetsTheEventsThroughOnceAnInterval) {
+  using namespace std::chrono_literals;
+  auto now = std::chrono::steady_clock::time_point{} + 1h;
+  ui.SetProgressClock([&now] { return now; });
+  Deliveries events;
+  const auto yieldAfter = [&](std::chrono::milliseconds after) {
+    events.Post();
+    now += after;
+    const int before = events.delivered;
+    ui.Yield();
+    return events.delivered > before;
+  };
+  const auto interval = QtUI::kYieldInterval;
+  for (ProgressWindow w : kWindows) {
+    events.delivered = 0;
+    ui.ProgressShow(w, "Loading");
+    EXPECT_TRUE(yieldAfter(0ms)) << "the first yield of a loop";
+    EXPECT_FALSE(yieldAfter(1ms));
+    EXPECT_FALSE(yieldAfter(interval - 2ms));
+    EXPECT_TRUE(yieldAfter(1ms)) << "the interval is over: the waiting events too";
+    EXPECT_EQ(events.delivered, 4);
+    EXPECT_FALSE(yieldAfter(1ms));
+    // A wait's new text is shown at once, and the same text again waits.
+    EXPECT_TRUE(ui.StillWaiting("Waiting for the run"));
+    EXPECT_TRUE(ui.StillWaiting("Waiting for the run"));
+    EXPECT_EQ(events.delivered, 5);
+    ui.WaitOver();
+    ui.ProgressHide(w);
+    EXPECT_TRUE(yieldAfter(0ms)) << "the first yield after the loop";
+  }
+  ui.SetProgressClock({});
+}
+
 TEST_F(StatusWindows, StayOnTopFollowsTheSetting) {
   for (Flag onTop : {kTrue, kFalse}) {
     Services().StatusAlwaysOnTop = onTop;
@@ -219,6 +266,10 @@ TEST_F(StatusWindows, YieldDeliversCancelButNotAMainWindowCommand) {
   main.show();
   ui.GuardWhileBusy(&main);
 
+  // Each yield of this loop comes after the last has stood for the
+  // interval, so each lets the events through.
+  auto now = std::chrono::steady_clock::now();
+  ui.SetProgressClock([&now] { return now += QtUI::kYieldInterval; });
   ui.ProgressShow(ProgressWindow::StatusAnal, "Loading");
   ui.Yield();  // the loop's first yield: the window is up and active
   EXPECT_FALSE(main.isEnabled());
@@ -234,6 +285,7 @@ TEST_F(StatusWindows, YieldDeliversCancelButNotAMainWindowCommand) {
   EXPECT_EQ(commands, 0);
 
   ui.ProgressHide(ProgressWindow::StatusAnal);
+  ui.SetProgressClock({});
   EXPECT_TRUE(main.isEnabled());
   QTest::mouseClick(plot, Qt::LeftButton);
   QTest::keySequence(&main, QKeySequence("Ctrl+O"));
