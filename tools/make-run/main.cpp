@@ -19,6 +19,7 @@
 
 #include "common/error.h"
 #include "run-description/run_description.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ const char* const kUsage =
     "as it was unless --replace is given, and a new run is never placed beside\n"
     "the -journal or -wal an earlier run of its name left; a run that another\n"
     "program is writing is replaced only when its write has ended, waited for\n"
-    "up to 10 s (then the build fails and the run stays).\n"
+    "up to 10 s (then the build fails and the run stays). A failure exits\n"
+    "with 1, standard output that cannot be written (a full disk) included,\n"
+    "which is named on standard error.\n"
     "\n"
     "--replace           replace an existing output file\n"
     "--program <folder>  the program folder (default: this program's folder),\n"
@@ -146,7 +149,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return orvane::StandardOutputStatus("orvane-make-run", 0, 1);
     }
     if (arg == "--replace") {
       replace = true;
@@ -166,10 +169,11 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  int status = 1;
   try {
-    return Build(description, out, program, replace);
+    status = Build(description, out, program, replace);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvane-make-run: %s\n", e.what());
   }
-  return 1;
+  return orvane::StandardOutputStatus("orvane-make-run", status, 1);
 }
