@@ -6,8 +6,9 @@
 // standard database. A description the program would refuse or mis-read is
 // reported with its line number and no file is written; a fault in the
 // program folder is reported with the file that holds it. An existing
-// output file is replaced only with --replace, and only once a write that
-// another program has open on it has ended.
+// output file is replaced only with --replace, only when it is a regular
+// file (not a link, a folder, a FIFO or a device), and only once a write
+// that another program has open on it has ended.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -78,7 +79,10 @@ const char* const kUsage =
     "with 1, standard output that cannot be written (a full disk) included,\n"
     "which is named on standard error.\n"
     "\n"
-    "--replace           replace an existing output file\n"
+    "--replace           replace an existing output file, only a regular file:\n"
+    "                    anything else of the name (a folder, a symbolic link,\n"
+    "                    a FIFO, a device) is refused by what it is before the\n"
+    "                    build and left as it was\n"
     "--program <folder>  the program folder (default: this program's folder),\n"
     "                    whose ZELVORA.INI, ELEMENTS.DAT, CRYSTALS.DAT,\n"
     "                    MOTORS.DAT, SCALERS.DAT, x-ray data and STANDARD.MDB\n"
