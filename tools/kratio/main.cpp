@@ -15,7 +15,8 @@
 // bad line is reported on standard error with its number and the rest go
 // on; the exit status is 1 when any line failed, 2 when the arguments, the
 // data files or FILE cannot be used (reading stops at a line longer than
-// 65536 characters: endless input). --log copies the engine's log to
+// 65536 characters: endless input, or at the first failed write of
+// standard output, which is named). --log copies the engine's log to
 // standard error, --debug adds the engine's debug listings to it.
 #include <cerrno>
 #include <cstddef>
@@ -40,6 +41,7 @@
 #include "physics/zaf_kratio.h"
 #include "probedb/run_engine.h"
 #include "probedb/run_options.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -80,7 +82,8 @@ int Help() {
                "line starting with \"emitter\" gets \",kratio\". A bad line is reported on\n"
                "standard error with its number (its values cut to 40 characters) and the\n"
                "others go on (exit status 1); reading stops at a line longer than 65536\n"
-               "characters (exit status 2).\n"
+               "characters, and at standard output that cannot be written (a full disk),\n"
+               "named on standard error (exit status 2).\n"
                "\n"
                "--preset N    the correction preset (default 1):\n";
   ListCodes(ZAFPresetNames, 1);
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
       folder = argv[++a];
       if (folder.empty() || folder.back() != '/') folder += '/';
     } else if (arg == "--help") {
-      return Help();
+      return StandardOutputStatus("orvane-kratio", Help(), 2);
     } else if (arg == "--empirical") {
       empirical = true;
     } else if (arg == "--log") {
@@ -179,16 +182,18 @@ int main(int argc, char** argv) {
   KRatioCalculator kratio(*engine);
   int failures = 0;
   std::string line;
-  for (long number = 1;; ++number) {
+  // Reading stops once a line's result could not be written: endless input
+  // into a full disk would otherwise never end.
+  for (long number = 1; StandardOutputGood(); ++number) {
     const LineRead read = ReadBoundedLine(in, line, kMaxLineChars);
     if (read == LineRead::End) break;
     if (read == LineRead::TooLong) {
       // Endless input (a device, a stream without line ends) ends here.
-      std::cout.flush();
+      FlushStandardOutput();
       std::cerr << "orvane-kratio: cannot read " << (input.empty() ? "standard input" : input)
                 << ": line " << number << " is longer than " << kMaxLineChars << " characters\n";
       SetUI(nullptr);
-      return 2;
+      return StandardOutputStatus("orvane-kratio", 2, 2);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string trimmed = Trim(line);
@@ -208,18 +213,19 @@ int main(int argc, char** argv) {
       std::cout << line << "," << NumTextPlain(k) << "\n";
     } catch (const OrvaneError& e) {
       ++failures;
-      std::cout.flush();  // the error stands after the lines before it
+      FlushStandardOutput();  // the error stands after the lines before it
       std::cerr << "line " << number << ": " << e.Procedure() << ": " << e.Text() << "\n";
     }
     IOLogFlush();
   }
+  const int readError = errno;  // a failed read's, before the flushes
   IOLogFlush();
-  std::cout.flush();
+  FlushStandardOutput();
   SetUI(nullptr);
   if (in.bad()) {
     std::cerr << "orvane-kratio: cannot read " << (input.empty() ? "standard input" : input) << ": "
-              << std::strerror(errno) << "\n";
-    return 2;
+              << std::strerror(readError) << "\n";
+    return StandardOutputStatus("orvane-kratio", 2, 2);
   }
-  return failures > 0 ? 1 : 0;
+  return StandardOutputStatus("orvane-kratio", failures > 0 ? 1 : 0, 2);
 }

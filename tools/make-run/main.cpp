@@ -6,8 +6,9 @@
 // standard database. A description the program would refuse or mis-read is
 // reported with its line number and no file is written; a fault in the
 // program folder is reported with the file that holds it. An existing
-// output file is replaced only with --replace, and only once a write that
-// another program has open on it has ended.
+// output file is replaced only with --replace, only when it is a regular
+// file (not a link, a folder, a FIFO or a device), and only once a write
+// that another program has open on it has ended.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include "common/error.h"
 #include "run-description/run_description.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -73,9 +75,14 @@ const char* const kUsage =
     "as it was unless --replace is given, and a new run is never placed beside\n"
     "the -journal or -wal an earlier run of its name left; a run that another\n"
     "program is writing is replaced only when its write has ended, waited for\n"
-    "up to 10 s (then the build fails and the run stays).\n"
+    "up to 10 s (then the build fails and the run stays). A failure exits\n"
+    "with 1, standard output that cannot be written (a full disk) included,\n"
+    "which is named on standard error.\n"
     "\n"
-    "--replace           replace an existing output file\n"
+    "--replace           replace an existing output file, only a regular file:\n"
+    "                    anything else of the name (a folder, a symbolic link,\n"
+    "                    a FIFO, a device) is refused by what it is before the\n"
+    "                    build and left as it was\n"
     "--program <folder>  the program folder (default: this program's folder),\n"
     "                    whose ZELVORA.INI, ELEMENTS.DAT, CRYSTALS.DAT,\n"
     "                    MOTORS.DAT, SCALERS.DAT, x-ray data and STANDARD.MDB\n"
@@ -146,7 +153,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return orvane::StandardOutputStatus("orvane-make-run", 0, 1);
     }
     if (arg == "--replace") {
       replace = true;
@@ -166,10 +173,11 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  int status = 1;
   try {
-    return Build(description, out, program, replace);
+    status = Build(description, out, program, replace);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvane-make-run: %s\n", e.what());
   }
-  return 1;
+  return orvane::StandardOutputStatus("orvane-make-run", status, 1);
 }

@@ -13,10 +13,10 @@
 // show it (title: text) and the exit status is 1; with --all a condition
 // that fails (its analysis or its file) does not stop the others, and a
 // refusal already printed (a standard the list could not read) is not
-// printed again. Bad
-// arguments give 2. Temporary graph data files that a killed run left in DIR
-// (hidden scratch names, common/replacing_file.h) are removed by the next,
-// and nothing else in DIR.
+// printed again. Standard output that cannot be written (a full disk) is
+// named on standard error and gives 1 too. Bad arguments give 2. Temporary
+// graph data files that a killed run left in DIR (hidden scratch names,
+// common/replacing_file.h) are removed by the next, and nothing else in DIR.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -49,6 +49,7 @@
 #include "probedb/run_options.h"
 #include "probedb/standard_db.h"
 #include "run-description/run_description.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -100,8 +101,9 @@ int Help() {
                "analysis or graph data file fails ends its line there, and the others are\n"
                "still plotted. A standard that cannot be read is named with the reason when\n"
                "the list is made, and its refusal is not printed again by each plot that\n"
-               "needs it. Bad arguments (an option given twice or without its value\n"
-               "included) give 2.\n";
+               "needs it. Standard output that cannot be written (a full disk) is named on\n"
+               "standard error, exit status 1. Bad arguments (an option given twice or\n"
+               "without its value included) give 2.\n";
   return 0;
 }
 
@@ -148,7 +150,7 @@ int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
     const bool hasValue = a + 1 < argc;
-    if (arg == "--help") return Help();
+    if (arg == "--help") return StandardOutputStatus("orvane-plot", Help(), 1);
     const bool option = arg.starts_with("--");
     if (option && !given.insert(arg).second) return Usage(arg + " is given twice");
     if (arg == "--list") {
@@ -238,7 +240,7 @@ int main(int argc, char** argv) {
           file.Commit();
         } catch (const OrvaneError& e) {
           std::cout << "\n";
-          std::cout.flush();
+          FlushStandardOutput();
           const std::string said = e.Procedure() + ": " + e.Text();
           if (e.Kind() != MsgKind::Silent && printed.insert(said).second) std::cerr << said << "\n";
           status = 1;
@@ -248,7 +250,7 @@ int main(int argc, char** argv) {
       }
     }
   } catch (const OrvaneError& e) {
-    std::cout.flush();
+    FlushStandardOutput();
     std::cerr << e.Procedure() << ": " << e.Text() << "\n";
     status = 1;
   } catch (const std::filesystem::filesystem_error& e) {
@@ -257,5 +259,5 @@ int main(int argc, char** argv) {
   }
   IOLogFlush();
   SetUI(nullptr);
-  return status;
+  return StandardOutputStatus("orvane-plot", status, 1);
 }

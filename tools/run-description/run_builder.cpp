@@ -239,6 +239,7 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
   Trap(kTitle, [&] {
     std::error_code ec;
     if (!replace && std::filesystem::exists(path, ec)) Warn(kTitle, path + " already exists");
+    if (replace) RefuseToReplaceAllButAFile(path, kTitle);
     // A new run is never placed beside a journal that an earlier run of the
     // name left (a run there to replace rolls its own back when it is held).
     if (!std::filesystem::exists(path, ec)) db::RefuseBesideJournal(path);
