@@ -108,7 +108,7 @@ def main():
             made = watch.made()
             faults = []
             if made:
-                faults.append("made %d files before it refused (%s ...)" % (len(made), made[0]))
+                faults.append("made files before it refused: " + " ".join(sorted(set(made))))
             if done.returncode != 1:
                 opened = subprocess.run([args.plot, run, "--list"], capture_output=True, text=True)
                 faults.append("exit %d (%s), then the run %s" % (
