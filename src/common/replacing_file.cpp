@@ -113,6 +113,22 @@ bool MoveAside(const std::filesystem::path& folder, const std::string& from,
   return false;
 }
 
+}  // namespace
+
+namespace detail {
+
+// Called, when set, with the paths of a group once all of them are leased
+// and before they are moved aside and their leases checked: the moment at
+// which another program may open one of them. Only tests set it.
+std::function<void(const std::vector<std::string>& paths)>& SweepLeasedHook() {
+  static std::function<void(const std::vector<std::string>&)> hook;
+  return hook;
+}
+
+}  // namespace detail
+
+namespace {
+
 // Removes the files of group (names in folder, a database's companions
 // before the database) together or not at all: only when none of them is
 // open in any process. Each is leased, then moved aside while its lease
@@ -141,6 +157,11 @@ int RemoveUnopened(const std::filesystem::path& folder, const std::vector<std::s
       release();
       return 0;
     }
+  }
+  if (const auto& hook = detail::SweepLeasedHook()) {
+    std::vector<std::string> paths;
+    for (const Held& h : held) paths.push_back(h.path);
+    hook(paths);
   }
   bool opened = false;
   for (Held& h : held) {

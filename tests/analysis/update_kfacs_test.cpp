@@ -11,6 +11,7 @@
 #include "common/sample_search.h"
 #include "expect_error.h"
 #include "line_fixture.h"
+#include "query_db.h"
 #include "readable_name.h"
 
 namespace orvane::test {
@@ -285,6 +286,29 @@ TEST_F(StandardKfacs, FactorsTakenAgainLeaveTheEngineAsACalculation) {
   EXPECT_TRUE(engine.SetUpFor == fresh.SetUpFor);
   EXPECT_EQ(engine.UsedElements, fresh.UsedElements);
   EXPECT_TRUE(stdsample == freshStd);
+}
+
+// A command that has not vouched for the standard database's state reads
+// each composition afresh: another program may have changed it since the
+// command before. Forsterite's iron, 7.8 % for the first command, is made
+// 9.1 % in the file by a connection of its own before the second.
+TEST_F(StandardKfacs, ACommandThatVouchesForNothingReadsEachCompositionAfresh) {
+  UpdateBeginCommand();
+  SampleRecord first;
+  UpdateGetStandardComposition(50, first);
+  const int fe = IPOS1(first.LastElm, "Fe", first.Symbol);
+  ASSERT_GT(fe, 0);
+  EXPECT_FLOAT_EQ(first.ElmPercent[fe], 7.8f);
+  const int reads = UpdateArrays().CompositionCache.Reads;
+  ASSERT_EQ(ExecDirect(StandardDb().StandardDataFile,
+                       "UPDATE Element SET Percent = 9.1 WHERE Number = 50 AND Symbol = 'Fe'"),
+            SQLITE_OK);
+
+  UpdateBeginCommand();
+  SampleRecord second;
+  UpdateGetStandardComposition(50, second);
+  EXPECT_EQ(UpdateArrays().CompositionCache.Reads, reads + 1) << "not read again";
+  EXPECT_FLOAT_EQ(second.ElmPercent[IPOS1(second.LastElm, "Fe", second.Symbol)], 9.1f);
 }
 
 // Iron at 7.5 kV, an overvoltage of 1.05 over its K edge of 7.11 keV: the

@@ -952,6 +952,50 @@ const KeptChange kKeptChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, OrvaneKept, ::testing::ValuesIn(kKeptChanges),
                          NameBy([](const KeptChange& c) { return c.what; }));
 
+// A plot cancelled while it built the standard arrays for rows of another
+// channel set leaves them emptied, and their rebuild pending. Another
+// program then changes the standard database (a standard none of these
+// rows relies on), so the next plot analyses its rows afresh: the pending
+// rebuild is made before they are analysed, and the k-raw values divide by
+// the standard intensities a fresh comparison gives (not refused for want
+// of standard counts).
+TEST_F(OrvaneFixture, APlotAfterOneCancelledInItsArraysRebuildsThem) {
+  const OrvaneChoices kRaw{.CheckUseUncorrectedIntensities = true, .UseCountIntensities = false};
+  Select("Mg ka 1 TAP 15");
+  OrvaneSave(state, graph, kRaw);
+  ASSERT_FALSE(graph.points.empty());
+
+  Select("Mg ka 5 TAP 15");
+  // Cancelled as the arrays, emptied, begin to take standard 50's sets.
+  bool building = false;
+  ui.onYield = [this, &building] {
+    if (ui.progress.empty()) return;
+    const std::string& text = ui.progress.back();
+    if (text == "Loading Standard, Interference Standard and MAN Drift Correction Arrays...")
+      building = true;
+    if (building && text == "Loading Count Data for St   50 Set   1 Forsterite")
+      Status().StatusAnalCancelFlag = kTrue;
+  };
+  ui.progress.clear();
+  RecordingGraph cancelled;
+  try {
+    OrvaneSave(state, cancelled, kRaw);
+    ADD_FAILURE() << "the plot was not cancelled";
+  } catch (const OrvaneError& e) {
+    EXPECT_EQ(e.Kind(), MsgKind::Silent) << e.Text();
+  }
+  ui.onYield = nullptr;
+  Status().StatusAnalCancelFlag = kFalse;
+  ASSERT_TRUE(building) << "the cancel came before the arrays";
+
+  Shell("sqlite3 '" + StandardDb().StandardDataFile +
+        "' \"UPDATE Element SET Percent = 99 WHERE Number = 23 AND Symbol = 'V'\"");
+  RecordingGraph after;
+  OrvaneSave(state, after, kRaw);
+  ASSERT_FALSE(after.points.empty());
+  EXPECT_EQ(PointsOf(after), FreshPlot(state.ComboIndex, kRaw));
+}
+
 TEST_F(OrvaneFixture, EachRowIsAnalysedOnceForEveryConditionAndOptionOfThePlot) {
   const int listed = state.Kept.Loads;
   OrvaneSave(state, graph, {});

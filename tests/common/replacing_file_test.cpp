@@ -6,12 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/error.h"
 #include "readable_name.h"
@@ -241,6 +245,89 @@ TEST(ScratchSweep, KeepsAClaimAnotherProcessHasOpen) {
   ASSERT_TRUE(reading.Locked());
   EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), [](const std::string&) { return true; }), 0);
   EXPECT_EQ(Names(folder.Folder()).size(), 2u);
+}
+
+// Each of a database's companions (its rollback journal, its write-ahead
+// log and that log's index) stays while its database is open, and stays
+// without its database; let go, it goes with its database.
+class ScratchSweepCompanion : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScratchSweepCompanion, GoesOnlyTogetherWithItsDatabase) {
+  test::TempFolder folder;
+  const std::string claim = ".RUN.MDB.orvane-scratch-Cmp001";
+  const std::string database = claim + ".build";
+  const std::string companion = database + GetParam();
+  const std::string lone = claim + ".gone" + GetParam();
+  for (const std::string& name : {claim, database, companion, lone})
+    std::ofstream(folder.Path(name)) << "SQLite format 3";
+  const auto all = [](const std::string&) { return true; };
+  const std::set<std::string> every = {claim, database, companion, lone};
+  {
+    Holder reading(folder.Path(database), Holder::kOpenOnly);
+    ASSERT_TRUE(reading.Locked());
+    EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 0);
+    EXPECT_EQ(Names(folder.Folder()), every);
+  }
+  EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), all), 2);
+  EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{claim, lone}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Suffixes, ScratchSweepCompanion,
+                         ::testing::Values("-journal", "-wal", "-shm"),
+                         test::NameBy([](const char* suffix) { return std::string(suffix); }));
+
+}  // namespace
+
+namespace detail {
+std::function<void(const std::vector<std::string>& paths)>& SweepLeasedHook();
+}  // namespace detail
+
+namespace {
+
+// Runs act at the sweep's moment between leasing a group's files and
+// checking their leases, for as long as it lives.
+class AtTheSweepsLease {
+ public:
+  explicit AtTheSweepsLease(std::function<void(const std::vector<std::string>&)> act) {
+    detail::SweepLeasedHook() = std::move(act);
+  }
+  ~AtTheSweepsLease() { detail::SweepLeasedHook() = nullptr; }
+  AtTheSweepsLease(const AtTheSweepsLease&) = delete;
+  AtTheSweepsLease& operator=(const AtTheSweepsLease&) = delete;
+};
+
+// A program that opens a file of an abandoned claim just after the sweep
+// leased it, before the sweep moved it aside: the open breaks the lease, so
+// every file of the group is put back under its own name and nothing goes;
+// the claim stays with it. (The open, made without waiting, fails while the
+// lease is held, and its break has begun.)
+TEST(ScratchSweep, KeepsAGroupAProgramOpenedWhileTheSweepHeldItsLeases) {
+  test::TempFolder folder;
+  const std::string claim = ".RUN.MDB.orvane-scratch-Race01";
+  const std::string database = claim + ".build";
+  const std::string journal = database + "-journal";
+  for (const std::string& name : {claim, database, journal})
+    std::ofstream(folder.Path(name)) << name;
+  int opens = 0;
+  int refused = 0;
+  const AtTheSweepsLease race([&](const std::vector<std::string>& paths) {
+    if (opens++ > 0 || paths.empty()) return;
+    const int fd = ::open(paths.back().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+    } else if (errno == EWOULDBLOCK) {
+      ++refused;
+    }
+  });
+  EXPECT_EQ(SweepAbandonedScratch(folder.Folder(), [](const std::string&) { return true; }), 0);
+  ASSERT_EQ(refused, 1) << "the open did not meet the sweep's lease";
+  EXPECT_EQ(Names(folder.Folder()), (std::set<std::string>{claim, database, journal}));
+  for (const std::string& name : {claim, database, journal}) {
+    std::ifstream in(folder.Path(name));
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, name) << "not the file that was there";
+  }
 }
 
 // A name with no room for the longest scratch file named after its claim is

@@ -225,5 +225,22 @@ TEST_P(HelpDesktop, StartsAProgramOnlyWhenOneCanShowThePage) {
 INSTANTIATE_TEST_SUITE_P(Cases, HelpDesktop, ::testing::ValuesIn(kDesktops),
                          test::NameBy([](const DesktopCase& c) { return c.what; }));
 
+// The program of an entry is the Exec key of its [Desktop Entry] group: an
+// entry that names none there runs nothing, though one of its actions
+// names an installed browser, and nothing is started.
+TEST_F(HelpKey, OnlyTheDesktopEntryGroupNamesTheEntrysProgram) {
+  test::WriteFile(folder / "share" / "applications" / "stand-in-browser.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Stand-in\nMimeType=text/html;\n"
+                  "Actions=new-window;\n\n[Desktop Action new-window]\nName=New Window\n"
+                  "Exec=stand-in-browser --new-window %u\n");
+  QtUI ui;
+  std::string error;
+  EXPECT_FALSE(ui.OpenInBrowser((folder / "help" / "index.html").string(), error));
+  EXPECT_NE(error.find("stand-in-browser.desktop) runs nothing, which is not installed"),
+            std::string::npos)
+      << error;
+  EXPECT_FALSE(desktop->Ran(kDesktopOpener));
+}
+
 }  // namespace
 }  // namespace orvane

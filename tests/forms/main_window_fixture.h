@@ -158,6 +158,7 @@ class MainWindow : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->Started(); }, 10000));
   }
   void TearDown() override {
+    CloseWhatTheTestLeftOpen();
     form.reset();
     Services().ProbeDataFile.clear();
   }

@@ -597,6 +597,40 @@ TEST_F(MainWindowOnAPrintService, PrintLogAndPrintGraphPrintWherePrintSetupChose
   EXPECT_EQ(ui.Printer().outputFileName().toStdString(), pdf) << "after a Cancel";
 }
 
+// A printer chosen in the print dialog and then cancelled is not where the
+// prints go: the dialog of "Print Log" shows the system's printer chosen
+// over the file that "Print Setup" set, and Cancel; the next "Print Graph",
+// which asks nothing, prints into that file and logs it so, and no job
+// reaches the queue.
+TEST_F(MainWindowOnAPrintService, APrinterChosenInACancelledDialogIsNotPrintedOn) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  const std::string pdf = folder.Path("chosen.pdf");
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) { ChooseThePdfFile(dialog, pdf); });
+  Trigger("menuPrintSetup");
+  ASSERT_EQ(ui.Printer().outputFormat(), QPrinter::PdfFormat);
+
+  std::string chosen;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    const int queue = printers ? printers->findText(kQueue) : -1;
+    if (queue >= 0) {
+      printers->setCurrentIndex(queue);
+      chosen = Shown(dialog);
+    }
+    dialog->reject();
+  });
+  Trigger("menuFilePrintLog");
+  ASSERT_EQ(chosen, kQueue) << "the dialog did not offer the system's printer";
+  IOLogFlush();
+  PrintGraph();
+  ASSERT_TRUE(fs::exists(pdf)) << "Print Graph printed elsewhere";
+  EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+  const std::string log = LogText();
+  EXPECT_NE(log.find("Graph printed to the PDF file " + pdf), std::string::npos) << log;
+  EXPECT_EQ(service->Titles(), std::vector<std::string>{}) << "jobs on the system's printer";
+}
+
 // Each print on the system's printer, through the print service the
 // program asks (CUPS): a job the queue takes is printed there under its
 // title and logged; a queue that refuses jobs is found before anything is

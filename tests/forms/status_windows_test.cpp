@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "common/service_settings.h"
@@ -290,6 +292,43 @@ TEST_F(StatusWindows, YieldDeliversCancelButNotAMainWindowCommand) {
   QTest::mouseClick(plot, Qt::LeftButton);
   QTest::keySequence(&main, QKeySequence("Ctrl+O"));
   EXPECT_EQ(commands, 2);
+}
+
+// A wait that begins while a modal dialog is up (the write of a dialog's
+// choices waiting for a run another program holds) shows its window above
+// the dialog, taking the clicks the dialog would otherwise keep from it:
+// its Cancel, clicked as the analyst clicks it, ends the wait.
+TEST_F(StatusWindows, AWaitOverAModalDialogIsCancelledByItsButton) {
+  QDialog dialog;
+  dialog.setWindowTitle("Analysis Options");
+  dialog.setModal(true);
+  const std::string waiting = "Waiting for RUN.MDB, which another user or program has locked";
+  int steps = 0;
+  bool cancelled = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    while (!cancelled && steps < 200) {
+      cancelled = !ui.StillWaiting(waiting);
+      if (++steps == 3) {
+        // Through the window system, as a click of the mouse comes: a
+        // window a modal dialog blocks does not get it.
+        StatusWindow* window = ui.Progress(ProgressWindow::Status);
+        if (window != nullptr && window->windowHandle() != nullptr) {
+          QPushButton* cancel = window->Command1();
+          QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                            cancel->mapTo(window, cancel->rect().center()));
+        }
+      }
+      QTest::qWait(10);
+    }
+    ui.WaitOver();
+    dialog.reject();
+  });
+  dialog.exec();
+  EXPECT_TRUE(cancelled) << "Cancel did not end the wait after " << steps << " steps";
+  EXPECT_LE(steps, 4);
+  EXPECT_FALSE(ui.Progress(ProgressWindow::Status) &&
+               ui.Progress(ProgressWindow::Status)->isVisible());
 }
 
 TEST_F(StatusWindows, ExitDuringALoopCancelsItAndWaitsForItToUnwind) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iomanip>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "file_text.h"
 #include "probedb/db_engine.h"
 #include "query_db.h"
+#include "readable_name.h"
 #include "recording_ui.h"
 #include "short_busy_timeout.h"
 #include "temp_folder.h"
@@ -52,7 +54,8 @@ constexpr int kBroken = 2;  // 1: its commit gave up waiting for our lock
 // takes part. It opens the file and reads it once, begins a write
 // transaction and adds one row, tells us (ready) it holds the transaction,
 // and commits after holdMs milliseconds, or when told (holdMs < 0). With a
-// start delay it tells us first and begins after the delay.
+// start delay it tells us first and begins after the delay. The statements
+// that begin it are separated by ";".
 constexpr const char* kWriterScript = R"py(
 import os, sqlite3, sys, time
 path, number, begin, hold, busy, delay, ready, go = sys.argv[1:9]
@@ -62,7 +65,8 @@ if int(delay) > 0:
     os.write(int(ready), b'1')
     time.sleep(int(delay) / 1000)
 try:
-    con.execute(begin)
+    for statement in begin.split(';'):
+        con.execute(statement)
     con.execute("INSERT INTO Item (Number, Name) VALUES (?, 'other')", (int(number),))
 except sqlite3.Error:
     os.write(int(ready), b'0')
@@ -415,6 +419,52 @@ TEST_F(ConcurrentAccess, AWaitForALockShowsWhatItWaitsForAndEndsWhenCancelled) {
   EXPECT_EQ(other.Wait(), kCommitted);
   EXPECT_EQ(ui.waitsOver, 2);
 }
+
+// Another program writing without syncing its journal (synchronous off, as
+// a program that trades safety for speed writes) puts the journal's header
+// down as soon as it changes a page, so an open finds a journal that may
+// hold pages and first waits to roll it back. That wait is the open's only
+// one: given up, or cancelled at its first step, the open ends there and
+// does not wait all over again for its own read.
+struct OpenBesideAJournal {
+  const char* what;
+  bool cancel;  // at the first step; else the wait is given up
+};
+void PrintTo(const OpenBesideAJournal& c, std::ostream* os) { *os << c.what; }
+
+class ConcurrentOpen : public ConcurrentAccess,
+                       public ::testing::WithParamInterface<OpenBesideAJournal> {};
+
+TEST_P(ConcurrentOpen, AnOpenBesideAnotherProgramsLiveJournalWaitsOnce) {
+  const ShortBusyTimeout shortWait(300);
+  test::RecordingUI ui;
+  OtherWriter other(path, 2, "PRAGMA synchronous = OFF; BEGIN EXCLUSIVE", -1);
+  ASSERT_TRUE(other.Holding());
+  const std::string journal = test::Contents(path + "-journal");
+  ASSERT_TRUE(!journal.empty() && journal[0] != 0) << "the writer's journal holds no header";
+  const bool cancel = GetParam().cancel;
+  ui.onWait = [cancel] { return !cancel; };
+  if (cancel) {
+    test::ExpectError([&] { Count(); }, "", "Cancelled", MsgKind::Silent);
+    EXPECT_EQ(ui.waits.size(), 1u) << "a second wait followed the cancelled one";
+  } else {
+    test::ExpectError([&] { Count(); }, "",
+                      "Database " + path + " is locked by another user or program",
+                      MsgKind::Error);
+  }
+  EXPECT_EQ(ui.waitsOver, 1) << "waits shown and ended";
+  EXPECT_TRUE(other.Running());
+  other.Commit();
+  EXPECT_EQ(other.Wait(), kCommitted);
+  EXPECT_EQ(Count(), 2);
+}
+
+const OpenBesideAJournal kOpensBesideAJournal[] = {
+    {"cancelled at the first step", true},
+    {"given up", false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, ConcurrentOpen, ::testing::ValuesIn(kOpensBesideAJournal),
+                         test::NameBy([](const OpenBesideAJournal& c) { return c.what; }));
 
 // Our writer, opened for shared or exclusive access, writing on its own or
 // inside the workspace transaction after a read, while another program

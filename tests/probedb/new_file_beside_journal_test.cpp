@@ -120,5 +120,48 @@ INSTANTIATE_TEST_SUITE_P(Writers, NewDatabaseBesideAJournal, testing::ValuesIn(k
                            return std::string(w.what) + " beside " + w.beside;
                          }));
 
+// A name there of any other kind stops the new file as well: the engine
+// opens RUN.MDB-journal by its name, so a link is followed to what it
+// names (a journal elsewhere, or one made there by the engine's own next
+// write), and a folder keeps the engine from making its journal at all.
+struct OtherKind {
+  const char* what;
+  std::function<void(const std::string& journal, const std::string& elsewhere)> make;
+};
+void PrintTo(const OtherKind& k, std::ostream* os) { *os << k.what; }
+
+class NewDatabaseBesideAJournalOfAnotherKind : public ProbeDbTest,
+                                               public testing::WithParamInterface<OtherKind> {};
+
+TEST_P(NewDatabaseBesideAJournalOfAnotherKind, IsRefusedNamingIt) {
+  const std::string target = folder.Path("RUN.MDB");
+  const std::string journal = target + "-journal";
+  GetParam().make(journal, folder.Path("elsewhere"));
+  try {
+    db::Database::Create(target);
+    ADD_FAILURE() << "created " << target;
+  } catch (const OrvaneError& e) {
+    EXPECT_NE(e.Text().find("Database " + target + " is not created: " + journal + ", the "),
+              std::string::npos)
+        << e.Text();
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(journal))) << "the name was removed";
+}
+
+const OtherKind kOtherKinds[] = {
+    {"a folder", [](const std::string& j, const std::string&) { fs::create_directory(j); }},
+    {"a link to a journal",
+     [](const std::string& j, const std::string& elsewhere) {
+       std::ofstream(elsewhere, std::ios::binary) << std::string("\xd9\xd5\x05\xf9", 4);
+       fs::create_symlink(elsewhere, j);
+     }},
+    {"a link that leads nowhere",
+     [](const std::string& j, const std::string& elsewhere) { fs::create_symlink(elsewhere, j); }},
+};
+INSTANTIATE_TEST_SUITE_P(Kinds, NewDatabaseBesideAJournalOfAnotherKind,
+                         testing::ValuesIn(kOtherKinds),
+                         NameBy([](const OtherKind& k) { return std::string(k.what); }));
+
 }  // namespace
 }  // namespace orvane::test

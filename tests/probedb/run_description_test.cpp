@@ -468,6 +468,14 @@ TEST_F(RunBuilder, RefusesWhatTheProgramWouldRefuse) {
       {si + "channel Si ka 1 TAP 27667 28167 16000 off 14 3\n", "MakeRun",
        "Line 3: low off-peak position \"16000\" is beyond the travel of spectrometer 1 (17000 to "
        "90000)"},
+      // A position of 0 is no position at all, whatever the travel.
+      {si + "channel Si ka 1 TAP 0 28167 27167 off 14 3\n", "MakeRun",
+       "Line 3: on-peak position must be above 0, not \"0\""},
+      {si + "channel Si ka 1 TAP 27667 0 27167 off 14 3\n", "MakeRun",
+       "Line 3: high off-peak position must be above 0, not \"0\""},
+      {run + "sample wavescan 1 1 \"Scan\"\n" + channel +
+           "point 1 good 2026-02-28 09:00:00 20 0 100 4\n",
+       "MakeRun", "Line 4: scan position must be above 0, not \"0\""},
       // Numbers beyond a 32-bit float name their field and value, and the
       // field's range when it has one.
       {si + channel + data + "1e300 10 5 5 5 5\n", "MakeRun",

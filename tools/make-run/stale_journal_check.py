@@ -6,19 +6,56 @@ sqlite3 shell) is killed in the middle of a write to a run, RUN.MDB, which
 is then removed, so that only its journal (RUN.MDB-journal) or log
 (RUN.MDB-wal) is left. A build of a new RUN.MDB, with and without
 --replace, must then be refused with a message naming that file, leave it
-byte for byte, make no RUN.MDB and leave no scratch file.
+byte for byte, make no RUN.MDB and leave no scratch file; and it is
+refused before it makes any file in the folder, even for a moment (the
+folder is watched through inotify while it runs).
 
 Prints one line per case and exits 1 when a check fails.
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import time
 
 MARKER = ".orvane-scratch-"
+
+
+class FolderWatch:
+    """The names made in a folder (created there, or moved in) while it is watched."""
+    IN_MOVED_TO = 0x80
+    IN_CREATE = 0x100
+    IN_NONBLOCK = os.O_NONBLOCK
+
+    def __init__(self, folder):
+        libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+        self.fd = libc.inotify_init1(self.IN_NONBLOCK)
+        if self.fd < 0:
+            sys.exit("inotify_init1: %s" % os.strerror(ctypes.get_errno()))
+        if libc.inotify_add_watch(self.fd, os.fsencode(folder),
+                                  self.IN_CREATE | self.IN_MOVED_TO) < 0:
+            sys.exit("inotify_add_watch %s: %s" % (folder, os.strerror(ctypes.get_errno())))
+
+    def made(self):
+        """The names made since the watch began; ends the watch."""
+        names = []
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                break
+            at = 0
+            while at < len(data):
+                _, _, _, length = struct.unpack_from("iIII", data, at)
+                names.append(os.fsdecode(data[at + 16:at + 16 + length].rstrip(b"\0")))
+                at += 16 + length
+        os.close(self.fd)
+        return names
 
 
 def stale(args, folder, mode):
@@ -66,8 +103,12 @@ def main():
                 before = f.read()
             stamp = os.stat(left).st_mtime_ns
             command = [args.make_run, args.description, run] + (["--replace"] if replace else [])
+            watch = FolderWatch(folder)
             done = subprocess.run(command, capture_output=True, text=True)
+            made = watch.made()
             faults = []
+            if made:
+                faults.append("made files before it refused: " + " ".join(sorted(set(made))))
             if done.returncode != 1:
                 opened = subprocess.run([args.plot, run, "--list"], capture_output=True, text=True)
                 faults.append("exit %d (%s), then the run %s" % (
