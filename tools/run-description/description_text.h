@@ -23,10 +23,14 @@ struct DescriptionTextFault {
   std::string what;
 };
 
-// A description is UTF-8 text whose lines end in LF or CR LF; the first
-// way text is not (UTF-16, which some editors save; old Macintosh line
-// ends), or nothing. Such text would otherwise be read as one long line or
-// as statements of strange bytes.
+// A description is UTF-8 text whose lines end in LF or CR LF, with at most
+// one byte-order mark, before its first statement. The first way the text
+// is not, or nothing: UTF-16, which some editors save (with a byte-order
+// mark or without, told by its NUL bytes); a second byte-order mark; a
+// byte that begins no UTF-8 character, by its line and column (in
+// characters); lines that end in a carriage return alone (old Macintosh
+// line ends), throughout or from a line on. Such text would otherwise be
+// read as one long line or as statements of strange or invisible bytes.
 std::optional<DescriptionTextFault> FindDescriptionTextFault(std::string_view text);
 
 }  // namespace orvane
