@@ -579,6 +579,83 @@ TEST_F(RunBuilder, AByteOrderMarkBeforeTheFirstStatementIsSkipped) {
               "MakeRun", "Line 2: unknown statement \"" + mark + "sample\"", MsgKind::Warning);
 }
 
+// The text as a whole is UTF-8 with LF or CR LF line ends; text that is
+// not is refused saying what it is and where. A name holds each character
+// in the test, at the edges of the forms UTF-8 allows (the Unicode
+// Standard's table of well-formed byte sequences) and just beyond them.
+TEST_F(RunBuilder, TextThatIsNotUtf8WithLfLineEndsIsRefusedSayingWhatItIs) {
+  const std::string run = "run 100 20\n";
+  const auto named = [&](const std::string& name) {
+    return run + "sample unknown 1 1 \"" + name + "\"\nspecified O 100\n";
+  };
+  const std::string notUtf8 = "Line 2: the description is not UTF-8 text (byte ";
+  const std::string utf16 = "Line 1: the description is UTF-16 text; descriptions are UTF-8 text";
+  const std::string crAlone =
+      "the line ends in a carriage return alone (CR); lines end in LF or CR LF";
+  // UTF-16 of text: each character's low byte, then (little-endian) or
+  // before it (big-endian) a NUL.
+  const auto utf16Of = [](const std::string& text, bool littleEndian) {
+    std::string out;
+    for (const char c : text) out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      // The name begins in column 21 of line 2.
+      {"a continuation byte alone", named("\x80"), notUtf8 + "0x80 in column 21)"},
+      {"a lead byte of an overlong pair", named("\xC1\xBF"), notUtf8 + "0xC1 in column 21)"},
+      {"an overlong triple", named("\xE0\x9F\xBF"), notUtf8 + "0xE0 in column 21)"},
+      {"a surrogate", named("\xED\xA0\x80"), notUtf8 + "0xED in column 21)"},
+      {"an overlong quadruple", named("\xF0\x8F\xBF\xBF"), notUtf8 + "0xF0 in column 21)"},
+      {"beyond U+10FFFF", named("\xF4\x90\x80\x80"), notUtf8 + "0xF4 in column 21)"},
+      {"a lead byte beyond any", named("\xF5\x80\x80\x80"), notUtf8 + "0xF5 in column 21)"},
+      {"a pair cut short", named(std::string("\xC3") + "a"), notUtf8 + "0xC3 in column 21)"},
+      {"a quadruple cut short", named("\xF0\x9F\x94"), notUtf8 + "0xF0 in column 21)"},
+      // Columns count characters, not bytes.
+      {"after two characters of two bytes", named("\xC3\xA9\xC3\xA9\xFF"),
+       notUtf8 + "0xFF in column 23)"},
+      {"the text's last byte", run + "# \xE2\x82",
+       "Line 2: the description is not UTF-8 text (byte 0xE2 in column 3)"},
+      {"UTF-16 little-endian without a mark", utf16Of(kGood, true), utf16},
+      {"UTF-16 big-endian without a mark", utf16Of(run, false), utf16},
+      {"UTF-16 of a single character", utf16Of("r", true), utf16},
+      // A NUL byte in UTF-8 text is shown where it stands.
+      {"a NUL byte in the first statement", "r" + std::string(1, '\0') + "un 100 20\n",
+       "Line 1: unknown statement \"r\\x00un\""},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + std::string(kGood),
+       "Line 1: a second byte-order mark (U+FEFF) follows the first; a description may begin "
+       "with one"},
+      {"CR line ends in the first two lines", "# note\rrun 100 20\rsample unknown 1 1 \"A\"\n",
+       "Line 1: " + crAlone},
+      {"a CR line end after LF lines", run + "sample unknown 1 1 \"A\"\rspecified O 100\n",
+       "Line 2: " + crAlone},
+      {"CR line ends throughout", "run 100 20\rsample unknown 1 1 \"A\"\r",
+       "Line 1: the description's lines end in a carriage return alone (CR); lines end in LF or "
+       "CR LF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectError([&] { ParseRunDescription(c.text); }, "MakeRun", c.message, MsgKind::Warning);
+  }
+
+  // The first and last character of each length, and carriage returns that
+  // end no line before another.
+  const std::string names[] = {"\xC2\x80",         "\xDF\xBF",         "\xE0\xA0\x80",
+                               "\xED\x9F\xBF",     "\xEE\x80\x80",     "\xEF\xBF\xBF",
+                               "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "Si m\xC3\xA9tal"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const RunDescription parsed = ParseRunDescription(named(name));
+    ASSERT_EQ(parsed.Samples.size(), 1u);
+    EXPECT_EQ(parsed.Samples[0].Name, name);
+  }
+  EXPECT_EQ(ParseRunDescription(named("A") + "\r\r\n\r").Samples.size(), 1u);
+}
+
 TEST_F(RunBuilder, ADoubledQuoteInATextIsOneQuote) {
   const std::string text =
       "run 100 20\nsample unknown 1 1 \"O\"\"Brien\" \"the \"\"best\"\" grain\"\n"

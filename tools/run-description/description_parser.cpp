@@ -6,7 +6,6 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "physics/element_data.h"
 #include "probedb/run_options.h"
 #include "probedb/standard_db.h"
+#include "run-description/description_text.h"
 #include "run-description/ranged_setting.h"
 #include "startup/condition_ranges.h"
 #include "startup/instrument.h"
@@ -96,11 +96,10 @@ std::pair<double, double> SettingRange(const char* key) {
 class Parser {
  public:
   RunDescription Parse(const std::string& text) {
-    // A UTF-8 byte-order mark, which some editors put first, is no statement.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
-                                                           : text);
-    OnLine(1, [&] { RefuseOtherText(text); });
+    if (const auto fault = FindDescriptionTextFault(text)) {
+      OnLine(fault->line, [&] { Refuse(fault->what); });
+    }
+    std::istringstream in{std::string(WithoutByteOrderMark(text))};
     std::string line;
     bool any = false;
     while (std::getline(in, line)) {
@@ -125,23 +124,6 @@ class Parser {
   }
 
  private:
-  // A description is UTF-8 text whose lines end in LF or CR LF. Text that
-  // is neither (UTF-16, which some editors save; old Macintosh line ends)
-  // would be read as one long line or as statements of strange bytes.
-  static void RefuseOtherText(const std::string& text) {
-    const auto starts = [&](std::string_view mark) { return text.starts_with(mark); };
-    const bool nulFirst = text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
-    if (starts("\xFF\xFE") || starts("\xFE\xFF") || nulFirst) {
-      Refuse("the description is UTF-16 text; descriptions are UTF-8 text");
-    }
-    const std::size_t cr = text.find('\r');
-    if (cr != std::string::npos && (cr + 1 == text.size() || text[cr + 1] != '\n') &&
-        text.find('\n') == std::string::npos) {
-      Refuse(
-          "the description's lines end in a carriage return alone (CR); lines end in LF or "
-          "CR LF");
-    }
-  }
   void Statement() {
     const std::string& key = m_fields[0];
     if (key == "run") {
@@ -338,7 +320,8 @@ class Parser {
   void Position(std::size_t i, const char* what, const ColumnRange& range, int16_t spec,
                 float& position) const {
     position = InColumnRange(i, what, range);
-    if (position == 0) Refuse(std::string(what) + " must be above 0, not \"" + MessageExcerpt(m_fields[i]) + "\"");
+    if (position == 0)
+      Refuse(std::string(what) + " must be above 0, not \"" + MessageExcerpt(m_fields[i]) + "\"");
     const int16_t motor = static_cast<int16_t>(spec - Settings().NumberOfFixedSpecs);
     if (motor < 1) return;  // a fixed spectrometer does not move
     if (!IsSet(MiscMotorInBounds(motor, position))) {

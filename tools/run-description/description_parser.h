@@ -1,8 +1,9 @@
 // The plain-text description of a run's samples, which orvane-make-run and
 // the demo run build a probe database from (run_builder.h), and its parser.
 //
-// The description, one statement a line (a UTF-8 byte-order mark before the
-// first is skipped); "#" starts a comment, fields are
+// The description, UTF-8 text of one statement a line, each ending in LF or
+// CR LF (a byte-order mark before the first is skipped; other text is
+// refused as description_text.h says); "#" starts a comment, fields are
 // separated by blanks, a text with blanks is written in double quotes and a
 // quote inside it is written twice ("O""Brien" is O"Brien):
 //
