@@ -219,9 +219,14 @@ int SetBusyTimeout(int milliseconds);
 // left beside it ("-journal", "-wal"), when one is there. The engine takes
 // such a file for path's own and plays it into whatever file path then
 // names, so a new database is never placed at path while one is there.
+// Any file of the name counts (a folder, a symbolic link, one that leads
+// nowhere); a name too long for a file has none. A look that fails
+// otherwise (a folder that may not be searched) is an engine error naming
+// the file and what failed.
 std::optional<std::string> JournalBeside(const std::string& path);
 // Refuses (an unnamed engine error naming the file) to place a new
-// database at path beside such a file, which is left as it is.
+// database at path beside such a file, which is left as it is, or where
+// the look for one failed.
 void RefuseBesideJournal(const std::string& path);
 
 class Database {

@@ -66,26 +66,52 @@ void RollBackInterruptedWrite(const std::string& path) {
 
 using namespace detail;
 
-std::optional<std::string> JournalBeside(const std::string& path) {
+namespace {
+
+// What is beside path: the name of the journal or write-ahead log there,
+// none, or the name whose look failed and why.
+struct Beside {
+  std::optional<std::string> name;
+  std::error_code failed;
+};
+
+Beside LookBeside(const std::string& path) {
   for (const char* suffix : {"-journal", "-wal"}) {
     const std::string beside = path + suffix;
     std::error_code ec;
+    const auto type = std::filesystem::symlink_status(beside, ec).type();
     // A name there of any kind (a link that leads nowhere included) is the
-    // engine's to open.
-    if (std::filesystem::symlink_status(beside, ec).type() !=
-            std::filesystem::file_type::not_found ||
-        (ec && ec != std::errc::no_such_file_or_directory))
-      return beside;
+    // engine's to open. A name longer than a file's name or path may be is
+    // no file's: nothing can be there, and the caller's own check of the
+    // name's length says so.
+    if (!ec && type != std::filesystem::file_type::not_found) return {beside, {}};
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::filename_too_long)
+      return {beside, ec};
   }
-  return std::nullopt;
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> JournalBeside(const std::string& path) {
+  const Beside beside = LookBeside(path);
+  if (beside.failed) {
+    EngineError("Unable to look for " + *beside.name + " (" + beside.failed.message() + ")");
+  }
+  return beside.name;
 }
 
 void RefuseBesideJournal(const std::string& path) {
-  const std::optional<std::string> beside = JournalBeside(path);
-  if (!beside) return;
-  const bool log = beside->ends_with("-wal");
-  EngineError("Database " + path + " is not created: " + *beside + ", the " +
-              (log ? "write-ahead log" : "journal") +
+  const Beside beside = LookBeside(path);
+  if (!beside.name) return;
+  const bool log = beside.name->ends_with("-wal");
+  const std::string kind = log ? "write-ahead log" : "journal";
+  if (beside.failed) {
+    EngineError("Database " + path + " is not created: " + *beside.name + ", where the " + kind +
+                " of an earlier database of that name would be, cannot be looked at (" +
+                beside.failed.message() + ")");
+  }
+  EngineError("Database " + path + " is not created: " + *beside.name + ", the " + kind +
               " of an earlier database of that name, is there and would be played into the new "
               "file (move it away or remove it first)");
 }
