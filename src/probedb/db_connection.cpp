@@ -26,6 +26,10 @@ std::string EngineFileName(const std::string& path) {
 }
 
 void OpenHandle(Connection& conn, int flags, const char* what) {
+  // Each connection is used by one thread at a time (the program's, or a
+  // test's own), its busy handler included: the engine's lock around every
+  // call on it is not needed.
+  flags |= SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(EngineFileName(conn.path).c_str(), &conn.handle, flags, nullptr) !=
       SQLITE_OK) {
     EngineError(conn, what);
