@@ -11,6 +11,24 @@
 
 namespace orvane::db {
 
+namespace detail {
+
+void TouchTable(Connection& conn, const std::string& table) {
+  Statement s(conn, std::string("UPDATE ") + kCatalogTable +
+                        " SET updated = julianday('now', 'localtime') - 2415018.5"
+                        " WHERE kind = 'table' AND name = ?");
+  s.Bind(1, Value(table));
+  s.Run();
+}
+
+bool HasCatalogTable(Connection& conn) {
+  Statement s(conn, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+  s.Bind(1, Value(kCatalogTable));
+  return s.Step();
+}
+
+}  // namespace detail
+
 using namespace detail;
 
 namespace {

@@ -219,9 +219,14 @@ int SetBusyTimeout(int milliseconds);
 // left beside it ("-journal", "-wal"), when one is there. The engine takes
 // such a file for path's own and plays it into whatever file path then
 // names, so a new database is never placed at path while one is there.
+// Any file of the name counts (a folder, a symbolic link, one that leads
+// nowhere); a name too long for a file has none. A look that fails
+// otherwise (a folder that may not be searched) is an engine error naming
+// the file and what failed.
 std::optional<std::string> JournalBeside(const std::string& path);
 // Refuses (an unnamed engine error naming the file) to place a new
-// database at path beside such a file, which is left as it is.
+// database at path beside such a file, which is left as it is, or where
+// the look for one failed.
 void RefuseBesideJournal(const std::string& path);
 
 class Database {
@@ -360,6 +365,18 @@ class Recordset {
   double GetDate(std::string_view column) const;
   std::string GetText(std::string_view column) const;
 
+  // The position of a column among the table's columns (an engine error
+  // when there is none), which holds for every row of the recordset: a
+  // reader of many rows finds each column by its name once.
+  int ColumnPosition(std::string_view column) const;
+  // The current row's values by position, read as by name.
+  const Value& At(int position) const;
+  int16_t GetIntegerAt(int position) const;
+  int32_t GetLongAt(int position) const;
+  float GetSingleAt(int position) const;
+  double GetDateAt(int position) const;
+  std::string GetTextAt(int position) const;
+
   // AddNew starts a new row with every column Null, Edit a change of the
   // current row; Set stages a value (checked against the column's type and
   // width); Update writes it; CancelUpdate drops it.
@@ -385,7 +402,6 @@ class Recordset {
   void EnsureLoaded() const;
 
   int ColumnIndex(std::string_view column) const;
-  const Value& Current(std::string_view column) const;
   bool Matches(std::size_t row, const Criteria& criteria) const;
   // Moves to the first row from 0-based index start that matches; a miss
   // sets NoMatch and leaves the position.
@@ -409,6 +425,11 @@ class Recordset {
   EditMode m_edit = EditMode::None;
   std::vector<Value> m_pending;
   std::vector<bool> m_changed;
+  // The columns named so far with their positions, in the order first
+  // named, and the one named last: a reader names the same columns in the
+  // same order row after row, so the next name is mostly the one after it.
+  mutable std::vector<std::pair<std::string, int>> m_named;
+  mutable std::size_t m_lastNamed = 0;
 };
 
 // One consistent read. While a scope is in force, every file opened

@@ -104,6 +104,18 @@ void OpenHandle(Connection& conn, int flags, const char* what);
 // for a lock, that the wait is over. Every call that can wait is followed
 // by this, before its result is looked at.
 void LockWaitOver(Connection& conn);
+// Sets the engine's wait for a locked file (SetBusyTimeout) on the handle
+// of conn, shown through the user interface while it lasts.
+void WaitForLocks(Connection& conn);
+
+// Whether the file begins as a Jet database does.
+bool IsJetDatabase(const std::string& path);
+
+// Rolls back, through a short read-write connection, a write to the file at
+// path that was cut off before its commit and left its journal; an engine
+// error when the wait for a program still writing it is given up or
+// cancelled.
+void RollBackInterruptedWrite(const std::string& path);
 
 // A prepared statement, taken from its connection's cache (or prepared and
 // put there) and reset for the next use by its destructor; a second

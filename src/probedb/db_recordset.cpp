@@ -156,17 +156,39 @@ const std::vector<ColumnInfo>& Recordset::Columns() const {
 }
 
 int Recordset::ColumnIndex(std::string_view column) const {
-  const int k = m_shape->Find(column);
-  if (k < 0) return FindColumn(m_shape->columns, column, m_table, *m_conn);
+  const std::size_t n = m_named.size();
+  for (std::size_t i : {m_lastNamed, m_lastNamed + 1}) {
+    if (i >= n) i -= n;
+    if (i < n && m_named[i].first == column) {
+      m_lastNamed = i;
+      return m_named[i].second;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (m_named[i].first == column) {
+      m_lastNamed = i;
+      return m_named[i].second;
+    }
+  }
+  int k = m_shape->Find(column);
+  if (k < 0) k = FindColumn(m_shape->columns, column, m_table, *m_conn);
+  m_named.emplace_back(column, k);
+  m_lastNamed = n;
   return k;
 }
 
-const Value& Recordset::Current(std::string_view column) const {
-  const int k = ColumnIndex(column);
+int Recordset::ColumnPosition(std::string_view column) const { return ColumnIndex(column); }
+
+const Value& Recordset::At(int position) const {
   if (m_load != Load::OneRow && (Eof() || Bof())) {
     EngineError("No current record in table " + m_table + " of database " + m_conn->path);
   }
-  return m_rows[m_pos - 1][static_cast<std::size_t>(k)];
+  const std::vector<Value>& row = m_rows[m_pos - 1];
+  if (position < 0 || static_cast<std::size_t>(position) >= row.size()) {
+    EngineError("No column at position " + std::to_string(position) + " in table " + m_table +
+                " of database " + m_conn->path);
+  }
+  return row[static_cast<std::size_t>(position)];
 }
 
 void Recordset::SetIndex(std::string_view indexName) {
@@ -279,33 +301,40 @@ bool Recordset::FindNext(const Criteria& criteria) {
   return FindFrom(m_pos, criteria);
 }
 
-bool Recordset::IsNull(std::string_view column) const { return Current(column).IsNull(); }
+bool Recordset::IsNull(std::string_view column) const { return At(ColumnIndex(column)).IsNull(); }
 
-Value Recordset::Get(std::string_view column) const { return Current(column); }
+Value Recordset::Get(std::string_view column) const { return At(ColumnIndex(column)); }
 
 int16_t Recordset::GetInteger(std::string_view column) const {
-  return ToInt16(ReadNumber(Current(column)));
+  return GetIntegerAt(ColumnIndex(column));
 }
 
-int32_t Recordset::GetLong(std::string_view column) const {
-  return ToInt32(ReadNumber(Current(column)));
-}
+int32_t Recordset::GetLong(std::string_view column) const { return GetLongAt(ColumnIndex(column)); }
 
 float Recordset::GetSingle(std::string_view column) const {
-  return ToSingle(ReadNumber(Current(column)));
+  return GetSingleAt(ColumnIndex(column));
 }
 
-double Recordset::GetDate(std::string_view column) const {
-  return Finite(ReadNumber(Current(column)));
-}
+double Recordset::GetDate(std::string_view column) const { return GetDateAt(ColumnIndex(column)); }
 
 std::string Recordset::GetText(std::string_view column) const {
-  const int k = ColumnIndex(column);
-  const Value& v = Current(column);
+  return GetTextAt(ColumnIndex(column));
+}
+
+int16_t Recordset::GetIntegerAt(int position) const { return ToInt16(ReadNumber(At(position))); }
+
+int32_t Recordset::GetLongAt(int position) const { return ToInt32(ReadNumber(At(position))); }
+
+float Recordset::GetSingleAt(int position) const { return ToSingle(ReadNumber(At(position))); }
+
+double Recordset::GetDateAt(int position) const { return Finite(ReadNumber(At(position))); }
+
+std::string Recordset::GetTextAt(int position) const {
+  const Value& v = At(position);
   if (v.IsNull()) return "";
   if (v.IsText()) return v.Text();
   if (v.IsInteger()) return NumTextPlain(v.Integer());
-  if (m_shape->columns[static_cast<std::size_t>(k)].type == FieldType::Single) {
+  if (m_shape->columns[static_cast<std::size_t>(position)].type == FieldType::Single) {
     // A value read from the file that no 32-bit float holds is "Overflow".
     return NumTextPlain(ToSingle(v.Real()));
   }

@@ -47,8 +47,8 @@ class RowReader {
  private:
   // What about says of the row, followed by ": ", or "".
   std::string About() const;
-  void CheckNotNull(std::string_view column) const;
-  // Reads a number of the column with read; fits names the target's range.
+  // Reads a number of the column with read, which is given the column's
+  // position; fits names the target's range.
   template <class Read>
   auto Number(std::string_view column, const char* fits, Read read) const;
   const db::Recordset& m_rs;
