@@ -193,13 +193,15 @@ void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleReco
 }
 
 // The writer stores a sample's beam energy and take-off with each of its
-// channels (a combined set-up gives channels other conditions, one of them
-// the sample's own). Own conditions that are those of none of its analysed
-// channels are damaged: every reader that takes the sample's own would
-// match it to none of the run's conditions. 0 stands for the default,
-// whatever the channels hold.
+// channels (combined conditions give channels conditions of their own).
+// Own conditions that are those of none of its analysed channels are
+// damaged: every reader that takes the sample's own would match it to none
+// of the run's conditions. 0 stands for the default, whatever the channels
+// hold.
 void CheckConditionsAgree(int16_t row, const SampleRecord& sample, const std::string& file) {
-  if (!VersionAbove(kChannelConditionsVersion) || sample.LastElm < 1) return;
+  if (!VersionAbove(kChannelConditionsVersion) || sample.LastElm < 1 ||
+      IsSet(sample.CombinedConditionsFlag))
+    return;
   const auto agree = [&](const char* column, float own, const char* channelColumn,
                          const ChanArray& channels) {
     if (own == 0) return;

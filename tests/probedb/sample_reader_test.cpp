@@ -815,7 +815,8 @@ TEST_F(BrokenRows, ALineStatusOfNullIsReadAndRefusedByName) {
 
 // The writer stores a sample's beam energy and take-off with each channel:
 // own conditions that no channel has are refused, naming the column and
-// both values; 0 (the default) is none.
+// both values; 0 (the default) is none, and combined conditions give the
+// channels conditions of their own.
 TEST_F(BrokenRows, OwnConditionsOfNoChannelRefuseTheSample) {
   struct Case {
     const char* sql;
@@ -830,6 +831,7 @@ TEST_F(BrokenRows, OwnConditionsOfNoChannelRefuseTheSample) {
        "channels (channel  1 (Si ka) has 40)"},
       {"UPDATE Sample SET KiloVolts = 0, TakeOffs = 0", ""},
       {"UPDATE Element SET KilovoltsArray = 0, TakeoffArray = 0", ""},
+      {"UPDATE Sample SET KiloVolts = 20, CombinedConditionsFlag = -1", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
