@@ -142,6 +142,18 @@ void CheckLinesAndOwners(db::Database& database, const std::string& file,
   }
   // Named after the standards, whose refusal says more.
   if (!outside.empty()) Warn("DataGetMDBIndex", outside);
+  for (const auto& [table, key] : {std::pair{"Element", "ElementToRow"}, {"Count", "CountToRow"}}) {
+    const int64_t none = database.Count(table, {db::Lt(key, 1)}) +
+                         database.Count(table, {db::Gt(key, static_cast<int16_t>(MAXSAMPLE))});
+    // Through a damaged index a row may seem another row's: the reader of
+    // the rows it hides names the damage and the standard.
+    if (none > 0 && database.TableFault(table).empty()) {
+      Warn("DataGetMDBIndex", "In " + file + ", " + RowsOf(none, table) +
+                                  (none == 1 ? " belongs" : " belong") + " to no sample: " + key +
+                                  " outside the sample rows 1 to " +
+                                  NumTextPlain(static_cast<int64_t>(MAXSAMPLE)));
+    }
+  }
 }
 }  // namespace
 

@@ -765,6 +765,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE Line SET LineToRow = -1 WHERE LineToRow = 1",
                     "Line 7 (line order 1) of % belongs to no sample: LineToRow -1 of table Line "
                     "is outside the sample rows 1 to 2000"},
+        RepeatedKey{"channels of a row outside the sample rows",
+                    "UPDATE Element SET ElementToRow = -1",
+                    "In %, 1 row of table Element belongs to no sample: ElementToRow outside the "
+                    "sample rows 1 to 2000"},
+        RepeatedKey{"counts of a row outside the sample rows",
+                    "INSERT INTO Count (CountToRow, LineOrder, ElementOrder) VALUES (2001, 1, 1), "
+                    "(0, 1, 1)",
+                    "In %, 2 rows of table Count belong to no sample: CountToRow outside the "
+                    "sample rows 1 to 2000"},
         RepeatedKey{"a standard moved to another row, its rows left",
                     "UPDATE Sample SET RowOrder = 5 WHERE RowOrder = 2",
                     "In %, standard 14 Granite set 2 (sample row 5) holds no row of table Element "

@@ -410,6 +410,12 @@ CASES = [
                       r"In FILE, standard 308 Diopside set 1 \(sample row 18\) has 12 rows of "
                       r"table Count"),
      "refused"),
+    ("Diopside's channels owned by row -1",
+     whole_or_refused("channels-minus-1",
+                      "UPDATE Element SET ElementToRow = -1 WHERE ElementToRow = 18",
+                      r"In FILE, 4 rows of table Element belong to no sample: ElementToRow outside "
+                      r"the sample rows 1 to 2000"),
+     "refused"),
     ("Diopside's row moved to 2000, its rows left",
      whole_or_refused("rows-left", "UPDATE Sample SET RowOrder = 2000 WHERE RowOrder = 18",
                       r"In FILE, standard 308 Diopside set 1 \(sample row 2000\) holds no row of "
