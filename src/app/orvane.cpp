@@ -289,7 +289,9 @@ void OrvaneLoad(OrvaneState& state) {
         // a damaged index) is left out, so that it hides nothing of the
         // others; a plot of an element it holds refuses it by name. Its
         // conditions keep their places when its channels and lines can be
-        // read, so that no later condition changes its number.
+        // read, so that no later condition changes its number; when they
+        // cannot, the list cannot be numbered as the run is, and is
+        // refused whole.
         const SampleRecord* loaded = nullptr;
         try {
           loaded = KeptRow(state.Kept, j).Loaded.get();
@@ -300,8 +302,17 @@ void OrvaneLoad(OrvaneState& state) {
                      "conditions: " + why);
           state.LeftOut.push_back({j, SampleGetString(j), why});
           SampleRecord channels;
-          const std::exception_ptr unread = KeepError([&] { DataGetMDBChannels(j, channels); });
-          if (!unread) addConditions(channels);
+          try {
+            DataGetMDBChannels(j, channels);
+          } catch (const OrvaneError& unread) {
+            if (unread.Kind() == MsgKind::Silent) throw;
+            state.Conditions.clear();
+            state.ComboElement.clear();
+            Warn("OrvaneLoad",
+                 SampleGetString(j) + " could not be read, nor its element conditions: " +
+                     (unread.Procedure().empty() ? "" : unread.Procedure() + ": ") + unread.Text());
+          }
+          addConditions(channels);
           continue;
         }
         addConditions(*loaded);

@@ -1,8 +1,10 @@
 #include "probedb/sample_list.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/checked.h"
@@ -65,6 +67,94 @@ std::string SampleText(int16_t type, int16_t number, int16_t set, const std::str
   return kind + NumTextPlain(number) + " " + name + " set " + NumTextPlain(set);
 }
 
+// "standard 308 Diopside set 1 (sample row 18)", a stored row of the list.
+std::string RowText(int16_t r) {
+  const SampleListState& s = SampleList();
+  return SampleText(s.SampleTypes[r], s.SampleNumbers[r], s.SampleSets[r], s.SampleNames[r]) +
+         " (sample row " + NumTextPlain(r) + ")";
+}
+
+// "1 row of table Line", "3 rows of table Line".
+std::string RowsOf(int64_t n, const char* table) {
+  return NumTextPlain(n) + (n == 1 ? " row" : " rows") + " of table " + table;
+}
+
+// The Line table read whole, in the order it is stored: the good-data flags,
+// LastLineNumber, and the owners of the lines. Every line belongs to a
+// stored sample row or to a row missing below the highest (a sample
+// deleted without its rows, passed over by every reader); a line of a row
+// outside the sample rows belongs to no sample. A standard with counts has
+// the lines they were counted on, and a standard holding no rows at all,
+// while lines of a row no sample holds are stored, may be the owner of
+// those lines under another row: either would leave the standard out of
+// every plot without a word.
+void CheckLinesAndOwners(db::Database& database, const std::string& file,
+                         const std::vector<bool>& seen) {
+  SampleListState& s = SampleList();
+  std::vector<int32_t> lines(MAXSAMPLE + 1, 0);
+  int16_t unowned = 0;  // a row no sample holds, holding lines
+  std::string outside;  // the first line of a row outside the sample rows
+  {
+    db::Recordset rs = database.OpenTable("Line", db::RecordsetType::Snapshot);
+    const RowReader line(rs, "Line", file);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const int16_t r = line.Integer("LineToRow");
+      if (r < 1 || r > MAXSAMPLE) {
+        if (outside.empty()) {
+          outside = "Line " + NumTextPlain(line.Integer("Number")) + " (line order " +
+                    NumTextPlain(line.Integer("LineOrder")) + ") of " + file +
+                    " belongs to no sample: LineToRow " + NumTextPlain(r) +
+                    " of table Line is outside the sample rows 1 to " +
+                    NumTextPlain(static_cast<int64_t>(MAXSAMPLE));
+        }
+        continue;
+      }
+      ++lines[static_cast<std::size_t>(r)];
+      if (!seen[static_cast<std::size_t>(r)] && unowned == 0) unowned = r;
+      // A flag is set when it is not 0, whatever value the writer stored. A
+      // Null (a NaN reads as one) or a text is neither: the row is read, and
+      // its reader refuses the value by name.
+      const db::Value status = rs.Get("Status");
+      if (r <= s.NumberOfSamples &&
+          (!(status.IsInteger() || status.IsReal()) || status.Number() != 0))
+        s.SampleNoGoodData[r] = kFalse;
+      if (!line.IsNull("Number")) {
+        const int16_t number = line.Integer("Number");
+        if (number != 0 && (s.LastLineNumber == 0 || number > s.LastLineNumber))
+          s.LastLineNumber = number;
+      }
+    }
+  }
+  for (int16_t r = 1; r <= s.NumberOfSamples; ++r) {
+    if (s.SampleTypes[r] != 1 || lines[static_cast<std::size_t>(r)] > 0) continue;
+    const int64_t counts = database.Count("Count", {db::Eq("CountToRow", r)});
+    if (counts > 0) {
+      Warn("DataGetMDBIndex", "In " + file + ", " + RowText(r) + " has " + RowsOf(counts, "Count") +
+                                  " (CountToRow " + NumTextPlain(r) + ") but no row of table Line");
+    }
+    if (unowned > 0 && database.Count("Element", {db::Eq("ElementToRow", r)}) == 0) {
+      Warn("DataGetMDBIndex", "In " + file + ", " + RowText(r) +
+                                  " holds no row of table Element or Line, while sample row " +
+                                  NumTextPlain(unowned) + ", which no sample holds, has " +
+                                  RowsOf(lines[static_cast<std::size_t>(unowned)], "Line") +
+                                  " (LineToRow " + NumTextPlain(unowned) + ")");
+    }
+  }
+  // Named after the standards, whose refusal says more.
+  if (!outside.empty()) Warn("DataGetMDBIndex", outside);
+  for (const auto& [table, key] : {std::pair{"Element", "ElementToRow"}, {"Count", "CountToRow"}}) {
+    const int64_t none = database.Count(table, {db::Lt(key, 1)}) +
+                         database.Count(table, {db::Gt(key, static_cast<int16_t>(MAXSAMPLE))});
+    // Through a damaged index a row may seem another row's: the reader of
+    // the rows it hides names the damage and the standard.
+    if (none > 0 && database.TableFault(table).empty()) {
+      Warn("DataGetMDBIndex", "In " + file + ", " + RowsOf(none, table) +
+                                  (none == 1 ? " belongs" : " belong") + " to no sample: " + key +
+                                  " outside the sample rows 1 to " +
+                                  NumTextPlain(static_cast<int64_t>(MAXSAMPLE)));
+    }
+  }
+}
 }  // namespace
 
 void DataOpenOldFile(const std::string& file) {
@@ -89,6 +179,7 @@ void DataGetMDBIndex(const std::string& file) {
     std::vector<bool> seen(MAXSAMPLE + 1, false);
     int16_t stored = 0;   // the Sample rows read
     int16_t highest = 0;  // the highest sample row among them
+    std::map<std::pair<int16_t, int16_t>, int16_t> standardRows;  // (number, set): row
     {
       db::Recordset rs = database.OpenTable("Sample");
       const RowReader row(rs, "Sample", file);
@@ -119,6 +210,16 @@ void DataGetMDBIndex(const std::string& file) {
                                       SampleText(s.SampleTypes[r], s.SampleNumbers[r],
                                                  s.SampleSets[r], s.SampleNames[r]) +
                                       " and " + SampleText(type, number, set, name));
+        }
+        // A standard is found by its number and set: a second row of both
+        // would have its points plotted twice.
+        if (type == 1) {
+          const auto [at, added] = standardRows.insert({{number, set}, r});
+          if (!added) {
+            Warn("DataGetMDBIndex", "In " + file + ", " + SampleText(type, number, set, name) +
+                                        " is stored twice: at sample rows " +
+                                        NumTextPlain(at->second) + " and " + NumTextPlain(r));
+          }
         }
         s.SampleNumbers[r] = number;
         seen[static_cast<std::size_t>(r)] = true;
@@ -175,18 +276,7 @@ void DataGetMDBIndex(const std::string& file) {
       Warn("DataGetMDBIndex", where);
     }
 
-    // A flag is set when it is not 0, whatever value the writer stored.
-    const db::Criteria good = {db::Ne("Status", 0)};
-    db::Recordset lines = database.Select("Line", good, "LineToRow", db::RecordsetType::Snapshot);
-    const RowReader line(lines, "Line", file);
-    for (; !lines.Eof(); lines.MoveNext()) {
-      const int16_t r = line.Integer("LineToRow");
-      if (r >= 1 && r <= s.NumberOfSamples) s.SampleNoGoodData[r] = kFalse;
-    }
-
-    db::Recordset numbers = database.Select("Line", {db::Ne("Number", 0)}, "Number",
-                                            db::RecordsetType::Snapshot, db::SortOrder::Descending);
-    if (!numbers.Eof()) s.LastLineNumber = RowReader(numbers, "Line", file).Integer("Number");
+    CheckLinesAndOwners(database, file, seen);
     database.Close();
   });
 }

@@ -21,7 +21,8 @@ struct SampleListState {
   Array1<int16_t, MAXSAMPLE> SampleSets;
   Array1<std::string, MAXSAMPLE> SampleNames;         // trimmed
   Array1<std::string, MAXSAMPLE> SampleDescriptions;  // trimmed
-  // True unless the row has a Line row whose Status is True (-1).
+  // True unless the row has a Line row whose Status is set (not 0) or Null
+  // (a Null the reader of the row refuses by name).
   Array1<Flag, MAXSAMPLE> SampleNoGoodData;
   // The highest sample row stored: the number of Sample rows when their
   // rows run from 1 without a gap; a row missing below it stays empty
@@ -54,7 +55,10 @@ void DataOpenOldFile(const std::string& file);
 // of file, then the good-data flags and LastLineNumber from its Line table.
 // A 2001st sample row, a row outside 1 to MAXSAMPLE or a 49th distinct
 // standard number is refused; rows missing between the stored ones are
-// named in the log.
+// named in the log. Refused too, naming the standard, the table and the
+// column: one standard number and set at two rows, a line of a row outside
+// the sample rows, a standard with counts but no line, and a standard with
+// no rows at all while lines of a row no sample holds are stored.
 void DataGetMDBIndex(const std::string& file);
 
 // The row's list text: "St " number(4) " Set " set(3) tag name for a

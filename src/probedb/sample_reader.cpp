@@ -192,6 +192,30 @@ void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleReco
                    place, file);
 }
 
+// The writer stores a sample's beam energy and take-off with each of its
+// channels (combined conditions give channels conditions of their own).
+// Own conditions that are those of none of its analysed channels are
+// damaged: every reader that takes the sample's own would match it to none
+// of the run's conditions. 0 stands for the default, whatever the channels
+// hold.
+void CheckConditionsAgree(int16_t row, const SampleRecord& sample, const std::string& file) {
+  if (!VersionAbove(kChannelConditionsVersion) || sample.LastElm < 1 ||
+      IsSet(sample.CombinedConditionsFlag))
+    return;
+  const auto agree = [&](const char* column, float own, const char* channelColumn,
+                         const ChanArray& channels) {
+    if (own == 0) return;
+    for (int c = 1; c <= sample.LastElm; ++c)
+      if (channels[c] == own || channels[c] == 0) return;
+    Warn("DataGetMDBSampleOnly",
+         SampleLabel(row) + ": " + column + " " + NumTextPlain(own) + " of table Sample is the " +
+             channelColumn + " of none of its channels (channel  1 (" + sample.Symbol[1] + " " +
+             sample.Xray[1] + ") has " + NumTextPlain(channels[1]) + ") in " + file);
+  };
+  agree("KiloVolts", sample.KiloVolts, "KilovoltsArray", sample.KiloVoltsArray);
+  agree("TakeOffs", sample.TakeOff, "TakeoffArray", sample.TakeOffArray);
+}
+
 void ReadLines(db::Database& database, int16_t row, const std::string& file, SampleRecord& sample) {
   db::Recordset rs =
       database.Select("Line", {db::Eq("LineToRow", row)}, {}, db::RecordsetType::Snapshot);
@@ -540,6 +564,7 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
                         order(c) + ") in " + file);
       }
     }
+    CheckConditionsAgree(row, sample, file);
     ReadLines(database, row, file, sample);
     if (VersionAbove(kMultipleVersion) && IsSet(sample.CombinedConditionsFlag)) {
       ReadMultiple(database, row, file, sample);
@@ -581,6 +606,14 @@ void DataGetMDBSample(int16_t row, SampleRecord& sample) {
 
 void DataGetMDBChannels(int16_t row, SampleRecord& sample) {
   ReadSampleOnly(row, sample);
+  // Asked for a row whose counts cannot be read: the channels and lines
+  // read through a damaged index may be fewer than the row holds, so they
+  // stand for what it was measured under only in tables found whole.
+  Trap("DataGetMDBChannels", [&] {
+    db::Database database = OpenProbeFile(Services().ProbeDataFile, true);
+    FileInfoCheckTables(database, "DataGetMDBChannels", {"Sample", "Element", "Line"});
+    database.Close();
+  });
   if (!VersionAbove(kChannelConditionsVersion)) ConvertOldChannelConditions(sample);
 }
 

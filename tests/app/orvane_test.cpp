@@ -774,6 +774,31 @@ std::vector<std::tuple<float, float, std::string>> FreshPlot(int k,
 // the shell; the test's own paths only.
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
+// A standard whose channels cannot be read holds conditions no one can
+// tell: a list without them would give the later conditions other numbers,
+// so it is refused whole, naming the standard and the reason.
+TEST_F(OrvaneDemo, AStandardWhoseChannelsCannotBeReadRefusesTheListWhole) {
+  OrvaneState before;
+  OrvaneLoad(before);
+  int16_t nickel = 0;  // the first row of the nickel metal standard, one channel (Ni ka)
+  for (int16_t r = SampleList().NumberOfSamples; r >= 1; --r)
+    if (SampleList().SampleTypes[r] == 1 && SampleList().SampleNumbers[r] == 28) nickel = r;
+  ASSERT_GT(nickel, 0);
+  const std::string row = std::to_string(nickel);
+  Shell("sqlite3 '" + Services().ProbeDataFile + "' 'UPDATE Element SET ElementOrder = 2 WHERE " +
+        "ElementToRow = " + row + "; UPDATE Count SET ElementOrder = 2 WHERE CountToRow = " + row +
+        "'");
+  OrvaneState state;
+  ExpectError([&] { OrvaneLoad(state); }, "OrvaneLoad",
+              SampleGetString(nickel) +
+                  " could not be read, nor its element conditions: DataGetMDBSampleOnly: Sample  "
+                  "28 Ni has 1 element channels whose element orders are not 1 to 1 (none at "
+                  "element order 1, Ni ka at element order 2) in " +
+                  Services().ProbeDataFile,
+              MsgKind::Warning);
+  EXPECT_TRUE(state.ComboElement.empty());
+}
+
 // A standard whose counts cannot be placed hides nothing of the others:
 // the list keeps every condition at the place the undamaged run gives it
 // (the standard's channels and lines are read), names the standard with

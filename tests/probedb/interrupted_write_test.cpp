@@ -151,6 +151,7 @@ class InterruptedWrites : public ProbeDbTest {
     for (int16_t row = 2; row <= 6; ++row) {
       SampleRecord other =
           Grain("Neighbour " + std::to_string(row), 20, static_cast<int16_t>(100 * row), 500);
+      other.Set = row;  // one standard number and set is one row
       DataReplaceAddSample(2, row, other);
     }
     OpenRun(path);

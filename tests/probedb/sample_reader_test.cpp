@@ -712,12 +712,14 @@ void PrintTo(const RepeatedKey& c, std::ostream* os) { *os << c.what; }
 
 class RepeatedKeys : public BrokenRows, public ::testing::WithParamInterface<RepeatedKey> {};
 
-TEST_P(RepeatedKeys, RefuseTheRunNamingBothRows) {
+TEST_P(RepeatedKeys, RefuseTheRunNamingTheRows) {
   FixtureRun run(path, 6.09f);
   run.AddSample(1, 12, 1, 2, "Basalt");
   run.AddSample(2, 14, 2, 1, "Granite");
+  run.AddChannel(2, 1, "Si", "ka", 1, "TAP");
   run.AddLine(1, 1, 7, -1, 20.0f, 20.0f, 46000.0);
   run.AddLine(2, 1, 8, -1, 20.0f, 20.0f, 46000.1);
+  run.AddCount(2, 1, 1, 1000, 10, 10, 10, 10, 10);
   run.Close();
   ASSERT_EQ(ExecDirect(path, GetParam().sql.c_str()), SQLITE_OK);
   std::string text = GetParam().text;
@@ -742,6 +744,122 @@ INSTANTIATE_TEST_SUITE_P(
                     "(unknown 12 Basalt set 1) and line order 1 of sample row 2 (standard 14 "
                     "Granite set 2)"}),
     NameBy([](const RepeatedKey& c) { return c.what; }));
+
+// Rows of the Line, Element and Count tables belong to a stored sample,
+// and a standard's rows are whole: a standard whose rows are missing, or
+// stored under a row no sample holds, would leave every plot without a
+// word; one standard number and set at two rows would be plotted twice.
+// Opening the run refuses each, naming the standard, the table and the
+// column. A sample deleted with its rows left stays a gap, as another
+// program leaves it.
+INSTANTIATE_TEST_SUITE_P(
+    Owners, RepeatedKeys,
+    ::testing::Values(
+        RepeatedKey{"one standard number and set at two rows",
+                    "UPDATE Sample SET Types = 1, Numbers = 14, Sets = 2 WHERE RowOrder = 1",
+                    "In %, standard 14 Granite set 2 is stored twice: at sample rows 1 and 2"},
+        RepeatedKey{"counts of a standard without lines", "DELETE FROM Line WHERE LineToRow = 2",
+                    "In %, standard 14 Granite set 2 (sample row 2) has 1 row of table Count "
+                    "(CountToRow 2) but no row of table Line"},
+        RepeatedKey{"lines of a row outside the sample rows",
+                    "UPDATE Line SET LineToRow = -1 WHERE LineToRow = 1",
+                    "Line 7 (line order 1) of % belongs to no sample: LineToRow -1 of table Line "
+                    "is outside the sample rows 1 to 2000"},
+        RepeatedKey{"channels of a row outside the sample rows",
+                    "UPDATE Element SET ElementToRow = -1",
+                    "In %, 1 row of table Element belongs to no sample: ElementToRow outside the "
+                    "sample rows 1 to 2000"},
+        RepeatedKey{"counts of a row outside the sample rows",
+                    "INSERT INTO Count (CountToRow, LineOrder, ElementOrder) VALUES (2001, 1, 1), "
+                    "(0, 1, 1)",
+                    "In %, 2 rows of table Count belong to no sample: CountToRow outside the "
+                    "sample rows 1 to 2000"},
+        RepeatedKey{"a standard moved to another row, its rows left",
+                    "UPDATE Sample SET RowOrder = 5 WHERE RowOrder = 2",
+                    "In %, standard 14 Granite set 2 (sample row 5) holds no row of table Element "
+                    "or Line, while sample row 2, which no sample holds, has 1 row of table Line "
+                    "(LineToRow 2)"}),
+    NameBy([](const RepeatedKey& c) { return c.what; }));
+
+// The values a run may mean open as before: a sample deleted with its
+// rows, or without them (a gap whose rows no reader takes), a line of
+// status 0; and a standard measured on no line yet (Granite) throughout.
+TEST_F(BrokenRows, RowsOfADeletedSampleAndABadLineAreNoFault) {
+  for (const char* sql : {"DELETE FROM Sample WHERE RowOrder = 1",
+                          "DELETE FROM Sample WHERE RowOrder = 1; DELETE FROM Line WHERE LineToRow "
+                          "= 1; DELETE FROM Element WHERE ElementToRow = 1",
+                          "UPDATE Line SET Status = 0"}) {
+    SCOPED_TRACE(sql);
+    std::filesystem::remove(path);
+    FixtureRun run(path, 6.09f);
+    run.AddSample(1, 12, 1, 2, "Basalt");
+    run.AddSample(2, 14, 2, 1, "Granite");
+    run.AddSample(3, 15, 1, 1, "Syenite");
+    run.AddChannel(1, 1, "Si", "ka", 1, "TAP");
+    run.AddChannel(2, 1, "Si", "ka", 1, "TAP");
+    run.AddLine(1, 1, 7, -1, 20.0f, 20.0f, 46000.0);
+    run.AddLine(3, 1, 9, -1, 20.0f, 20.0f, 46000.1);
+    run.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
+    run.Close();
+    ASSERT_EQ(ExecDirect(path, sql), SQLITE_OK);
+    DataGetMDBIndex(path);
+    EXPECT_EQ(SampleList().NumberOfSamples, 3);
+    EXPECT_EQ(SampleList().LastLineNumber, 9);
+  }
+}
+
+// A Null status (a NaN reads as one) is neither a good line nor a bad one:
+// the list reads the sample, and its reader refuses the Null by name,
+// whatever the other lines hold.
+TEST_F(BrokenRows, ALineStatusOfNullIsReadAndRefusedByName) {
+  Write([](FixtureRun&) {});
+  ASSERT_EQ(ExecDirect(path, "UPDATE Line SET Status = NULL"), SQLITE_OK);
+  DataGetMDBIndex(path);
+  EXPECT_EQ(SampleList().SampleNoGoodData[1], kFalse);
+  ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSampleOnly",
+              "Sample  12 Basalt, line  1: Invalid use of Null (column Status of table Line in " +
+                  path + ")",
+              MsgKind::Error);
+}
+
+// The writer stores a sample's beam energy and take-off with each channel:
+// own conditions that no channel has are refused, naming the column and
+// both values; 0 (the default) is none, and combined conditions give the
+// channels conditions of their own.
+TEST_F(BrokenRows, OwnConditionsOfNoChannelRefuseTheSample) {
+  struct Case {
+    const char* sql;
+    std::string text;  // "" when the sample is read
+  };
+  const Case cases[] = {
+      {"UPDATE Sample SET KiloVolts = 20",
+       "Sample  12 Basalt: KiloVolts 20 of table Sample is the KilovoltsArray of none of its "
+       "channels (channel  1 (Si ka) has 15)"},
+      {"UPDATE Sample SET TakeOffs = 52.5",
+       "Sample  12 Basalt: TakeOffs 52.5 of table Sample is the TakeoffArray of none of its "
+       "channels (channel  1 (Si ka) has 40)"},
+      {"UPDATE Sample SET KiloVolts = 0, TakeOffs = 0", ""},
+      {"UPDATE Element SET KilovoltsArray = 0, TakeoffArray = 0", ""},
+      {"UPDATE Sample SET KiloVolts = 20, CombinedConditionsFlag = -1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::filesystem::remove(path);
+    Write([](FixtureRun&) {});
+    ASSERT_EQ(ExecDirect(path,
+                         "UPDATE Sample SET KiloVolts = 15, TakeOffs = 40; UPDATE Element "
+                         "SET KilovoltsArray = 15, TakeoffArray = 40"),
+              SQLITE_OK);
+    ASSERT_EQ(ExecDirect(path, c.sql), SQLITE_OK);
+    if (c.text.empty()) {
+      DataGetMDBSampleOnly(1, sample);
+      EXPECT_EQ(sample.LastElm, 1);
+    } else {
+      ExpectError([&] { DataGetMDBSampleOnly(1, sample); }, "DataGetMDBSampleOnly",
+                  c.text + " in " + path, MsgKind::Warning);
+    }
+  }
+}
 
 // A run another program left in write-ahead-log mode is a sound database:
 // it is read as the same run, committed writes still in the log included,

@@ -77,30 +77,35 @@ def move_row(old, new):
             % (new, old, new, old, new, old, new, old))
 
 
-def flip_first_count_key(path):
-    """Changes the key of the first entry of the index that finds a sample's
-    counts from sample row 1 to 0, as one flipped bit of a failing disk
+def flip_first_key(index):
+    """Changes the key of the first entry of an index that finds a sample's
+    rows from sample row 1 to 0, as one flipped bit of a failing disk
     does: the entry's record header stores the key 1 as serial type 9 (the
     constant 1), and 8 is the constant 0."""
-    out = subprocess.run(["sqlite3", path, "SELECT rootpage FROM sqlite_master WHERE name = "
-                          "'Count_Count Rows'; PRAGMA page_size"],
-                         capture_output=True, text=True, check=True).stdout.split()
-    page_no, size = int(out[0]), int(out[1])
-    with open(path, "r+b") as f:
-        while True:
-            f.seek((page_no - 1) * size)
-            page = bytearray(f.read(size))
-            if page[0] == 2:  # an interior page: go down its leftmost child
-                cell = page[12] << 8 | page[13]
-                page_no = int.from_bytes(page[cell:cell + 4], "big")
-                continue
-            assert page[0] == 10, "no index leaf"
-            cell = page[8] << 8 | page[9]
-            assert page[cell + 2] == 9, "the first key is not sample row 1"
-            page[cell + 2] ^= 1
-            f.seek((page_no - 1) * size)
-            f.write(page)
-            return
+    def damage(path):
+        out = subprocess.run(["sqlite3", path, "SELECT rootpage FROM sqlite_master WHERE name = "
+                              "'%s'; PRAGMA page_size" % index],
+                             capture_output=True, text=True, check=True).stdout.split()
+        page_no, size = int(out[0]), int(out[1])
+        with open(path, "r+b") as f:
+            while True:
+                f.seek((page_no - 1) * size)
+                page = bytearray(f.read(size))
+                if page[0] == 2:  # an interior page: go down its leftmost child
+                    cell = page[12] << 8 | page[13]
+                    page_no = int.from_bytes(page[cell:cell + 4], "big")
+                    continue
+                assert page[0] == 10, "no index leaf"
+                cell = page[8] << 8 | page[9]
+                assert page[cell + 2] == 9, "the first key is not sample row 1"
+                page[cell + 2] ^= 1
+                f.seek((page_no - 1) * size)
+                f.write(page)
+                return
+    return damage
+
+
+flip_first_count_key = flip_first_key("Count_Count Rows")
 
 
 # Each case: its name, then a function of the context returning the outcome
@@ -112,14 +117,16 @@ def element_order_gap(ctx):
     rc, out, err = ctx.plot_all(mdb, "element-gap")
     want = ("Sample  308 Diopside has 4 element channels whose element orders are not 1 to 4 "
             "(none at element order 2, Mg ka at element order 5) in " + mdb)
-    rc_list, listed, _ = run([ctx.plot, mdb, "--list"])
+    rc_list, listed, err_list = run([ctx.plot, mdb, "--list"])
     rc1, out1, _ = run([ctx.plot, mdb, "--condition", "1", "--out", ctx.path("element-gap-1")])
     if rc1 == 0:
         return "silent", "Mg ka plots as " + out1.strip()
     problems = []
     if want not in err:
         problems.append("no refusal naming the sample and the order: " + err.strip()[:300])
-    if listed != ctx.demo_list:
+    # The channels that cannot be placed hold conditions of their own: the
+    # list is the demo's or, numbered without them, refused whole.
+    if listed != ctx.demo_list and (listed or want not in err_list):
         problems.append("the list differs from the demo's: " + listed.replace("\n", " / "))
     return "refused", "; ".join(problems)
 
@@ -214,6 +221,98 @@ def left_out_standard(name, damage, reason):
     return case
 
 
+def whole_or_refused(name, damage, want, conditions=(3,)):
+    """A damaged copy (damage: SQL, or a function of the copy's path) read
+    by --list, --all and --condition N: each either gives what the demo
+    gives or is refused naming the standard and what is wrong (want, a
+    regular expression, FILE for the copy). A list that is not the demo's
+    is refused whole, a plotted condition is the demo's (its number, text,
+    points and fit), and a condition refused prints nothing after its
+    text."""
+    def case(ctx):
+        mdb = ctx.damaged(name, damage if isinstance(damage, str) else None)
+        if not isinstance(damage, str):
+            damage(mdb)
+        expected = want.replace("FILE", re.escape(mdb))
+        problems = []
+        silent = False
+        whole = True
+
+        def judge(what, rc, out, err, demo):
+            nonlocal silent, whole
+            if rc == 0 and out == demo and not err:
+                return
+            whole = False
+            named = re.search(expected, err) is not None
+            if rc == 0 and not named:
+                silent = True
+                problems.append(what + " exits 0 without naming the damage: " +
+                                (err.strip() or out.replace("\n", " / "))[:300])
+            elif not named:
+                problems.append(what + " is refused without naming the damage: " +
+                                err.strip()[:300])
+
+        rc, listed, err = run([ctx.plot, mdb, "--list"])
+        judge("--list", rc, listed, err, ctx.demo_list)
+        if listed not in (ctx.demo_list, ""):
+            problems.append("the list is neither the demo's nor refused: " +
+                            listed.replace("\n", " / "))
+        rc, out, err = ctx.plot_all(mdb, name)
+        judge("--all", rc, out, err, "\n".join(ctx.demo_all) + "\n")
+        for line in out.splitlines():
+            number = int(line.split()[0])
+            demo = demo_line(ctx, number)
+            if line != demo and not demo.startswith(line + "  points"):
+                problems.append("--all plots " + line + " where the demo plots " + demo)
+        for n in conditions:
+            rc, out, err = run([ctx.plot, mdb, "--condition", str(n), "--out",
+                                ctx.path(name + "-%d" % n)])
+            judge("--condition %d" % n, rc, out, err, demo_line(ctx, n) + "\n")
+            if rc == 0 and out.strip() != demo_line(ctx, n):
+                problems.append("--condition %d plots %s where the demo plots %s"
+                                % (n, out.strip(), demo_line(ctx, n)))
+        outcome = "read whole" if whole else "silent" if silent else "refused"
+        return outcome, "; ".join(problems)
+    return case
+
+
+def kept(name, sql, conditions):
+    """A change a run may mean: read without a word, the list the demo's and
+    the conditions given (which the change does not touch) plotted as the
+    demo plots them."""
+    def case(ctx):
+        mdb = ctx.damaged(name, sql)
+        problems = []
+        rc, listed, err = run([ctx.plot, mdb, "--list"])
+        if rc != 0 or err or listed != ctx.demo_list:
+            problems.append("the list is " + (err.strip() or listed.replace("\n", " / "))[:300])
+        rc, out, err = ctx.plot_all(mdb, name)
+        if rc != 0 or err:
+            problems.append("--all says " + err.strip()[:300])
+        for n in conditions:
+            line = next((l for l in out.splitlines() if l.startswith("%d  " % n)), "")
+            if line != demo_line(ctx, n):
+                problems.append("condition %d plots %s" % (n, line))
+        return "kept" if not problems else "refused", "; ".join(problems)
+    return case
+
+
+def copy_row(old, new):
+    """SQL copying sample row old, with its channels, lines and counts, as
+    row new (the lines numbered 1000 higher)."""
+    return "; ".join(
+        "CREATE TEMP TABLE t%s AS SELECT * FROM %s WHERE %s = %d; UPDATE t%s SET %s = %d; %s"
+        "INSERT INTO %s SELECT * FROM t%s" % (t, t, key, old, t, key, new,
+                                               "UPDATE tLine SET Number = Number + 1000; "
+                                               if t == "Line" else "", t, t)
+        for t, key in (("Sample", "RowOrder"), ("Element", "ElementToRow"),
+                       ("Line", "LineToRow"), ("Count", "CountToRow")))
+
+
+# Diopside, standard 308 set 1 at sample row 18, as the refusals name it.
+DIOPSIDE = r"(St  308 Set   1 Diopside|standard 308 Diopside set 1|Sample  308 Diopside)"
+
+
 def one_count_row_deleted(mdb):
     subprocess.run(["sqlite3", mdb, "DELETE FROM Count WHERE rowid = (SELECT min(rowid) FROM "
                     "Count WHERE CountToRow = 1)"], check=True)
@@ -275,6 +374,72 @@ CASES = [
      "refused"),
     ("a byte of the counts' index flipped",
      left_out_standard("index-flipped", flip_first_count_key, r"Database [^ ]+ is damaged: "),
+     "refused"),
+    ("every line of Diopside Status Null",
+     whole_or_refused("status-null", "UPDATE Line SET Status = NULL WHERE LineToRow = 18",
+                      DIOPSIDE + r".*Invalid use of Null \(column Status of table Line"),
+     "refused"),
+    ("every line of Diopside Status a text 'NaN'",
+     whole_or_refused("status-nan", "UPDATE Line SET Status = 'NaN' WHERE LineToRow = 18",
+                      DIOPSIDE + r".*Status \"NaN\" is not a number \(Type mismatch, table Line in FILE"),
+     "refused"),
+    ("every line of Diopside Status 0 (bad lines)",
+     kept("status-0", "UPDATE Line SET Status = 0 WHERE LineToRow = 18", (11,)), "kept"),
+    ("Diopside's KiloVolts 20, its channels' 15",
+     whole_or_refused("kilovolts-20", "UPDATE Sample SET KiloVolts = 20 WHERE RowOrder = 18",
+                      DIOPSIDE + r".*KiloVolts 20 of table Sample is the KilovoltsArray of none "
+                      r"of its channels \(channel  1 \(Si ka\) has 15\) in FILE"),
+     "refused"),
+    ("Diopside's TakeOffs 30, its channels' 40",
+     whole_or_refused("takeoffs-30", "UPDATE Sample SET TakeOffs = 30 WHERE RowOrder = 18",
+                      DIOPSIDE + r".*TakeOffs 30 of table Sample is the TakeoffArray of none "
+                      r"of its channels \(channel  1 \(Si ka\) has 40\) in FILE"),
+     "refused"),
+    ("Diopside's lines deleted, its counts kept",
+     whole_or_refused("lines-deleted", "DELETE FROM Line WHERE LineToRow = 18",
+                      r"In FILE, standard 308 Diopside set 1 \(sample row 18\) has 12 rows of "
+                      r"table Count \(CountToRow 18\) but no row of table Line"),
+     "refused"),
+    ("Diopside's lines owned by row -1",
+     whole_or_refused("lines-minus-1", "UPDATE Line SET LineToRow = -1 WHERE LineToRow = 18",
+                      r"In FILE, standard 308 Diopside set 1 \(sample row 18\) has 12 rows of "
+                      r"table Count \(CountToRow 18\) but no row of table Line"),
+     "refused"),
+    ("Diopside's lines owned by row 1999",
+     whole_or_refused("lines-1999", "UPDATE Line SET LineToRow = 1999 WHERE LineToRow = 18",
+                      r"In FILE, standard 308 Diopside set 1 \(sample row 18\) has 12 rows of "
+                      r"table Count"),
+     "refused"),
+    ("Diopside's channels owned by row -1",
+     whole_or_refused("channels-minus-1",
+                      "UPDATE Element SET ElementToRow = -1 WHERE ElementToRow = 18",
+                      r"In FILE, 4 rows of table Element belong to no sample: ElementToRow outside "
+                      r"the sample rows 1 to 2000"),
+     "refused"),
+    ("Diopside's row moved to 2000, its rows left",
+     whole_or_refused("rows-left", "UPDATE Sample SET RowOrder = 2000 WHERE RowOrder = 18",
+                      r"In FILE, standard 308 Diopside set 1 \(sample row 2000\) holds no row of "
+                      r"table Element or Line, while sample row 18, which no sample holds, has 3 "
+                      r"rows of table Line \(LineToRow 18\)"),
+     "refused"),
+    ("Diopside copied as row 76",
+     whole_or_refused("copied", copy_row(18, 76),
+                      r"In FILE, standard 308 Diopside set 1 is stored twice: at sample rows 18 "
+                      r"and 76"),
+     "refused"),
+    ("Diopside deleted with its rows",
+     kept("deleted-whole", "DELETE FROM Sample WHERE RowOrder = 18; DELETE FROM Element WHERE "
+          "ElementToRow = 18; DELETE FROM Line WHERE LineToRow = 18; DELETE FROM Count WHERE "
+          "CountToRow = 18", (11,)),
+     "kept"),
+    ("a key of the channels' index flipped",
+     whole_or_refused("element-index", flip_first_key("Element_Element Rows"),
+                      r"St   12 Set   1 Mg could not be read, nor its element conditions: "
+                      r"DataGetMDBChannels: Database FILE is damaged: ", (1, 2)),
+     "refused"),
+    ("a key of the lines' index flipped",
+     whole_or_refused("line-index", flip_first_key("Line_Line Rows"),
+                      r"St   12 Set   1 Mg could not be read.*Database FILE is damaged: ", (1, 2)),
      "refused"),
     ("channel si ka in a description", lower_case_symbol, "read whole"),
     ("a description with CR line ends",
