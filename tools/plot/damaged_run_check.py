@@ -9,7 +9,12 @@ cannot place must be refused with a message that names the sample and the
 order, never plotted short; a sample deleted from the run, or stored at a
 higher row, must not hide the samples after it. The condition list of a
 run with a standard that cannot be read keeps the numbers of the undamaged
-run's conditions and names the standard with the reason, once.
+run's conditions and names the standard with the reason, once. A channel
+that breaks a rule orvane-make-run writes by (a symbol, x-ray line, motor
+or crystal the tables do not hold, an analysed channel after a specified
+element) or a standard's element row at a number that is not whole is
+refused naming the standard, the column and the value; a text in another
+letter case than the tables write it is read as they write it.
 
 Prints one line per case (refused, read whole or silent, and whether the
 case holds) and the totals, and exits 1 when a case does not hold.
