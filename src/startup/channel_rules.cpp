@@ -75,8 +75,8 @@ HeldCrystal HoldCrystal(int16_t spec, const std::string& crystal) {
 
 std::string SpectrometerCrystalsText(int16_t spec) {
   const InstrumentState& ins = Instrument();
-  const int n = spec >= 1 && spec <= MAXSPEC ? std::min<int>(ins.ScalNumberOfCrystals[spec], MAXCRYS)
-                                             : 0;
+  const int n =
+      spec >= 1 && spec <= MAXSPEC ? std::min<int>(ins.ScalNumberOfCrystals[spec], MAXCRYS) : 0;
   if (n < 1) return "none";
   std::string text;
   for (int k = 1; k <= n; ++k) {
@@ -120,7 +120,8 @@ std::optional<std::string> HoldStoredChannel(SampleRecord& sample, int c,
              SpectrometerCrystalsText(spec) + ")";
     case HeldCrystal::Fault::NotInList:
       return "Crystal " + Shown(sample.Crystal[c], false) + " is not in the crystal list";
-    case HeldCrystal::Fault::None: break;
+    case HeldCrystal::Fault::None:
+      break;
   }
   sample.Crystal[c] = Tables().CrystalListNames[held.listIndex];
   return std::nullopt;

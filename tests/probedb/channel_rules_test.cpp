@@ -4,6 +4,8 @@
 // x-ray lines, spectrometers (SCALERS.DAT: 1 TAP, LDE1, LDE3; 2 LIF, PET;
 // 3 PET, LIF; 4 LIF, PET; 5 TAP, LDE2) and crystal list, and every analysed
 // channel before the specified elements.
+#include "startup/channel_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +17,6 @@
 #include "probedb/sample_reader.h"
 #include "readable_name.h"
 #include "run-description/run_description.h"
-#include "startup/channel_rules.h"
 
 namespace orvane::test {
 namespace {
@@ -122,8 +123,7 @@ TEST_F(ChannelOrder, ASpecifiedElementBeforeAnAnalysedChannelIsRefused) {
       "Sample  12 Basalt, channel  3 (Fe ka): an analysed channel after a specified element (O at "
       "ElementOrder 2, this channel at ElementOrder 3) (table Element in " +
       path + ")";
-  ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSampleOnly", text,
-              MsgKind::Warning);
+  ExpectError([&] { DataGetMDBSample(1, sample); }, "DataGetMDBSampleOnly", text, MsgKind::Warning);
   ExpectError([&] { DataGetMDBChannels(1, sample); }, "DataGetMDBSampleOnly", text,
               MsgKind::Warning);
 }
@@ -158,11 +158,12 @@ TEST_F(SharedRules, TheBuilderWritesTextsAsTheReaderHoldsThem) {
   EXPECT_EQ(run.Samples[0].Crystal[1], "TAP");
   ExpectError(
       [] {
-        ParseRunDescription("run 100 20\n"
-                            "sample standard 14 1 \"Si metal\"\n"
-                            "conditions 40 15 20 1\n"
-                            "specified O 0\n"
-                            "channel Si ka 1 TAP 27667 28167 27167 off 14 3\n");
+        ParseRunDescription(
+            "run 100 20\n"
+            "sample standard 14 1 \"Si metal\"\n"
+            "conditions 40 15 20 1\n"
+            "specified O 0\n"
+            "channel Si ka 1 TAP 27667 28167 27167 off 14 3\n");
       },
       "MakeRun", "Line 5: an analysed channel after a specified element", MsgKind::Warning);
 }
