@@ -34,6 +34,7 @@ class ConsoleUI final : public UserInterface {
   void LogAppend(const std::string& text) override {
     if (m_log) std::cerr << text;
   }
+  bool ShowsWindows() override { return false; }
 
  private:
   bool m_log;

@@ -324,26 +324,24 @@ void UpdateGetStandards(const SampleRecord& sample) {
                                : !IsSet(sample.DisableQuantFlag[i]);
         if (fails)
           Warn(proc, "No standard data found for standard number " + NumText(sample.StdAssign[i]) +
-                         " for " + ConditionText(sample, i) +
-                         " for standard assignments. Either acquire count data " +
-                         "for the indicated element on the indicated standard at the indicated "
-                         "conditions or " +
-                         "change the standard assignment by clicking on the Analyze! | Standard "
-                         "Assignments buttons." +
-                         "\n\n" +
-                         "Also, make sure that the Use Automatic Analysis flag in the Acquisition "
-                         "Options window is not checked, at " +
-                         "least until all standards have been acquired.");
+                         " for " + ConditionText(sample, i) + " for standard assignments." +
+                         WindowAdvice(
+                             " Either acquire count data for the indicated element on the "
+                             "indicated standard at the indicated conditions or change the "
+                             "standard assignment by clicking on the Analyze! | Standard "
+                             "Assignments buttons.\n\nAlso, make sure that the Use Automatic "
+                             "Analysis flag in the Acquisition Options window is not checked, "
+                             "at least until all standards have been acquired."));
       }
       for (int k = 1; k <= MAXINTF; ++k)
         if (sample.IntfStd(k, i) > 0 && u.IntfDriftSets(k, i) == 0)
           Warn(proc, "No interference standard data found for standard number " +
                          NumText(sample.IntfStd(k, i)) + " for " + ConditionText(sample, i) +
-                         " for standard interference assignments. Either acquire count data " +
-                         "for the indicated element on the indicated standard at the "
-                         "indicated conditions or " +
-                         "change the standard assignment by clicking on the Analyze! | "
-                         "Standard Assignments buttons.");
+                         " for standard interference assignments." +
+                         WindowAdvice(" Either acquire count data for the indicated element on "
+                                      "the indicated standard at the indicated conditions or "
+                                      "change the standard assignment by clicking on the "
+                                      "Analyze! | Standard Assignments buttons."));
     }
     if (Debug()) update_tables::GetStandards(sample);
   });
@@ -421,16 +419,14 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
               proc,
               "WARNING- No MAN standard data found for standard number " +
                   NumText(sample.MANStdAssign(k, i)) + " for " + ConditionText(sample, i) +
-                  " for MAN assignments. Either acquire count data " +
-                  "for the indicated element on the indicated standard at the indicated "
-                  "conditions or " +
-                  "remove the MAN assignment by clicking on the Analytical | MAN Assignments "
-                  "menu items " +
-                  "and remove the standard from the MAN assignments by first selecting the "
-                  "element from " +
-                  "the Element grid, then use a <ctrl> click on the Current Standards list box "
-                  "and " +
-                  "click the Update Fit button.",
+                  " for MAN assignments." +
+                  WindowAdvice(
+                      " Either acquire count data for the indicated element on the indicated "
+                      "standard at the indicated conditions or remove the MAN assignment by "
+                      "clicking on the Analytical | MAN Assignments menu items and remove the "
+                      "standard from the MAN assignments by first selecting the element from "
+                      "the Element grid, then use a <ctrl> click on the Current Standards list "
+                      "box and click the Update Fit button."),
               MsgKind::Warning);
           return;
         }

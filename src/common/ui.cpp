@@ -40,6 +40,7 @@ class ConsoleUI final : public UserInterface {
                         MsgKind kind, Answer) override {
     return Ask(title, text, buttons, kind);
   }
+  bool ShowsWindows() override { return false; }
   bool LogWindowOpen() override { return true; }
   // Standard output cannot take text back; its length only tells whether
   // anything was written.

@@ -92,6 +92,11 @@ class UserInterface {
   // wait goes; a progress window that was up shows its own text again.
   virtual void WaitOver() {}
 
+  // Whether the user sees the program's windows: a message may then say
+  // which window or button mends what it reports. A console (a
+  // command-line tool) says what is wrong without such advice.
+  virtual bool ShowsWindows() { return true; }
+
   // Whether the log window exists; text flushed while it does not is kept
   // by the log service and shown when it is created again.
   virtual bool LogWindowOpen() { return true; }
@@ -128,6 +133,12 @@ UserInterface& UI();
 // Installs ui (not owned) and returns the previous one; nullptr restores
 // the console implementation.
 UserInterface* SetUI(UserInterface* ui);
+
+// The advice of a message (the window or button that mends what it
+// reports) when the interface in use shows windows, else "".
+inline std::string WindowAdvice(const std::string& advice) {
+  return UI().ShowsWindows() ? advice : std::string();
+}
 
 // A progress window shown with a caption while it lives and hidden however
 // the scope ends.

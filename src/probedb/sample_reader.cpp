@@ -16,6 +16,7 @@
 #include "probedb/run_options.h"
 #include "probedb/sample_columns.h"
 #include "probedb/sample_list.h"
+#include "startup/channel_rules.h"
 #include "startup/instrument.h"
 #include "startup/value_ranges.h"
 
@@ -214,6 +215,31 @@ void CheckConditionsAgree(int16_t row, const SampleRecord& sample, const std::st
   };
   agree("KiloVolts", sample.KiloVolts, "KilovoltsArray", sample.KiloVoltsArray);
   agree("TakeOffs", sample.TakeOff, "TakeoffArray", sample.TakeOffArray);
+}
+
+// A channel as read that breaks a rule of the channels the writer writes
+// (startup/channel_rules.h), refused naming the place and the fault.
+[[noreturn]] void RefuseChannel(int16_t row, const SampleRecord& sample, int c,
+                                const std::string& fault, const std::string& file) {
+  Warn("DataGetMDBSampleOnly",
+       PlaceLabel(row, sample, 0, c) + ": " + fault + " (table Element in " + file + ")");
+}
+
+// Channel c as read, held to those rules: its symbol, x-ray line and
+// crystal as the tables write them, and an element, line, spectrometer and
+// crystal they hold.
+void HoldChannelToRules(const RowReader& r, int16_t row, int c, SampleRecord& sample,
+                        const std::string& file) {
+  const auto fault =
+      HoldStoredChannel(sample, c, [&](const char* column) { return r.IsNull(column); });
+  if (fault) RefuseChannel(row, sample, c, *fault, file);
+}
+
+// The channels of a sample as read: every analysed channel before the
+// specified elements, as the readers of the record take them.
+void CheckChannelOrder(int16_t row, const SampleRecord& sample, const std::string& file) {
+  if (const auto fault = StoredChannelOrderFault(sample))
+    RefuseChannel(row, sample, fault->channel, fault->text, file);
 }
 
 void ReadLines(db::Database& database, int16_t row, const std::string& file, SampleRecord& sample) {
@@ -545,6 +571,7 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
         at = c;
         ReadChannel(r, c, sample);
         CheckChannelValues(r, row, c, sample, file);
+        HoldChannelToRules(r, row, c, sample, file);
         held[c] = true;
       }
       // Every reader of the record takes the channels 1 to LastElm (and
@@ -563,6 +590,7 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
                         sample.Symbol[c] + (xray.empty() ? "" : " " + xray) + " at element order " +
                         order(c) + ") in " + file);
       }
+      CheckChannelOrder(row, sample, file);
     }
     CheckConditionsAgree(row, sample, file);
     ReadLines(database, row, file, sample);

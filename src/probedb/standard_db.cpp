@@ -120,12 +120,23 @@ void StandardGetMDBStandard(int16_t number, SampleRecord& sample) {
       sample.DisplayAsOxideFlag = row.Integer("DisplayAsOxideFlags");
     }
     {
-      db::Recordset rs =
-          database.Select("Element", {db::Eq("Number", number)}, {}, db::RecordsetType::Snapshot);
+      // A standard's number is whole, as every writer gives it; a stored
+      // 308.5 would match no standard's rows and leave its element out of
+      // the composition unseen. The rows within 1 of the number are found,
+      // and one not whole refused by both standards it lies between.
+      db::Recordset rs = database.Select(
+          "Element", {db::Gt("Number", number - 1), db::Lt("Number", number + 1)}, {},
+          db::RecordsetType::Snapshot);
       const RowReader row(rs, "Element", file);
       sample.LastChan = 0;
       double sum = 0;
       for (; !rs.Eof(); rs.MoveNext()) {
+        if (const float stored = row.Single("Number"); stored != number) {
+          Warn("StandardGetMDBStandard",
+               StandardPlaceText(sample.Number, sample.Name, "element " + row.Text("Symbol")) +
+                   ": Number " + NumTextPlain(stored) + " is not a whole number (table Element in " +
+                   file + ")");
+        }
         if (sample.LastChan >= MAXCHAN) {
           Warn("StandardGetMDBStandard",
                "Too many elements in standard number " + NumText(number) + " in " + file);

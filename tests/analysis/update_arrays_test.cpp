@@ -737,10 +737,15 @@ TEST_F(StandardArrays, ThirtySetsAreTheMostAndOtherConditionsGiveNone) {
   // Measured at 20 kV only: no set for a 15 kV sample.
   MakeFixtureRun(SetsRun(1, 20));
   s = Unknown(SampleList().NumberOfSamples);
-  EXPECT_EQ(RefusalOf(s).rfind("No standard data found for standard number  50 for Mg ka on "
-                               "spectrometer  5 crystal TAP at  15 KeV for standard assignments.",
-                               0),
-            0u);
+  const std::string missing =
+      "No standard data found for standard number  50 for Mg ka on spectrometer  5 crystal TAP "
+      "at  15 KeV for standard assignments.";
+  const std::string refusal = RefusalOf(s);
+  EXPECT_EQ(refusal.rfind(missing, 0), 0u);
+  EXPECT_NE(refusal.find("Acquisition Options window"), std::string::npos) << refusal;
+  // A console shows no window: it says what is missing without the advice.
+  ui.showsWindows = false;
+  EXPECT_EQ(RefusalOf(s), missing);
 }
 
 // Standard 50 in one good set at 15 kV and a second set at `kv` whose two

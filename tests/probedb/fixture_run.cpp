@@ -1,12 +1,16 @@
 #include "fixture_run.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/service_settings.h"
 #include "probedb/probe_schema.h"
 #include "probedb/sample_reader.h"
 #include "startup/element_files.h"
 #include "startup/free_format.h"
+#include "startup/instrument.h"
+#include "startup/settings.h"
 
 namespace orvane::test {
 
@@ -207,6 +211,18 @@ void ProbeDbTest::SetUp() {
   InitElements(elements);
   Services().ProgramPath = folder.Folder();
   Files().XLineFileName = program + "XLINE.DAT";
+  // The spectrometers of the program folder's SCALERS.DAT (five tunable),
+  // which the channels of a run are held to.
+  Settings().NumberOfFixedSpecs = 0;
+  Settings().NumberOfTunableSpecs = 5;
+  const std::vector<std::vector<std::string>> mounted = {
+      {"TAP", "LDE1", "LDE3"}, {"LIF", "PET"}, {"PET", "LIF"}, {"LIF", "PET"}, {"TAP", "LDE2"}};
+  for (int spec = 1; spec <= 5; ++spec) {
+    const std::vector<std::string>& names = mounted[static_cast<std::size_t>(spec - 1)];
+    Instrument().ScalNumberOfCrystals[spec] = static_cast<int16_t>(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k)
+      Instrument().ScalCrystalNames(static_cast<int>(k) + 1, spec) = names[k];
+  }
   for (int m = 1; m <= 3; ++m) Instrument().MotUnitsToAngstromMicron[m] = 1e-4f;
   StandardDb() = {};
   InitSampleList();

@@ -5,8 +5,8 @@
 // Null appears only where a test asks for one with db::Value().
 //
 // ProbeDbTest gives each test a temporary folder, a recording user interface,
-// the program folder's element and crystal tables and x-ray lines, and
-// restores every global table the readers change.
+// the program folder's element and crystal tables, x-ray lines and
+// spectrometers, and restores every global table the readers change.
 #pragma once
 
 #include <gtest/gtest.h>

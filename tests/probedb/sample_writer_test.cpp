@@ -296,6 +296,12 @@ class SampleWriter : public ProbeDbTest {
     DataGetMDBSample(row, s);
     return s;
   }
+  // A column of the first channel of sample row 1 as the file holds it.
+  std::string StoredChannelText(const char* column) {
+    db::Database database = db::Database::Open(path, false, true);
+    db::Recordset rs = database.Select("Element", {db::Eq("ElementToRow", 1)}, "ElementOrder");
+    return rs.GetText(column);
+  }
   std::string path;
 };
 
@@ -367,9 +373,14 @@ TEST_F(SampleWriter, TextsAreTrimmedAndCutToTheirColumns) {
   s.Name = "  " + std::string(70, 'n') + "  ";
   s.Crystal[1] = "TAP-multilayer-wide";
   DataReplaceAddSample(2, 1, s);
-  const SampleRecord read = Read(1);
-  EXPECT_EQ(read.Name, std::string(64, 'n'));
-  EXPECT_EQ(read.Crystal[1], "TAP-multilay");
+  DataGetMDBIndex(path);
+  EXPECT_EQ(SampleList().SampleNames[1], std::string(64, 'n'));
+  EXPECT_EQ(StoredChannelText("Crystal"), "TAP-multilay");
+  // A crystal the spectrometer does not hold is refused when it is read.
+  ExpectError([&] { Read(1); }, "DataGetMDBSampleOnly",
+              "Sample  7 " + std::string(64, 'n') + ", channel  1 (Si ka): Crystal \"TAP-multilay\" "
+              "is not a crystal of spectrometer 1 (TAP, LDE1 or LDE3) (table Element in " + path + ")",
+              MsgKind::Warning);
 }
 
 TEST_F(SampleWriter, ReplacingWithFewerLinesChannelsAndPointsLeavesNoOldRows) {
@@ -652,9 +663,10 @@ TEST_F(SampleWriter, TextsCutToTheirColumnsAreCutAtACharacterAndReportedOnce) {
   s.Crystal[2] = "LIF-multilayer";
   Log().LogBuffer.clear();
   DataReplaceAddSample(2, 1, s);
-  const SampleRecord read = Read(1);
-  EXPECT_EQ(read.Name, std::string(63, 'n') + "\xc3\xa9");
-  EXPECT_EQ(read.Description, std::string(255, 'd'));
+  DataGetMDBIndex(path);
+  EXPECT_EQ(SampleList().SampleNames[1], std::string(63, 'n') + "\xc3\xa9");
+  EXPECT_EQ(SampleList().SampleDescriptions[1], std::string(255, 'd'));
+  EXPECT_EQ(StoredChannelText("Crystal"), "TAP-multilay");
   const std::string& log = Log().LogBuffer;
   const std::string line =
       "Warning: texts of sample 7 " + s.Name + " were shortened to the width of their columns in " +

@@ -8,6 +8,7 @@
 #include "damaged_file.h"
 #include "expect_error.h"
 #include "fixture_run.h"
+#include "query_db.h"
 #include "probedb/file_info.h"
 #include "probedb/run_options.h"
 
@@ -99,6 +100,35 @@ TEST_F(StandardDatabase, AnUnknownSymbolKeepsAnEmptyLineCrystalAndCharge) {
   EXPECT_EQ(sample.Xray[1], "");
   EXPECT_EQ(sample.Crystal[1], "");
   EXPECT_FLOAT_EQ(sample.AtomicCharge[1], 0.0f);
+}
+
+// A standard's number is whole in every row: an element row of SiO2 (101)
+// stored at a number that is not (another program's write) would belong to
+// no standard, and SiO2 would be read without its silicon. It is refused by
+// the standards it lies between, naming the standard, the element and the
+// value; a standard further off reads whole.
+TEST_F(StandardDatabase, AnElementRowWhoseNumberIsNotWholeIsRefusedNamingTheStandard) {
+  struct Case {
+    const char* stored;
+    int16_t refusedBy, readBy;
+  };
+  for (const Case& c : {Case{"101.5", 101, 106}, Case{"100.5", 101, 106},
+                        Case{"101.25", 101, 106}, Case{"105.5", 106, 101}}) {
+    SCOPED_TRACE(c.stored);
+    std::filesystem::remove(StandardDb().StandardDataFile);
+    Make(ExampleStandards());
+    const bool si = c.refusedBy == 101;
+    const std::string sql = std::string("UPDATE Element SET Number = ") + c.stored +
+                            " WHERE Symbol = '" + (si ? "Si" : "Fe") + "'";
+    ASSERT_EQ(ExecDirect(StandardDb().StandardDataFile, sql.c_str()), SQLITE_OK);
+    ExpectError([&] { StandardGetMDBStandard(c.refusedBy, sample); }, "StandardGetMDBStandard",
+                std::string(si ? "Standard  101 SiO2, element Si" : "Standard  106 Fe2O3, element Fe") +
+                    ": Number " + c.stored + " is not a whole number (table Element in " +
+                    StandardDb().StandardDataFile + ")",
+                MsgKind::Warning);
+    StandardGetMDBStandard(c.readBy, sample);
+    EXPECT_EQ(sample.LastChan, 2);
+  }
 }
 
 TEST_F(StandardDatabase, AStandardWithoutElementsLoadsEmpty) {

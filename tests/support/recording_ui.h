@@ -66,6 +66,7 @@ class RecordingUI : public UserInterface {
     defaultButtons.push_back(defaultButton);
     return Ask(title, text, buttons, kind);
   }
+  bool ShowsWindows() override { return showsWindows; }
   bool LogWindowOpen() override { return logWindowOpen; }
   std::size_t LogLength() override { return log.size(); }
   void LogDeleteFront(std::size_t count) override { log.erase(0, count); }
@@ -109,6 +110,7 @@ class RecordingUI : public UserInterface {
   int waitsOver = 0;               // the ends of waits told
   std::string log;
   bool logWindowOpen = true;
+  bool showsWindows = true;  // false: a console, as a command-line tool's
   std::vector<Answer> defaultButtons;  // default button of each AskWithDefault
   bool printAccepted = true;           // the print dialogs' answer
   int printRequests = 0;

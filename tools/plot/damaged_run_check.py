@@ -9,7 +9,12 @@ cannot place must be refused with a message that names the sample and the
 order, never plotted short; a sample deleted from the run, or stored at a
 higher row, must not hide the samples after it. The condition list of a
 run with a standard that cannot be read keeps the numbers of the undamaged
-run's conditions and names the standard with the reason, once.
+run's conditions and names the standard with the reason, once. A channel
+that breaks a rule orvane-make-run writes by (a symbol, x-ray line, motor
+or crystal the tables do not hold, an analysed channel after a specified
+element) or a standard's element row at a number that is not whole is
+refused naming the standard, the column and the value; a text in another
+letter case than the tables write it is read as they write it.
 
 Prints one line per case (refused, read whole or silent, and whether the
 case holds) and the totals, and exits 1 when a case does not hold.
@@ -451,6 +456,177 @@ CASES = [
                   "Line 1: the description is UTF-16 text; descriptions are UTF-8 text"),
      "refused"),
 ]
+
+
+# A channel of Diopside (sample row 18, standard 308 "Diopside": Si, O, Ca
+# and Mg ka at element orders 1 to 4) that breaks a rule of the channels
+# orvane-make-run writes, or its composition in a copy of the standard
+# database: the rule of startup/channel_rules.h, held by the writer and the
+# reader alike.
+DIOPSIDE_CHANNEL = "WHERE ElementToRow = 18 AND ElementOrder = 1"
+
+
+def standards_copy(ctx, name, sql):
+    copy = ctx.path(name + "-STANDARD.MDB")
+    shutil.copyfile(os.path.join(os.path.dirname(ctx.demo), "STANDARD.MDB"), copy)
+    subprocess.run(["sqlite3", copy, sql], check=True)
+    return copy
+
+
+def diopside_refused(name, sql, want, standards_sql=None):
+    """The damage (sql on a copy of the run, or standards_sql on a copy of
+    the standard database) is refused with want (FILE for the damaged file),
+    printed once by each command: the list keeps the demo's numbers, every
+    condition --all plots is plotted as in the demo, the others are
+    refused, and K ka, which Diopside's channels have no part in, is still
+    condition 11 (a composition that cannot be read is refused by every
+    plot: whether it holds potassium cannot be known)."""
+    def case(ctx):
+        mdb = ctx.damaged(name, None if standards_sql else sql)
+        extra = []
+        damaged = mdb
+        if standards_sql:
+            damaged = standards_copy(ctx, name, standards_sql)
+            extra = ["--standards", damaged]
+        message = want.replace("FILE", damaged)
+        rc_list, listed, err_list = run([ctx.plot] + extra + [mdb, "--list"])
+        rc, out, err = run([ctx.plot] + extra + [mdb, "--all", "--out", ctx.path(name + "-all")])
+        rc11, out11, _ = run([ctx.plot] + extra + [mdb, "--condition", "11", "--out",
+                                                     ctx.path(name + "-11")])
+        problems = []
+        if listed != ctx.demo_list:
+            problems.append("the list differs from the demo's: " + listed.replace("\n", " / "))
+        plotted = [line for line in out.splitlines() if "points" in line]
+        problems += ["plots %s, not as the demo" % line for line in plotted
+                     if line not in ctx.demo_all]
+        if out11.strip() != demo_line(ctx, 11) and not standards_sql:
+            problems.append("condition 11 is " + out11.strip())
+        if rc == 0 and not err:
+            return "silent", "; ".join(problems + ["exit 0 without a word"])
+        if err.count(message) != 1 or err_list.count(message) > 1:
+            problems.append("the refusal is not printed once as " + message + ": " +
+                            (err_list + err).strip()[:400])
+        if len(plotted) == len(ctx.demo_all):
+            problems.append("no plot refused")
+        return "refused", "; ".join(problems)
+    return case
+
+
+def diopside_read_whole(name, sql):
+    """A stored text in another letter case than the tables write it: read
+    as they write it, so every plot and the list are the demo's."""
+    def case(ctx):
+        mdb = ctx.damaged(name, sql)
+        rc, out, err = ctx.plot_all(mdb, name)
+        _, listed, _ = run([ctx.plot, mdb, "--list"])
+        if rc != 0 or err:
+            return "refused", "exit %d: %s" % (rc, err.strip()[:300])
+        if out.splitlines() != ctx.demo_all or listed != ctx.demo_list:
+            differ = [a for a in out.splitlines() if a not in ctx.demo_all]
+            return "silent", "plots differ: " + "; ".join(differ) + " / list " + \
+                listed.replace("\n", " / ")
+        return "read whole", ""
+    return case
+
+
+def no_window_advice(ctx):
+    """Diopside's Si ka measured on spectrometer 5 (TAP), which holds such a
+    channel, as a run may mean it: condition 11, Si ka 5 TAP, is Diopside's
+    alone. Its assigned standard (14) was not measured there, and the
+    refusal says so without the advice of a window the tool does not have."""
+    mdb = ctx.damaged("motor-5", rule("Motor", "5"))
+    rc, _, err = run([ctx.plot, mdb, "--condition", "11", "--out", ctx.path("motor-5-11")])
+    want = ("UpdateGetStandards: No standard data found for standard number  14 for Si ka on "
+            "spectrometer  5 crystal TAP at  15 KeV for standard assignments.\n")
+    if rc == 0 and not err:
+        return "silent", "exit 0 without a word"
+    problems = [] if want in err else ["the refusal says " + err.strip()[:300]]
+    if re.search(r"window|clicking", err, re.I):
+        problems.append("a window's advice: " + err.strip()[:400])
+    return "refused", "; ".join(problems)
+
+
+PLACE = "DataGetMDBSampleOnly: Sample  308 Diopside, channel  1 "
+IN_ELEMENT = " (table Element in FILE)"
+ON_SPEC1 = " is not a crystal of spectrometer 1 (TAP, LDE1 or LDE3)"
+# A specified oxygen stored before Diopside's four channels, whose Count
+# rows stay at orders 1 to 4.
+SPECIFIED_FIRST = ("UPDATE Element SET ElementOrder = ElementOrder + 1 WHERE ElementToRow = 18; "
+                   "INSERT INTO Element SELECT * FROM Element WHERE ElementToRow = 18 AND "
+                   "ElementOrder = 3; UPDATE Element SET ElementOrder = 1, Xray = '', Motor = 0, "
+                   "Crystal = '' WHERE rowid = last_insert_rowid()")
+
+
+def rule(column, value, where=DIOPSIDE_CHANNEL):
+    return "UPDATE Element SET %s = %s %s" % (column, value, where)
+
+
+RULE_CASES = [
+    ("a specified element before four channels",
+     diopside_refused("specified-first", SPECIFIED_FIRST,
+                      "DataGetMDBSampleOnly: Sample  308 Diopside, channel  2 (Si ka): an analysed "
+                      "channel after a specified element (O at ElementOrder 1, this channel at "
+                      "ElementOrder 2)" + IN_ELEMENT), "refused"),
+    ("Xray '' on Diopside's first channel",
+     diopside_refused("xray-empty", rule("Xray", "''"),
+                      "DataGetMDBSampleOnly: Sample  308 Diopside, channel  2 (O ka): an analysed "
+                      "channel after a specified element (Si at ElementOrder 1, this channel at "
+                      "ElementOrder 2)" + IN_ELEMENT), "refused"),
+    ("Xray 'KA' on Diopside's first channel", diopside_read_whole("xray-KA", rule("Xray", "'KA'")),
+     "read whole"),
+    ("Symbol 'Xx' on Diopside's first channel",
+     diopside_refused("symbol-Xx", rule("Symbol", "'Xx'"),
+                      PLACE + "(Xx ka): Symbol \"Xx\" is not an element of the "
+                      "element table" + IN_ELEMENT), "refused"),
+    ("Symbol '' on Diopside's first channel",
+     diopside_refused("symbol-empty", rule("Symbol", "''"),
+                      PLACE + "( ka): Symbol \"\" is not an element of the element table" +
+                      IN_ELEMENT), "refused"),
+    ("Symbol Null on Diopside's first channel",
+     diopside_refused("symbol-null", rule("Symbol", "NULL"),
+                      PLACE + "( ka): Symbol Null is not an element of the element table" +
+                      IN_ELEMENT), "refused"),
+    ("Symbol 'si' on Diopside's first channel", diopside_read_whole("symbol-si",
+                                                                    rule("Symbol", "'si'")),
+     "read whole"),
+    ("Symbol 'SI' on Diopside's first channel", diopside_read_whole("symbol-SI",
+                                                                    rule("Symbol", "'SI'")),
+     "read whole"),
+    ("Crystal 'XXX' on Diopside's first channel",
+     diopside_refused("crystal-XXX", rule("Crystal", "'XXX'"),
+                      PLACE + "(Si ka): Crystal \"XXX\"" + ON_SPEC1 + IN_ELEMENT), "refused"),
+    ("Crystal Null on Diopside's first channel",
+     diopside_refused("crystal-null", rule("Crystal", "NULL"),
+                      PLACE + "(Si ka): Crystal Null" + ON_SPEC1 + IN_ELEMENT), "refused"),
+    ("Crystal 'PET' (another spectrometer's)",
+     diopside_refused("crystal-PET", rule("Crystal", "'PET'"),
+                      PLACE + "(Si ka): Crystal \"PET\"" + ON_SPEC1 + IN_ELEMENT), "refused"),
+    ("Crystal 'tap' on Diopside's first channel",
+     diopside_read_whole("crystal-tap", rule("Crystal", "'tap'")), "read whole"),
+    ("Motor 2 (no TAP) on Diopside's first channel",
+     diopside_refused("motor-2", rule("Motor", "2"),
+                      PLACE + "(Si ka): Crystal \"TAP\" is not a crystal of spectrometer 2 (LIF "
+                      "or PET)" + IN_ELEMENT), "refused"),
+] + [
+    ("Motor %d on Diopside's first channel" % motor,
+     diopside_refused("motor%d" % motor, rule("Motor", str(motor)),
+                      PLACE + "(Si ka): Motor %d is not a spectrometer of 1 to 5" % motor +
+                      IN_ELEMENT), "refused")
+    for motor in (9, -1)
+] + [
+    ("Motor 5 (TAP, no standard there): no window's advice", no_window_advice, "refused"),
+    ("a description's channel after a specified element",
+     text_refused("specified-first.run",
+                  SMALL.replace("channel Si", "specified O 0\nchannel Si").encode(),
+                  "Line 6: an analysed channel after a specified element"), "refused"),
+    ("standard 308's Si at Number 308.5",
+     diopside_refused("number-308.5", None,
+                      "StandardGetMDBStandard: Standard  308 Diopside, element Si: Number 308.5 "
+                      "is not a whole number (table Element in FILE)",
+                      "UPDATE Element SET Number = 308.5 WHERE Number = 308 AND Symbol = 'Si'"),
+     "refused"),
+]
+CASES += RULE_CASES
 
 CTX = None
 

@@ -22,6 +22,7 @@
 #include "probedb/standard_db.h"
 #include "run-description/description_text.h"
 #include "run-description/ranged_setting.h"
+#include "startup/channel_rules.h"
 #include "startup/condition_ranges.h"
 #include "startup/instrument.h"
 #include "startup/settings.h"
@@ -221,14 +222,10 @@ class Parser {
   }
   // An element as the element table writes it ("si" and "SI" are "Si"):
   // the program compares symbols as stored, letter for letter.
-  static std::string SymbolOf(const std::string& element) {
-    const ElementTables& t = Tables();
-    return t.ElementSymbolsDisplay[IPOS1(MAXELM, element, t.ElementSymbols)];
-  }
-  void Element(std::size_t i) const {
-    if (IPOS1(MAXELM, m_fields[i], Tables().ElementSymbols) == 0) {
-      Refuse("unknown element \"" + MessageExcerpt(m_fields[i]) + "\"");
-    }
+  std::string Element(std::size_t i) const {
+    const std::optional<std::string> symbol = ElementSymbolAsWritten(m_fields[i]);
+    if (!symbol) Refuse("unknown element \"" + MessageExcerpt(m_fields[i]) + "\"");
+    return *symbol;
   }
 
   void Run() {
@@ -345,9 +342,9 @@ class Parser {
            "channel <element> <line> <spectrometer> <crystal> <on> <high> <low> <off|man> "
            "<standard> <dead time>");
     SampleRecord& s = BeforeLines("channel");
-    if (s.LastChan > s.LastElm) Refuse("an analysed channel after a specified element");
+    if (FirstSpecifiedChannel(s) != 0) Refuse("an analysed channel after a specified element");
     if (s.LastElm >= MAXCHAN) Refuse("more than 40 channels");
-    Element(1);
+    const std::string symbol = Element(1);
     // Hydrogen and helium emit no line a spectrometer measures: the
     // program's reader finds no spectrometer position for such a channel
     // and refuses the whole run.
@@ -357,25 +354,21 @@ class Parser {
              "\" emits no x-ray line (give it as a specified element)");
     }
     const ElementTables& t = Tables();
-    if (IPOS1(MAXRAY, m_fields[2], t.XraySymbols) == 0) {
+    const std::optional<std::string> xray = XrayAsWritten(m_fields[2]);
+    if (!xray || xray->empty()) {
       Refuse("bad x-ray line \"" + MessageExcerpt(m_fields[2]) + "\" (ka, kb, la, lb, ma or mb)");
     }
-    const SettingsState& set = Settings();
-    const int specs = set.NumberOfFixedSpecs + set.NumberOfTunableSpecs;
+    const int specs = SpectrometerCount();
     const int16_t spec = Whole(3, "spectrometer", 1, std::max(specs, 1));
     if (specs < 1) Refuse("no spectrometers are configured");
-    const InstrumentState& ins = Instrument();
-    bool mounted = false;
-    for (int k = 1; k <= ins.ScalNumberOfCrystals[spec] && k <= MAXCRYS; ++k) {
-      mounted = mounted || SameText(ins.ScalCrystalNames(k, spec), m_fields[4]);
-    }
-    if (!mounted) {
+    const HeldCrystal held = HoldCrystal(spec, m_fields[4]);
+    if (held.fault == HeldCrystal::Fault::NotOnSpectrometer) {
       Refuse("crystal \"" + MessageExcerpt(m_fields[4]) + "\" is not on spectrometer " +
              MessageExcerpt(m_fields[3]));
     }
-    const int16_t crystal = IPOS1(MAXCRYSTYPE, m_fields[4], t.CrystalListNames);
-    if (crystal == 0)
+    if (held.fault == HeldCrystal::Fault::NotInList)
       Refuse("crystal \"" + MessageExcerpt(m_fields[4]) + "\" is not in the crystal list");
+    const int16_t crystal = held.listIndex;
     int16_t background = -1;
     if (SameText(m_fields[8], "off")) background = 0;
     if (SameText(m_fields[8], "man")) background = 1;
@@ -384,8 +377,8 @@ class Parser {
 
     const int c = ++s.LastElm;
     s.LastChan = s.LastElm;
-    s.Symbol[c] = SymbolOf(m_fields[1]);
-    s.Xray[c] = LCase(m_fields[2]);
+    s.Symbol[c] = symbol;
+    s.Xray[c] = *xray;
     s.Motor[c] = spec;
     s.Order[c] = 1;
     s.Crystal[c] = t.CrystalListNames[crystal];
@@ -466,9 +459,9 @@ class Parser {
     Expect(3, "specified <element> <weight percent>");
     SampleRecord& s = BeforeLines("specified");
     if (s.LastChan >= MAXCHAN) Refuse("more than 40 channels");
-    Element(1);
+    const std::string symbol = Element(1);
     const int c = ++s.LastChan;
-    s.Symbol[c] = SymbolOf(m_fields[1]);
+    s.Symbol[c] = symbol;
     s.Xray[c] = "";
     s.ElmPercent[c] = InColumnRange(2, "weight percent", ValueRanges().Percent);
     OxideFormula(s, c);
