@@ -1,7 +1,8 @@
 // Timing of "Plot Data": every condition of the demo run in turn, the
 // magnesium condition of a generated run of 2,000 sample rows (240 rows of
 // 48 standards, five sets each, and 1,760 unknowns), each row with three
-// lines of Mg and Si, and the build's timing run.
+// lines of Mg and Si, the build's timing run and its run of 1,200 standard
+// samples.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -209,9 +210,9 @@ void BM_PlotDataTimingRunFirst(benchmark::State& bench) {
 }
 BENCHMARK(BM_PlotDataTimingRunFirst)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_PlotDataTimingRunAll(benchmark::State& bench) {
-  OrvaneState state;
-  OpenTimingRun(state);
+// "Plot Data" of every condition of the open run in turn, as orvane-plot
+// --all does, at every iteration.
+void PlotEveryCondition(benchmark::State& bench, OrvaneState& state) {
   for (auto _ : bench) {
     Startup().ForceReloadFlag = kTrue;
     for (std::size_t k = 0; k < state.ComboElement.size(); ++k) {
@@ -222,6 +223,29 @@ void BM_PlotDataTimingRunAll(benchmark::State& bench) {
   }
   bench.counters["conditions"] = static_cast<double>(state.ComboElement.size());
 }
+
+void BM_PlotDataTimingRunAll(benchmark::State& bench) {
+  OrvaneState state;
+  OpenTimingRun(state);
+  PlotEveryCondition(bench, state);
+}
 BENCHMARK(BM_PlotDataTimingRunAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The run of 1,200 standard samples the build writes (forty standards of
+// the program folder's STANDARD.MDB in thirty sets, five lines each, on the
+// timing run's ten channels): "Plot Data" of every condition in turn, each
+// analysing some hundreds of standard rows against the arrays of standard
+// rows found among the 1,200.
+void BM_PlotDataManyStandardsAll(benchmark::State& bench) {
+  OrvaneState state;
+  const std::string program = std::string(ORVANE_PROGRAM_DIR) + "/";
+  MakeRunLoadProgramFolder(program);
+  StandardDb().StandardDataFile = program + kStandardDatabaseName;
+  StandardGetMDBIndex();
+  Open(ORVANE_STANDARDS_RUN, state);
+  PlotEveryCondition(bench, state);
+  bench.counters["rows"] = SampleList().NumberOfSamples;
+}
+BENCHMARK(BM_PlotDataManyStandardsAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

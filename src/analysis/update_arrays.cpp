@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/analyze_line.h"
 #include "analysis/type_layout.h"
@@ -81,13 +83,6 @@ std::string ConditionText(const SampleRecord& sample, int i) {
   return sample.Symbol[i] + " " + sample.Xray[i] + " " + "on spectrometer " +
          NumText(sample.Motor[i]) + " crystal " + sample.Crystal[i] + " at " +
          NumText(sample.KiloVoltsArray[i]) + " KeV";
-}
-
-bool AnyIntfStd(const SampleRecord& sample, int number) {
-  for (int i = 1; i <= sample.LastElm; ++i)
-    for (int k = 1; k <= MAXINTF; ++k)
-      if (sample.IntfStd(k, i) == number) return true;
-  return false;
 }
 
 // The MAN background of standard index s for channel i from the channel's
@@ -270,12 +265,14 @@ void UpdateGetStandards(const SampleRecord& sample) {
       for (int k = 1; k <= MAXINTF; ++k) u.IntfDriftSets(k, i) = 0;
     }
 
-    for (int16_t r = 1; r <= list.NumberOfSamples; ++r) {
-      if (list.SampleTypes[r] != kStandardType || IsSet(list.SampleNoGoodData[r])) continue;
+    // The standard rows of every primary and interference standard.
+    std::vector<int16_t> numbers;
+    for (int i = 1; i <= sample.LastElm; ++i) {
+      numbers.push_back(sample.StdAssign[i]);
+      for (int k = 1; k <= MAXINTF; ++k) numbers.push_back(sample.IntfStd(k, i));
+    }
+    for (const int16_t r : UpdateStandardRows(std::move(numbers))) {
       const int16_t number = list.SampleNumbers[r];
-      const bool primary = IPOS2(sample.LastElm, number, sample.StdAssign) > 0;
-      if (!primary && !AnyIntfStd(sample, number)) continue;
-
       YieldWith(proc, "Loading Count Data for " + SampleGetString(r));
       const StdLoadedRow& loaded = UpdateLoadStandardRow(r, 0);
       const SampleRecord& row = loaded.Row;
@@ -375,19 +372,15 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
         u.MANDriftSets(k, i) = 0;
       }
 
-    const auto assigned = [&](int number) {
-      for (int i = 1; i <= sample.LastElm; ++i)
-        if (IsMANBackground(sample.BackgroundType[i]))
-          for (int k = 1; k <= MAXMAN; ++k)
-            if (sample.MANStdAssign(k, i) == number) return true;
-      return false;
-    };
+    // The standard rows of every MAN standard of a MAN channel.
+    std::vector<int16_t> numbers;
+    for (int i = 1; i <= sample.LastElm; ++i)
+      if (IsMANBackground(sample.BackgroundType[i]))
+        for (int k = 1; k <= MAXMAN; ++k) numbers.push_back(sample.MANStdAssign(k, i));
     const int16_t correction = IsSet(RunState().UseOffPeakElementsForMANFlag) ? 1 : 0;
 
-    for (int16_t r = 1; r <= list.NumberOfSamples; ++r) {
-      if (list.SampleTypes[r] != kStandardType || IsSet(list.SampleNoGoodData[r])) continue;
+    for (const int16_t r : UpdateStandardRows(std::move(numbers))) {
       const int16_t number = list.SampleNumbers[r];
-      if (!assigned(number)) continue;
       if (mode == 0) YieldWith(proc, "Loading Count Data for MAN  " + SampleGetString(r));
       const StdLoadedRow& loaded = UpdateLoadStandardRow(r, correction);
       const SampleRecord& row = loaded.Row;

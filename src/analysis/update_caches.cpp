@@ -1,8 +1,11 @@
 #include "analysis/update_caches.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/data_correct.h"
 #include "analysis/math_average.h"
@@ -48,7 +51,49 @@ void EraseLineArrays(SampleRecord& s) {
   s.InteCountTimes.Erase();
 }
 
+constexpr int16_t kStandardType = 1;
+
+// Whether kept holds array's entries 1..n.
+template <class T, class Array>
+bool SameEntries(const std::vector<T>& kept, const Array& array, int16_t n) {
+  return n <= 0 || std::equal(kept.begin(), kept.end(), &array[1], &array[1] + n);
+}
+
+// The index of this command's sample list, made again when the list differs.
+const StdSampleIndex& ValidStandardIndex() {
+  StdSampleIndex& index = UpdateArrays().RowCache.Standards;
+  const SampleListState& list = SampleList();
+  const int16_t n = list.NumberOfSamples;
+  if (index.NumberOfSamples == n && SameEntries(index.Types, list.SampleTypes, n) &&
+      SameEntries(index.Numbers, list.SampleNumbers, n) &&
+      SameEntries(index.NoGoodData, list.SampleNoGoodData, n))
+    return index;
+  index = StdSampleIndex{};
+  index.NumberOfSamples = n;
+  for (int16_t r = 1; r <= n; ++r) {
+    index.Types.push_back(list.SampleTypes[r]);
+    index.Numbers.push_back(list.SampleNumbers[r]);
+    index.NoGoodData.push_back(list.SampleNoGoodData[r]);
+    if (list.SampleTypes[r] == kStandardType && !IsSet(list.SampleNoGoodData[r]))
+      index.Rows[list.SampleNumbers[r]].push_back(r);
+  }
+  return index;
+}
+
 }  // namespace
+
+std::vector<int16_t> UpdateStandardRows(std::vector<int16_t> numbers) {
+  const StdSampleIndex& index = ValidStandardIndex();
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::vector<int16_t> rows;
+  for (const int16_t number : numbers) {
+    const auto found = index.Rows.find(number);
+    if (found != index.Rows.end()) rows.insert(rows.end(), found->second.begin(), found->second.end());
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
 
 const StdLoadedRow& StdLoadedRow::Means(bool backgrounds) const {
   if (CountsError) std::rethrow_exception(CountsError);
@@ -58,10 +103,7 @@ const StdLoadedRow& StdLoadedRow::Means(bool backgrounds) const {
 
 void UpdateBeginCommand() {
   UpdateArrays().RowCache = StdRowCache{};
-  StdCompositionCache& cache = UpdateArrays().CompositionCache;
-  cache.Kfacs.clear();
-  cache.KfacCalculations = 0;
-  cache.Current = false;
+  UpdateArrays().CompositionCache.Current = false;
 }
 
 namespace {
@@ -90,8 +132,9 @@ void UpdateKeepCompositions(const db::FileMark& standards) {
 
 void UpdateForgetLoadedRows() {
   auto shared = std::move(ValidRowCache().Shared);
-  // The compositions stay: the rebuild changes neither the standard
-  // database nor the options they are kept under.
+  // The compositions and their factors stay: the rebuild changes neither
+  // the standard database nor the options they are kept under, and the
+  // factors are kept by everything else they read.
   const bool current = UpdateArrays().CompositionCache.Current;
   UpdateBeginCommand();
   UpdateArrays().CompositionCache.Current = current;
@@ -110,12 +153,22 @@ void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample) {
   StdCompositionCache& cache = UpdateValidCompositionCache();
   const auto found = cache.Compositions.find(number);
   if (found != cache.Compositions.end()) {
-    stdsample = found->second;
+    stdsample = found->second.Record;
     return;
   }
   StandardGetMDBStandard(number, stdsample);
-  ++cache.Reads;
-  cache.Compositions.emplace(number, stdsample);
+  cache.Compositions.emplace(number, StdComposition{stdsample, ++cache.Reads});
+}
+
+const StdComposition& UpdateStandardComposition(int16_t number) {
+  StdCompositionCache& cache = UpdateValidCompositionCache();
+  auto found = cache.Compositions.find(number);
+  if (found == cache.Compositions.end()) {
+    SampleRecord read;
+    UpdateGetStandardComposition(number, read);
+    found = cache.Compositions.find(number);
+  }
+  return found->second;
 }
 
 const SampleRecord& UpdateReadSampleRow(int16_t row) { return *UpdateReadSampleRowShared(row); }

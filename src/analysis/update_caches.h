@@ -12,11 +12,10 @@
 //                        standard number, and the standards' factors kept
 //                        by update_kfac_cache.h; emptied when the standard
 //                        database or the run options differ from those it
-//                        was filled under. UpdateBeginCommand empties the
-//                        factors, and the compositions too unless the
-//                        command vouches with UpdateKeepCompositions that
-//                        the database is in the committed state they were
-//                        read from.
+//                        was filled under, and at UpdateBeginCommand unless
+//                        the command vouches with UpdateKeepCompositions
+//                        that the database is in the committed state they
+//                        were read from.
 //
 // Both live in UpdateArrays() (update_arrays.h). A cached record is the
 // very one a fresh read gives: the caches change how often the database is
@@ -58,6 +57,16 @@ struct StdLoadedRow {
   const StdLoadedRow& Means(bool backgrounds) const;
 };
 
+// The run's standard rows with good data by standard number, each number's
+// rows in row order: made from the sample list once per command, and again
+// whenever the list differs from the one it was made from.
+struct StdSampleIndex {
+  int16_t NumberOfSamples = -1;
+  std::vector<int16_t> Types, Numbers;
+  std::vector<Flag> NoGoodData;
+  std::map<int16_t, std::vector<int16_t>> Rows;
+};
+
 // Standard rows loaded and corrected during one command, by row and
 // correction mode. Valid while the open file, the run's size and the run
 // options are those it was filled under; a reload then gives the very same
@@ -74,11 +83,19 @@ struct StdRowCache {
   // Those of them given by UpdateShareSampleRow: a forced rebuild keeps them.
   std::map<int16_t, std::shared_ptr<const SampleRecord>> Shared;
   int Loads = 0;  // rows read from the database since the cache was last emptied
+  StdSampleIndex Standards;
 };
 
 // One standard's factors as UpdateCalculate left them (update_kfac_cache.cpp
 // makes and reads them).
 struct StdKfacEntry;
+
+// A composition as read, and which read of the cache gave it (its Reads
+// after it): the factors computed from it name it by that number.
+struct StdComposition {
+  SampleRecord Record;
+  int Read = 0;
+};
 
 // Standard compositions read from the standard database, by standard
 // number, and the standards' factors computed from them during one
@@ -96,15 +113,18 @@ struct StdCompositionCache {
   // False from UpdateBeginCommand until the command vouches for the
   // database's state or reads a composition.
   bool Current = true;
-  std::map<int16_t, SampleRecord> Compositions;
+  std::map<int16_t, StdComposition> Compositions;
   int Reads = 0;  // compositions read from the database, over every emptying of the cache
-  std::vector<std::shared_ptr<const StdKfacEntry>> Kfacs;
+  // The factors, by standard index and number: they serve every command
+  // that the compositions serve.
+  std::map<std::pair<int16_t, int16_t>, std::vector<std::shared_ptr<const StdKfacEntry>>> Kfacs;
+  int KfacEntries = 0;
   int KfacCalculations = 0;  // factors computed since the cache was last emptied
 };
 
 // Forgets the standard rows, factors and compositions loaded by an earlier
-// command: each command that analyses calls it first. The compositions are
-// taken again by UpdateKeepCompositions.
+// command: each command that analyses calls it first. The compositions and
+// the factors computed from them are taken again by UpdateKeepCompositions.
 void UpdateBeginCommand();
 
 // For the command begun: the standard database is, for every read of the
@@ -116,8 +136,8 @@ void UpdateBeginCommand();
 void UpdateKeepCompositions(const db::FileMark& standards);
 
 // For a forced rebuild of the arrays: forgets what this command loaded, as
-// UpdateBeginCommand does, but keeps the rows given by UpdateShareSampleRow
-// and the compositions.
+// UpdateBeginCommand does, but keeps the rows given by UpdateShareSampleRow,
+// the compositions and their factors.
 void UpdateForgetLoadedRows();
 
 // The composition cache, emptied first when the standard database or the
@@ -127,6 +147,8 @@ StdCompositionCache& UpdateValidCompositionCache();
 // StandardGetMDBStandard(number, stdsample), from the cache when this
 // command already read the standard under the same database and options.
 void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample);
+// The same composition as kept by the cache, read first when it holds none.
+const StdComposition& UpdateStandardComposition(int16_t number);
 
 // Sample row `row` as read by DataGetMDBSample: from the cache when this
 // command already read it under the same options.
@@ -140,6 +162,11 @@ std::shared_ptr<const SampleRecord> UpdateReadSampleRowShared(int16_t row);
 // already holds stays. A forced rebuild of the arrays within the command
 // keeps the rows given so.
 void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read);
+
+// The rows of the sample list that are standards with good data and whose
+// standard number is one of `numbers`, in row order: those a scan of the
+// list would find, from this command's index of the standard rows.
+std::vector<int16_t> UpdateStandardRows(std::vector<int16_t> numbers);
 
 // Standard row `row` loaded and corrected with DataCorrectData(mode), and
 // averaged: from the cache when this command already loaded it under the

@@ -32,10 +32,12 @@ struct SampleChannelKey {
   bool operator==(const SampleChannelKey&) const = default;
 };
 
-// Compared member by member in this order: the standard and the size of
-// the sample's channel set first, as they tell most entries apart.
+// Compared member by member in this order: the standard, its composition
+// and the size of the sample's channel set first, as they tell most entries
+// apart.
 struct StdKfacKey {
   int16_t stdindex = 0, stdnumber = 0;
+  int composition = 0;  // the composition cache's read of the standard
   int16_t lastChan = 0, lastElm = 0;
   const ZAFEngine* engine = nullptr;
   ZAFSelections models;
@@ -51,9 +53,10 @@ struct StdKfacKey {
   bool operator==(const StdKfacKey&) const = default;
 };
 
-StdKfacKey KeyOf(const ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
+StdKfacKey KeyOf(const ZAFEngine& engine, int16_t stdindex, int16_t stdnumber, int composition,
                  const SampleRecord& sample) {
   StdKfacKey k;
+  k.composition = composition;
   k.engine = &engine;
   k.models = engine.Models;
   const ZAFRunOptions& r = engine.Run;
@@ -101,64 +104,19 @@ struct StdKfacValues {
   float StdZbar = 0;
 };
 
-// The members of the standard's record that aligning it with the sample,
-// its element data and its matrix correction can change; a replay copies
-// the composition and writes those of them that changed.
-using StdSampleChange = std::function<void(SampleRecord&)>;
-
-template <auto Member>
-void NoteChange(const SampleRecord& before, const SampleRecord& after,
-                std::vector<StdSampleChange>& changes) {
-  if (before.*Member == after.*Member) return;
-  changes.push_back([value = after.*Member](SampleRecord& record) { record.*Member = value; });
-}
-
-template <auto... Members>
-void NoteChanges(const SampleRecord& before, const SampleRecord& after,
-                 std::vector<StdSampleChange>& changes) {
-  (NoteChange<Members>(before, after, changes), ...);
-}
-
-void NoteStdSampleChanges(const SampleRecord& before, const SampleRecord& after,
-                          std::vector<StdSampleChange>& changes) {
-  using S = SampleRecord;
-  NoteChanges<&S::TakeOff, &S::KiloVolts, &S::LastElm, &S::LastChan, &S::OxygenChannel,
-              &S::TakeOffArray, &S::KiloVoltsArray, &S::BeamCurrentArray, &S::BeamSizeArray,
-              &S::ColumnConditionMethodArray, &S::ColumnConditionStringArray, &S::Symbol,
-              &S::Xray, &S::NumCat, &S::NumOxd, &S::ElmPercent, &S::ElmOffPeakCorrectionType,
-              &S::Motor, &S::Order, &S::Crystal, &S::Crystal2d, &S::CrystalK, &S::OnPeak,
-              &S::HiPeak, &S::LoPeak, &S::StdAssign, &S::StdAssignsFlag, &S::BackgroundType,
-              &S::DisableQuantFlag, &S::DisableAcqFlag, &S::BaseLine, &S::Window, &S::Gain,
-              &S::Bias, &S::InteDiffMode, &S::DeadTime, &S::DetectorSlitSize,
-              &S::DetectorSlitPosition, &S::DetectorMode, &S::IntfElement, &S::IntfStd,
-              &S::VolatileCorrectionUnks, &S::SpecifiedAreaPeakFactor, &S::LastCountFactor,
-              &S::LastMaxCount, &S::LastOnCountTime, &S::LastHiCountTime, &S::LastLoCountTime,
-              &S::LastWaveCountTime, &S::LastPeakCountTime, &S::LastQuickCountTime,
-              &S::EDSWeightPercentsElementFlag, &S::OnPeakOffsets, &S::XrayEnergies,
-              &S::AtomicWeights, &S::AtomicNumbers, &S::XrayIndexes, &S::OxideFormulas,
-              &S::DisplaySymbols, &S::AtomicCharge, &S::MANStdAssign, &S::MANLinearFitOrder,
-              &S::MANAbsCorFlag, &S::VolatileSlopes, &S::VolatileDeviations,
-              &S::BackgroundExponentialBase, &S::BackgroundSlopeCoefficients,
-              &S::BackgroundPolynomialCoefficients, &S::IntegratedIntensitiesUseIntegratedFlag,
-              &S::IntegratedIntensitiesInitialStepSize, &S::IntegratedIntensitiesMinimumStepSize>(
-      before, after, changes);
-}
-
 }  // namespace
 
 // What UpdateCalculate left, kept to be written again: the engine's state
 // (its blocks, what it was set up for, its coefficient loader), the
-// standard's record as changes to its composition, the log lines and the
-// fields of the analysis record ZAFStd writes.
+// standard's record, the log lines and the fields of the analysis record
+// ZAFStd writes.
 struct StdKfacEntry {
   StdKfacKey key;
   int16_t usedElements = 0;
   std::vector<std::byte> blocks;
   ZAFSetUp setUpFor;
   ZAFMacLoader loadMac;
-  std::vector<StdSampleChange> stdsampleChanges;
-  // The whole record, where its changes alone do not give it back.
-  std::unique_ptr<const SampleRecord> stdsampleWhole;
+  SampleRecord stdsample;
   int16_t stdLastChan = 0;
   std::vector<std::string> lines;
   // Whether ZAFStd wrote FeCharge (the standard holds iron).
@@ -227,15 +185,7 @@ void Keep(StdKfacEntry& e, const ZAFEngine& engine, const AnalysisRecord& analys
   e.setUpFor = engine.SetUpFor;
   e.loadMac = engine.LoadMac;
 
-  // The composition as this command read it, and the record it became.
-  SampleRecord rebuilt;
-  UpdateGetStandardComposition(e.key.stdnumber, rebuilt);
-  NoteStdSampleChanges(rebuilt, stdsample, e.stdsampleChanges);
-  for (const StdSampleChange& change : e.stdsampleChanges) change(rebuilt);
-  if (!(rebuilt == stdsample)) {
-    e.stdsampleChanges.clear();
-    e.stdsampleWhole = std::make_unique<const SampleRecord>(stdsample);
-  }
+  e.stdsample = stdsample;
   e.stdLastChan = stdsample.LastChan;
 
   e.iron = IPOS1(stdsample.LastChan, Tables().ElementSymbols[26], stdsample.Symbol) > 0;
@@ -262,12 +212,7 @@ void Replay(const StdKfacEntry& e, ZAFEngine& engine, AnalysisRecord& analysis,
   engine.LoadMac = e.loadMac;
   for (const std::string& line : e.lines) engine.Sink->Write(line);
 
-  if (e.stdsampleWhole) {
-    stdsample = *e.stdsampleWhole;
-  } else {
-    UpdateGetStandardComposition(e.key.stdnumber, stdsample);
-    for (const StdSampleChange& change : e.stdsampleChanges) change(stdsample);
-  }
+  stdsample = e.stdsample;
   ForEachWritten(e, analysis, e.values, sample,
                  [](auto& field, const auto& kept) { field = kept; });
 }
@@ -312,12 +257,19 @@ void UpdateKeptStdKfacs(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
                         AnalysisRecord& analysis, const SampleRecord& sample,
                         SampleRecord& stdsample, const std::function<void()>& calculate) {
   StdCompositionCache& cache = UpdateValidCompositionCache();
-  StdKfacKey key = KeyOf(engine, stdindex, stdnumber, sample);
-  for (const auto& entry : cache.Kfacs)
-    if (entry->key == key) {
-      Replay(*entry, engine, analysis, sample, stdsample);
-      return;
-    }
+  // Factors are kept only from a composition the cache holds: one not read
+  // yet has none.
+  const auto read = cache.Compositions.find(stdnumber);
+  StdKfacKey key =
+      KeyOf(engine, stdindex, stdnumber, read == cache.Compositions.end() ? 0 : read->second.Read,
+            sample);
+  const auto kept = cache.Kfacs.find({stdindex, stdnumber});
+  if (key.composition != 0 && kept != cache.Kfacs.end())
+    for (const auto& entry : kept->second)
+      if (entry->key == key) {
+        Replay(*entry, engine, analysis, sample, stdsample);
+        return;
+      }
   auto entry = std::make_shared<StdKfacEntry>();
   entry->key = std::move(key);
   // The engine's lines are kept to be written again; a line the element
@@ -333,8 +285,17 @@ void UpdateKeptStdKfacs(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
   std::string through = logged;  // the log with the engine's lines only
   for (const std::string& line : entry->lines) through += line + "\r\n";
   if (Log().LogBuffer != logged && Log().LogBuffer != through) return;
+  entry->key.composition = UpdateStandardComposition(stdnumber).Read;
   Keep(*entry, engine, analysis, sample, stdsample);
-  cache.Kfacs.push_back(std::move(entry));
+  // A bound on the memory of a long session; the factors are computed again
+  // as needed.
+  constexpr int kMostEntries = 4096;
+  if (cache.KfacEntries >= kMostEntries) {
+    cache.Kfacs.clear();
+    cache.KfacEntries = 0;
+  }
+  cache.Kfacs[{stdindex, stdnumber}].push_back(std::move(entry));
+  ++cache.KfacEntries;
 }
 
 }  // namespace orvane

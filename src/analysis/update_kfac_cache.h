@@ -1,17 +1,17 @@
-// The standards' factors kept within one command. A standard's matrix
-// correction is the same for every sample of the same channel set, so
-// UpdateCalculate computes it once per command and writes it again for the
-// next sample that asks.
+// The standards' factors kept from one calculation to the next. A
+// standard's matrix correction is the same for every sample of the same
+// channel set, so UpdateCalculate computes it once and writes it again for
+// the next sample that asks, in this command or a later one.
 //
-// The key is all the correction reads besides the standard's composition:
-// the engine and its model selections, the run options it was filled from
-// (program folder, default take-off, MAC table, correction method,
-// empirical values), the log's wishes, the standard (index and number) and
-// the channels of the sample analysed. The entries live in the composition
-// cache (StdCompositionCache::Kfacs, update_caches.h): they go at
-// UpdateBeginCommand, at a forced rebuild of the arrays and with the
-// compositions when the standard database or the run options differ from
-// those it was filled under.
+// The key is all the correction reads: the standard (index and number), its
+// composition (which read of the composition cache gave it), the engine and
+// its model selections, the run options it was filled from (program folder,
+// default take-off, MAC table, correction method, empirical values), the
+// log's wishes and the channels of the sample analysed. The entries live in
+// the composition cache (StdCompositionCache::Kfacs, update_caches.h) and go
+// with the compositions: at UpdateBeginCommand unless the command vouches
+// for the standard database's state, and when the standard database or the
+// run options differ from those it was filled under.
 //
 // A replay leaves the engine, the analysis record, the standard's record
 // and the log as the calculation left them.

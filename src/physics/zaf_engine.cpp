@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/checked.h"
 #include "common/convert.h"
@@ -108,11 +110,9 @@ int SetUpElements(const SampleRecord& sample) {
 // selections, the coefficient table and, when the run's empirical MACs are
 // in use, that list. The folder's files and the element tables are the
 // same for the cache's life.
-void PurePassKey(const ZAFEngine& engine, std::string& key) {
+template <class Put>
+void ForEachKeyValue(const ZAFEngine& engine, Put&& put) {
   const ZAFRecord& zaf = engine.ZAFState;
-  const auto put = [&key](const auto& value) {
-    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
-  };
   put(zaf.ElementCount);
   put(zaf.MatrixElementCount);
   for (int i = 1; i <= zaf.MatrixElementCount; ++i) {
@@ -138,6 +138,19 @@ void PurePassKey(const ZAFEngine& engine, std::string& key) {
       put(e.EmpValue[n]);
     }
   }
+}
+
+void PurePassKey(const ZAFEngine& engine, std::string& key) {
+  // Its size first, then its bytes in place: one growth of the text, not
+  // one a value.
+  std::size_t size = 0;
+  ForEachKeyValue(engine, [&size](const auto& value) { size += sizeof(value); });
+  key.resize(size);
+  char* at = key.data();
+  ForEachKeyValue(engine, [&at](const auto& value) {
+    std::memcpy(at, &value, sizeof(value));
+    at += sizeof(value);
+  });
 }
 
 void PutDataSettings(ZAFEngine& engine, XrayDataSettings& s);

@@ -3,7 +3,7 @@
 
 #include <array>
 #include <cmath>
-#include <optional>
+#include <cstdint>
 
 #include "common/checked.h"
 #include "common/element_tables.h"
@@ -74,21 +74,15 @@ double weightRatio(const ZAFRecord& s, int j, int k) {
   return Div(s.AtomicWeights[j], s.AtomicWeights[k]);
 }
 
-// value() computed for the set-up, or nothing when it fails there: the pass
-// then computes it where it needs it and fails at that point.
+// The value kept for the set-up in force, else value() now, kept for the
+// passes after this one; a value() that fails keeps nothing.
 template <class Fn>
-std::optional<double> ForSetUp(Fn value) {
-  try {
-    return value();
-  } catch (const OrvaneError&) {
-    return std::nullopt;
+double KeptOr(ZAFSetUpValue& kept, uint64_t setUp, Fn value) {
+  if (kept.setUp != setUp) {
+    kept.value = value();
+    kept.setUp = setUp;
   }
-}
-
-// What the set-up computed, else value() now.
-template <class Fn>
-double SetUpOr(const std::optional<double>& kept, Fn value) {
-  return kept ? *kept : value();
+  return kept.value;
 }
 
 std::string symbolOf(const ZAFRecord& s, int i) {
@@ -158,15 +152,11 @@ void buildTables(ZAFEngine& e, const FluModel& model, int j) {
     }
   }
   w.JmpFac[j] = ToSingle(jumpFactor(lineJ, s.AtomicNumbers[j]));
-  w.FluSigmaFactors[j] = ForSetUp([&] { return sigmaFactor(s.KiloVolts[j], ecJ); });
   for (int k = 1; k <= s.MatrixElementCount; ++k) {
     if (w.FluTyp(j, k) <= 0) continue;
     const int l = w.FluTyp(j, k) - 6 * (lineJ - 1);
     w.FluYld(j, k) = s.FluorescenceYields(l, k);
     w.LinWt(j, k) = ToSingle(lineWeight(lineJ, l));
-    w.FluIntensityFactors(j, k) =
-        ForSetUp([&] { return intensityFactor(model, w.FluOvervoltages(j, k), s.Overvoltages[j]); });
-    w.FluWeightRatios(j, k) = ForSetUp([&] { return weightRatio(s, j, k); });
   }
 }
 
@@ -174,6 +164,8 @@ void buildTables(ZAFEngine& e, const FluModel& model, int j) {
 void fluorescenceRatio(ZAFEngine& e, const FluModel& model, int j) {
   ZAFRecord& s = e.ZAFState;
   ZAFModelWork& w = e.Work;
+  ZAFFluSetUpValues& kept = e.FluSetUp;
+  const uint64_t setUp = e.SetUp;
   const int lineJ = s.XrayIndexes[j];
   const double mu = ZAFSampleMac(s, j);
   if (mu < 0.0) {
@@ -196,15 +188,16 @@ void fluorescenceRatio(ZAFEngine& e, const FluModel& model, int j) {
     // Depth distribution of the primary ionisation (Lenard sigma) and the
     // path of the fluorescent radiation out of the target (H)
     const double sigma =
-        Div(SetUpOr(w.FluSigmaFactors[j], [&] { return sigmaFactor(e0, ec); }), macSmp);
+        Div(KeptOr(kept.SigmaFactors[j], setUp, [&] { return sigmaFactor(e0, ec); }), macSmp);
     const double h = Div(mu * s.TakeOffCosecants[j], macSmp);
     const double q = Div(Log(1.0 + h), h) + Div(Log(1.0 + sigma), sigma);
     double t = s.Concentrations[k] * w.LinWt(j, k) * w.FluYld(j, k) * w.JmpFac[j] / 2.0;
-    t *= SetUpOr(w.FluIntensityFactors(j, k), [&] {
+    t *= KeptOr(kept.IntensityFactors(j, k), setUp, [&] {
       return intensityFactor(model, w.FluOvervoltages(j, k), s.Overvoltages[j]);
     });
     // Reed (1965): F = C_k w_k (r - 1)/(2r) (A_j / A_k) (mu_j / mu) Q
-    ratio += t * SetUpOr(w.FluWeightRatios(j, k), [&] { return weightRatio(s, j, k); }) * q *
+    ratio += t *
+             KeptOr(kept.WeightRatios(j, k), setUp, [&] { return weightRatio(s, j, k); }) * q *
              Div(w.MACFlu[l](j, k), macSmp);
     if (e.Log().DebugMode()) {
       e.Log().Write(symbolOf(s, j) + " " + lineOf(lineJ) + " by " + symbolOf(s, k) + ", " +
@@ -228,6 +221,8 @@ void ZAFFlu(ZAFEngine& engine, int16_t mode) {
         ModelByCode<FluModel>(kFluModels, engine.Models.IFLU, "ZAFFlu", FluorescenceNames);
     ZAFRecord& s = engine.ZAFState;
     if (mode == kPureMode) {
+      // The tables of another set-up: nothing kept by earlier passes holds.
+      ++engine.SetUp;
       for (int j = 1; j <= s.ElementCount; ++j) {
         const int line = s.XrayIndexes[j];
         if (IsMeasuredLine(line) && !IsBetaLine(line)) buildTables(engine, model, j);

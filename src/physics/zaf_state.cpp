@@ -43,8 +43,6 @@ void ForEachModelBlock(Record& z, Work& w, Visit&& visit) {
   visit(w.FluTyp);
   for (auto* m : {&w.LinWt, &w.FluYld, &w.FluOvervoltages}) visit(*m);
   for (int l = 1; l <= MAXRAY; ++l) visit(w.MACFlu[l]);
-  visit(w.FluSigmaFactors);
-  for (auto* m : {&w.FluIntensityFactors, &w.FluWeightRatios}) visit(*m);
 }
 
 // Every array of the state and of the models' work, each once, handed to
@@ -153,6 +151,7 @@ void ResetCounts(ZAFEngine& engine) {
   z.Total = 0;
   w.SampleZOverA = w.SampleIonizationPotential = w.MACSmp = 0;
   engine.SetUpFor = ZAFSetUp{};
+  ++engine.SetUp;
 }
 
 int16_t ElementsOf(int elements) { return static_cast<int16_t>(std::clamp(elements, 0, MAXCHAN1)); }

@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -135,17 +134,28 @@ struct ZAFModelWork {
   Matrix1<float, MAXCHAN1, MAXCHAN1> FluOvervoltages;  // E0 of j / edge of k's exciting line
   // MACFlu[l](i, k): coefficient of line l of exciter k in matrix element i.
   Array1<Matrix1<float, MAXCHAN1, MAXCHAN1>, MAXRAY> MACFlu;
-  // What the sample passes compute of the set-up alone, once for it: by j,
-  // 333000 / (E0^1.65 - Ec^1.65) of the Lenard sigma; by (j, k), the
-  // model's intensity factor of the overvoltages and A(j) / A(k). Empty
-  // where the set-up could not compute it: the pass then computes it where
-  // it is used and fails there as it would.
-  Array1<std::optional<double>, MAXCHAN1> FluSigmaFactors;
-  Matrix1<std::optional<double>, MAXCHAN1, MAXCHAN1> FluIntensityFactors;
-  Matrix1<std::optional<double>, MAXCHAN1, MAXCHAN1> FluWeightRatios;
   float MACSmp = 0.0f;  // the sample's coefficient for the exciting line, during mode 1
 
   bool operator==(const ZAFModelWork&) const = default;
+};
+
+// A value the sample passes compute of the set-up alone, kept by the first
+// pass that needs it for the passes after it, with the set-up it belongs to.
+struct ZAFSetUpValue {
+  double value = 0.0;
+  uint64_t setUp = 0;  // ZAFEngine::SetUp it was computed under; 0 none
+};
+
+// What the fluorescence's sample passes compute of the set-up alone: by j,
+// 333000 / (E0^1.65 - Ec^1.65) of the Lenard sigma; by (j, k), the model's
+// intensity factor of the overvoltages and A(j) / A(k). A value is computed
+// where a pass first uses it, and fails there as it would in every pass; a
+// set-up that serves one pass (a standard, a k-ratio) computes only what
+// that pass uses, one that serves many passes computes it once.
+struct ZAFFluSetUpValues {
+  Array1<ZAFSetUpValue, MAXCHAN1> SigmaFactors;
+  Matrix1<ZAFSetUpValue, MAXCHAN1, MAXCHAN1> IntensityFactors;
+  Matrix1<ZAFSetUpValue, MAXCHAN1, MAXCHAN1> WeightRatios;
 };
 
 // The stored model selections (codes as the probe database's Run columns
@@ -237,6 +247,10 @@ struct ZAFEngine {
   // left; ZAFClearStale clears them. 0 when none.
   int16_t StaleElements = 0;
   ZAFMacLoader LoadMac;  // coefficients of lines outside the MACs matrix
+  // Counts the set-ups: every reset and every build of the fluorescence
+  // tables starts another, which no value of FluSetUp belongs to.
+  uint64_t SetUp = 1;
+  ZAFFluSetUpValues FluSetUp;
   // The data files read by this engine's set-ups, kept for its life;
   // shared by copies of the engine.
   std::shared_ptr<XrayFileCache> DataFiles = std::make_shared<XrayFileCache>();

@@ -468,6 +468,88 @@ TEST_F(StandardArrays, ACachedStandardRowGivesWhatAReloadGives) {
   EXPECT_LT(UpdateArrays().StdDriftCounts(1, 1), std::get<0>(loaded)(1, 1));
 }
 
+// The standard sets follow the sample list within a command: a set the
+// list no longer marks with good data leaves them, and comes back with its
+// good data.
+TEST_F(StandardArrays, TheSetsFollowTheSampleListWithinACommand) {
+  SampleRecord s = Unknown(5);
+  UpdateGetStandards(s);
+  ASSERT_EQ(UpdateArrays().StdDriftSets[1], 2);
+  ASSERT_EQ(UpdateArrays().StdDriftRows(1, 1), 1);
+  SampleList().SampleNoGoodData[1] = kTrue;
+  UpdateGetStandards(s);
+  EXPECT_EQ(UpdateArrays().StdDriftSets[1], 1);
+  EXPECT_EQ(UpdateArrays().StdDriftRows(1, 1), 2) << "the second set alone";
+  SampleList().SampleNoGoodData[1] = kFalse;
+  SampleList().SampleTypes[2] = 2;
+  UpdateGetStandards(s);
+  EXPECT_EQ(UpdateArrays().StdDriftSets[1], 1);
+  EXPECT_EQ(UpdateArrays().StdDriftRows(1, 1), 1) << "the first set alone";
+  SampleList().SampleTypes[2] = 1;
+  UpdateGetStandards(s);
+  EXPECT_EQ(UpdateArrays().StdDriftSets[1], 2);
+}
+
+// --- The standard rows by number, on a sample list filled by hand ---------
+
+struct RowsCase {
+  const char* what;
+  std::vector<int16_t> numbers;
+  std::vector<int16_t> rows;
+};
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.what; }
+
+class StandardRows : public ::testing::TestWithParam<RowsCase> {
+ protected:
+  void SetUp() override {
+    m_list = SampleList();
+    m_arrays = UpdateArrays();
+    UpdateArrays() = UpdateArraysState{};
+    UpdateBeginCommand();
+    // row: type, number, good data
+    const struct {
+      int16_t type, number;
+      bool good;
+    } rows[] = {{1, 50, true}, {1, 70, true}, {2, 50, true}, {1, 50, false},
+                {1, 70, true}, {3, 70, true}, {1, 0, true},  {1, 50, true}};
+    SampleListState& list = SampleList();
+    list = SampleListState{};
+    int16_t r = 0;
+    for (const auto& row : rows) {
+      ++r;
+      list.SampleTypes[r] = row.type;
+      list.SampleNumbers[r] = row.number;
+      list.SampleNoGoodData[r] = row.good ? kFalse : kTrue;
+    }
+    list.NumberOfSamples = r;
+  }
+  void TearDown() override {
+    SampleList() = m_list;
+    UpdateArrays() = m_arrays;
+  }
+
+ private:
+  SampleListState m_list;
+  UpdateArraysState m_arrays;
+};
+
+TEST_P(StandardRows, AreTheStandardRowsWithGoodDataOfTheNumbersInRowOrder) {
+  EXPECT_EQ(UpdateStandardRows(GetParam().numbers), GetParam().rows);
+  // Asked again in the same command, from the index made the first time.
+  EXPECT_EQ(UpdateStandardRows(GetParam().numbers), GetParam().rows);
+}
+
+const RowsCase kRowsCases[] = {
+    {"one number", {50}, {1, 8}},
+    {"two numbers merged in row order", {70, 50}, {1, 2, 5, 8}},
+    {"a number asked for twice", {50, 50, 70, 50}, {1, 2, 5, 8}},
+    {"a number of no standard", {60}, {}},
+    {"none", {}, {}},
+    {"an unassigned slot's zero", {0, 70}, {2, 5, 7}},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, StandardRows, ::testing::ValuesIn(kRowsCases),
+                         NameBy([](const RowsCase& c) { return c.what; }));
+
 TEST_F(StandardArrays, AVirtualStandardStandsInForAMissingOne) {
   // Ar ka on spectrometer 2, PET, 15 kV, standard 12: nothing of it was
   // measured; the stored virtual intensity of 100 cps/nA at the nominal

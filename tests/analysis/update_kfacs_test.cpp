@@ -10,6 +10,8 @@
 #include "common/misc_search.h"
 #include "common/sample_search.h"
 #include "expect_error.h"
+#include "probedb/db_engine.h"
+#include "probedb/standard_db.h"
 #include "line_fixture.h"
 #include "query_db.h"
 #include "readable_name.h"
@@ -309,6 +311,45 @@ TEST_F(StandardKfacs, ACommandThatVouchesForNothingReadsEachCompositionAfresh) {
   UpdateGetStandardComposition(50, second);
   EXPECT_EQ(UpdateArrays().CompositionCache.Reads, reads + 1) << "not read again";
   EXPECT_FLOAT_EQ(second.ElmPercent[IPOS1(second.LastElm, "Fe", second.Symbol)], 9.1f);
+}
+
+// The factors serve the next command as long as the compositions do: while
+// the command vouches for the standard database's state, and not after it
+// changed.
+TEST_F(StandardKfacs, FactorsServeTheNextCommandWhileTheCompositionsDo) {
+  const int16_t f = IndexOf(50), m = IndexOf(80);
+  const auto command = [](const db::FileMark& standards) {
+    UpdateBeginCommand();
+    UpdateKeepCompositions(standards);
+  };
+  const auto calculations = [] { return UpdateArrays().CompositionCache.KfacCalculations; };
+  const db::FileMark mark = db::ReadScopeMark(StandardDb().StandardDataFile);
+  command(mark);
+  UpdateCalculate(engine, f, 50, analysis, s, stdsample);
+  UpdateCalculate(engine, m, 80, analysis, s, stdsample);
+  ASSERT_EQ(calculations(), 2);
+  const AnalysisRecord first = analysis;
+  const SampleRecord firstStd = stdsample;
+
+  command(mark);
+  AnalysisRecord next = first;
+  SampleRecord nextStd;
+  UpdateCalculate(engine, m, 80, next, s, nextStd);
+  EXPECT_EQ(calculations(), 2) << "the minor sodium's factors taken again";
+  EXPECT_TRUE(next == first);
+  EXPECT_TRUE(nextStd == firstStd);
+
+  db::FileMark changed = mark;
+  ++changed.changeCounter;  // another program committed to the database
+  command(changed);
+  UpdateCalculate(engine, m, 80, next, s, nextStd);
+  EXPECT_EQ(calculations(), 1) << "computed again from the composition read again";
+  EXPECT_TRUE(next == first);
+
+  UpdateBeginCommand();  // a command that does not vouch for the database
+  UpdateCalculate(engine, m, 80, next, s, nextStd);
+  EXPECT_EQ(calculations(), 1);
+  EXPECT_TRUE(next == first);
 }
 
 // Iron at 7.5 kV, an overvoltage of 1.05 over its K edge of 7.11 keV: the

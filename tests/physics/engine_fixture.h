@@ -79,6 +79,27 @@ class EngineFixture : public ::testing::Test {
     return s;
   }
 
+  // Sets the channels up in e at e0 kV and iterates line 1 at k-ratios of
+  // a tenth of the weight fractions, so that every model leaves its work
+  // values; the weight percents it gives.
+  static Array1<float, MAXCHAN> SetUpAndIterate(ZAFEngine& e, const std::vector<Channel>& channels,
+                                                 bool oxide, float e0 = 15) {
+    SampleRecord s = Sample(channels, e0, oxide);
+    ZAFSetZAF(e, s);
+    AnalysisRecord a;
+    InitStandards(a);
+    Array1<float, MAXCHAN1> k;
+    for (int i = 1; i <= s.LastElm; ++i) {
+      a.StdCounts[i] = a.StdKfacs[i] = 1.0f;
+      k[i] = s.ElmPercent[i] / 110.0f;
+    }
+    for (int i = s.LastElm + 1; i <= s.LastChan; ++i) a.WtPercents[i] = s.ElmPercent[i];
+    Flag zerror = kFalse;
+    ZAFSmp(e, 1, k, zerror, a, s);
+    EXPECT_EQ(zerror, kFalse);
+    return a.WtPercents;
+  }
+
   static int16_t AtomicNumberOf(const std::string& symbol) {
     const int16_t z = IPOS1(MAXELM, symbol, Tables().ElementSymbols);
     if (z == 0) ADD_FAILURE() << "no element " << symbol;

@@ -156,24 +156,6 @@ const std::vector<Channel> kThree = {{"Fe", "ka", 70.0f}, {"Cr", "ka", 18.0f}, {
 
 class ZAFReset : public test::EngineFixture {
  protected:
-  // Sets the channels up in e and iterates line 1 at k-ratios of a tenth
-  // of the weight fractions, so that every model leaves its work values.
-  void SetUpAndIterate(ZAFEngine& e, const std::vector<Channel>& channels, bool oxide) {
-    SampleRecord s = Sample(channels, 15, oxide);
-    ZAFSetZAF(e, s);
-    AnalysisRecord a;
-    InitStandards(a);
-    Array1<float, MAXCHAN1> k;
-    for (int i = 1; i <= s.LastElm; ++i) {
-      a.StdCounts[i] = a.StdKfacs[i] = 1.0f;
-      k[i] = s.ElmPercent[i] / 110.0f;
-    }
-    for (int i = s.LastElm + 1; i <= s.LastChan; ++i) a.WtPercents[i] = s.ElmPercent[i];
-    Flag zerror = kFalse;
-    ZAFSmp(e, 1, k, zerror, a, s);
-    ASSERT_EQ(zerror, kFalse);
-  }
-
   static void ExpectEmpty(const ZAFEngine& e, const char* after) {
     const auto emptyState = std::make_unique<ZAFRecord>();
     const auto emptyWork = std::make_unique<ZAFModelWork>();

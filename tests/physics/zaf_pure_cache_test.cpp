@@ -76,6 +76,27 @@ TEST_F(PureCache, AChangeOfAnyInputGivesTheValueOfAFreshEngine) {
   }
 }
 
+// What a set-up's fluorescence passes keep of it (the beam energy's powers,
+// the intensity factors) serves that set-up alone: a set-up taken again
+// from the kept values after another computes them again, in the single
+// pass of a k-ratio and in the passes of an unknown's iteration.
+TEST_F(PureCache, TheFluorescenceValuesAPassKeptServeNoOtherSetUp) {
+  const KRatioTarget at20 = KRatioParseLine(kAlloy);
+  const KRatioTarget at25 = KRatioParseLine("Fe,ka,25,40,Fe:0.5;Ni:0.5");
+  KRatioCalculator kratio(engine);
+  const float first = kratio.KRatio(at20);
+  ASSERT_GT(engine.ZAFState.FluorescenceRatios[1], 0.0f) << "Ni ka fluoresces Fe";
+  EXPECT_EQ(kratio.KRatio(at25), FreshKRatio(at25));
+  EXPECT_EQ(kratio.KRatio(at20), first);
+
+  const std::vector<test::Channel> alloy = {{"Fe", "ka", 50.0f}, {"Ni", "ka", 50.0f}};
+  const auto at15 = SetUpAndIterate(engine, alloy, false, 15);
+  SetUpAndIterate(engine, alloy, false, 30);
+  ZAFEngine fresh = Fresh();
+  EXPECT_TRUE(SetUpAndIterate(engine, alloy, false, 15) == at15) << "taken again after 30 kV";
+  EXPECT_TRUE(SetUpAndIterate(fresh, alloy, false, 15) == at15);
+}
+
 TEST_F(PureCache, AnEmpiricalMACChangedInPlaceIsSeen) {
   // The list is the run's, written by the caller between targets.
   engine.Run.UseMACFlag = kTrue;

@@ -1,7 +1,8 @@
 // Writes the description of the demo run, a calibration session at 15 kV
 // and 40 degrees on the program folder's five spectrometers, for
 // orvane-make-run:
-//   orvane_demo_run --program <program folder> --out <description> [--timing [--sets N]]
+//   orvane_demo_run --program <program folder> --out <description>
+//                   [--timing [--sets N] [--standards N] [--points N]]
 //
 // One element set-up of eleven channels, each with its crystal and the
 // pulse-height analyser of its spectrometer's counter, measured on
@@ -23,7 +24,9 @@
 //
 // With --timing it writes the timing run of the benchmarks instead (see
 // DescribeTimingRun); --sets N measures its standards in N sets (1 to 30,
-// 4 by default) for runs of other sizes. With --rates <file> it also writes the true rates it put in, at the
+// 4 by default), --standards N measures N standards (1 to 40, 20 by
+// default) and --points N that many points a sample (1 to 25, 25 by
+// default) for runs of other sizes. With --rates <file> it also writes the true rates it put in, at the
 // nominal beam and before dead time, drift and noise: for every line and
 // channel of the standards and unknowns the net peak rate and the off-peak
 // background under the peak, for checking the corrections against.
@@ -519,26 +522,55 @@ constexpr std::size_t kTimingChannels = 10;
 constexpr int kTimingStandards = 20, kTimingSets = 4, kTimingPoints = 25;
 constexpr double kTimingRetuneBelow = 0.05;  // of the nominal beam
 
-std::string DescribeTimingRun(const std::string& program, std::ostream& rates, int sets) {
+// Oxides and silicates of STANDARD.MDB beyond the demo's, for timing runs of
+// more than its twenty-two standards: each holds elements of the channels
+// and its oxygen, its composition summing to 100 %.
+const int16_t kMoreTimingStandards[] = {107, 128, 129, 130, 131, 132, 134, 135, 136,
+                                        137, 202, 208, 213, 214, 215, 223, 225, 227};
+constexpr int kMostTimingStandards = 40;
+
+struct TimingSize {
+  int sets = kTimingSets;
+  int standards = kTimingStandards;
+  int points = kTimingPoints;
+};
+
+std::string DescribeTimingRun(const std::string& program, std::ostream& rates, TimingSize size) {
+  const bool usual = size.standards == kTimingStandards && size.points == kTimingPoints;
   const std::string description =
-      sets == kTimingSets
+      size.sets == kTimingSets && usual
           ? std::string("Four sets of twenty standards on ten channels, twenty-five points each")
-          : std::to_string(sets) +
-                " sets of twenty standards on ten channels, twenty-five points each";
+      : usual ? std::to_string(size.sets) +
+                    " sets of twenty standards on ten channels, twenty-five points each"
+              : std::to_string(size.sets) + " sets of " + std::to_string(size.standards) +
+                    " standards on ten channels, " + std::to_string(size.points) +
+                    " points each";
   return DescribeSession(
       program, rates,
-      "Timing run, " + std::to_string(sets * kTimingStandards) + " standard samples", description,
-      [sets](Session& session) {
+      "Timing run, " + std::to_string(size.sets * size.standards) + " standard samples",
+      description, [size](Session& session) {
         std::vector<Specimen> standards;
-        for (int16_t n : kStandards)
-          if (n != 12 && static_cast<int>(standards.size()) < kTimingStandards)
+        const auto add = [&](int16_t n) {
+          if (static_cast<int>(standards.size()) < size.standards)
             standards.push_back(LoadStandard(n));
-        for (int set = 1; set <= sets; ++set) {
+        };
+        for (int16_t n : kStandards)
+          if (n != 12) add(n);
+        for (int16_t n : kMoreTimingStandards) add(n);
+        for (int set = 1; set <= size.sets; ++set) {
           session.RetuneBelow(kTimingRetuneBelow);
           for (const Specimen& st : standards)
-            session.Measure("standard", st, set, kTimingPoints, true, kTimingChannels);
+            session.Measure("standard", st, set, size.points, true, kTimingChannels);
         }
       });
+}
+
+// The value of a numeric option from 1 to most, else 0.
+int SizeOption(const std::string& value, int most) {
+  const bool digits = value.size() <= 2 && !value.empty() &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  const int n = digits ? std::stoi(value) : 0;
+  return n <= most ? n : 0;
 }
 
 }  // namespace
@@ -546,7 +578,7 @@ std::string DescribeTimingRun(const std::string& program, std::ostream& rates, i
 int main(int argc, char** argv) {
   std::string program, outPath, ratesPath;
   bool timing = false;
-  int sets = kTimingSets;
+  TimingSize size;
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
     if (key == "--timing") {
@@ -557,26 +589,23 @@ int main(int argc, char** argv) {
     if (key == "--program") program = argv[i + 1];
     if (key == "--out") outPath = argv[i + 1];
     if (key == "--rates") ratesPath = argv[i + 1];
-    if (key == "--sets") {
-      const std::string value = argv[i + 1];
-      sets = value.size() <= 2 && !value.empty() &&
-                     value.find_first_not_of("0123456789") == std::string::npos
-                 ? std::stoi(value)
-                 : 0;
-    }
+    if (key == "--sets") size.sets = SizeOption(argv[i + 1], 30);
+    if (key == "--standards") size.standards = SizeOption(argv[i + 1], kMostTimingStandards);
+    if (key == "--points") size.points = SizeOption(argv[i + 1], kTimingPoints);
     ++i;
   }
-  if (program.empty() || outPath.empty() || sets < 1 || sets > 30) {
+  if (program.empty() || outPath.empty() || size.sets < 1 || size.standards < 1 ||
+      size.points < 1) {
     std::fprintf(stderr,
                  "usage: orvane_demo_run --program <folder> --out <description> [--rates <file>] "
-                 "[--timing [--sets 1..30]]\n");
+                 "[--timing [--sets 1..30] [--standards 1..40] [--points 1..25]]\n");
     return 2;
   }
   if (!program.ends_with("/")) program += "/";
   try {
     std::ostringstream rates;
     rates.imbue(std::locale::classic());
-    const std::string text = timing ? DescribeTimingRun(program, rates, sets) : Describe(program, rates);
+    const std::string text = timing ? DescribeTimingRun(program, rates, size) : Describe(program, rates);
     std::ofstream out(outPath, std::ios::binary);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + outPath);
