@@ -376,5 +376,48 @@ else
   echo "[ SKIPPED  ] RunBuildsTheWholeProgramFolder: no Ninja build tree to look its targets up in"
 fi
 
+# The build configures on a machine that has only what scripts/run
+# installs: without GoogleTest (and the benchmark library) it leaves the
+# tests out, builds the same program folder, and with the tests asked for
+# it stops, naming GoogleTest.
+configure_case() {
+  local name="$1" expect="$2" check="$3"
+  shift 3
+  local tree="$work/$name" out status why=""
+  out="$(cmake -S "$source_tree" -B "$tree" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON "$@" 2>&1)"
+  status=$?
+  if [ "$expect" = 0 ] && [ $status -ne 0 ]; then why="configure failed (status $status)"; fi
+  if [ "$expect" != 0 ] && [ $status -eq 0 ]; then why="configure succeeded"; fi
+  [ -n "$why" ] || why="$("$check" "$tree" "$out")"
+  if [ -z "$why" ]; then
+    echo "[  PASSED  ] $name"
+    passed=$((passed + 1))
+  else
+    echo "[  FAILED  ] $name: $why"
+    printf '%s\n' "$out" | tail -20 | sed 's/^/    /'
+    failed=$((failed + 1))
+  fi
+}
+same_program_folder_without_tests() {
+  local tree="$1" all built missing tests
+  all="$(ninja -C "$build_tree" -t targets all | sed -n 's|^\(program/[^:]*\): .*|\1|p' | sort -u)"
+  built="$(ninja -C "$tree" -t graph program | grep -oE 'label="program/[^"]*"' |
+    sed 's/^label="//; s/"$//' | sort -u)"
+  missing="$(comm -23 <(printf '%s\n' "$all") <(printf '%s\n' "$built") | tr '\n' ' ')"
+  [ -z "$missing" ] || echo "the program target leaves out ${missing% }"
+  tests="$(ninja -C "$tree" -t targets all | grep -oE '^(test|bench)_[a-z_]+' | sort -u | tr '\n' ' ')"
+  [ -z "$tests" ] || echo "builds tests: $tests"
+}
+names_googletest() {
+  case "$2" in *GTest*) ;; *) echo "the message names no GTest" ;; esac
+}
+if [ -n "$build_tree" ] && [ -f "$build_tree/build.ninja" ] && command -v ninja >/dev/null; then
+  configure_case TheProgramFolderConfiguresWithoutGoogleTest 0 same_program_folder_without_tests
+  configure_case TheTestsAskedForWithoutGoogleTestStopTheConfigure 1 names_googletest -DORVANE_TESTS=ON
+else
+  echo "[ SKIPPED  ] TheProgramFolderConfiguresWithoutGoogleTest: no Ninja build tree to compare with"
+fi
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
