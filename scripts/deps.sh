@@ -1,23 +1,33 @@
-# Debian packages the build needs, and the programs Orvane starts; sourced by
-# scripts/run, scripts/test, scripts/sanitize and scripts/fuzz.
+# Debian packages of the build of the program folder (the program, the
+# command-line tools and the data they read) and of the programs Orvane
+# starts; sourced by scripts/run, scripts/test, scripts/sanitize and
+# scripts/fuzz. None of them starts a service.
 #  - libxkbcommon-dev: Qt's configuration looks for XKB (keyboard handling
 #    of the windows) and reports it missing without it;
 #  - xdg-utils: xdg-open, the desktop opener that shows the help pages in
-#    the browser and is the default file viewer of the disk log;
+#    the browser and is the default file viewer of the disk log.
+ORVANE_PACKAGES="cmake ninja-build g++ pkg-config libsqlite3-dev qt6-base-dev libqcustomplot-dev
+  libqcustomplot2.1-qt6 libgl-dev libxkbcommon-dev python3 python3-xraydb libxrl-dev xdg-utils"
+# What the tests need besides (scripts/test, scripts/sanitize):
+#  - libgtest-dev, libgmock-dev, googletest: the test programs;
+#  - libbenchmark-dev: the benchmarks of bench/, built with the tests;
 #  - poppler-utils: pdftoppm, with which the window tests look at the pages
 #    that "Print Graph" and "Print Log" print to a PDF file;
 #  - locales: localedef and the locale sources, for the comma-decimal
 #    locale the tests run under (orvane_install_deps --locale);
 #  - sqlite3: the shell, the second program of the tests that write a run
-#    while the program holds it;
-#  - cups-daemon, cups-client: cupsd and lpadmin, cupsreject, with which the
-#    window tests start a print service of their own (in a folder of
-#    theirs, on a socket there) and print on its queues as on an
-#    analyst's printer; the machine's own printers are left alone.
-ORVANE_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
-  libbenchmark-dev libsqlite3-dev qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6
-  libgl-dev libxkbcommon-dev python3 python3-xraydb libxrl-dev xdg-utils poppler-utils locales
-  sqlite3 cups-daemon cups-client"
+#    while the program holds it.
+ORVANE_TEST_PACKAGES="libgtest-dev libgmock-dev googletest libbenchmark-dev poppler-utils locales
+  sqlite3"
+# The print service of the window tests: cupsd and lpadmin, cupsreject, with
+# which they start a print service of their own (in a folder of theirs, on
+# a socket there) and print on its queues as on an analyst's printer; the
+# machine's own printers are left alone. Installed without the packages
+# cups-daemon recommends (avahi-daemon, cups-browsed, colord, ipp-usb:
+# services of a machine's printing that start at boot, and with avahi
+# libnss-mdns, which changes the hosts line of nsswitch.conf); the tests
+# need none of them.
+ORVANE_PRINT_PACKAGES="cups-daemon cups-client"
 # The sanitizer build and the fuzz targets (scripts/sanitize, scripts/fuzz):
 # clang++ and its runtime libraries of AddressSanitizer, UndefinedBehavior-
 # Sanitizer and libFuzzer.
@@ -31,6 +41,8 @@ ORVANE_STEP="the start"
 orvane_step() { ORVANE_STEP="$1"; }
 orvane_failed() {
   local status=$1 where=$2 command=$3
+  # The command as it ran: through sudo or not, not the variable that says so.
+  command="${command//\$ORVANE_AS_ROOT /${ORVANE_AS_ROOT:+$ORVANE_AS_ROOT }}"
   echo "scripts/$(basename "$0"): $ORVANE_STEP failed (status $status, at $where: $command)" >&2
 }
 trap 'orvane_failed $? "${BASH_SOURCE[0]##*/}:$LINENO" "$BASH_COMMAND"' ERR
@@ -39,6 +51,7 @@ trap 'orvane_failed $? "${BASH_SOURCE[0]##*/}:$LINENO" "$BASH_COMMAND"' ERR
 # query for them all; dpkg-query fails when a package was never installed
 # (it says "no packages found matching"), which is just what is asked here.
 orvane_missing_packages() {
+  [ $# -gt 0 ] || return 0
   local installed p missing=""
   installed=" $({ dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "$@" 2>/dev/null || true; } |
     awk '$1 == "ii" { printf "%s ", $2 }')"
@@ -74,33 +87,49 @@ orvane_locale_missing() {
 
 # Installs what the script needs before anything is built: the packages of
 # ORVANE_PACKAGES and the ones given that are missing, all with one apt-get
-# (through sudo when not root), and with --locale first, the comma-decimal
-# locale when the system lacks it. It says which; a user who can do neither
-# is told in one line everything that is missing.
+# (through sudo when not root), and with --print the print service's
+# (ORVANE_PRINT_PACKAGES) with a second one that leaves out what they
+# recommend; with --locale, last, the comma-decimal locale when the system
+# lacks it. It says which; a user who can do neither is told in one line
+# everything that is missing.
 orvane_install_deps() {
-  local locale=""
-  if [ "${1:-}" = --locale ]; then
-    locale=yes
+  local locale="" print=""
+  while :; do
+    case "${1:-}" in
+      --locale) locale=yes ;;
+      --print) print=$ORVANE_PRINT_PACKAGES ;;
+      *) break ;;
+    esac
     shift
-  fi
+  done
   orvane_step "the package check"
-  local missing what=""
+  local missing missing_print what=""
   # shellcheck disable=SC2086
   missing="$(orvane_missing_packages $ORVANE_PACKAGES "$@")"
+  # shellcheck disable=SC2086
+  missing_print="$(orvane_missing_packages $print)"
   [ -z "$locale" ] || orvane_locale_missing || locale=""
-  [ -n "$missing" ] || [ -n "$locale" ] || return 0
-  [ -z "$missing" ] || what="installing the missing packages ($missing)"
+  local all="${missing}${missing:+${missing_print:+ }}${missing_print}"
+  [ -n "$all" ] || [ -n "$locale" ] || return 0
+  [ -z "$all" ] || what="installing the missing packages ($all)"
   [ -z "$locale" ] || what="${what:+$what and }generating the missing locale de_DE.UTF-8"
   case "$what" in
     *" and "*) orvane_need_root "$what need root" ;;
     *) orvane_need_root "$what needs root" ;;
   esac
-  if [ -n "$missing" ]; then
-    orvane_step "the install of $missing"
-    echo "Installing: $missing"
+  if [ -n "$all" ]; then
+    orvane_step "the install of $all"
+    echo "Installing: $all"
     $ORVANE_AS_ROOT apt-get update -q
+  fi
+  if [ -n "$missing" ]; then
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive $ORVANE_AS_ROOT apt-get install -y -q $missing
+  fi
+  if [ -n "$missing_print" ]; then
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $ORVANE_AS_ROOT apt-get install -y -q --no-install-recommends \
+      $missing_print
   fi
   if [ -n "$locale" ]; then
     orvane_step "the generation of the locale de_DE.UTF-8"

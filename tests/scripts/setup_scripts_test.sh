@@ -59,7 +59,9 @@ echo $missing >"$state"'
   stand_in "$bin/cmake" cmake
   stand_in "$bin/ctest" ctest
   stand_in "$bin/localedef" localedef 'echo "$5" >>"$(dirname "$0")/../locales"'
-  stand_in "$bin/sudo" sudo 'exec "$@"'
+  stand_in "$bin/sudo" sudo '[ -z "${SUDO_REFUSES:-}" ] || {
+  echo "$(id -un) is not in the sudoers file.  This incident will be reported." >&2; exit 1; }
+exec "$@"'
   printf '#!/bin/sh\necho C\necho "${LOCALES-de_DE.utf8}"\ncat "$(dirname "$0")/../locales"\n' \
     >"$bin/locale"
   printf '#!/bin/sh\n[ "$1" = -u ] && { echo "${UID_OF_RUNNER:-0}"; exit 0; }\nexec /usr/bin/id "$@"\n' >"$bin/id"
@@ -116,7 +118,15 @@ run_case() {
   export CALLS="$root/calls"
   : >"$CALLS"
   local out status
-  out="$(PATH="$(case_path "$root")" "$root/scripts/$script" </dev/null 2>&1)"
+  # The display of the case: $SCREEN, assignments of DISPLAY,
+  # WAYLAND_DISPLAY and QT_QPA_PLATFORM (an X11 display when unset, none
+  # when empty); the runner's own are not passed on. $ARGS are the
+  # script's arguments.
+  local screen
+  read -r -a screen <<<"${SCREEN-DISPLAY=:0}"
+  # shellcheck disable=SC2086
+  out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${screen[@]}" \
+    PATH="$(case_path "$root")" "$root/scripts/$script" ${ARGS:-} </dev/null 2>&1)"
   status=$?
   local ok=1 why=""
   if [ "$expect" = 0 ] && [ $status -ne 0 ]; then ok=0; why="exit status $status, expected 0"; fi
@@ -265,6 +275,84 @@ fuzz test 5 the fuzz targets
 cmake run - the build of the program
 CASES
 
+# scripts/run installs what the program folder's build and the program
+# need, and none of what only the tests use: the test frameworks, the
+# benchmark library, pdftoppm, the sqlite3 shell, the locales, the print
+# service, the sanitizers' clang. scripts/test installs all of it, the print
+# service without what it recommends (avahi-daemon, cups-browsed ... : the
+# services of a machine's printing), before its first stage, and builds the
+# tests.
+test_only="libgtest-dev libgmock-dev googletest libbenchmark-dev poppler-utils sqlite3 locales
+  cups-daemon cups-client clang libclang-rt-14-dev"
+asks_for_no_test_package() {
+  local p
+  for p in $test_only; do
+    grep -qE "^(sudo )?apt-get install.* $p( |$)" "$CALLS" && echo "asked apt-get for $p"
+  done
+  grep -q localedef "$CALLS" && echo "generated a locale"
+  return 0
+}
+MISSING="qt6-base-dev libqcustomplot-dev $test_only" LOCALES="C.utf8" \
+  run_case RunInstallsOnlyWhatTheProgramNeeds run 0 \
+  output "Installing: qt6-base-dev libqcustomplot-dev" \
+  calls "apt-get install -y -q qt6-base-dev libqcustomplot-dev" \
+  check asks_for_no_test_package output "orvane started:"
+print_service_without_recommends() {
+  local first_stage at
+  grep -qx "apt-get install -y -q qt6-base-dev libgtest-dev libbenchmark-dev poppler-utils sqlite3 clang" \
+    "$CALLS" || echo "no apt-get install of the program's, the tests' and the sanitizers' packages"
+  grep -qx "apt-get install -y -q --no-install-recommends cups-daemon cups-client" "$CALLS" ||
+    echo "no apt-get install of the print service without its recommends"
+  first_stage=$(grep -n -m1 -E '^(check-layers|cmake)' "$CALLS" | cut -d: -f1)
+  at=$(grep -n 'apt-get install' "$CALLS" | tail -1 | cut -d: -f1)
+  [ -n "$first_stage" ] && [ -n "$at" ] && [ "$at" -lt "$first_stage" ] ||
+    echo "an install is not before the first stage"
+  grep -q '^cmake -S .* -DORVANE_TESTS=ON' "$CALLS" || echo "the tests are not configured"
+}
+MISSING="qt6-base-dev libgtest-dev libbenchmark-dev poppler-utils sqlite3 clang cups-daemon cups-client" \
+  run_case TestInstallsWhatTheTestsNeedAndThePrintServiceWithoutItsRecommends test 0 \
+  output "Installing: qt6-base-dev libgtest-dev libbenchmark-dev poppler-utils sqlite3 clang cups-daemon cups-client" \
+  check print_service_without_recommends last "scripts/test: 6 passed, 0 failed"
+
+# Without a display scripts/run says so in one line, as the program would,
+# before it checks, installs or builds anything (here a package is missing
+# and the runner has no sudo), and fails; with a display, or a platform
+# that needs none, it goes on. The usage needs no display.
+while read -r name screen expected; do
+  [ "$screen" = - ] && screen=""
+  SCREEN="${screen//,/ }" MISSING="qt6-base-dev" UID_OF_RUNNER=1000 NO_SUDO=1 \
+    run_case "RunWithout${name}SaysSoFirst" run 1 lines 1 check nothing_called \
+    output "scripts/run: the program needs a graphical display, and $expected (start it on the desktop, or under xvfb-run)"
+done <<'CASES'
+AnyDisplay - neither DISPLAY nor WAYLAND_DISPLAY is set
+AnX11DisplayForXcb QT_QPA_PLATFORM=xcb,WAYLAND_DISPLAY=wayland-0 the platform xcb needs DISPLAY, which is not set
+EitherDisplayForAList QT_QPA_PLATFORM=wayland;xcb the platform wayland needs WAYLAND_DISPLAY; the platform xcb needs DISPLAY, which is not set
+CASES
+while read -r name screen args; do
+  SCREEN="${screen//,/ }" ARGS="$args" MISSING="" run_case "RunStartsWith${name}" run 0 \
+    output "orvane started:" calls "cmake --build"
+done <<'CASES'
+AnX11Display DISPLAY=:0
+AWaylandDisplay WAYLAND_DISPLAY=wayland-0
+AnOffscreenPlatform QT_QPA_PLATFORM=offscreen
+APlatformListWithOneThatCanStart QT_QPA_PLATFORM=wayland;minimal:fontengine=freetype
+AnXcbDisplay QT_QPA_PLATFORM=xcb:nomitshm,DISPLAY=:0
+APlatformArgument DISPLAY= -platform offscreen
+TheUsageOnly DISPLAY= --help
+CASES
+
+# A user with sudo who may not use it sees sudo's refusal, and then the
+# step and the command that failed: sudo's.
+MISSING="qt6-base-dev" UID_OF_RUNNER=1000 SUDO_REFUSES=1 \
+  run_case ARefusedSudoIsNamedAsTheCommandThatFailed run 1 \
+  output "is not in the sudoers file" \
+  last "scripts/run: the install of qt6-base-dev failed (status 1, at deps.sh:" \
+  last ": sudo apt-get update -q)" '!output' 'ORVANE_AS_ROOT'
+MISSING="" LOCALES="C.utf8" UID_OF_RUNNER=1000 SUDO_REFUSES=1 \
+  run_case ARefusedSudoForTheLocaleIsNamed test 1 \
+  output "the generation of the locale de_DE.UTF-8 failed" \
+  output ": sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8)" '!output' 'ORVANE_AS_ROOT'
+
 # scripts/run builds all that a full build puts in the program folder (the
 # program, each command-line tool, their data): every output under program/
 # of the build tree is among what the targets scripts/run asks for need.
@@ -286,6 +374,49 @@ if [ -n "$build_tree" ] && [ -f "$build_tree/build.ninja" ] && command -v ninja 
   MISSING="" run_case RunBuildsTheWholeProgramFolder run 0 check program_folder_left_out
 else
   echo "[ SKIPPED  ] RunBuildsTheWholeProgramFolder: no Ninja build tree to look its targets up in"
+fi
+
+# The build configures on a machine that has only what scripts/run
+# installs: without GoogleTest (and the benchmark library) it leaves the
+# tests out, builds the same program folder, and with the tests asked for
+# it stops, naming GoogleTest.
+configure_case() {
+  local name="$1" expect="$2" check="$3"
+  shift 3
+  local tree="$work/$name" out status why=""
+  out="$(cmake -S "$source_tree" -B "$tree" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON "$@" 2>&1)"
+  status=$?
+  if [ "$expect" = 0 ] && [ $status -ne 0 ]; then why="configure failed (status $status)"; fi
+  if [ "$expect" != 0 ] && [ $status -eq 0 ]; then why="configure succeeded"; fi
+  [ -n "$why" ] || why="$("$check" "$tree" "$out")"
+  if [ -z "$why" ]; then
+    echo "[  PASSED  ] $name"
+    passed=$((passed + 1))
+  else
+    echo "[  FAILED  ] $name: $why"
+    printf '%s\n' "$out" | tail -20 | sed 's/^/    /'
+    failed=$((failed + 1))
+  fi
+}
+same_program_folder_without_tests() {
+  local tree="$1" all built missing tests
+  all="$(ninja -C "$build_tree" -t targets all | sed -n 's|^\(program/[^:]*\): .*|\1|p' | sort -u)"
+  built="$(ninja -C "$tree" -t graph program | grep -oE 'label="program/[^"]*"' |
+    sed 's/^label="//; s/"$//' | sort -u)"
+  missing="$(comm -23 <(printf '%s\n' "$all") <(printf '%s\n' "$built") | tr '\n' ' ')"
+  [ -z "$missing" ] || echo "the program target leaves out ${missing% }"
+  tests="$(ninja -C "$tree" -t targets all | grep -oE '^(test|bench)_[a-z_]+' | sort -u | tr '\n' ' ')"
+  [ -z "$tests" ] || echo "builds tests: $tests"
+}
+names_googletest() {
+  case "$2" in *GTest*) ;; *) echo "the message names no GTest" ;; esac
+}
+if [ -n "$build_tree" ] && [ -f "$build_tree/build.ninja" ] && command -v ninja >/dev/null; then
+  configure_case TheProgramFolderConfiguresWithoutGoogleTest 0 same_program_folder_without_tests
+  configure_case TheTestsAskedForWithoutGoogleTestStopTheConfigure 1 names_googletest -DORVANE_TESTS=ON
+else
+  echo "[ SKIPPED  ] TheProgramFolderConfiguresWithoutGoogleTest: no Ninja build tree to compare with"
 fi
 
 echo "$passed passed, $failed failed"
