@@ -476,10 +476,10 @@ def standards_copy(ctx, name, sql):
 def diopside_refused(name, sql, want, standards_sql=None):
     """The damage (sql on a copy of the run, or standards_sql on a copy of
     the standard database) is refused with want (FILE for the damaged file),
-    printed once by each command: the list keeps the demo's numbers, every
-    condition --all plots is plotted as in the demo, the others are
-    refused, and K ka, which Diopside's channels have no part in, is still
-    condition 11 (a composition that cannot be read is refused by every
+    printed once by each command: either the list is refused whole and so
+    is every plot, or the list keeps the demo's numbers, every condition
+    --all plots is plotted as in the demo, the others are refused, and K ka,
+    which Diopside's channels have no part in, is still condition 11 (a composition that cannot be read is refused by every
     plot: whether it holds potassium cannot be known)."""
     def case(ctx):
         mdb = ctx.damaged(name, None if standards_sql else sql)
@@ -494,6 +494,15 @@ def diopside_refused(name, sql, want, standards_sql=None):
         rc11, out11, _ = run([ctx.plot] + extra + [mdb, "--condition", "11", "--out",
                                                      ctx.path(name + "-11")])
         problems = []
+        # A standard whose channels cannot be read refuses the list whole,
+        # naming it: no condition can then take another's number.
+        if rc_list != 0 and listed == "" and err_list.count(message) == 1:
+            if rc == 0 or out or err.count(message) != 1:
+                problems.append("the list is refused but --all is not refused alike: " +
+                                (out + err).strip()[:400])
+            if rc11 == 0 or out11:
+                problems.append("the list is refused but condition 11 plots: " + out11.strip())
+            return "refused", "; ".join(problems)
         if listed != ctx.demo_list:
             problems.append("the list differs from the demo's: " + listed.replace("\n", " / "))
         plotted = [line for line in out.splitlines() if "points" in line]
