@@ -412,10 +412,15 @@ TEST_F(ConcurrentAccess, AWaitForALockShowsWhatItWaitsForAndEndsWhenCancelled) {
   EXPECT_EQ(ui.waitsOver, 1) << "the cancelled wait is over";
   EXPECT_TRUE(other.Running()) << "the wait ended before the lock did";
 
-  ui.onWait = nullptr;
+  // The other program commits while the next read waits for it: that read
+  // waits afresh, and its wait is over when the read is.
   ui.waits.clear();
-  other.Commit();
+  ui.onWait = [&] {
+    if (ui.waits.size() == 1) other.Commit();
+    return true;
+  };
   EXPECT_EQ(Count(), 2);
+  EXPECT_FALSE(ui.waits.empty()) << "the next read did not wait";
   EXPECT_EQ(other.Wait(), kCommitted);
   EXPECT_EQ(ui.waitsOver, 2);
 }
