@@ -1,5 +1,6 @@
 #include "probedb/probe_fields.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -21,6 +22,15 @@ std::string NullValueText(std::string_view table, std::string_view column,
          std::string(table) + " in " + file + ")";
 }
 
+RowReader::RowReader(StoredIn in, const db::Recordset& rs, std::string table, std::string file,
+                     std::function<std::string()> about)
+    : m_rs(rs),
+      m_in(in),
+      m_table(std::move(table)),
+      m_file(std::move(file)),
+      m_about(std::move(about)),
+      m_checked(TableHasRows(in, m_table)) {}
+
 std::string RowReader::About() const { return m_about ? m_about() + ": " : ""; }
 
 namespace {
@@ -35,6 +45,41 @@ std::string CellText(const db::Value& v) {
 }
 
 }  // namespace
+
+const ColumnRange* RowReader::Rule(int k, std::string_view column) const {
+  if (!m_checked) return nullptr;
+  if (k >= 0 && k < kKnownRules && m_rules[k] != nullptr) return m_rules[k];
+  const ColumnRange* rule = FindColumnRange(m_in, m_table, column);
+  if (rule == nullptr) {
+    Fail("RowReader", std::string("Column ") + std::string(column) + " of table " + m_table +
+                          (FindUnreadColumn(m_in, m_table, column) != nullptr
+                               ? " is listed as read by no reader"
+                               : " has no row in the table of stored values"));
+  }
+  if (k >= 0 && k < kKnownRules) m_rules[k] = rule;
+  return rule;
+}
+
+void RowReader::Hold(int k, std::string_view column, double value) const {
+  const ColumnRange* rule = Rule(k, column);
+  if (rule == nullptr || rule->analysedOnly) return;
+  const bool whole = rule->kind != ValueKind::Whole || std::trunc(value) == value;
+  if (whole && rule->Holds(value)) return;
+  // A 32-bit column's value as the program holds it.
+  const std::string shown =
+      std::isnan(value)   ? std::string("NaN")
+      : std::isinf(value) ? std::string(value > 0 ? "infinity" : "minus infinity")
+      : rule->kind == ValueKind::Number && std::fabs(value) <= FLT_MAX
+          ? NumTextPlain(static_cast<float>(value))
+          : NumTextPlain(value);
+  const std::string what = std::string(column);
+  throw OrvaneError("",
+                    About() +
+                        (whole ? rule->OutsideText(what, shown) : what + " " + shown +
+                                                                      " is not a whole number") +
+                        " (table " + m_table + " in " + m_file + ")",
+                    MsgKind::Warning);
+}
 
 template <class Read>
 auto RowReader::Number(std::string_view column, const char* fits, Read read) const {
@@ -53,7 +98,14 @@ auto RowReader::Number(std::string_view column, const char* fits, Read read) con
 }
 
 int16_t RowReader::Integer(std::string_view column) const {
-  return Number(column, "a 16-bit whole number", [&](int k) { return m_rs.GetIntegerAt(k); });
+  return Number(column, "a 16-bit whole number", [&](int k) {
+    const db::Value& v = m_rs.At(k);
+    const int16_t n = m_rs.GetIntegerAt(k);
+    // A whole number stored as one is read as it stands; any other cell
+    // (a real, a numeric text) is held as the number it stores.
+    Hold(k, column, v.IsInteger() ? n : m_rs.GetDateAt(k));
+    return n;
+  });
 }
 
 int16_t RowReader::Order(std::string_view column) const {
@@ -73,17 +125,33 @@ int16_t RowReader::Order(std::string_view column) const {
 }
 
 int32_t RowReader::Long(std::string_view column) const {
-  return Number(column, "a 32-bit whole number", [&](int k) { return m_rs.GetLongAt(k); });
+  return Number(column, "a 32-bit whole number", [&](int k) {
+    const db::Value& v = m_rs.At(k);
+    const int32_t n = m_rs.GetLongAt(k);
+    Hold(k, column, v.IsInteger() ? n : m_rs.GetDateAt(k));
+    return n;
+  });
 }
 
 float RowReader::Single(std::string_view column) const {
-  return Number(column, "a 32-bit number", [&](int k) { return m_rs.GetSingleAt(k); });
+  return Number(column, "a 32-bit number", [&](int k) {
+    const float f = m_rs.GetSingleAt(k);
+    Hold(k, column, f);
+    return f;
+  });
 }
 
 double RowReader::Date(std::string_view column) const {
-  return Number(column, "a date", [&](int k) { return m_rs.GetDateAt(k); });
+  return Number(column, "a date", [&](int k) {
+    const double d = m_rs.GetDateAt(k);
+    Hold(k, column, d);
+    return d;
+  });
 }
 
-std::string RowReader::Text(std::string_view column) const { return Trim(m_rs.GetText(column)); }
+std::string RowReader::Text(std::string_view column) const {
+  if (m_checked) Rule(m_rs.ColumnPosition(column), column);
+  return Trim(m_rs.GetText(column));
+}
 
 }  // namespace orvane

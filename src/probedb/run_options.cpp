@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/misc_format.h"
 #include "common/misc_string.h"
+#include "common/numtext.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
 #include "probedb/probe_open.h"
@@ -154,6 +155,14 @@ void ReadRun(RunOptions& run, const std::string& file) {
           if constexpr (std::is_same_v<T, std::string>) read.*member = row.Text(c.name);
         },
         c.member);
+  }
+  // A second Run row would leave which options are the run's unsaid.
+  rs.MoveNext();
+  if (!rs.Eof()) {
+    int rows = 1;
+    for (; !rs.Eof(); rs.MoveNext()) ++rows;
+    Warn("DataRun", "Table Run in " + file + " holds " + NumTextPlain(static_cast<int64_t>(rows)) +
+                        " rows; a run holds its options in one");
   }
   database.Close();
   CheckRun(read, stored, file);

@@ -18,6 +18,7 @@
 #include "probedb/sample_list.h"
 #include "startup/channel_rules.h"
 #include "startup/instrument.h"
+#include "startup/settings.h"
 #include "startup/value_ranges.h"
 
 namespace orvane {
@@ -171,10 +172,12 @@ void CheckConditions(int16_t row, int chan, float kiloVolts, float takeOff,
 
 // The stored values of channel c as read, within their ranges: its x-ray
 // line a line of the element table (none for a specified element, never
-// Null), and for an analysed channel its positions, dead time and
-// off-peak correction.
+// Null), and for an analysed channel the values only such a channel uses
+// (the rows marked analysedOnly): its positions, within the travel of a
+// spectrometer that moves, crystal, pulse-height settings, dead time,
+// off-peak correction, last count times and beam.
 void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleRecord& sample,
-                  const std::string& file) {
+                        const std::string& file) {
   const auto place = [&] { return PlaceLabel(row, sample, 0, c); };
   const char* const procedure = "DataGetMDBSampleOnly";
   if (r.IsNull("Xray")) RefuseStoredXray(procedure, place(), "Null", file);
@@ -185,29 +188,79 @@ void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleReco
   CheckConditions(row, c, sample.KiloVoltsArray[c], sample.TakeOffArray[c], ranges.KilovoltsArray,
                   ranges.TakeoffArray, sample, file);
   if (sample.Xray[c].empty()) return;
+  const auto check = [&](const char* column, float value) {
+    const ColumnRange* range = FindColumnRange(StoredIn::Run, "Element", column);
+    CheckStoredValue(procedure, *range, value, place, file);
+  };
   CheckStoredValue(procedure, ranges.OnPeak, sample.OnPeak[c], place, file);
   CheckStoredValue(procedure, ranges.HiPeak, sample.HiPeak[c], place, file);
   CheckStoredValue(procedure, ranges.LoPeak, sample.LoPeak[c], place, file);
   CheckStoredValue(procedure, ranges.DeadTime, sample.DeadTime[c], place, file);
   CheckStoredValue(procedure, ranges.ElmOffPeakCorrectionType, sample.ElmOffPeakCorrectionType[c],
                    place, file);
+  check("2d", sample.Crystal2d[c]);
+  check("BaseLine", sample.BaseLine[c]);
+  check("Window", sample.Window[c]);
+  check("Gain", sample.Gain[c]);
+  check("Bias", sample.Bias[c]);
+  if (VersionAbove(4.82f)) {
+    check("LastOnCountTime", sample.LastOnCountTime[c]);
+    check("LastHiCountTime", sample.LastHiCountTime[c]);
+    check("LastLoCountTime", sample.LastLoCountTime[c]);
+  }
+  if (VersionAbove(kChannelConditionsVersion)) {
+    check("BeamCurrentArray", sample.BeamCurrentArray[c]);
+    check("BeamSizeArray", sample.BeamSizeArray[c]);
+  }
+  // A spectrometer that moves holds its positions within its travel.
+  const int16_t motor = static_cast<int16_t>(sample.Motor[c] - Settings().NumberOfFixedSpecs);
+  if (motor >= 1 && motor <= MAXSPEC) {
+    const InstrumentState& ins = Instrument();
+    for (const auto& [column, position] :
+         {std::pair{"OnPeak", sample.OnPeak[c]}, std::pair{"HiPeak", sample.HiPeak[c]},
+          std::pair{"LoPeak", sample.LoPeak[c]}}) {
+      if (!IsSet(MiscMotorInBounds(motor, position))) {
+        Warn(procedure, place() + ": " + column + " " + NumTextPlain(position) +
+                            " is beyond the travel of spectrometer " +
+                            NumTextPlain(sample.Motor[c]) + " (" +
+                            NumTextPlain(ins.MotLoLimit[motor]) + " to " +
+                            NumTextPlain(ins.MotHiLimit[motor]) + ") (table Element in " + file +
+                            ")");
+      }
+    }
+  }
+}
+
+// A stored 0 of a condition stands for another value: a sample's own beam
+// energy or take-off of 0 for the run's default, a channel's for its
+// sample's. The record holds the value it stands for, so every reader of it
+// (the condition list, the plots, the analysis) takes the one meaning, and
+// a run read with a 0 is read as the run with the value written out.
+void WriteOutDefaultConditions(SampleRecord& sample) {
+  if (!VersionAbove(kChannelConditionsVersion)) return;
+  const RunOptions& run = RunState();
+  if (sample.KiloVolts == 0) sample.KiloVolts = run.DefaultKiloVolts;
+  if (sample.TakeOff == 0) sample.TakeOff = run.DefaultTakeOff;
+  for (int c = 1; c <= sample.LastChan; ++c) {
+    if (sample.KiloVoltsArray[c] == 0) sample.KiloVoltsArray[c] = sample.KiloVolts;
+    if (sample.TakeOffArray[c] == 0) sample.TakeOffArray[c] = sample.TakeOff;
+  }
 }
 
 // The writer stores a sample's beam energy and take-off with each of its
-// channels (combined conditions give channels conditions of their own).
-// Own conditions that are those of none of its analysed channels are
-// damaged: every reader that takes the sample's own would match it to none
-// of the run's conditions. 0 stands for the default, whatever the channels
-// hold.
+// channels; only combined conditions give channels conditions of their
+// own. Own conditions that are those of none of its analysed channels, or
+// an analysed channel whose conditions are not its sample's, are damaged:
+// every reader that takes the sample's own would match the channel to a
+// condition it was not measured under.
 void CheckConditionsAgree(int16_t row, const SampleRecord& sample, const std::string& file) {
   if (!VersionAbove(kChannelConditionsVersion) || sample.LastElm < 1 ||
       IsSet(sample.CombinedConditionsFlag))
     return;
   const auto agree = [&](const char* column, float own, const char* channelColumn,
                          const ChanArray& channels) {
-    if (own == 0) return;
     for (int c = 1; c <= sample.LastElm; ++c)
-      if (channels[c] == own || channels[c] == 0) return;
+      if (channels[c] == own) return;
     Warn("DataGetMDBSampleOnly",
          SampleLabel(row) + ": " + column + " " + NumTextPlain(own) + " of table Sample is the " +
              channelColumn + " of none of its channels (channel  1 (" + sample.Symbol[1] + " " +
@@ -215,6 +268,19 @@ void CheckConditionsAgree(int16_t row, const SampleRecord& sample, const std::st
   };
   agree("KiloVolts", sample.KiloVolts, "KilovoltsArray", sample.KiloVoltsArray);
   agree("TakeOffs", sample.TakeOff, "TakeoffArray", sample.TakeOffArray);
+  const auto same = [&](const char* column, float own, const char* channelColumn,
+                        const ChanArray& channels) {
+    for (int c = 1; c <= sample.LastElm; ++c) {
+      if (channels[c] == own) continue;
+      Warn("DataGetMDBSampleOnly",
+           PlaceLabel(row, sample, 0, c) + ": " + channelColumn + " " +
+               NumTextPlain(channels[c]) + " is not the sample's " + column + " " +
+               NumTextPlain(own) + ", and the sample's conditions are not combined (table Element in " +
+               file + ")");
+    }
+  };
+  same("KiloVolts", sample.KiloVolts, "KilovoltsArray", sample.KiloVoltsArray);
+  same("TakeOffs", sample.TakeOff, "TakeoffArray", sample.TakeOffArray);
 }
 
 // A channel as read that breaks a rule of the channels the writer writes
@@ -592,6 +658,7 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
       }
       CheckChannelOrder(row, sample, file);
     }
+    WriteOutDefaultConditions(sample);
     CheckConditionsAgree(row, sample, file);
     ReadLines(database, row, file, sample);
     if (VersionAbove(kMultipleVersion) && IsSet(sample.CombinedConditionsFlag)) {

@@ -104,6 +104,9 @@ std::optional<std::string> HoldStoredChannel(SampleRecord& sample, int c,
   if (!xray) return "Xray \"" + sample.Xray[c] + "\" is not an x-ray line of the element table";
   sample.Xray[c] = *xray;
   if (xray->empty()) return std::nullopt;  // a specified element is on no spectrometer
+  // Hydrogen and helium emit no line a spectrometer measures.
+  if (const int16_t z = IPOS1(MAXELM, *symbol, Tables().ElementSymbols); z == 1 || z == 2)
+    return "Symbol \"" + *symbol + "\" emits no x-ray line: it can only be a specified element";
   const int16_t specs = SpectrometerCount();
   const int16_t spec = sample.Motor[c];
   // A Motor of 0 on an analysed channel is a fixed spectrometer, as the

@@ -100,6 +100,9 @@ std::span<const ColumnRange> ValueRangeRows();
 // case), nullptr when no row has it.
 const ColumnRange* FindColumnRange(StoredIn file, std::string_view table, std::string_view column);
 
+// Whether any row or unread column is of that table.
+bool TableHasRows(StoredIn file, std::string_view table);
+
 // A column of a schema that no reader of this program takes, and why.
 struct UnreadColumn {
   const char* table;
