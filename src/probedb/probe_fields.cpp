@@ -62,9 +62,11 @@ const ColumnRange* RowReader::Rule(int k, std::string_view column) const {
 
 void RowReader::Hold(int k, std::string_view column, double value) const {
   const ColumnRange* rule = Rule(k, column);
-  if (rule == nullptr || rule->analysedOnly) return;
+  if (rule == nullptr) return;
+  // A fraction is refused in any whole-number column; the range of a row
+  // marked analysedOnly is the reader's to hold.
   const bool whole = rule->kind != ValueKind::Whole || std::trunc(value) == value;
-  if (whole && rule->Holds(value)) return;
+  if (whole && (rule->analysedOnly || rule->Holds(value))) return;
   // A 32-bit column's value as the program holds it.
   const std::string shown =
       std::isnan(value)   ? std::string("NaN")
@@ -73,12 +75,14 @@ void RowReader::Hold(int k, std::string_view column, double value) const {
           ? NumTextPlain(static_cast<float>(value))
           : NumTextPlain(value);
   const std::string what = std::string(column);
+  // A fraction is a run-time error of the read, as a key's is; a value
+  // outside its range is a refusal.
   throw OrvaneError("",
                     About() +
                         (whole ? rule->OutsideText(what, shown) : what + " " + shown +
                                                                       " is not a whole number") +
                         " (table " + m_table + " in " + m_file + ")",
-                    MsgKind::Warning);
+                    whole ? MsgKind::Warning : MsgKind::Error);
 }
 
 template <class Read>

@@ -212,14 +212,16 @@ void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleReco
     check("BeamCurrentArray", sample.BeamCurrentArray[c]);
     check("BeamSizeArray", sample.BeamSizeArray[c]);
   }
-  // A spectrometer that moves holds its positions within its travel.
+  // A spectrometer that moves holds its positions other than 0 within its
+  // travel, where the settings give one.
   const int16_t motor = static_cast<int16_t>(sample.Motor[c] - Settings().NumberOfFixedSpecs);
   if (motor >= 1 && motor <= MAXSPEC) {
     const InstrumentState& ins = Instrument();
     for (const auto& [column, position] :
          {std::pair{"OnPeak", sample.OnPeak[c]}, std::pair{"HiPeak", sample.HiPeak[c]},
           std::pair{"LoPeak", sample.LoPeak[c]}}) {
-      if (!IsSet(MiscMotorInBounds(motor, position))) {
+      if (position != 0 && ins.MotLoLimit[motor] < ins.MotHiLimit[motor] &&
+          !IsSet(MiscMotorInBounds(motor, position))) {
         Warn(procedure, place() + ": " + column + " " + NumTextPlain(position) +
                             " is beyond the travel of spectrometer " +
                             NumTextPlain(sample.Motor[c]) + " (" +
@@ -233,7 +235,8 @@ void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleReco
 
 // A stored 0 of a condition stands for another value: a sample's own beam
 // energy or take-off of 0 for the run's default, a channel's for its
-// sample's. The record holds the value it stands for, so every reader of it
+// sample's (an analysed channel's: a specified element is measured under
+// no condition). The record holds the value it stands for, so every reader of it
 // (the condition list, the plots, the analysis) takes the one meaning, and
 // a run read with a 0 is read as the run with the value written out.
 void WriteOutDefaultConditions(SampleRecord& sample) {
@@ -241,7 +244,7 @@ void WriteOutDefaultConditions(SampleRecord& sample) {
   const RunOptions& run = RunState();
   if (sample.KiloVolts == 0) sample.KiloVolts = run.DefaultKiloVolts;
   if (sample.TakeOff == 0) sample.TakeOff = run.DefaultTakeOff;
-  for (int c = 1; c <= sample.LastChan; ++c) {
+  for (int c = 1; c <= sample.LastElm; ++c) {
     if (sample.KiloVoltsArray[c] == 0) sample.KiloVoltsArray[c] = sample.KiloVolts;
     if (sample.TakeOffArray[c] == 0) sample.TakeOffArray[c] = sample.TakeOff;
   }
@@ -598,8 +601,23 @@ void DeriveFlags(SampleRecord& sample) {
 
 namespace {
 
-// DataGetMDBSampleOnly, which also says which channels the row holds.
-HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
+// The on-peak offsets of the channels: a channel whose line has no x-ray
+// data (Si la) cannot be placed on its spectrometer, so it is refused with
+// the channels, before its conditions are taken for a list.
+void ReadOffsets(int16_t row, SampleRecord& sample, const std::string& file) {
+  try {
+    XrayGetOffsets(kOffsetsOnly, sample);
+  } catch (const OrvaneError& e) {
+    if (e.Kind() == MsgKind::Silent) throw;
+    Warn("DataGetMDBSampleOnly", SampleLabel(row) + ": " +
+                                     (e.Procedure().empty() ? "" : e.Procedure() + ": ") +
+                                     e.Text() + " (table Element in " + file + ")");
+  }
+}
+
+// DataGetMDBSampleOnly, which also says which channels the row holds; with
+// offsets, the channels' on-peak offsets are found too.
+HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample, bool offsets = false) {
   return Trap("DataGetMDBSampleOnly", [&] {
     HeldChannels held;
     held.Fill(false);
@@ -660,6 +678,7 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
     }
     WriteOutDefaultConditions(sample);
     CheckConditionsAgree(row, sample, file);
+    if (offsets) ReadOffsets(row, sample, file);
     ReadLines(database, row, file, sample);
     if (VersionAbove(kMultipleVersion) && IsSet(sample.CombinedConditionsFlag)) {
       ReadMultiple(database, row, file, sample);
@@ -675,7 +694,7 @@ void DataGetMDBSampleOnly(int16_t row, SampleRecord& sample) { ReadSampleOnly(ro
 
 void DataGetMDBSample(int16_t row, SampleRecord& sample) {
   Trap("DataGetMDBSample", [&] {
-    const HeldChannels held = ReadSampleOnly(row, sample);
+    const HeldChannels held = ReadSampleOnly(row, sample, true);
     sample.CorData.ReDim(MAXROW, MAXCHAN1);
     sample.BgdData.ReDim(MAXROW, MAXCHAN1);
 
@@ -690,7 +709,6 @@ void DataGetMDBSample(int16_t row, SampleRecord& sample) {
       DataFiducial(1, sample.FiducialSetNumber, sample.FidDescription, sample.FidPositions);
     }
     DeriveFlags(sample);
-    XrayGetOffsets(kOffsetsOnly, sample);
     if (!VersionFrom(kScanVersion) && sample.Type == 3) {
       ConvertOldWavescan(sample);
     }
@@ -700,7 +718,7 @@ void DataGetMDBSample(int16_t row, SampleRecord& sample) {
 }
 
 void DataGetMDBChannels(int16_t row, SampleRecord& sample) {
-  ReadSampleOnly(row, sample);
+  ReadSampleOnly(row, sample, true);
   // Asked for a row whose counts cannot be read: the channels and lines
   // read through a damaged index may be fewer than the row holds, so they
   // stand for what it was measured under only in tables found whole.

@@ -9,7 +9,6 @@
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/misc_string.h"
-#include "common/model_names.h"
 #include "common/numtext.h"
 #include "startup/settings_keys.h"
 
@@ -18,6 +17,8 @@ namespace orvane {
 namespace {
 
 constexpr float kNoLimit = std::numeric_limits<float>::max();
+// 1 January 1900 and the end of 31 December 9999 as day numbers.
+constexpr float kFirstDay = 2, kLastDay = 2958466;
 
 // The range the settings file accepts for a key.
 std::pair<float, float> KeyRange(const char* key) {
@@ -61,11 +62,14 @@ ValueRangeTable BuildTable() {
   t.TakeoffArray.table = "Element";
   t.TakeoffArray.column = "TakeoffArray";
   // A run description gives positions above 0 within the spectrometer's
-  // travel (the sample reader holds a channel to its spectrometer's).
-  const char* const position = "a spectrometer position is above 0, within its travel";
-  t.OnPeak = {"Element", "OnPeak", 0, kNoLimit, true, false, "", position};
-  t.HiPeak = {"Element", "HiPeak", 0, kNoLimit, true, false, "", position};
-  t.LoPeak = {"Element", "LoPeak", 0, kNoLimit, true, false, "", position};
+  // travel (the sample reader holds a position other than 0 to its
+  // spectrometer's); a stored 0 is kept, as records made in the program
+  // before a channel is peaked hold it.
+  const char* const position =
+      "a spectrometer position is not below 0 and, when not 0, within its spectrometer's travel";
+  t.OnPeak = {"Element", "OnPeak", 0, kNoLimit, false, false, "", position};
+  t.HiPeak = {"Element", "HiPeak", 0, kNoLimit, false, false, "", position};
+  t.LoPeak = {"Element", "LoPeak", 0, kNoLimit, false, false, "", position};
   t.OnPeak.analysedOnly = t.HiPeak.analysedOnly = t.LoPeak.analysedOnly = true;
   t.DeadTime = {"Element", "DeadTime", 1e-7f, 1e-5f, false, true, "0 for none",
                 "SCALERS.DAT's counter dead times, .1 to 10 microseconds (stored in seconds)"};
@@ -85,6 +89,9 @@ ValueRangeTable BuildTable() {
   t.PercentSum = {"Element", "Percent", -kNoLimit, 105, false, false, "",
                   "the analysed totals of real standards, which reach about 103 %"};
   t.Percent.file = t.PercentSum.file = StoredIn::StandardDatabase;
+  // The stored nominal beam is in Faraday units: its reader holds it to the
+  // range once the factor is read.
+  t.NominalBeam.analysedOnly = true;
   t.DeadTime.analysedOnly = t.ElmOffPeakCorrectionType.analysedOnly = true;
   t.Types.kind = t.DeadtimeCorrectionType.kind = t.ElmOffPeakCorrectionType.kind =
       ValueKind::Whole;
@@ -120,14 +127,9 @@ ColumnRange Text(const char* table, const char* column) {
   return r;
 }
 ColumnRange Day(const char* table, const char* column, const char* source) {
-  // 1 January 1900 and 31 December 9999 as day numbers.
-  ColumnRange r{table, column, 2, 2958465.99999f, false, false, "", source};
+  ColumnRange r{table, column, kFirstDay, kLastDay, false, false, "", source};
   r.kind = ValueKind::Date;
   return r;
-}
-ColumnRange Code(const char* table, const char* column, const ModelNameTable& names) {
-  return Whole(table, column, names.First(), names.Last(),
-               "the codes of the correction's selection, as its dialog offers them");
 }
 ColumnRange InStandards(ColumnRange r) {
   r.file = StoredIn::StandardDatabase;
@@ -139,7 +141,11 @@ ColumnRange WhenAnalysed(ColumnRange r) {
 }
 
 constexpr const char* kFlag = "a flag (0 off, any other value on)";
-constexpr const char* kRowKey = "the RowOrder of a row of table Sample, 1 or above";
+// A correction's code is whole; the correction refuses a code outside its
+// table, naming it, when it is used.
+constexpr const char* kCode = "a correction's selection code, whole";
+constexpr const char* kRowKey =
+    "the RowOrder of a row of table Sample (its reader holds it to the sample rows)";
 
 // The rows of the columns read whose range is their kind's or that no
 // other part of the program names, table by table in schema order.
@@ -152,18 +158,15 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
     for (const char* c : columns) add(flag(table, c));
   };
   // Run.
-  add(Code("Run", "IABS", AbsorptionNames));
-  add(Code("Run", "IZED", StoppingPowerNames));
-  add(Code("Run", "IBSC", BackscatterCoefficientNames));
-  add(Code("Run", "IMIP", IonizationPotentialNames));
-  add(Code("Run", "IPHI", PhiEquationNames));
-  add(Code("Run", "IFLU", FluorescenceNames));
-  add(Code("Run", "MACTypeFlag", MACTableNames));
-  add(Whole("Run", "CorrectionFlag", CorrectionMethodNames.First(),
-            static_cast<float>(CorrectionMethodNames.Last() + 1),
-            "the correction methods (0 ZAF to 4), and 5, run as ZAF or phi-rho-z"));
-  add(Whole("Run", "EmpiricalAlphaFlag", 0, EmpiricalAlphaNames.Last(),
-            "the empirical alpha choices (1 or 2; 0 where none was chosen)"));
+  add(Whole("Run", "IABS", kInt16Lo, kInt16Hi, kCode));
+  add(Whole("Run", "IZED", kInt16Lo, kInt16Hi, kCode));
+  add(Whole("Run", "IBSC", kInt16Lo, kInt16Hi, kCode));
+  add(Whole("Run", "IMIP", kInt16Lo, kInt16Hi, kCode));
+  add(Whole("Run", "IPHI", kInt16Lo, kInt16Hi, kCode));
+  add(Whole("Run", "IFLU", kInt16Lo, kInt16Hi, kCode));
+  add(Whole("Run", "MACTypeFlag", kInt16Lo, kInt16Hi, kCode));
+  add(Whole("Run", "CorrectionFlag", kInt16Lo, kInt16Hi, kCode));
+  add(Whole("Run", "EmpiricalAlphaFlag", kInt16Lo, kInt16Hi, kCode));
   add(Number("Run", "FaradayCountTime", 0, kNoLimit, "a count time, 0 or above"));
   add(Number("Run", "AutomateConfirmDelay", 0, kNoLimit, "a delay in seconds, 0 or above"));
   flags("Run", {"AcquisitionOrderFlag", "AcquisitionMotionFlag", "ReturnToOnPeakFlag",
@@ -207,25 +210,25 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
   add(Whole("Run", "NumberofFixedSpecs", 0, kInt16Hi, "a number of spectrometers, 0 or above"));
   add(Whole("Run", "NumberofTunableSpecs", 0, kInt16Hi, "a number of spectrometers, 0 or above"));
   add(Whole("Run", "ExcelMethodOption"));
-  add(Whole("Run", "IBKS", BackscatterNames.First(), kInt16Hi,
-            "the backscatter corrections (0 to 9); a later program's higher code is its "
-            "electron-fraction model 4"));
-  add(Code("Run", "IZAF", ZAFPresetNames));
+  add(Whole("Run", "IBKS", kInt16Lo, kInt16Hi, kCode));
+  add(Whole("Run", "IZAF", kInt16Lo, kInt16Hi, kCode));
   add(Whole("Run", "IELC", kInt16Lo, kInt16Hi, kFlag));
 
   // Sample.
-  add(Whole("Sample", "RowOrder", 1, kInt16Hi, "a sample row, 1 or above"));
+  add(Whole("Sample", "RowOrder", kInt16Lo, kInt16Hi,
+            "a sample row (the sample list holds it to the sample rows 1 to 2000)"));
   add(Whole("Sample", "Numbers"));
   add(Whole("Sample", "Sets"));
   add(Whole("Sample", "SetupNumbers"));
   add(Text("Sample", "Names"));
   add(Text("Sample", "FileSetupNames"));
   add(Text("Sample", "Descriptions"));
-  add(FromKey("Sample", "BeamCurrents", "BeamCurrent", false, "",
-              "BeamCurrent of the settings file, as a run description gives it"));
+  add(FromKey("Sample", "BeamCurrents", "BeamCurrent", true, "0 where none was recorded",
+              "BeamCurrent of the settings file, as a run description gives it; 0 in records "
+              "made before any beam was read"));
   add(FromKey("Sample", "BeamSizes", "BeamSize", false, "",
               "BeamSize of the settings file, as a run description gives it"));
-  add(Whole("Sample", "OxideOrElementals", 1, 2, "1 oxide or 2 elemental"));
+  add(Whole("Sample", "OxideOrElementals", kInt16Lo, kInt16Hi, "1 oxide, any other elemental"));
   flags("Sample", {"DisplayAsOxideFlags", "AtomicPercentFlags", "MineralFlags",
                    "DetectionLimitsFlags", "EDSWeightPercentsFlags", "EDSWeightPercentsUseFlags",
                    "BeamDeflectionFlags", "CombinedConditionsFlag", "IntegratedIntensitiesUseFlags",
@@ -246,7 +249,7 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
   add(Whole("Sample", "WavescanAcquisitionTypes"));
 
   // Line.
-  add(Whole("Line", "LineToRow", 1, kInt16Hi, kRowKey));
+  add(Whole("Line", "LineToRow", kInt16Lo, kInt16Hi, kRowKey));
   add(Whole("Line", "LineOrder", 1, MAXROW, "a data line's order, 1 to 50"));
   add(Whole("Line", "Number"));
   add(Whole("Line", "Status", kInt16Lo, kInt16Hi, "0 a bad line, any other value a good one"));
@@ -259,7 +262,7 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
   for (const char* c : {"StageX", "StageY", "StageZ", "StageW"}) add(Number("Line", c));
 
   // Element.
-  add(Whole("Element", "ElementToRow", 1, kInt16Hi, kRowKey));
+  add(Whole("Element", "ElementToRow", kInt16Lo, kInt16Hi, kRowKey));
   add(Whole("Element", "ElementOrder", 1, MAXCHAN, "a channel's order, 1 to 40"));
   add(Whole("Element", "Motor", kInt16Lo, kInt16Hi,
             "a spectrometer of the settings file (the channel rules hold it)"));
@@ -267,7 +270,14 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
   for (const char* c : {"Symbol", "Xray", "Crystal", "ColumnConditionStringArray",
                         "DetectorSlitSize", "DetectorSlitPosition", "DetectorMode"})
     add(Text("Element", c));
-  add(WhenAnalysed(Above("Element", "2d", 0, "a crystal's 2d spacing is above 0")));
+  {
+    ColumnRange r = Above("Element", "2d", 0,
+                          "a crystal's 2d spacing is above 0; 0 where none is known, when the "
+                          "stored position stands");
+    r.zeroAllowed = true;
+    r.note = "0 for none known";
+    add(WhenAnalysed(r));
+  }
   add(Number("Element", "K"));
   add(Whole("Element", "NumCat", 0, kInt16Hi, "a number of cations, 0 or above"));
   add(Whole("Element", "NumOxd", 0, kInt16Hi, "a number of oxygens, 0 or above"));
@@ -283,7 +293,14 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
   const char* const pha = "a pulse-height setting, 0 or above, as a run description gives it";
   add(WhenAnalysed(Number("Element", "BaseLine", 0, kNoLimit, pha)));
   add(WhenAnalysed(Number("Element", "Window", 0, kNoLimit, pha)));
-  add(WhenAnalysed(Above("Element", "Gain", 0, "a gain is above 0, as a run description gives it")));
+  {
+    ColumnRange r = Above("Element", "Gain", 0,
+                          "a gain is above 0, as a run description gives it; 0 where it gives "
+                          "no pulse-height settings");
+    r.zeroAllowed = true;
+    r.note = "0 for none given";
+    add(WhenAnalysed(r));
+  }
   add(WhenAnalysed(Number("Element", "Bias", 0, kNoLimit, pha)));
   add(Whole("Element", "InteDiffMode"));
   add(Whole("Element", "VolatileCorrectionUnks"));
@@ -291,9 +308,14 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
                     "StdAssignsFlag", "DisableQuantFlag", "DisableAcqFlag"});
   add(Number("Element", "LastCountFactor", 0, kNoLimit, "a count factor, 0 (taken as 1) or above"));
   add(Whole("Element", "ColumnConditionMethodArray"));
-  const char* const lastTime = "a count time is above 0, as a run description gives it";
-  for (const char* c : {"LastOnCountTime", "LastHiCountTime", "LastLoCountTime"})
-    add(WhenAnalysed(Above("Element", c, 0, lastTime)));
+  const char* const lastTime =
+      "a count time is above 0, as a run description gives it; 0 before any is counted";
+  for (const char* c : {"LastOnCountTime", "LastHiCountTime", "LastLoCountTime"}) {
+    ColumnRange r = Above("Element", c, 0, lastTime);
+    r.zeroAllowed = true;
+    r.note = "0 before any is counted";
+    add(WhenAnalysed(r));
+  }
   for (const char* c : {"LastWaveCountTime", "LastPeakCountTime", "LastQuickCountTime"})
     add(Number("Element", c, 0, kNoLimit, "a count time, 0 or above"));
   add(Long("Element", "LastMaxCount"));
@@ -301,6 +323,8 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
     ColumnRange r = Above("Element", "BeamCurrentArray", 0, "");
     const auto [lo, hi] = KeyRange("BeamCurrent");
     r.lo = lo, r.hi = hi, r.loExcluded = false;
+    r.zeroAllowed = true;
+    r.note = "0 where none was recorded";
     r.source = "BeamCurrent of the settings file, as a run description gives it";
     add(WhenAnalysed(r));
     const auto [slo, shi] = KeyRange("BeamSize");
@@ -309,13 +333,18 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
   }
 
   // Count.
-  add(Whole("Count", "CountToRow", 1, kInt16Hi, kRowKey));
+  add(Whole("Count", "CountToRow", kInt16Lo, kInt16Hi, kRowKey));
   add(Whole("Count", "LineOrder", 1, MAXROW, "a data line's order, 1 to 50"));
   add(Whole("Count", "ElementOrder", 1, MAXCHAN, "a channel's order, 1 to 40"));
   add(Number("Count", "UnknownCountFactor", 0, kNoLimit, "a count factor, 0 (taken as 1) or above"));
-  const char* const time = "a count time is above 0, as a run description gives it";
-  for (const char* c : {"OnCountTime", "HiCountTime", "LoCountTime"})
-    add(Above("Count", c, 0, time));
+  const char* const time =
+      "a count time is above 0, as a run description gives it; 0 where none was counted";
+  for (const char* c : {"OnCountTime", "HiCountTime", "LoCountTime"}) {
+    ColumnRange r = Above("Count", c, 0, time);
+    r.zeroAllowed = true;
+    r.note = "0 where none was counted";
+    add(r);
+  }
   {
     ColumnRange r = t.OnBeamCount;
     r.table = "Count", r.column = "OnBeamCountsArray";
@@ -366,7 +395,7 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
   for (const char* c : {"FidXPosition", "FidYPosition", "FidZPosition", "FidWPosition"})
     add(Number("Fiducial", c));
   add(Text("Fiducial", "FidDescription"));
-  add(Whole("EDS", "EDSToRow", 1, kInt16Hi, kRowKey));
+  add(Whole("EDS", "EDSToRow", kInt16Lo, kInt16Hi, kRowKey));
   add(Whole("EDS", "LineOrder", 1, MAXROW, "a data line's order, 1 to 50"));
   add(Whole("EDS", "ElementOrder", 1, MAXCHAN, "a channel's order, 1 to 40"));
   add(Number("EDS", "WeightPercent"));
@@ -481,7 +510,9 @@ bool ColumnRange::HoldsWithoutZero(double value) const {
 
 std::string ColumnRange::RangeText(bool withNote) const {
   std::string text;
-  if (hi == kNoLimit && lo == -kNoLimit) {
+  if (kind == ValueKind::Date && lo == kFirstDay && hi == kLastDay) {
+    text = "a day of 1900 to 9999";
+  } else if (hi == kNoLimit && lo == -kNoLimit) {
     text = "any number";
   } else if (hi == kNoLimit) {
     text = loExcluded ? "above " + NumTextPlain(lo) : NumTextPlain(lo) + " or above";
@@ -497,7 +528,9 @@ std::string ColumnRange::RangeText(bool withNote) const {
 std::string ColumnRange::OutsideText(const std::string& what, const std::string& shown,
                                      bool withNote) const {
   std::string text = what + " " + shown;
-  if (hi == kNoLimit) {
+  if (kind == ValueKind::Date && lo == kFirstDay && hi == kLastDay) {
+    text += " is not a day of 1900 to 9999";
+  } else if (hi == kNoLimit) {
     text += loExcluded ? " is not above " + NumTextPlain(lo) : " is below " + NumTextPlain(lo);
   } else if (lo == -kNoLimit) {
     text += " is above " + NumTextPlain(hi);

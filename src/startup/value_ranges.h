@@ -54,9 +54,11 @@ struct ColumnRange {
   ValueKind kind = ValueKind::Number;
   bool nullAllowed = false;  // a Null number is refused unless set; a Null text reads as ""
   StoredIn file = StoredIn::Run;
-  // The range holds for an analysed channel only (a specified element's
-  // positions, times and settings are not used): its reader checks it once
-  // it knows the channel's line; every other row is checked as it is read.
+  // The range is held by the reader once it knows what the value stands
+  // for: for an analysed channel only (a specified element's positions,
+  // times and settings are not used), or for a beam once the Faraday factor
+  // is read; every other row is held as it is read (a fraction in a whole
+  // column is refused as it is read in every row).
   bool analysedOnly = false;
 
   // Within the range (0 too when zeroAllowed).

@@ -130,11 +130,16 @@ TEST_F(RunOptionsRows, AFailedWriteLeavesTheRowAsItWas) {
   Open(6.09f, {{"IABS", 9}, {"Nominalbeam", 20.0f}});
   DataRun(1);
   const std::vector<std::string> before = RunRow(path);
-  // A NominalBeam whose Faraday value does not fit the column.
+  // A Faraday factor the reader would refuse (its NominalBeam in Faraday
+  // units would not fit the column either) is refused before any column
+  // is set.
   RunState().FaradayCountsToCurrentFactor = 1e30f;
   RunState().NominalBeam = 1e10f;
   RunState().IABS = 2;
-  ExpectError([] { DataRun(2); }, "DataRun", "Overflow", MsgKind::Error);
+  ExpectError([] { DataRun(2); }, "DataRun",
+              "Run: FaradayCountsToCurrentFactor 1E+30 is outside 1 to 100000 (0 counts as 1) "
+              "(table Run in " + path + ")",
+              MsgKind::Warning);
   EXPECT_EQ(RunRow(path), before);
   EXPECT_FALSE(db::WorkspaceInTransaction());
 }

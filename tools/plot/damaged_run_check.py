@@ -63,7 +63,8 @@ class Context:
 
 def demo_line(ctx, condition):
     """The demo's --all line of condition N."""
-    return next(line for line in ctx.demo_all if line.startswith("%d  " % condition))
+    return next((line for line in ctx.demo_all if line.startswith("%d  " % condition)),
+                "(no condition %d)" % condition)
 
 
 def shift_orders(row, first):
@@ -636,6 +637,163 @@ RULE_CASES = [
      "refused"),
 ]
 CASES += RULE_CASES
+
+
+# Every value the reader takes is held to its column's row of the stored
+# values (startup/value_ranges.h), as orvane-make-run writes by it: a value
+# the writer cannot write is refused naming the standard, the table, the
+# column and the value; a value a run may mean is read as it means it, a
+# condition's 0 as the value it stands for (a channel's 0 its sample's, a
+# sample's 0 the run's default), so the plots are the demo's.
+SIO2 = r"(St  101 Set   1 SiO2|Sample  101 SiO2)"
+SIO2_O = "WHERE ElementToRow = 9 AND ElementOrder = 2"
+DIOPSIDE_LINE1 = "WHERE CountToRow = 18 AND LineOrder = 1 AND ElementOrder = 1"
+
+
+def kept_standards(name, standards_sql, conditions):
+    """A change of the standard database a composition may mean: read
+    without a word, the list the demo's and the conditions given plotted as
+    the demo plots them."""
+    def case(ctx):
+        mdb = ctx.damaged(name)
+        extra = ["--standards", standards_copy(ctx, name, standards_sql)]
+        problems = []
+        rc, listed, err = run([ctx.plot] + extra + [mdb, "--list"])
+        if rc != 0 or err or listed != ctx.demo_list:
+            problems.append("the list is " + (err.strip() or listed.replace("\n", " / "))[:300])
+        rc, out, err = run([ctx.plot] + extra + [mdb, "--all", "--out", ctx.path(name + "-all")])
+        if rc != 0 or err:
+            problems.append("--all says " + err.strip()[:300])
+        for n in conditions:
+            line = next((l for l in out.splitlines() if l.startswith("%d  " % n)), "")
+            if line != demo_line(ctx, n):
+                problems.append("condition %d plots %s" % (n, line))
+        return "kept" if not problems else "refused", "; ".join(problems)
+    return case
+
+
+VALUE_CASES = [
+    ("SiO2's Si ka at 20 kV, its sample's 15",
+     whole_or_refused("kv-20", rule("KilovoltsArray", "20", "WHERE ElementToRow = 9 AND "
+                                    "ElementOrder = 1"),
+                      SIO2 + r".*channel  1 \(Si ka\): KilovoltsArray 20 is not the sample's "
+                      r"KiloVolts 15, and the sample's conditions are not combined \(table Element "
+                      r"in FILE\)", (3, 9)),
+     "refused"),
+    ("SiO2's channels at take-off 0 (the sample's)",
+     whole_or_refused("takeoff-0", "UPDATE Element SET TakeoffArray = 0 WHERE ElementToRow = 9",
+                      "no refusal", (3, 9)), "read whole"),
+    ("Diopside set 2's channels at 0 kV (the sample's)",
+     whole_or_refused("kv-0", "UPDATE Element SET KilovoltsArray = 0 WHERE ElementToRow = 44",
+                      "no refusal", (3, 10)), "read whole"),
+    ("KAlSi3O8's own KiloVolts 0 (the default)",
+     whole_or_refused("sample-kv-0", "UPDATE Sample SET KiloVolts = 0 WHERE RowOrder = 75",
+                      "no refusal", (2, 3, 11)), "read whole"),
+    ("KAlSi3O8's own TakeOffs 0 (the default)",
+     whole_or_refused("sample-takeoff-0", "UPDATE Sample SET TakeOffs = 0 WHERE RowOrder = 75",
+                      "no refusal", (2, 3, 11)), "read whole"),
+    ("Symbol 'H' on Diopside's first channel",
+     whole_or_refused("symbol-H", rule("Symbol", "'H'"),
+                      DIOPSIDE + r".*channel  1 \(H ka\): Symbol \"H\" emits no x-ray line"),
+     "refused"),
+    ("Xray 'la' on Diopside's first channel",
+     whole_or_refused("xray-la", rule("Xray", "'la'"),
+                      DIOPSIDE + r".*No x-ray data found in .* for Si la \(table Element in FILE"),
+     "refused"),
+] + [
+    ("%s %s on SiO2's O ka" % (column, value),
+     whole_or_refused("%s-%s" % (column, value), rule(column, value, SIO2_O),
+                      SIO2 + r".*channel  2 \(O ka\): %s %s \(table Element in FILE\)"
+                      % (column, "0 is not above 0" if value == "0" else
+                         r"\S+ is beyond the travel of spectrometer 1 \(17000 to 90000\)"),
+                      (9,)),
+     "refused")
+    for column in ("OnPeak", "HiPeak", "LoPeak") for value in ("3.4028235e38", "1e-45", "0")
+] + [
+    ("two Run rows",
+     whole_or_refused("run-twice", "INSERT INTO Run SELECT * FROM Run; UPDATE Run SET "
+                      "Nominalbeam = 50 WHERE rowid = 1",
+                      r"DataRun: Table Run in FILE holds 2 rows; a run holds its options in one"),
+     "refused"),
+    ("IABS 2.5",
+     whole_or_refused("iabs-2.5", "UPDATE Run SET IABS = 2.5",
+                      r"DataRun: IABS 2.5 is not a whole number \(table Run in FILE\)"),
+     "refused"),
+    ("IABS 99",
+     whole_or_refused("iabs-99", "UPDATE Run SET IABS = 99",
+                      r"DataRun: IABS 99 is outside 1 to 15 \(table Run in FILE\)"), "refused"),
+    ("Diopside's line Status 0.5",
+     whole_or_refused("status-half", "UPDATE Line SET Status = 0.5 WHERE LineToRow = 18",
+                      DIOPSIDE + r".*Status .5 is not a whole number \(table Line in FILE\)"),
+     "refused"),
+    ("standard 308's Si as 'Xx'",
+     diopside_refused("standard-Xx", None,
+                      "StandardGetMDBStandard: Standard  308 Diopside, element Xx: Symbol \"Xx\" "
+                      "is not an element of the element table (table Element in FILE)",
+                      "UPDATE Element SET Symbol = 'Xx' WHERE Number = 308 AND Symbol = 'Si'"),
+     "refused"),
+] + [
+    ("Diopside's %s %s" % (column, value),
+     whole_or_refused("%s-%s" % (column, value),
+                      "UPDATE Count SET %s = %s %s" % (column, value, DIOPSIDE_LINE1),
+                      DIOPSIDE + r".*channel  1 \(Si ka\): %s %s is not above 0 \(table Count "
+                      r"in FILE\)" % (column, value)),
+     "refused")
+    for column, value in (("OnCountTime", "0"), ("HiCountTime", "-1"), ("LoCountTime", "-10"))
+] + [
+    ("Diopside's %s %s" % (column, value),
+     whole_or_refused("%s-%s" % (column, value),
+                      "UPDATE %s SET %s = %s WHERE %s = 18" % (table, column, value, key),
+                      DIOPSIDE + r".*: %s %s is %s \(table %s in FILE\)"
+                      % (column.strip('"'), re.escape(value.replace("0.5", ".5")), outside,
+                         table)),
+     "refused")
+    for table, key, column, value, outside in (
+        ("Sample", "RowOrder", "BeamCurrents", "0", "outside .1 to 1000"),
+        ("Sample", "RowOrder", "BeamCurrents", "-20", "outside .1 to 1000"),
+        ("Element", "ElementToRow", "BeamCurrentArray", "0", "outside .1 to 1000"),
+        ("Sample", "RowOrder", "BeamSizes", "-1", "outside 0 to 500"),
+        ("Element", "ElementToRow", "BeamSizeArray", "-1", "outside 0 to 500"),
+        ("Line", "LineToRow", "DateTime", "1", "not a day of 1900 to 9999"),
+        ("Line", "LineToRow", "DateTime", "2958467", "not a day of 1900 to 9999"),
+        ("Element", "ElementToRow", '"2d"', "0", "not above 0"),
+        ("Element", "ElementToRow", "Bias", "-1", "below 0"),
+        ("Element", "ElementToRow", "BaseLine", "-0.5", "below 0"),
+        ("Element", "ElementToRow", "Window", "-1", "below 0"),
+        ("Element", "ElementToRow", "Gain", "0", "not above 0"),
+        ("Element", "ElementToRow", "LastOnCountTime", "0", "not above 0"),
+    )
+] + [
+    ("Diopside's dead times 0 (none)",
+     kept("deadtime-0", "UPDATE Element SET DeadTime = 0 WHERE ElementToRow = 18", (11,)), "kept"),
+    ("Nominalbeam 0 (beam drift off)", kept("nominal-0", "UPDATE Run SET Nominalbeam = 0", ()),
+     "kept"),
+    ("Diopside's Si ka DisableQuantFlag 1",
+     kept("disable-quant", rule("DisableQuantFlag", "1"), (11,)), "kept"),
+    ("Diopside's O ka DisableQuantFlag -1",
+     kept("disable-quant-minus", rule("DisableQuantFlag", "-1", "WHERE ElementToRow = 18 AND "
+                                      "ElementOrder = 2"), (11,)), "kept"),
+    ("Diopside as type 2", kept("type-2", "UPDATE Sample SET Types = 2 WHERE RowOrder = 18",
+                                (11,)), "kept"),
+    ("Diopside as type 3", kept("type-3", "UPDATE Sample SET Types = 3 WHERE RowOrder = 18",
+                                (11,)), "kept"),
+    ("Diopside's first line's counts 0",
+     kept("counts-0", "UPDATE Count SET OnCount = 0, HiCount = 0, LoCount = 0 WHERE "
+          "CountToRow = 18 AND LineOrder = 1", (11,)), "kept"),
+    ("Diopside's KiloVolts as the text '15'",
+     whole_or_refused("kv-text", "UPDATE Sample SET KiloVolts = '15' WHERE RowOrder = 18",
+                      "no refusal"), "read whole"),
+    ("Diopside's count times as the text '20'",
+     whole_or_refused("time-text", "UPDATE Count SET OnCountTime = '20' WHERE CountToRow = 18",
+                      "no refusal"), "read whole"),
+    ("standard 308's Ca at 0 %",
+     kept_standards("percent-0", "UPDATE Element SET Percent = 0 WHERE Number = 308 AND "
+                    "Symbol = 'Ca'", (11,)), "kept"),
+    ("standard 308 without its Ca row",
+     kept_standards("no-ca", "DELETE FROM Element WHERE Number = 308 AND Symbol = 'Ca'", (11,)),
+     "kept"),
+]
+CASES += VALUE_CASES
 
 CTX = None
 
