@@ -60,7 +60,7 @@ const ColumnRange* RowReader::Rule(int k, std::string_view column) const {
   return rule;
 }
 
-void RowReader::Hold(int k, std::string_view column, double value) const {
+void RowReader::Hold(int k, std::string_view column, double value, bool wholeRead) const {
   const ColumnRange* rule = Rule(k, column);
   if (rule == nullptr) return;
   // A fraction is refused in any whole-number column; the range of a row
@@ -75,14 +75,15 @@ void RowReader::Hold(int k, std::string_view column, double value) const {
           ? NumTextPlain(static_cast<float>(value))
           : NumTextPlain(value);
   const std::string what = std::string(column);
-  // A fraction is a run-time error of the read, as a key's is; a value
-  // outside its range is a refusal.
+  // A fraction read as a whole number is a run-time error of the read, as
+  // a key's is; a fraction read as a number, or a value outside its range,
+  // is a refusal.
   throw OrvaneError("",
                     About() +
                         (whole ? rule->OutsideText(what, shown) : what + " " + shown +
                                                                       " is not a whole number") +
                         " (table " + m_table + " in " + m_file + ")",
-                    whole ? MsgKind::Warning : MsgKind::Error);
+                    whole || !wholeRead ? MsgKind::Warning : MsgKind::Error);
 }
 
 template <class Read>
@@ -107,7 +108,7 @@ int16_t RowReader::Integer(std::string_view column) const {
     const int16_t n = m_rs.GetIntegerAt(k);
     // A whole number stored as one is read as it stands; any other cell
     // (a real, a numeric text) is held as the number it stores.
-    Hold(k, column, v.IsInteger() ? n : m_rs.GetDateAt(k));
+    Hold(k, column, v.IsInteger() ? n : m_rs.GetDateAt(k), true);
     return n;
   });
 }
@@ -132,7 +133,7 @@ int32_t RowReader::Long(std::string_view column) const {
   return Number(column, "a 32-bit whole number", [&](int k) {
     const db::Value& v = m_rs.At(k);
     const int32_t n = m_rs.GetLongAt(k);
-    Hold(k, column, v.IsInteger() ? n : m_rs.GetDateAt(k));
+    Hold(k, column, v.IsInteger() ? n : m_rs.GetDateAt(k), true);
     return n;
   });
 }

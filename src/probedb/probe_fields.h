@@ -67,8 +67,9 @@ class RowReader {
   // The row of the column at position k; nullptr for a table the
   // stored-value table does not hold (the File table, a user database).
   const ColumnRange* Rule(int k, std::string_view column) const;
-  // Refuses value, read at position k, unless its row holds it.
-  void Hold(int k, std::string_view column, double value) const;
+  // Refuses value, read at position k, unless its row holds it; wholeRead
+  // when it is read as a whole number.
+  void Hold(int k, std::string_view column, double value, bool wholeRead = false) const;
   const db::Recordset& m_rs;
   StoredIn m_in;
   std::string m_table;

@@ -708,7 +708,7 @@ VALUE_CASES = [
                          r"\S+ is beyond the travel of spectrometer 1 \(17000 to 90000\)"),
                       (9,)),
      "refused")
-    for column in ("OnPeak", "HiPeak", "LoPeak") for value in ("3.4028235e38", "1e-45", "0")
+    for column in ("OnPeak", "HiPeak", "LoPeak") for value in ("3.4028235e38", "1e-45")
 ] + [
     ("two Run rows",
      whole_or_refused("run-twice", "INSERT INTO Run SELECT * FROM Run; UPDATE Run SET "
@@ -736,32 +736,32 @@ VALUE_CASES = [
     ("Diopside's %s %s" % (column, value),
      whole_or_refused("%s-%s" % (column, value),
                       "UPDATE Count SET %s = %s %s" % (column, value, DIOPSIDE_LINE1),
-                      DIOPSIDE + r".*channel  1 \(Si ka\): %s %s is not above 0 \(table Count "
-                      r"in FILE\)" % (column, value)),
+                      DIOPSIDE + r".*channel  1 \(Si ka\): %s %s is not above 0 \(0 where none "
+                      r"was counted\) \(table Count in FILE\)" % (column, value)),
      "refused")
-    for column, value in (("OnCountTime", "0"), ("HiCountTime", "-1"), ("LoCountTime", "-10"))
+    for column, value in (("OnCountTime", "-1"), ("HiCountTime", "-1"), ("LoCountTime", "-10"))
 ] + [
     ("Diopside's %s %s" % (column, value),
      whole_or_refused("%s-%s" % (column, value),
                       "UPDATE %s SET %s = %s WHERE %s = 18" % (table, column, value, key),
                       DIOPSIDE + r".*: %s %s is %s \(table %s in FILE\)"
-                      % (column.strip('"'), re.escape(value.replace("0.5", ".5")), outside,
+                      % (column.strip('"'), re.escape(value.replace("0.05", ".05").replace("0.5", ".5")), outside,
                          table)),
      "refused")
     for table, key, column, value, outside in (
-        ("Sample", "RowOrder", "BeamCurrents", "0", "outside .1 to 1000"),
         ("Sample", "RowOrder", "BeamCurrents", "-20", "outside .1 to 1000"),
-        ("Element", "ElementToRow", "BeamCurrentArray", "0", "outside .1 to 1000"),
+        ("Sample", "RowOrder", "BeamCurrents", "0.05", "outside .1 to 1000"),
+        ("Element", "ElementToRow", "BeamCurrentArray", "-1", "outside .1 to 1000"),
         ("Sample", "RowOrder", "BeamSizes", "-1", "outside 0 to 500"),
         ("Element", "ElementToRow", "BeamSizeArray", "-1", "outside 0 to 500"),
         ("Line", "LineToRow", "DateTime", "1", "not a day of 1900 to 9999"),
         ("Line", "LineToRow", "DateTime", "2958467", "not a day of 1900 to 9999"),
-        ("Element", "ElementToRow", '"2d"', "0", "not above 0"),
+        ("Element", "ElementToRow", '"2d"', "-4", "not above 0"),
         ("Element", "ElementToRow", "Bias", "-1", "below 0"),
         ("Element", "ElementToRow", "BaseLine", "-0.5", "below 0"),
         ("Element", "ElementToRow", "Window", "-1", "below 0"),
-        ("Element", "ElementToRow", "Gain", "0", "not above 0"),
-        ("Element", "ElementToRow", "LastOnCountTime", "0", "not above 0"),
+        ("Element", "ElementToRow", "Gain", "-5", "not above 0"),
+        ("Element", "ElementToRow", "LastOnCountTime", "-1", "not above 0"),
     )
 ] + [
     ("Diopside's dead times 0 (none)",
