@@ -92,6 +92,8 @@ ValueRangeTable BuildTable() {
   // The stored nominal beam is in Faraday units: its reader holds it to the
   // range once the factor is read.
   t.NominalBeam.analysedOnly = true;
+  // Held by their readers, which name the place (the Run, the sample row).
+  t.FaradayFactor.analysedOnly = t.DeadtimeCorrectionType.analysedOnly = t.Types.analysedOnly = true;
   t.DeadTime.analysedOnly = t.ElmOffPeakCorrectionType.analysedOnly = true;
   t.Types.kind = t.DeadtimeCorrectionType.kind = t.ElmOffPeakCorrectionType.kind =
       ValueKind::Whole;
