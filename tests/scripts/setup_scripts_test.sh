@@ -360,16 +360,16 @@ CASES
 
 # Each script answers -h and --help with its use, and refuses an option it
 # does not know (and scripts/test and scripts/sanitize any argument) in one
-# line: before it checks, installs or builds anything, here with packages
-# missing and no sudo to install them.
+# line: before it checks, installs or builds anything (here with packages
+# missing, which an install would ask apt-get for).
 while read -r script args; do
   for help in -h --help; do
-    ARGS="$help" MISSING="$packages" UID_OF_RUNNER=1000 NO_SUDO=1 REAL="sanitize fuzz" \
+    ARGS="$help" MISSING="$packages" REAL="sanitize fuzz" \
       run_case "${script}_${help}_GivesItsUse" "$script" 0 output "Usage: scripts/$script" \
       output "-h, --help" check nothing_called
   done
   [ "$args" = - ] && args=""
-  MISSING="$packages" UID_OF_RUNNER=1000 NO_SUDO=1 REAL="sanitize fuzz" ARGS="${args//,/ } --frobnicate" \
+  MISSING="$packages" REAL="sanitize fuzz" ARGS="${args//,/ } --frobnicate" \
     run_case "${script}_RefusesAnOptionItDoesNotKnow" "$script" 1 lines 1 check nothing_called \
     output "scripts/$script: unknown option --frobnicate (scripts/$script --help gives its use)"
 done <<'CASES'
@@ -379,7 +379,7 @@ sanitize -
 fuzz 5
 CASES
 while read -r name script args said; do
-  MISSING="$packages" UID_OF_RUNNER=1000 NO_SUDO=1 REAL="sanitize fuzz" ARGS="${args//,/ }" \
+  MISSING="$packages" REAL="sanitize fuzz" ARGS="${args//,/ }" \
     run_case "$name" "$script" 1 lines 1 check nothing_called output "scripts/$script: $said"
 done <<'CASES'
 TestTakesNoArguments test build takes no arguments, and was given build
