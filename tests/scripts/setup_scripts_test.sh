@@ -111,7 +111,7 @@ STANDIN
 # "!calls" must not, "last" is the output's last line, which must contain
 # it, "lines" is the number of lines the output must have, and "check"
 # names a function that prints what is wrong with the calls, if anything.
-run_case() {
+run_case_here() {
   local name="$1" script="$2" expect="$3"
   shift 3
   local root="$work/$name"
@@ -169,6 +169,15 @@ run_case() {
     sed 's/^/    /' "$CALLS"
     failed=$((failed + 1))
   fi
+}
+
+# The cases run side by side, each in a tree of its own, as many at once as
+# there are processors; each writes its lines to a file of its own.
+cases=0
+run_case() {
+  cases=$((cases + 1))
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  run_case_here "$@" >"$work/case-$(printf %03d "$cases").out" 2>&1 &
 }
 
 # Item by item: a missing package is named and installed, then the script
@@ -474,5 +483,13 @@ else
   echo "[ SKIPPED  ] TheProgramFolderConfiguresWithoutGoogleTest: no Ninja build tree to compare with"
 fi
 
+# The cases' lines, in the order of the cases.
+wait
+for out in "$work"/case-*.out; do
+  [ -e "$out" ] || continue
+  cat "$out"
+  passed=$((passed + $(grep -c '^\[  PASSED  \]' "$out")))
+  failed=$((failed + $(grep -c '^\[  FAILED  \]' "$out")))
+done
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
