@@ -275,7 +275,7 @@ bool RereadSampleList(const db::FileMark& run) {
 
 // Lists in state the element conditions of the run's standard rows with
 // good data, in first-seen order, each row read once and kept for "Plot
-// Data". A standard whose row cannot be read goes into LeftOut with the
+// Data", in the analysis progress window the caller shows. A standard whose row cannot be read goes into LeftOut with the
 // reason, named in the log, and in one warning unless `known` already
 // names it.
 void ListConditions(OrvaneState& state, const std::vector<OrvaneLeftOut>& known) {
@@ -283,8 +283,6 @@ void ListConditions(OrvaneState& state, const std::vector<OrvaneLeftOut>& known)
   state.ComboElement.clear();
   state.ComboIndex = -1;
   state.LeftOut.clear();
-  const ProgressScope progress(ProgressWindow::StatusAnal, "");
-  UI().Yield();
   const SampleListState& list = SampleList();
   const auto addConditions = [&](const SampleRecord& s) {
     if (s.Datarows == 0 || s.GoodDatarows == 0) return;
@@ -445,7 +443,11 @@ void OrvaneLoad(OrvaneState& state) {
     // The rows read for the list are kept for "Plot Data".
     UpdateBeginCommand();
     KeepOrForget(state, run);
-    ListConditions(state, {});
+    {
+      const ProgressScope progress(ProgressWindow::StatusAnal, "");
+      UI().Yield();
+      ListConditions(state, {});
+    }
     UI().Yield();
     if (state.Conditions.empty()) Warn("OrvaneLoad", "No element conditions to load");
     state.ComboIndex = static_cast<int>(state.Conditions.size()) - 1;
@@ -472,26 +474,9 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
     const db::ReadScope read;
     // A row corrected for the arrays and again for its points warns once.
     const DeadTimeWarningScope warnings;
-    // The samples as the run stores them now: a standard another program
-    // stored since the list was read is plotted, one it deleted is not
-    // looked for, and the element conditions follow them.
-    const db::FileMark run = RunMark();
-    if (RereadSampleList(run)) {
-      try {
-        FollowConditions(state, run);
-      } catch (...) {
-        // The next plot reads the list again and meets what stopped this one.
-        SampleList().ReadFrom.clear();
-        throw;
-      }
-    }
     if (state.ComboIndex < 0 || state.ComboIndex >= static_cast<int>(state.Conditions.size()))
       return;
-    const ElementCondition k = state.Conditions[static_cast<std::size_t>(state.ComboIndex)];
     state.Points = PlotPoints{};
-    state.Points.condition = {
-        Services().ProbeDataFile, k.Symbol, k.Xray, k.Motor, k.Crystal, k.Takeoff, k.Kilovolts};
-    UpdateBeginCommand();
     Status().StatusAnalCancelFlag = kFalse;
     PlotPoints points;
     // A comparison that stops keeps none of its points.
@@ -505,6 +490,27 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
     {
       const ProgressScope progress(ProgressWindow::StatusAnal, "");
       UI().Yield();
+      // The samples as the run stores them now: a standard another program
+      // stored since the list was read is plotted, one it deleted is not
+      // looked for, and the element conditions follow them. A wait for a
+      // run another program holds is shown in the progress window.
+      const db::FileMark run = RunMark();
+      if (RereadSampleList(run)) {
+        try {
+          FollowConditions(state, run);
+        } catch (...) {
+          // The next plot reads the list again and meets what stopped this
+          // one.
+          SampleList().ReadFrom.clear();
+          throw;
+        }
+      }
+      if (state.ComboIndex < 0 || state.ComboIndex >= static_cast<int>(state.Conditions.size()))
+        return;
+      const ElementCondition k = state.Conditions[static_cast<std::size_t>(state.ComboIndex)];
+      state.Points.condition = {
+          Services().ProbeDataFile, k.Symbol, k.Xray, k.Motor, k.Crystal, k.Takeoff, k.Kilovolts};
+      UpdateBeginCommand();
       int16_t lastLabelled = 0;
       const SampleListState& list = SampleList();
       KeepOrForget(state, run);
