@@ -425,6 +425,13 @@ void FormORVANE::PlotData() {
   m_labelX->clear();
   m_labelY->clear();
   RunHandler(this, [this] { OrvaneSave(m_state, *m_graph, Choices()); });
+  // The plot lists the element conditions again when the run's samples
+  // changed: the drop-down list shows the list it plotted from.
+  bool same = m_combo->count() == static_cast<int>(m_state.ComboElement.size()) &&
+              m_combo->currentIndex() == m_state.ComboIndex;
+  for (int i = 0; same && i < m_combo->count(); ++i)
+    same = m_combo->itemText(i) == Q(m_state.ComboElement[static_cast<std::size_t>(i)]);
+  if (!same) ShowConditions();
   ShowFit();
   m_labelX->setText(Q(Plot().LabelXPos));
   m_labelY->setText(Q(Plot().LabelYPos));
