@@ -50,6 +50,7 @@ StatusWindow::StatusWindow(const QString& caption, Flag& cancelFlag, bool withNe
   // 8025 x 1170 twips at 15 twips a pixel, or what the fonts need; a fixed
   // border.
   setFixedSize(535, std::max(78, sizeHint().height()));
+  KeepFixedSize(this);
   // The label keeps the place the layout gives it: a new text then only
   // repaints it, where a word-wrapped label would have the whole window
   // laid out again for every step of a loop.
