@@ -784,6 +784,37 @@ TEST_F(MainWindowGraph, ANewPlotEmptiesTheCursorReadOut) {
   Screenshot("cursor-after-a-new-plot.png");
 }
 
+// A zoom button scales the axes anew: the cursor read-out keeps no
+// position read on the axes before, the last drag's; a move over the graph
+// reads the axes drawn now.
+TEST_F(MainWindowGraph, AZoomButtonLeavesNoPositionOfTheAxesBefore) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  QCustomPlot* plot = form->Graph1()->Widget();
+  for (const char* name : {"CommandZoomFull", "CommandZoomZeroZero"}) {
+    // A drag over the lower left quarter of the frame.
+    const QRect frame = plot->axisRect()->rect();
+    const QPoint from = frame.topLeft() + QPoint(frame.width() / 10, frame.height() / 2);
+    const QPoint to = frame.topLeft() + QPoint(frame.width() / 2, frame.height() * 9 / 10);
+    QTest::mousePress(plot, Qt::LeftButton, {}, from);
+    QTest::mouseMove(plot, (from + to) / 2);
+    QTest::mouseMove(plot, to);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, to);
+    ASSERT_FALSE(form->LabelXPos()->text().isEmpty()) << name;
+    ASSERT_FALSE(form->LabelYPos()->text().isEmpty()) << name;
+    // The box's right edge is the middle of the frame before.
+    const double zoomed = plot->xAxis->range().upper;
+    QTest::mouseClick(form->findChild<QPushButton*>(name), Qt::LeftButton);
+    EXPECT_EQ(form->LabelXPos()->text().toStdString(), "") << name;
+    EXPECT_EQ(form->LabelYPos()->text().toStdString(), "") << name;
+    EXPECT_GT(plot->xAxis->range().upper, zoomed) << name << ": the axes were not scaled anew";
+    MoveOverTheGraph();
+    const double x = form->LabelXPos()->text().toDouble();
+    EXPECT_GT(x, plot->xAxis->range().lower) << name;
+    EXPECT_LT(x, plot->xAxis->range().upper) << name;
+  }
+}
+
 // A run in a deep folder: the graph's title keeps the run's file name and
 // the start of the path, leaving folders out in the middle, on the window
 // and in the saved image alike; the PDF document's title is the whole path.
