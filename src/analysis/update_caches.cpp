@@ -10,6 +10,7 @@
 #include "analysis/data_correct.h"
 #include "analysis/math_average.h"
 #include "analysis/update_arrays.h"
+#include "analysis/update_kfac_cache.h"
 #include "common/error.h"
 #include "common/service_settings.h"
 #include "probedb/sample_list.h"
@@ -111,6 +112,8 @@ namespace {
 // Empties the compositions and factors for the standard database and the
 // options in force now; the count of reads goes on.
 void ForgetCompositions(StdCompositionCache& cache) {
+  // A record held back is made from a composition about to go.
+  UpdateWriteHeldStdRecord();
   const int reads = cache.Reads;
   cache = StdCompositionCache{};
   cache.Reads = reads;
