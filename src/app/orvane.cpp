@@ -56,7 +56,7 @@ std::string LineText(const SampleRecord& sample, int16_t line) {
 
 // Whether a loaded standard row was measured under the condition, judged on
 // the first analysed channel of the element (c, 0 when none).
-bool RowMatches(const ElementCondition& k, const SampleRecord& s, int16_t& c) {
+bool RowMatches(const ElementCondition& k, const OrvaneRowConditions& s, int16_t& c) {
   c = 0;
   if (s.Datarows == 0 || s.GoodDatarows == 0) return false;
   if (!IsSet(s.CombinedConditionsFlag) && (k.Takeoff != s.TakeOff || k.Kilovolts != s.KiloVolts))
@@ -163,9 +163,11 @@ void KeepOrForget(OrvaneState& state, const db::FileMark& run) {
     // A fresh analysis of the rows as read.
     ForgetAnalysedStandards(state.CurrentAnalysis);
     for (auto& [i, row] : kept.Rows) {
-      const std::shared_ptr<const SampleRecord> loaded = std::move(row.Loaded);
+      std::shared_ptr<const PackedSampleRecord> loaded = std::move(row.Loaded);
+      OrvaneRowConditions conditions = std::move(row.Conditions);
       row = OrvaneKeptRow{};
-      row.Loaded = loaded;
+      row.Loaded = std::move(loaded);
+      row.Conditions = std::move(conditions);
     }
     kept.Analyses = 0;
     return;
@@ -185,14 +187,43 @@ void KeepOrForget(OrvaneState& state, const db::FileMark& run) {
   kept.Options = RunState();
 }
 
-// Row i of the sample list as read from the run, read once.
-OrvaneKeptRow& KeptRow(OrvaneKeptAnalysis& kept, int16_t i) {
+OrvaneRowConditions ConditionsOf(const SampleRecord& s) {
+  OrvaneRowConditions k;
+  k.Number = s.Number;
+  k.Datarows = s.Datarows;
+  k.GoodDatarows = s.GoodDatarows;
+  k.LastElm = s.LastElm;
+  k.CombinedConditionsFlag = s.CombinedConditionsFlag;
+  k.TakeOff = s.TakeOff;
+  k.KiloVolts = s.KiloVolts;
+  k.Symbol = s.Symbol;
+  k.Xray = s.Xray;
+  k.Crystal = s.Crystal;
+  k.Motor = s.Motor;
+  k.TakeOffArray = s.TakeOffArray;
+  k.KiloVoltsArray = s.KiloVoltsArray;
+  return k;
+}
+
+// The record a row read is unpacked into, reused from one row to the next.
+SampleRecord& ReadRecord() {
+  static SampleRecord record;
+  return record;
+}
+
+// Row i of the sample list as read from the run, read once. With
+// `unpacked`, the record is left in ReadRecord() too.
+OrvaneKeptRow& KeptRow(OrvaneKeptAnalysis& kept, int16_t i, bool unpacked = false) {
   const auto found = kept.Rows.find(i);
-  if (found != kept.Rows.end()) return found->second;
+  if (found != kept.Rows.end()) {
+    if (unpacked) found->second.Loaded->UnpackTo(ReadRecord());
+    return found->second;
+  }
   OrvaneKeptRow row;
   // The standard arrays may read it again in this command: one read serves
   // both.
-  row.Loaded = UpdateReadSampleRowShared(i);
+  row.Loaded = UpdateReadSampleRowShared(i, &ReadRecord());
+  row.Conditions = ConditionsOf(ReadRecord());
   ++kept.Loads;
   return kept.Rows.emplace(i, std::move(row)).first->second;
 }
@@ -219,7 +250,7 @@ OrvaneAnalysedLines AnalysedLines(const SampleRecord& m) {
 // Analyses the row as standard s (index in the run's standards) and keeps
 // what its points read.
 void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
-  state.MeasuredSample = *row.Loaded;
+  row.Loaded->UnpackTo(state.MeasuredSample);
   UpdateCalculate(*state.Engine, s, state.MeasuredSample.Number, state.CurrentAnalysis,
                   state.MeasuredSample, state.StdSample);
   OrvaneSingle(state, state.CurrentAnalysis, state.MeasuredSample, state.StdSample);
@@ -307,7 +338,8 @@ void ListConditions(OrvaneState& state, const std::vector<OrvaneLeftOut>& known)
     // refused whole.
     const SampleRecord* loaded = nullptr;
     try {
-      loaded = KeptRow(state.Kept, j).Loaded.get();
+      KeptRow(state.Kept, j, true);
+      loaded = &ReadRecord();
     } catch (const OrvaneError& e) {
       if (e.Kind() == MsgKind::Silent) throw;
       const std::string why = (e.Procedure().empty() ? "" : e.Procedure() + ": ") + e.Text();
@@ -523,8 +555,8 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
         Step("OrvaneSave", "Loading Count Data for " + SampleGetString(i));
         OrvaneKeptRow& row = KeptRow(state.Kept, i);
         int16_t c = 0;
-        if (!RowMatches(k, *row.Loaded, c)) continue;
-        const int16_t s = RunStandardIndex(row.Loaded->Number);
+        if (!RowMatches(k, row.Conditions, c)) continue;
+        const int16_t s = RunStandardIndex(row.Conditions.Number);
         if (s == 0) continue;
         if (!row.Measured) AnalyseRow(state, row, s);
         // The analysis may add specified channels after the measured ones;

@@ -23,6 +23,7 @@
 #include "app/plot.h"
 #include "common/analysis_record.h"
 #include "common/sample_record.h"
+#include "common/sample_record_patch.h"
 #include "physics/zaf_state.h"
 #include "probedb/db_engine.h"
 #include "probedb/run_options.h"
@@ -66,13 +67,30 @@ struct OrvaneAnalysedLines {
   std::exception_ptr AverageError;
 };
 
+// What a standard row is matched to a condition on, taken when it is read:
+// its number, lines and conditions, and the analysed channels' lines,
+// spectrometers, crystals and conditions.
+struct OrvaneRowConditions {
+  int16_t Number = 0;
+  int16_t Datarows = 0;
+  int16_t GoodDatarows = 0;
+  int16_t LastElm = 0;
+  Flag CombinedConditionsFlag = kFalse;
+  float TakeOff = 0;
+  float KiloVolts = 0;
+  ChanTexts Symbol, Xray, Crystal;
+  ChanInts Motor;
+  ChanArray TakeOffArray, KiloVoltsArray;
+};
+
 // A standard row of the run as read, and once analysed, what its points are
 // made of: the analysed lines and, per channel, the standard's percent and
 // total correction factor and the standard intensities the analysis left.
 struct OrvaneKeptRow {
-  // As read from the run (conditions are matched on it), shared with the
-  // standard arrays' rows of each command.
-  std::shared_ptr<const SampleRecord> Loaded;
+  // As read from the run, packed, shared with the standard arrays' rows of
+  // each command; and what the conditions are matched on.
+  std::shared_ptr<const PackedSampleRecord> Loaded;
+  OrvaneRowConditions Conditions;
   // As the analysis left them; empty while the row is not analysed.
   std::optional<OrvaneAnalysedLines> Measured;
   ChanArray StdPercents;
