@@ -1,12 +1,16 @@
 // Timing of the standard arrays' rebuild for a sample of three channels
 // over a run of 20 sets of one standard (10 lines each): each row read from
 // the probe database and corrected, against the same rebuild from the rows
-// already loaded by the command.
+// already loaded by the command; and the standard intensities at one line's
+// time drawn from the arrays built (the drift lookup every analysed line
+// makes).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "analysis/update_arrays.h"
+#include "analysis/update_drift.h"
+#include "common/analysis_record.h"
 #include "common/sample_record.h"
 #include "common/service_settings.h"
 #include "probedb/run_options.h"
@@ -86,5 +90,20 @@ void BM_UpdateGetStandards(benchmark::State& state) {
   state.SetLabel(cached ? "rows from this command's cache" : "rows read and corrected");
 }
 BENCHMARK(BM_UpdateGetStandards)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The standard intensities of every channel at each of the unknown's lines,
+// from the 20 sets of the arrays.
+void BM_UpdateCalculateDrift(benchmark::State& state) {
+  const SampleRecord s = OpenedRun();
+  UpdateBeginCommand();
+  UpdateGetStandards(s);
+  AnalysisRecord analysis;
+  for (auto _ : state) {
+    for (int16_t line = 1; line <= s.Datarows; ++line) UpdateCalculateDrift(line, analysis, s);
+    benchmark::DoNotOptimize(analysis.StdCounts[1]);
+  }
+  state.SetItemsProcessed(state.iterations() * s.Datarows);
+}
+BENCHMARK(BM_UpdateCalculateDrift)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -33,6 +33,29 @@ ORVANE_PRINT_PACKAGES="cups-daemon cups-client"
 # Sanitizer and libFuzzer.
 ORVANE_SANITIZER_PACKAGES="clang libclang-rt-14-dev"
 
+# The arguments of a script, read before it checks, installs or builds
+# anything: -h or --help prints its use (the text given) and ends it; an
+# option it does not know, or any argument for a script that takes none
+# (orvane_no_arguments), is refused in one line, with status 2.
+orvane_usage() {
+  case "${2:-}" in
+    -h | --help) printf '%s\n' "$1"; exit 0 ;;
+  esac
+}
+orvane_refuse() {
+  local script
+  script="scripts/$(basename "$0")"
+  echo "$script: $1 ($script --help gives its use)" >&2
+  exit 2
+}
+orvane_no_arguments() {
+  orvane_usage "$@"
+  [ $# -lt 2 ] || case "$2" in
+    -*) orvane_refuse "unknown option $2" ;;
+    *) orvane_refuse "takes no arguments, and was given $2" ;;
+  esac
+}
+
 # Every step of a script says what it is before it runs (orvane_step), and
 # a command that fails ends the script with a line naming that step, the
 # command and where it stood, also when it fails inside a sourced helper.

@@ -15,6 +15,7 @@
 #include "common/log.h"
 #include "common/misc_format.h"
 #include "common/misc_search.h"
+#include "common/misc_string.h"
 #include "common/numtext.h"
 #include "common/sample_search.h"
 #include "common/ui.h"
@@ -53,7 +54,7 @@ std::string SampleText(const SampleRecord& sample) {
 }
 
 // Whether a loaded standard row was measured under the sample's conditions.
-bool RowMatches(const SampleRecord& row, const SampleRecord& sample) {
+bool RowMatches(const StdRowSetup& row, const SampleRecord& sample) {
   if (row.Datarows <= 0 || row.GoodDatarows <= 0) return false;
   if (IsSet(row.IntegratedIntensitiesUseFlag) != IsSet(sample.IntegratedIntensitiesUseFlag))
     return false;
@@ -64,8 +65,14 @@ bool RowMatches(const SampleRecord& row, const SampleRecord& sample) {
 
 // The standard row's channel matching analysed channel i of the sample
 // under the same conditions, 0 when none. man also asks for a MAN channel.
-int16_t MatchingChannel(const SampleRecord& sample, int i, const SampleRecord& row, bool man) {
-  const int16_t c = IPOS5(0, i, sample, row);
+int16_t MatchingChannel(const SampleRecord& sample, int i, const StdRowSetup& row, bool man) {
+  // The row's first analysed channel of the sample channel's element, line,
+  // spectrometer and crystal (IPOS5).
+  int16_t c = 0;
+  for (int16_t j = 1; j <= row.LastElm && c == 0; ++j)
+    if (SameText(row.Symbol[j], sample.Symbol[i]) && SameText(row.Xray[j], sample.Xray[i]) &&
+        row.Motor[j] == sample.Motor[i] && SameText(row.Crystal[j], sample.Crystal[i]))
+      c = j;
   if (c == 0) return 0;
   if (man && !IsMANBackground(row.BackgroundType[c])) return 0;
   if (IsSet(sample.CombinedConditionsFlag) || IsSet(row.CombinedConditionsFlag))
@@ -275,7 +282,7 @@ void UpdateGetStandards(const SampleRecord& sample) {
       const int16_t number = list.SampleNumbers[r];
       YieldWith(proc, "Loading Count Data for " + SampleGetString(r));
       const StdLoadedRow& loaded = UpdateLoadStandardRow(r, 0);
-      const SampleRecord& row = loaded.Row;
+      const StdRowSetup& row = loaded.Row;
       if (!RowMatches(row, sample)) continue;
       const StdLoadedRow& means = loaded.Means(true);
 
@@ -383,7 +390,7 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
       const int16_t number = list.SampleNumbers[r];
       if (mode == 0) YieldWith(proc, "Loading Count Data for MAN  " + SampleGetString(r));
       const StdLoadedRow& loaded = UpdateLoadStandardRow(r, correction);
-      const SampleRecord& row = loaded.Row;
+      const StdRowSetup& row = loaded.Row;
       if (!RowMatches(row, sample)) continue;
       const StdLoadedRow& means = loaded.Means(false);
       for (int i = 1; i <= sample.LastElm; ++i)

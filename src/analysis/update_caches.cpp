@@ -10,6 +10,7 @@
 #include "analysis/data_correct.h"
 #include "analysis/math_average.h"
 #include "analysis/update_arrays.h"
+#include "analysis/update_kfac_cache.h"
 #include "common/error.h"
 #include "common/service_settings.h"
 #include "probedb/sample_list.h"
@@ -40,15 +41,33 @@ StdRowCache& ValidRowCache() {
   return cache;
 }
 
-// Empties the (line, chan) arrays of the record.
-void EraseLineArrays(SampleRecord& s) {
-  for (Dynamic2<float>* a : {&s.WeightPercent, &s.OnCount, &s.HiCount, &s.LoCount, &s.OnCountTime,
-                             &s.HiCountTime, &s.LoCountTime, &s.CorData, &s.BgdData, &s.PeakOnCount})
-    a->Erase();
-  s.InteNumberofPoints.Erase();
-  s.IntePositions.Erase();
-  s.InteIntensities.Erase();
-  s.InteCountTimes.Erase();
+StdRowSetup SetupOf(const SampleRecord& s) {
+  StdRowSetup r;
+  r.Datarows = s.Datarows;
+  r.GoodDatarows = s.GoodDatarows;
+  r.LastElm = s.LastElm;
+  r.IntegratedIntensitiesUseFlag = s.IntegratedIntensitiesUseFlag;
+  r.CombinedConditionsFlag = s.CombinedConditionsFlag;
+  r.TakeOff = s.TakeOff;
+  r.KiloVolts = s.KiloVolts;
+  r.Symbol = s.Symbol;
+  r.Xray = s.Xray;
+  r.Crystal = s.Crystal;
+  r.Motor = s.Motor;
+  r.BackgroundType = s.BackgroundType;
+  r.TakeOffArray = s.TakeOffArray;
+  r.KiloVoltsArray = s.KiloVoltsArray;
+  r.LastOnCountTime = s.LastOnCountTime;
+  r.IntegratedIntensitiesUseIntegratedFlag = s.IntegratedIntensitiesUseIntegratedFlag;
+  r.DisableAcqFlag = s.DisableAcqFlag;
+  return r;
+}
+
+// The record standard rows are loaded and corrected in, reused from one row
+// to the next.
+SampleRecord& LoadRecord() {
+  static SampleRecord record;
+  return record;
 }
 
 constexpr int16_t kStandardType = 1;
@@ -111,6 +130,8 @@ namespace {
 // Empties the compositions and factors for the standard database and the
 // options in force now; the count of reads goes on.
 void ForgetCompositions(StdCompositionCache& cache) {
+  // A record held back is made from a composition about to go.
+  UpdateWriteHeldStdRecord();
   const int reads = cache.Reads;
   cache = StdCompositionCache{};
   cache.Reads = reads;
@@ -171,19 +192,24 @@ const StdComposition& UpdateStandardComposition(int16_t number) {
   return found->second;
 }
 
-const SampleRecord& UpdateReadSampleRow(int16_t row) { return *UpdateReadSampleRowShared(row); }
-
-std::shared_ptr<const SampleRecord> UpdateReadSampleRowShared(int16_t row) {
+std::shared_ptr<const PackedSampleRecord> UpdateReadSampleRowShared(int16_t row,
+                                                                    SampleRecord* unpacked) {
   StdRowCache& cache = ValidRowCache();
   const auto found = cache.Read.find(row);
-  if (found != cache.Read.end()) return found->second;
-  auto read = std::make_shared<SampleRecord>();
-  DataGetMDBSample(row, *read);
+  if (found != cache.Read.end()) {
+    if (unpacked != nullptr) found->second->UnpackTo(*unpacked);
+    return found->second;
+  }
+  // Read into a record as a new one holds it, reused from one row to the next.
+  static SampleRecord scratch;
+  SampleRecord& read = unpacked != nullptr ? *unpacked : scratch;
+  read = BlankSampleRecord();
+  DataGetMDBSample(row, read);
   ++cache.Loads;
-  return cache.Read.emplace(row, std::move(read)).first->second;
+  return cache.Read.emplace(row, std::make_shared<const PackedSampleRecord>(read)).first->second;
 }
 
-void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read) {
+void UpdateShareSampleRow(int16_t row, std::shared_ptr<const PackedSampleRecord> read) {
   if (!read) return;
   StdRowCache& cache = ValidRowCache();
   cache.Shared.emplace(row, read);
@@ -196,8 +222,8 @@ const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode) {
   const auto found = cache.Rows.find(key);
   if (found != cache.Rows.end()) return found->second;
   StdLoadedRow loaded;
-  loaded.Row = UpdateReadSampleRow(row);
-  SampleRecord& s = loaded.Row;
+  SampleRecord& s = LoadRecord();
+  UpdateReadSampleRowShared(row, &s);
   DataCorrectData(mode, s);
   // The corrected intensities with the mean date-time and beam, and the
   // backgrounds over LastElm + 1 columns.
@@ -213,7 +239,7 @@ const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode) {
     MathArrayAverage(backgrounds, s.BgdData, s.Datarows, s.LastElm + 1, s);
     loaded.Backgrounds = backgrounds.Averages;
   });
-  EraseLineArrays(s);
+  loaded.Row = SetupOf(s);
   return cache.Rows.emplace(key, std::move(loaded)).first->second;
 }
 

@@ -33,18 +33,36 @@
 
 #include "analysis/math_average.h"
 #include "common/sample_record.h"
+#include "common/sample_record_patch.h"
 #include "probedb/db_engine.h"
 #include "probedb/run_options.h"
 
 namespace orvane {
 
+// What the standard arrays match a standard row on and read of it besides
+// its means: its lines and conditions, and per analysed channel its line,
+// spectrometer, crystal, conditions, background type and count time.
+struct StdRowSetup {
+  int16_t Datarows = 0;
+  int16_t GoodDatarows = 0;
+  int16_t LastElm = 0;
+  Flag IntegratedIntensitiesUseFlag = kFalse;
+  Flag CombinedConditionsFlag = kFalse;
+  float TakeOff = 0;
+  float KiloVolts = 0;
+  ChanTexts Symbol, Xray, Crystal;
+  ChanInts Motor, BackgroundType;
+  ChanArray TakeOffArray, KiloVoltsArray, LastOnCountTime;
+  ChanFlags IntegratedIntensitiesUseIntegratedFlag, DisableAcqFlag;
+};
+
 // What the standard arrays take from a standard row loaded and corrected
-// with DataCorrectData(mode): its record less the line arrays (conditions,
-// channels, count times; a whole record's arrays are most of its size) and
-// the means of its good lines, all taken when the row is loaded. A mean
-// that fails is kept and thrown where the arrays ask for it.
+// with DataCorrectData(mode): what they match it on (a whole record is
+// twenty times the size) and the means of its good lines, all taken when
+// the row is loaded. A mean that fails is kept and thrown where the arrays
+// ask for it.
 struct StdLoadedRow {
-  SampleRecord Row;  // every Dynamic2 member empty
+  StdRowSetup Row;
   AverageArray Counts;  // MathCountAverage's Averages of CorData
   double AverageDateTime = 0;
   float AverageBeam = 0;
@@ -77,11 +95,12 @@ struct StdRowCache {
   int16_t LastLineNumber = 0;
   RunOptions Options;
   std::map<std::pair<int16_t, int16_t>, StdLoadedRow> Rows;
-  // Rows as read, before any correction; shared with holders that keep them
-  // beyond the command (the standard comparison's kept rows).
-  std::map<int16_t, std::shared_ptr<const SampleRecord>> Read;
+  // Rows as read, before any correction, packed to what they hold; shared
+  // with holders that keep them beyond the command (the standard
+  // comparison's kept rows).
+  std::map<int16_t, std::shared_ptr<const PackedSampleRecord>> Read;
   // Those of them given by UpdateShareSampleRow: a forced rebuild keeps them.
-  std::map<int16_t, std::shared_ptr<const SampleRecord>> Shared;
+  std::map<int16_t, std::shared_ptr<const PackedSampleRecord>> Shared;
   int Loads = 0;  // rows read from the database since the cache was last emptied
   StdSampleIndex Standards;
 };
@@ -150,18 +169,18 @@ void UpdateGetStandardComposition(int16_t number, SampleRecord& stdsample);
 // The same composition as kept by the cache, read first when it holds none.
 const StdComposition& UpdateStandardComposition(int16_t number);
 
-// Sample row `row` as read by DataGetMDBSample: from the cache when this
-// command already read it under the same options.
-const SampleRecord& UpdateReadSampleRow(int16_t row);
-// The same record, shared: it outlives the command's cache for as long as
-// the caller holds it.
-std::shared_ptr<const SampleRecord> UpdateReadSampleRowShared(int16_t row);
+// Sample row `row` as read by DataGetMDBSample into a new record, packed
+// and shared: from the cache when this command already read it under the
+// same options. It outlives the command's cache for as long as the caller
+// holds it. With `unpacked`, the record itself is left there too.
+std::shared_ptr<const PackedSampleRecord> UpdateReadSampleRowShared(
+    int16_t row, SampleRecord* unpacked = nullptr);
 // Gives this command's cache row `row` as read by an earlier command. The
 // caller vouches that the run is in the state it was read in (same file
 // and contents) and that the options are those in force; a row the cache
 // already holds stays. A forced rebuild of the arrays within the command
 // keeps the rows given so.
-void UpdateShareSampleRow(int16_t row, std::shared_ptr<const SampleRecord> read);
+void UpdateShareSampleRow(int16_t row, std::shared_ptr<const PackedSampleRecord> read);
 
 // The rows of the sample list that are standards with good data and whose
 // standard number is one of `numbers`, in row order: those a scan of the

@@ -23,11 +23,19 @@ namespace {
 
 bool Debug() { return IsSet(Log().DebugMode); }
 
+// UpdateSelectSets over the times timeOf(1..MAXSET), read where they stand
+// and in one pass: per line and channel this runs for the primary set and
+// every interference and MAN slot.
 template <class TimeOf>
-SetTimes TimesOf(TimeOf timeOf) {
-  SetTimes times;
-  for (int n = 1; n <= MAXSET; ++n) times[n] = timeOf(n);
-  return times;
+void SelectSets(double t, TimeOf timeOf, int16_t& earlier, int16_t& later) {
+  earlier = 1;
+  later = 0;
+  for (int16_t n = 1; n <= MAXSET; ++n) {
+    const double time = timeOf(n);
+    if (n >= 2 && time != 0 && t >= time) earlier = n;
+    if (later == 0 && time > t) later = n;
+  }
+  if (earlier >= later) later = 0;
 }
 
 std::string Values(const Array1<float, MAXMAN>& v, int n) {
@@ -39,16 +47,7 @@ std::string Values(const Array1<float, MAXMAN>& v, int n) {
 }  // namespace
 
 void UpdateSelectSets(double t, const SetTimes& times, int16_t& earlier, int16_t& later) {
-  earlier = 1;
-  for (int16_t n = 2; n <= MAXSET; ++n)
-    if (times[n] != 0 && t >= times[n]) earlier = n;
-  later = 0;
-  for (int16_t n = 1; n <= MAXSET; ++n)
-    if (times[n] > t) {
-      later = n;
-      break;
-    }
-  if (earlier >= later) later = 0;
+  SelectSets(t, [&](int n) { return times[n]; }, earlier, later);
 }
 
 float UpdateInterpolate(int16_t later, double t, double t1, double t2, float v1, float v2) {
@@ -61,7 +60,7 @@ void UpdateCalculateStdDrift(int16_t chan, double time, AnalysisRecord& analysis
   Trap("UpdateCalculateStdDrift", [&] {
     const UpdateArraysState& u = UpdateArrays();
     int16_t e = 0, l = 0;
-    UpdateSelectSets(time, TimesOf([&](int n) { return u.StdDriftDateTimes(n, chan); }), e, l);
+    SelectSets(time, [&](int n) { return u.StdDriftDateTimes(n, chan); }, e, l);
     const double te = u.StdDriftDateTimes(e, chan);
     const double tl = l == 0 ? te : u.StdDriftDateTimes(l, chan);
     const auto at = [&](const UpdateArraysState::SetChan& v) {
@@ -73,8 +72,7 @@ void UpdateCalculateStdDrift(int16_t chan, double time, AnalysisRecord& analysis
     analysis.StdRows[chan] = u.StdDriftRows(e, chan);
 
     for (int k = 1; k <= MAXINTF; ++k) {
-      UpdateSelectSets(time, TimesOf([&](int n) { return u.IntfDriftDateTimes(n, k, chan); }), e,
-                       l);
+      SelectSets(time, [&](int n) { return u.IntfDriftDateTimes(n, k, chan); }, e, l);
       analysis.IntfStdCounts(k, chan) = UpdateInterpolate(
           l, time, u.IntfDriftDateTimes(e, k, chan),
           l == 0 ? 0.0 : u.IntfDriftDateTimes(l, k, chan), u.IntfDriftCounts(e, k, chan),
@@ -88,7 +86,7 @@ void UpdateCalculateMANDrift(int16_t chan, double time, AnalysisRecord& analysis
     const UpdateArraysState& u = UpdateArrays();
     for (int k = 1; k <= MAXMAN; ++k) {
       int16_t e = 0, l = 0;
-      UpdateSelectSets(time, TimesOf([&](int n) { return u.MANDriftDateTimes(n, k, chan); }), e, l);
+      SelectSets(time, [&](int n) { return u.MANDriftDateTimes(n, k, chan); }, e, l);
       analysis.MANStdCounts(k, chan) = UpdateInterpolate(
           l, time, u.MANDriftDateTimes(e, k, chan), l == 0 ? 0.0 : u.MANDriftDateTimes(l, k, chan),
           u.MANDriftCounts(e, k, chan), l == 0 ? 0.0f : u.MANDriftCounts(l, k, chan));

@@ -10,6 +10,7 @@
 #include "common/element_tables.h"
 #include "common/log.h"
 #include "common/misc_search.h"
+#include "common/sample_record_patch.h"
 #include "common/sample_search.h"
 #include "physics/empirical.h"
 #include "physics/zaf_engine.h"
@@ -108,15 +109,16 @@ struct StdKfacValues {
 
 // What UpdateCalculate left, kept to be written again: the engine's state
 // (its blocks, what it was set up for, its coefficient loader), the
-// standard's record, the log lines and the fields of the analysis record
-// ZAFStd writes.
+// standard's record as what sets it apart from the composition it was made
+// from (the channels aligned to the sample's, the element data), the log
+// lines and the fields of the analysis record ZAFStd writes.
 struct StdKfacEntry {
   StdKfacKey key;
   int16_t usedElements = 0;
   std::vector<std::byte> blocks;
   ZAFSetUp setUpFor;
   ZAFMacLoader loadMac;
-  SampleRecord stdsample;
+  SampleRecordPatch stdsample;  // from the composition the key names
   int16_t stdLastChan = 0;
   std::vector<std::string> lines;
   // Whether ZAFStd wrote FeCharge (the standard holds iron).
@@ -130,6 +132,19 @@ struct StdKfacEntry {
 };
 
 namespace {
+
+// The standard's record a StdKfacRecordScope holds back: the entry whose
+// record is to be written, from the composition it was made from.
+struct HeldStdRecord {
+  SampleRecord* target = nullptr;  // the scope's record; none outside a scope
+  std::shared_ptr<const StdKfacEntry> entry;
+  const SampleRecord* composition = nullptr;
+};
+
+HeldStdRecord& Held() {
+  static HeldStdRecord held;
+  return held;
+}
 
 // Hands each field ZAFStd writes for this standard and sample to
 // copy(field of the analysis record, its kept value), in one order for
@@ -178,14 +193,23 @@ void ForEachWritten(const StdKfacEntry& e, Analysis& a, Values& v, const SampleR
     if (e.line[i] > 0) copy(a.StdContinuumAbsorptions(s, i), v.StdContinuumAbsorptions[i]);
 }
 
-void Keep(StdKfacEntry& e, const ZAFEngine& engine, const AnalysisRecord& analysis,
-          const SampleRecord& sample, const SampleRecord& stdsample) {
+// Keeps what the calculation left in e; false when the standard's record
+// is not the composition with the patch taken of it (then the entry is not
+// kept and the next sample that asks calculates again).
+bool Keep(StdKfacEntry& e, const ZAFEngine& engine, const AnalysisRecord& analysis,
+          const SampleRecord& sample, const SampleRecord& composition,
+          const SampleRecord& stdsample) {
+  e.stdsample = SampleRecordPatch(composition, stdsample);
+  // One record reused for every check.
+  static SampleRecord again;
+  again = composition;
+  e.stdsample.ApplyTo(again);
+  if (!(again == stdsample)) return false;
   e.usedElements = engine.UsedElements;
   ZAFSaveBlocks(engine.ZAFState, engine.Work, e.usedElements, e.blocks);
   e.setUpFor = engine.SetUpFor;
   e.loadMac = engine.LoadMac;
 
-  e.stdsample = stdsample;
   e.stdLastChan = stdsample.LastChan;
 
   e.iron = IPOS1(stdsample.LastChan, Tables().ElementSymbols[26], stdsample.Symbol) > 0;
@@ -200,10 +224,13 @@ void Keep(StdKfacEntry& e, const ZAFEngine& engine, const AnalysisRecord& analys
   }
   ForEachWritten(e, analysis, e.values, sample,
                  [](const auto& field, auto& kept) { kept = field; });
+  return true;
 }
 
-void Replay(const StdKfacEntry& e, ZAFEngine& engine, AnalysisRecord& analysis,
-            const SampleRecord& sample, SampleRecord& stdsample) {
+void Replay(const std::shared_ptr<const StdKfacEntry>& kept, ZAFEngine& engine,
+            AnalysisRecord& analysis, const SampleRecord& sample, const SampleRecord& composition,
+            SampleRecord& stdsample) {
+  const StdKfacEntry& e = *kept;
   // Everything beyond the blocks of the set-up's elements is zero, in the
   // engine the calculation left and in one reset for as many.
   ZAFResetFor(engine, e.usedElements);
@@ -212,7 +239,14 @@ void Replay(const StdKfacEntry& e, ZAFEngine& engine, AnalysisRecord& analysis,
   engine.LoadMac = e.loadMac;
   for (const std::string& line : e.lines) engine.Sink->Write(line);
 
-  stdsample = e.stdsample;
+  HeldStdRecord& held = Held();
+  if (held.target == &stdsample) {
+    held.entry = kept;
+    held.composition = &composition;
+  } else {
+    stdsample = composition;
+    e.stdsample.ApplyTo(stdsample);
+  }
   ForEachWritten(e, analysis, e.values, sample,
                  [](auto& field, const auto& kept) { field = kept; });
 }
@@ -267,9 +301,11 @@ void UpdateKeptStdKfacs(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
   if (key.composition != 0 && kept != cache.Kfacs.end())
     for (const auto& entry : kept->second)
       if (entry->key == key) {
-        Replay(*entry, engine, analysis, sample, stdsample);
+        Replay(entry, engine, analysis, sample, read->second.Record, stdsample);
         return;
       }
+  // The calculation starts from the record as it stands.
+  UpdateWriteHeldStdRecord();
   auto entry = std::make_shared<StdKfacEntry>();
   entry->key = std::move(key);
   // The engine's lines are kept to be written again; a line the element
@@ -285,8 +321,9 @@ void UpdateKeptStdKfacs(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
   std::string through = logged;  // the log with the engine's lines only
   for (const std::string& line : entry->lines) through += line + "\r\n";
   if (Log().LogBuffer != logged && Log().LogBuffer != through) return;
-  entry->key.composition = UpdateStandardComposition(stdnumber).Read;
-  Keep(*entry, engine, analysis, sample, stdsample);
+  const StdComposition& composition = UpdateStandardComposition(stdnumber);
+  entry->key.composition = composition.Read;
+  if (!Keep(*entry, engine, analysis, sample, composition.Record, stdsample)) return;
   // A bound on the memory of a long session; the factors are computed again
   // as needed.
   constexpr int kMostEntries = 4096;
@@ -296,6 +333,33 @@ void UpdateKeptStdKfacs(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
   }
   cache.Kfacs[{stdindex, stdnumber}].push_back(std::move(entry));
   ++cache.KfacEntries;
+}
+
+StdKfacRecordScope::StdKfacRecordScope(SampleRecord& stdsample) {
+  HeldStdRecord& held = Held();
+  if (held.target != nullptr) return;
+  held.target = &stdsample;
+  m_owner = true;
+}
+
+StdKfacRecordScope::~StdKfacRecordScope() {
+  if (!m_owner) return;
+  try {
+    UpdateWriteHeldStdRecord();
+  } catch (...) {
+    // Only a copy that found no memory gets here; the record stays as the
+    // last calculation left it.
+  }
+  Held() = HeldStdRecord{};
+}
+
+void UpdateWriteHeldStdRecord() {
+  HeldStdRecord& held = Held();
+  if (!held.entry) return;
+  const std::shared_ptr<const StdKfacEntry> entry = std::move(held.entry);
+  held.entry.reset();
+  *held.target = *held.composition;
+  entry->stdsample.ApplyTo(*held.target);
 }
 
 }  // namespace orvane

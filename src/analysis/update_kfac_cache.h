@@ -36,4 +36,25 @@ void UpdateKeptStdKfacs(ZAFEngine& engine, int16_t stdindex, int16_t stdnumber,
                         AnalysisRecord& analysis, const SampleRecord& sample,
                         SampleRecord& stdsample, const std::function<void()>& calculate);
 
+// For the life of the scope, the standards' records that UpdateKeptStdKfacs
+// writes again into `stdsample` are written once: when the scope ends, or
+// first when a calculation starts from the record as it stands. A sample's
+// standards are replayed one after another into one record, of which only
+// the last standard's is read. Scopes do not nest: an inner one changes
+// nothing.
+class StdKfacRecordScope {
+ public:
+  explicit StdKfacRecordScope(SampleRecord& stdsample);
+  ~StdKfacRecordScope();
+  StdKfacRecordScope(const StdKfacRecordScope&) = delete;
+  StdKfacRecordScope& operator=(const StdKfacRecordScope&) = delete;
+
+ private:
+  bool m_owner = false;
+};
+
+// Writes the standard's record a scope holds back, if any: before the
+// compositions it is made from are forgotten.
+void UpdateWriteHeldStdRecord();
+
 }  // namespace orvane

@@ -205,6 +205,8 @@ void UpdateStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRec
   Trap(kStdKfacs, [&] {
     if (SampleList().NumberOfSamples == 0 || sample.LastChan == 0) return;
     DoneFlags done;
+    // Only the last standard's record is left for the caller.
+    const StdKfacRecordScope record(stdsample);
 
     if (Debug()) IOWriteLog("Calculating assigned standard K-factors...");
     for (int i = 1; i <= sample.LastElm; ++i) {

@@ -1,7 +1,9 @@
 #include "app/orvane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "physics/zaf_engine.h"
 #include "probedb/db_engine.h"
 #include "probedb/run_options.h"
+#include "probedb/run_tables.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_reader.h"
 #include "probedb/standard_db.h"
@@ -53,7 +56,7 @@ std::string LineText(const SampleRecord& sample, int16_t line) {
 
 // Whether a loaded standard row was measured under the condition, judged on
 // the first analysed channel of the element (c, 0 when none).
-bool RowMatches(const ElementCondition& k, const SampleRecord& s, int16_t& c) {
+bool RowMatches(const ElementCondition& k, const OrvaneRowConditions& s, int16_t& c) {
   c = 0;
   if (s.Datarows == 0 || s.GoodDatarows == 0) return false;
   if (!IsSet(s.CombinedConditionsFlag) && (k.Takeoff != s.TakeOff || k.Kilovolts != s.KiloVolts))
@@ -141,13 +144,13 @@ void ForgetAnalysedStandards(AnalysisRecord& analysis) {
 
 // Empties the kept rows unless they were made under the run, options,
 // standard database and settings in force now; the analyses go with the
-// standards' columns of the analysis record they were made with.
-void KeepOrForget(OrvaneState& state) {
+// standards' columns of the analysis record they were made with. The run
+// is in the state `run` for the whole command (RunMark).
+void KeepOrForget(OrvaneState& state, const db::FileMark& run) {
   OrvaneKeptAnalysis& kept = state.Kept;
   const SampleListState& list = SampleList();
   // Judged once this command's read of both files has begun: no commit of
   // another program can then come between the stamps and the rows read.
-  const db::FileMark run = db::ReadScopeMark(Services().ProbeDataFile);
   const db::FileMark standards = db::ReadScopeMark(StandardDb().StandardDataFile);
   // The compositions read under the same state of the standard database
   // serve this command too.
@@ -160,13 +163,19 @@ void KeepOrForget(OrvaneState& state) {
     // A fresh analysis of the rows as read.
     ForgetAnalysedStandards(state.CurrentAnalysis);
     for (auto& [i, row] : kept.Rows) {
-      const std::shared_ptr<const SampleRecord> loaded = std::move(row.Loaded);
+      std::shared_ptr<const PackedSampleRecord> loaded = std::move(row.Loaded);
+      OrvaneRowConditions conditions = std::move(row.Conditions);
       row = OrvaneKeptRow{};
-      row.Loaded = loaded;
+      row.Loaded = std::move(loaded);
+      row.Conditions = std::move(conditions);
     }
     kept.Analyses = 0;
     return;
   }
+  // The standard arrays were built from the standards' rows of another
+  // state of the run: they are built again from the rows as now stored.
+  if (kept.ProbeDataFile != Services().ProbeDataFile || !(kept.RunStamp == run))
+    Startup().ForceReloadFlag = kTrue;
   ForgetAnalysedStandards(state.CurrentAnalysis);
   kept = OrvaneKeptAnalysis{};
   kept.ProbeDataFile = Services().ProbeDataFile;
@@ -178,14 +187,43 @@ void KeepOrForget(OrvaneState& state) {
   kept.Options = RunState();
 }
 
-// Row i of the sample list as read from the run, read once.
-OrvaneKeptRow& KeptRow(OrvaneKeptAnalysis& kept, int16_t i) {
+OrvaneRowConditions ConditionsOf(const SampleRecord& s) {
+  OrvaneRowConditions k;
+  k.Number = s.Number;
+  k.Datarows = s.Datarows;
+  k.GoodDatarows = s.GoodDatarows;
+  k.LastElm = s.LastElm;
+  k.CombinedConditionsFlag = s.CombinedConditionsFlag;
+  k.TakeOff = s.TakeOff;
+  k.KiloVolts = s.KiloVolts;
+  k.Symbol = s.Symbol;
+  k.Xray = s.Xray;
+  k.Crystal = s.Crystal;
+  k.Motor = s.Motor;
+  k.TakeOffArray = s.TakeOffArray;
+  k.KiloVoltsArray = s.KiloVoltsArray;
+  return k;
+}
+
+// The record a row read is unpacked into, reused from one row to the next.
+SampleRecord& ReadRecord() {
+  static SampleRecord record;
+  return record;
+}
+
+// Row i of the sample list as read from the run, read once. With
+// `unpacked`, the record is left in ReadRecord() too.
+OrvaneKeptRow& KeptRow(OrvaneKeptAnalysis& kept, int16_t i, bool unpacked = false) {
   const auto found = kept.Rows.find(i);
-  if (found != kept.Rows.end()) return found->second;
+  if (found != kept.Rows.end()) {
+    if (unpacked) found->second.Loaded->UnpackTo(ReadRecord());
+    return found->second;
+  }
   OrvaneKeptRow row;
   // The standard arrays may read it again in this command: one read serves
   // both.
-  row.Loaded = UpdateReadSampleRowShared(i);
+  row.Loaded = UpdateReadSampleRowShared(i, &ReadRecord());
+  row.Conditions = ConditionsOf(ReadRecord());
   ++kept.Loads;
   return kept.Rows.emplace(i, std::move(row)).first->second;
 }
@@ -212,7 +250,7 @@ OrvaneAnalysedLines AnalysedLines(const SampleRecord& m) {
 // Analyses the row as standard s (index in the run's standards) and keeps
 // what its points read.
 void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
-  state.MeasuredSample = *row.Loaded;
+  row.Loaded->UnpackTo(state.MeasuredSample);
   UpdateCalculate(*state.Engine, s, state.MeasuredSample.Number, state.CurrentAnalysis,
                   state.MeasuredSample, state.StdSample);
   OrvaneSingle(state, state.CurrentAnalysis, state.MeasuredSample, state.StdSample);
@@ -229,6 +267,174 @@ void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
   // Last: a row holding its analysed lines is complete.
   row.Measured = AnalysedLines(state.MeasuredSample);
   ++state.Kept.Analyses;
+}
+
+// The state of the open run that every read of this command sees: its
+// mark, taken as the command's read of the run begins.
+db::FileMark RunMark() { return db::ReadScopeMark(Services().ProbeDataFile); }
+
+// The run's sample list and run standards as opening the run reads them,
+// read again when the run is no longer in the state `run` they were read
+// in: another program may have stored or deleted a sample since. True
+// when they changed; the standard arrays are then built again, as after
+// opening the run. A list the run no longer gives (a refusal) leaves the
+// one held as it was.
+bool RereadSampleList(const db::FileMark& run) {
+  SampleListState& list = SampleList();
+  const std::string& file = Services().ProbeDataFile;
+  if (list.ReadFrom == file && list.ReadIn == run) return false;
+  const SampleListState before = list;
+  try {
+    DataGetMDBIndex(file);
+    DataStandard(1);
+    DataLoadStandards();
+  } catch (...) {
+    list = before;
+    throw;
+  }
+  // Read in this command's state of the run, whatever the mark its read
+  // took.
+  list.ReadIn = run;
+  if (SameSampleList(list, before)) return false;
+  IOWriteLog("The samples of " + file + " changed since they were read: the sample list is read " +
+             "again (" + NumTextPlain(static_cast<int64_t>(list.NumberOfSamples)) +
+             " sample rows, " + NumTextPlain(static_cast<int64_t>(list.NumberOfStandards)) +
+             " standards)");
+  Startup().ForceReloadFlag = kTrue;
+  return true;
+}
+
+// Lists in state the element conditions of the run's standard rows with
+// good data, in first-seen order, each row read once and kept for "Plot
+// Data", in the analysis progress window the caller shows. A standard whose row cannot be read goes into LeftOut with the
+// reason, named in the log, and in one warning unless `known` already
+// names it.
+void ListConditions(OrvaneState& state, const std::vector<OrvaneLeftOut>& known) {
+  state.Conditions.clear();
+  state.ComboElement.clear();
+  state.ComboIndex = -1;
+  state.LeftOut.clear();
+  const SampleListState& list = SampleList();
+  const auto addConditions = [&](const SampleRecord& s) {
+    if (s.Datarows == 0 || s.GoodDatarows == 0) return;
+    for (int16_t i = 1; i <= s.LastElm; ++i) {
+      if (!OrvaneElementIsDifferent(state, i, s)) continue;
+      ElementCondition k{s.Symbol[i],  s.Xray[i],         s.Motor[i],
+                         s.Crystal[i], s.TakeOffArray[i], s.KiloVoltsArray[i]};
+      state.ComboElement.push_back(OrvaneConditionText(k));
+      state.Conditions.push_back(std::move(k));
+    }
+  };
+  for (int16_t j = 1; j <= list.NumberOfSamples; ++j) {
+    if (list.SampleTypes[j] != 1 || IsSet(list.SampleNoGoodData[j])) continue;
+    UI().ProgressText(ProgressWindow::StatusAnal, "Loading Count Data for " + SampleGetString(j));
+    UI().Yield();
+    // A standard whose row cannot be read (counts that cannot be placed,
+    // a damaged index) is left out, so that it hides nothing of the
+    // others; a plot of an element it holds refuses it by name. Its
+    // conditions keep their places when its channels and lines can be
+    // read, so that no later condition changes its number; when they
+    // cannot, the list cannot be numbered as the run is, and is
+    // refused whole.
+    const SampleRecord* loaded = nullptr;
+    try {
+      KeptRow(state.Kept, j, true);
+      loaded = &ReadRecord();
+    } catch (const OrvaneError& e) {
+      if (e.Kind() == MsgKind::Silent) throw;
+      const std::string why = (e.Procedure().empty() ? "" : e.Procedure() + ": ") + e.Text();
+      IOWriteLog("Standard " + SampleGetString(j) + " could not be read for the element " +
+                 "conditions: " + why);
+      state.LeftOut.push_back({j, SampleGetString(j), why});
+      SampleRecord channels;
+      try {
+        DataGetMDBChannels(j, channels);
+      } catch (const OrvaneError& unread) {
+        if (unread.Kind() == MsgKind::Silent) throw;
+        state.Conditions.clear();
+        state.ComboElement.clear();
+        Warn("OrvaneLoad",
+             SampleGetString(j) + " could not be read, nor its element conditions: " +
+                 (unread.Procedure().empty() ? "" : unread.Procedure() + ": ") + unread.Text());
+      }
+      addConditions(channels);
+      continue;
+    }
+    addConditions(*loaded);
+  }
+  std::string names;
+  for (const OrvaneLeftOut& left : state.LeftOut) {
+    const bool told = std::any_of(known.begin(), known.end(), [&](const OrvaneLeftOut& k) {
+      return k.Name == left.Name && k.Reason == left.Reason;
+    });
+    if (!told) names += "\n" + left.Name + ": " + left.Reason;
+  }
+  if (!names.empty()) {
+    UI().MsgBox("OrvaneLoad",
+                "These standards could not be read; a plot that needs one of them is refused:" +
+                    names,
+                MsgKind::Warning);
+  }
+}
+
+// The conditions of `of` that `in` does not hold, as the list shows them.
+std::string ConditionsNotIn(const std::vector<ElementCondition>& of,
+                            const std::vector<ElementCondition>& in) {
+  std::string texts;
+  for (const ElementCondition& k : of) {
+    if (std::find(in.begin(), in.end(), k) != in.end()) continue;
+    texts += (texts.empty() ? "" : ", ") + OrvaneConditionText(k);
+  }
+  return texts;
+}
+
+// The element conditions listed again from the run as stored, after its
+// sample list changed: a change of them is said in the log, and the
+// condition chosen stays chosen while the list holds it. Where it is no
+// longer measured the plot is refused, naming it, with the last condition
+// chosen, as a new list chooses it.
+void FollowConditions(OrvaneState& state, const db::FileMark& run) {
+  const std::vector<ElementCondition> before = state.Conditions;
+  const int index = state.ComboIndex;
+  const std::optional<ElementCondition> chosen =
+      index >= 0 && index < static_cast<int>(before.size())
+          ? std::optional<ElementCondition>(before[static_cast<std::size_t>(index)])
+          : std::nullopt;
+  // Rows of the list before are no rows of this one.
+  state.Kept = OrvaneKeptAnalysis{};
+  UpdateBeginCommand();
+  KeepOrForget(state, run);
+  ListConditions(state, std::vector<OrvaneLeftOut>(state.LeftOut));
+  if (state.Conditions == before) {
+    state.ComboIndex = index;
+    return;
+  }
+  const std::string file = Services().ProbeDataFile;
+  const std::string added = ConditionsNotIn(state.Conditions, before);
+  const std::string gone = ConditionsNotIn(before, state.Conditions);
+  std::string text = "The element conditions of " + file + " changed with its samples: " +
+                     NumTextPlain(static_cast<int64_t>(state.Conditions.size())) + " conditions";
+  if (!added.empty()) text += ", new " + added;
+  if (!gone.empty()) text += ", no longer measured " + gone;
+  if (state.Conditions.empty()) {
+    IOWriteLog(text);
+    Warn("OrvaneSave", "No element conditions to load");
+  }
+  const auto at = chosen ? std::find(state.Conditions.begin(), state.Conditions.end(), *chosen)
+                         : state.Conditions.end();
+  if (at != state.Conditions.end()) {
+    state.ComboIndex = static_cast<int>(at - state.Conditions.begin());
+    IOWriteLog(text + "; the chosen condition " + OrvaneConditionText(*chosen) + " stays chosen");
+    return;
+  }
+  state.ComboIndex = static_cast<int>(state.Conditions.size()) - 1;
+  IOWriteLog(text);
+  if (chosen) {
+    Warn("OrvaneSave", "No standard of " + file + " is measured under " +
+                           OrvaneConditionText(*chosen) +
+                           " any more: the element conditions were listed again from the run as "
+                           "stored. Choose a condition and plot again.");
+  }
 }
 
 }  // namespace
@@ -263,70 +469,16 @@ void OrvaneLoad(OrvaneState& state) {
     state.ComboIndex = -1;
     state.LeftOut.clear();
     if (Services().ProbeDataFile.empty()) Warn("OrvaneLoad", "No probe database loaded yet");
+    // The samples as the run stores them now.
+    const db::FileMark run = RunMark();
+    RereadSampleList(run);
     // The rows read for the list are kept for "Plot Data".
     UpdateBeginCommand();
-    KeepOrForget(state);
+    KeepOrForget(state, run);
     {
       const ProgressScope progress(ProgressWindow::StatusAnal, "");
       UI().Yield();
-      const SampleListState& list = SampleList();
-      const auto addConditions = [&](const SampleRecord& s) {
-        if (s.Datarows == 0 || s.GoodDatarows == 0) return;
-        for (int16_t i = 1; i <= s.LastElm; ++i) {
-          if (!OrvaneElementIsDifferent(state, i, s)) continue;
-          ElementCondition k{s.Symbol[i],  s.Xray[i],         s.Motor[i],
-                             s.Crystal[i], s.TakeOffArray[i], s.KiloVoltsArray[i]};
-          state.ComboElement.push_back(OrvaneConditionText(k));
-          state.Conditions.push_back(std::move(k));
-        }
-      };
-      for (int16_t j = 1; j <= list.NumberOfSamples; ++j) {
-        if (list.SampleTypes[j] != 1 || IsSet(list.SampleNoGoodData[j])) continue;
-        UI().ProgressText(ProgressWindow::StatusAnal,
-                          "Loading Count Data for " + SampleGetString(j));
-        UI().Yield();
-        // A standard whose row cannot be read (counts that cannot be placed,
-        // a damaged index) is left out, so that it hides nothing of the
-        // others; a plot of an element it holds refuses it by name. Its
-        // conditions keep their places when its channels and lines can be
-        // read, so that no later condition changes its number; when they
-        // cannot, the list cannot be numbered as the run is, and is
-        // refused whole.
-        const SampleRecord* loaded = nullptr;
-        try {
-          loaded = KeptRow(state.Kept, j).Loaded.get();
-        } catch (const OrvaneError& e) {
-          if (e.Kind() == MsgKind::Silent) throw;
-          const std::string why = (e.Procedure().empty() ? "" : e.Procedure() + ": ") + e.Text();
-          IOWriteLog("Standard " + SampleGetString(j) + " could not be read for the element " +
-                     "conditions: " + why);
-          state.LeftOut.push_back({j, SampleGetString(j), why});
-          SampleRecord channels;
-          try {
-            DataGetMDBChannels(j, channels);
-          } catch (const OrvaneError& unread) {
-            if (unread.Kind() == MsgKind::Silent) throw;
-            state.Conditions.clear();
-            state.ComboElement.clear();
-            Warn("OrvaneLoad",
-                 SampleGetString(j) + " could not be read, nor its element conditions: " +
-                     (unread.Procedure().empty() ? "" : unread.Procedure() + ": ") + unread.Text());
-          }
-          addConditions(channels);
-          continue;
-        }
-        addConditions(*loaded);
-      }
-      if (!state.LeftOut.empty()) {
-        std::string names;
-        for (const OrvaneLeftOut& left : state.LeftOut)
-          names += "\n" + left.Name + ": " + left.Reason;
-        UI().MsgBox("OrvaneLoad",
-                    "These standards could not be read; a plot that needs one of them is "
-                    "refused:" +
-                        names,
-                    MsgKind::Warning);
-      }
+      ListConditions(state, {});
     }
     UI().Yield();
     if (state.Conditions.empty()) Warn("OrvaneLoad", "No element conditions to load");
@@ -356,11 +508,7 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
     const DeadTimeWarningScope warnings;
     if (state.ComboIndex < 0 || state.ComboIndex >= static_cast<int>(state.Conditions.size()))
       return;
-    const ElementCondition k = state.Conditions[static_cast<std::size_t>(state.ComboIndex)];
     state.Points = PlotPoints{};
-    state.Points.condition = {
-        Services().ProbeDataFile, k.Symbol, k.Xray, k.Motor, k.Crystal, k.Takeoff, k.Kilovolts};
-    UpdateBeginCommand();
     Status().StatusAnalCancelFlag = kFalse;
     PlotPoints points;
     // A comparison that stops keeps none of its points.
@@ -374,9 +522,30 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
     {
       const ProgressScope progress(ProgressWindow::StatusAnal, "");
       UI().Yield();
+      // The samples as the run stores them now: a standard another program
+      // stored since the list was read is plotted, one it deleted is not
+      // looked for, and the element conditions follow them. A wait for a
+      // run another program holds is shown in the progress window.
+      const db::FileMark run = RunMark();
+      if (RereadSampleList(run)) {
+        try {
+          FollowConditions(state, run);
+        } catch (...) {
+          // The next plot reads the list again and meets what stopped this
+          // one.
+          SampleList().ReadFrom.clear();
+          throw;
+        }
+      }
+      if (state.ComboIndex < 0 || state.ComboIndex >= static_cast<int>(state.Conditions.size()))
+        return;
+      const ElementCondition k = state.Conditions[static_cast<std::size_t>(state.ComboIndex)];
+      state.Points.condition = {
+          Services().ProbeDataFile, k.Symbol, k.Xray, k.Motor, k.Crystal, k.Takeoff, k.Kilovolts};
+      UpdateBeginCommand();
       int16_t lastLabelled = 0;
       const SampleListState& list = SampleList();
-      KeepOrForget(state);
+      KeepOrForget(state, run);
       for (const auto& [i, row] : state.Kept.Rows) UpdateShareSampleRow(i, row.Loaded);
       for (int16_t i = 1; i <= list.NumberOfSamples; ++i) {
         if (list.SampleTypes[i] != 1 || IsSet(list.SampleNoGoodData[i])) continue;
@@ -386,8 +555,8 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
         Step("OrvaneSave", "Loading Count Data for " + SampleGetString(i));
         OrvaneKeptRow& row = KeptRow(state.Kept, i);
         int16_t c = 0;
-        if (!RowMatches(k, *row.Loaded, c)) continue;
-        const int16_t s = RunStandardIndex(row.Loaded->Number);
+        if (!RowMatches(k, row.Conditions, c)) continue;
+        const int16_t s = RunStandardIndex(row.Conditions.Number);
         if (s == 0) continue;
         if (!row.Measured) AnalyseRow(state, row, s);
         // The analysis may add specified channels after the measured ones;

@@ -23,6 +23,7 @@
 #include "app/plot.h"
 #include "common/analysis_record.h"
 #include "common/sample_record.h"
+#include "common/sample_record_patch.h"
 #include "physics/zaf_state.h"
 #include "probedb/db_engine.h"
 #include "probedb/run_options.h"
@@ -48,6 +49,8 @@ struct ElementCondition {
   std::string Crystal;
   float Takeoff = 0;
   float Kilovolts = 0;
+  // Every field equal (the texts exactly, the numbers as 32-bit floats).
+  bool operator==(const ElementCondition&) const = default;
 };
 
 // What the points of an analysed row read of the record the analysis left:
@@ -64,13 +67,30 @@ struct OrvaneAnalysedLines {
   std::exception_ptr AverageError;
 };
 
+// What a standard row is matched to a condition on, taken when it is read:
+// its number, lines and conditions, and the analysed channels' lines,
+// spectrometers, crystals and conditions.
+struct OrvaneRowConditions {
+  int16_t Number = 0;
+  int16_t Datarows = 0;
+  int16_t GoodDatarows = 0;
+  int16_t LastElm = 0;
+  Flag CombinedConditionsFlag = kFalse;
+  float TakeOff = 0;
+  float KiloVolts = 0;
+  ChanTexts Symbol, Xray, Crystal;
+  ChanInts Motor;
+  ChanArray TakeOffArray, KiloVoltsArray;
+};
+
 // A standard row of the run as read, and once analysed, what its points are
 // made of: the analysed lines and, per channel, the standard's percent and
 // total correction factor and the standard intensities the analysis left.
 struct OrvaneKeptRow {
-  // As read from the run (conditions are matched on it), shared with the
-  // standard arrays' rows of each command.
-  std::shared_ptr<const SampleRecord> Loaded;
+  // As read from the run, packed, shared with the standard arrays' rows of
+  // each command; and what the conditions are matched on.
+  std::shared_ptr<const PackedSampleRecord> Loaded;
+  OrvaneRowConditions Conditions;
   // As the analysis left them; empty while the row is not analysed.
   std::optional<OrvaneAnalysedLines> Measured;
   ChanArray StdPercents;
@@ -154,11 +174,18 @@ bool OrvaneElementIsDifferent(const OrvaneState& state, int16_t chan, const Samp
 // row that cannot be read is named with its refusal in LeftOut, the log
 // and one warning; its conditions keep their places wherever its channels
 // and lines can be read (a plot of one then refuses it by name), so the
-// list numbers its conditions as the undamaged run does.
+// list numbers its conditions as the undamaged run does. The sample list is
+// first read again when the run changed since it was read.
 void OrvaneLoad(OrvaneState& state);
 
 // "Plot Data" for the chosen condition: collects the points and draws them
-// (OrvanePlot). The graph is cleared first and the fit and cursor read-outs
+// (OrvanePlot). It takes the run as stored when it starts: when another
+// program stored or deleted a sample since the sample list was read, the
+// list and the run standards are read again as opening the run reads them
+// (said in the log), and with them the element-condition list. A change of
+// the conditions is said in the log; the chosen condition stays chosen
+// while a standard is measured under it, and is otherwise named in a
+// warning, with nothing plotted and the last condition chosen. The graph is cleared first and the fit and cursor read-outs
 // emptied, so a comparison that stops leaves an empty frame; the graph's
 // points stay those of the last plot that loaded it. No point is the warning "No points
 // to plot". A k-raw value in line mode divides by the standard intensity of

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <system_error>
 
 #include "common/disk_log_file.h"
 #include "common/file_dialogs.h"
 #include "common/log.h"
+#include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "common/ui.h"
 
@@ -26,10 +29,13 @@ std::unique_ptr<std::FILE, FileCloser> g_file;
 std::string SystemReason() { return std::strerror(errno); }
 
 // Opens the handle; false with the reason when the file cannot be opened.
-bool OpenHandle(const std::string& path, bool replace, std::string& reason) {
+// Only a regular file is written: anything else of the name is refused by
+// what it is, titled procedure, and left as it was.
+bool OpenHandle(const std::string& path, bool replace, std::string& reason,
+                const char* procedure) {
   g_file.reset();
   errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), replace ? "wb" : "ab");
+  std::FILE* f = OpenRegularFileInPlace(path, replace, procedure);
   if (!f) {
     reason = SystemReason();
     return false;
@@ -69,8 +75,16 @@ void DiskLogWrite(const std::string& text, const char* procedure) {
 
 void IOOpenDiskLog(const std::string& path, bool replace, const char* procedure) {
   std::string reason;
-  if (!OpenHandle(path, replace, reason)) {
-    Log().SaveToDiskLog = kFalse;
+  const auto refused = [] { Log().SaveToDiskLog = kFalse; };
+  bool opened = false;
+  try {
+    opened = OpenHandle(path, replace, reason, procedure);
+  } catch (...) {
+    refused();
+    throw;
+  }
+  if (!opened) {
+    refused();
     Fail(procedure, "Unable to open disk log file " + path + " (" + reason + ")");
   }
   Log().DiskLogFileName = path;
@@ -86,6 +100,9 @@ void IOOpenOUTFile() {
   Trap("IOOpenOUTFile", [&] {
     std::string path;
     IOGetFileName(0, "OUT", path);
+    // What is not a regular file is refused before the question, which
+    // neither answer would make writable.
+    RefuseAllButARegularFile(path, "IOOpenOUTFile");
     bool replace = false;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
@@ -113,21 +130,33 @@ void IOViewLog() {
     const bool wasOpen = IsSet(log.SaveToDiskLog) && g_file;
     // The copy must see everything written so far.
     if (wasOpen) CloseHandle();
-    std::error_code ec;
-    std::filesystem::copy_file(log.DiskLogFileName, copy,
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    // The copy is placed as every file the program writes: through a
+    // scratch file, over a regular file only.
+    std::string failed;
+    try {
+      std::ifstream in(log.DiskLogFileName, std::ios::binary);
+      std::ostringstream text;
+      if (in) text << in.rdbuf();
+      if (!in) {
+        failed = "Unable to copy " + log.DiskLogFileName + " to " + copy + " (" + SystemReason() +
+                 ")";
+      } else {
+        ReplacingFileWriter out(copy, "IOViewLog");
+        out.Write(text.str());
+        out.Commit();
+      }
+    } catch (const OrvaneError& e) {
+      failed = e.Text();
+    }
     if (wasOpen) {
       std::string reason;
-      if (!OpenHandle(log.DiskLogFileName, false, reason)) {
+      if (!OpenHandle(log.DiskLogFileName, false, reason, "IOViewLog")) {
         log.SaveToDiskLog = kFalse;
         Fail("IOViewLog",
              "Unable to reopen disk log file " + log.DiskLogFileName + " (" + reason + ")");
       }
     }
-    if (ec) {
-      Fail("IOViewLog",
-           "Unable to copy " + log.DiskLogFileName + " to " + copy + " (" + ec.message() + ")");
-    }
+    if (!failed.empty()) Fail("IOViewLog", failed);
 
     const std::string viewer = Services().FileViewer;
     std::string reason;

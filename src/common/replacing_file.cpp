@@ -258,7 +258,86 @@ void RemoveNamedAfter(const std::string& claimPath) {
   }
 }
 
+// What a file of mode is when it is not a regular file, as a message says it.
+std::optional<std::string> NotARegularMode(mode_t mode) {
+  struct KindText {
+    mode_t type;
+    const char* text;
+  };
+  static constexpr KindText kNotAFile[] = {
+      {S_IFDIR, "a folder"},           {S_IFLNK, "a symbolic link"},
+      {S_IFIFO, "a FIFO"},             {S_IFCHR, "a character device"},
+      {S_IFBLK, "a block device"},     {S_IFSOCK, "a socket"},
+  };
+  if (S_ISREG(mode)) return std::nullopt;
+  for (const KindText& kind : kNotAFile) {
+    if ((mode & S_IFMT) == kind.type) return std::string(kind.text);
+  }
+  return std::string("not a regular file");
+}
+
+[[noreturn]] void RefuseKind(const std::string& path, const std::string& procedure,
+                             const std::string& head, const std::string& kind) {
+  Fail(procedure, head + " " + path + " (it is " + kind + ")");
+}
+
 }  // namespace
+
+std::optional<std::string> NotARegularFile(const std::string& path) {
+  struct stat st = {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return NotARegularMode(st.st_mode);
+}
+
+void RefuseAllButARegularFile(const std::string& path, const std::string& procedure,
+                              const std::string& head) {
+  if (const std::optional<std::string> kind = NotARegularFile(path))
+    RefuseKind(path, procedure, head, *kind);
+}
+
+std::FILE* OpenRegularFileInPlace(const std::string& path, bool replace,
+                                  const std::string& procedure) {
+  RefuseAllButARegularFile(path, procedure);
+  // Not truncated by the open: what took the name meanwhile is looked at
+  // first. A FIFO without a reader fails at once rather than waiting.
+  errno = 0;
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                            (replace ? 0 : O_APPEND),
+                        0666);
+  if (fd < 0) {
+    const int why = errno;
+    RefuseAllButARegularFile(path, procedure);
+    errno = why;
+    return nullptr;
+  }
+  struct stat st = {};
+  if (::fstat(fd, &st) != 0) {
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+    return nullptr;
+  }
+  if (const std::optional<std::string> kind = NotARegularMode(st.st_mode)) {
+    ::close(fd);
+    RefuseKind(path, procedure, "Unable to write", *kind);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if ((flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ||
+      (replace && ::ftruncate(fd, 0) != 0)) {
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, replace ? "wb" : "ab");
+  if (!file) {
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+  }
+  return file;
+}
 
 std::optional<std::string> ScratchClaimTarget(const std::string& name) {
   const std::size_t marker = std::strlen(kScratchMarker);
@@ -391,8 +470,20 @@ int LinkIntoPlace(const std::string& from, const std::string& to) {
   return 0;
 }
 
+namespace {
+
+// path, once RefuseAllButARegularFile has let it be.
+std::string WritableTarget(std::string path, const std::string& procedure) {
+  RefuseAllButARegularFile(path, procedure);
+  return path;
+}
+
+}  // namespace
+
 ReplacingFileWriter::ReplacingFileWriter(std::string path, std::string procedure)
-    : m_path(std::move(path)), m_procedure(std::move(procedure)), m_claim(m_path, m_procedure) {
+    : m_path(WritableTarget(std::move(path), procedure)),
+      m_procedure(std::move(procedure)),
+      m_claim(m_path, m_procedure) {
   // What a killed writer of this file left goes; the claim just made is
   // held, so it stays.
   SweepAbandonedScratchOf(m_path);
@@ -430,6 +521,8 @@ void ReplacingFileWriter::Commit() {
   const int closed = std::fclose(m_file);
   m_file = nullptr;
   if (!flushed || closed != 0) Failed("Unable to write to " + m_path);
+  // Looked at again as the file is placed: what took the name meanwhile.
+  RefuseAllButARegularFile(m_path, m_procedure);
   std::error_code ec;
   std::filesystem::rename(m_claim.Path(), m_path, ec);
   if (ec) Fail(m_procedure, "Unable to replace " + m_path + " (" + ec.message() + ")");

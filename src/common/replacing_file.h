@@ -31,6 +31,29 @@
 
 namespace orvane {
 
+// What the name path holds when it is not a regular file, as a message
+// says it: "a folder", "a symbolic link" (wherever it leads), "a FIFO", "a
+// character device", "a block device", "a socket". Nothing for a regular
+// file, for no file of the name, and for a name that cannot be looked at
+// (its folder's error is the write's to report).
+std::optional<std::string> NotARegularFile(const std::string& path);
+
+// Only a regular file is written over: anything else that has the name is
+// refused by what it is, "<head> <path> (it is a FIFO)", a failure titled
+// procedure, and left as it was. Every writer that places a file looks
+// through this before it writes and again as it places the file.
+void RefuseAllButARegularFile(const std::string& path, const std::string& procedure,
+                              const std::string& head = "Unable to write");
+
+// Opens path to write it in place, for a file that is held open as it
+// grows (the disk log): created when missing, appended to, or written from
+// the start when replace. Only a regular file is opened: anything else of
+// the name is refused as RefuseAllButARegularFile refuses it, looked at
+// before the open and again through the open file (a FIFO or a device is
+// never waited on). Any other failure gives nullptr with errno.
+std::FILE* OpenRegularFileInPlace(const std::string& path, bool replace,
+                                  const std::string& procedure);
+
 // The marker of a scratch name, after the hidden target's name.
 inline constexpr const char* kScratchMarker = ".orvane-scratch-";
 
@@ -93,9 +116,13 @@ int LinkIntoPlace(const std::string& from, const std::string& to);
 // Writes a file through a scratch claim beside it: the file at path is
 // replaced only when Commit() succeeds. Without Commit() the scratch file
 // is removed. Creating one first sweeps what killed writers of path left.
+// Only a regular file is replaced (RefuseAllButARegularFile): what else
+// has the name is refused before the scratch file is made and again at
+// Commit(), and stays as it was.
 class ReplacingFileWriter {
  public:
-  // Creates the scratch file; a failure is an error titled procedure.
+  // Creates the scratch file; a failure or a refusal is an error titled
+  // procedure.
   ReplacingFileWriter(std::string path, std::string procedure);
   ~ReplacingFileWriter();
   ReplacingFileWriter(const ReplacingFileWriter&) = delete;

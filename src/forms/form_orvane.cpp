@@ -113,6 +113,7 @@ FormORVANE::FormORVANE(QtUI& ui, std::string executablePath, std::string openPat
   adjustSize();
   const QSize designed(Px(10080), Px(7455) - menuBar()->sizeHint().height());
   setFixedSize(sizeHint().expandedTo(designed));
+  KeepFixedSize(this);
   MiscCenterForm(this);
   MiscLoadIcon(this);
 }
@@ -248,10 +249,8 @@ QWidget* FormORVANE::BuildControls() {
   connect(save, &QPushButton::clicked, this, [this] { SaveData(); });
   connect(print, &QPushButton::clicked, this,
           [this] { RunHandler(this, [this] { ZoomPrintGraph(*m_graph); }); });
-  connect(zoomFull, &QPushButton::clicked, this,
-          [this] { RunHandler(this, [this] { CommandZoomFull(*m_graph); }); });
-  connect(zoomZero, &QPushButton::clicked, this,
-          [this] { RunHandler(this, [this] { CommandZoomZeroZero(*m_graph); }); });
+  connect(zoomFull, &QPushButton::clicked, this, [this] { Zoom(CommandZoomFull); });
+  connect(zoomZero, &QPushButton::clicked, this, [this] { Zoom(CommandZoomZeroZero); });
 
   auto* column = new QVBoxLayout;
   column->setSpacing(5);
@@ -425,9 +424,27 @@ void FormORVANE::PlotData() {
   m_labelX->clear();
   m_labelY->clear();
   RunHandler(this, [this] { OrvaneSave(m_state, *m_graph, Choices()); });
+  // The plot lists the element conditions again when the run's samples
+  // changed: the drop-down list shows the list it plotted from.
+  bool same = m_combo->count() == static_cast<int>(m_state.ComboElement.size()) &&
+              m_combo->currentIndex() == m_state.ComboIndex;
+  for (int i = 0; same && i < m_combo->count(); ++i)
+    same = m_combo->itemText(i) == Q(m_state.ComboElement[static_cast<std::size_t>(i)]);
+  if (!same) ShowConditions();
   ShowFit();
   m_labelX->setText(Q(Plot().LabelXPos));
   m_labelY->setText(Q(Plot().LabelYPos));
+}
+
+// The axes are scaled anew: the position read on the old ones (the last
+// drag's) is no longer where the cursor is, and the read-out is empty
+// until the cursor moves over the graph again, as after a new plot.
+void FormORVANE::Zoom(void (*command)(Graph&)) {
+  RunHandler(this, [this, command] { command(*m_graph); });
+  Plot().LabelXPos.clear();
+  Plot().LabelYPos.clear();
+  m_labelX->clear();
+  m_labelY->clear();
 }
 
 void FormORVANE::ShowFit() {

@@ -63,6 +63,8 @@ class FormORVANE final : public QMainWindow, public GraphEvents {
   void MenuClose();
   void PlotData();
   void SaveData();
+  // "Zoom Full" or "Zoom To Include 0,0": command scales the graph's axes.
+  void Zoom(void (*command)(Graph&));
 
   // GraphEvents.
   void GraphPaint() override;

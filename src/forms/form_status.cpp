@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <algorithm>
 #include <utility>
@@ -49,6 +50,7 @@ StatusWindow::StatusWindow(const QString& caption, Flag& cancelFlag, bool withNe
   // 8025 x 1170 twips at 15 twips a pixel, or what the fonts need; a fixed
   // border.
   setFixedSize(535, std::max(78, sizeHint().height()));
+  KeepFixedSize(this);
   // The label keeps the place the layout gives it: a new text then only
   // repaints it, where a word-wrapped label would have the whole window
   // laid out again for every step of a loop.
@@ -71,11 +73,15 @@ void StatusWindow::SetClock(Clock clock) {
   m_clock = clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); };
 }
 
+// A text is drawn at once, not at the next pass of the event loop: a loop
+// yields to it only every few milliseconds, and the next step would hold
+// the label back before it came. An empty label holds no step back.
 void StatusWindow::SetText(const QString& text) {
   m_heldTimer.stop();
   m_label->setUpdatesEnabled(true);
   m_label->setText(text);
-  m_drawnAt = m_clock();
+  m_label->repaint();
+  m_drawnAt = text.isEmpty() ? std::chrono::steady_clock::time_point{} : m_clock();
 }
 
 // The label always holds the newest text; only its drawing waits.
@@ -98,7 +104,19 @@ void StatusWindow::DrawHeld() {
     m_heldTimer.start(std::chrono::ceil<std::chrono::milliseconds>(kStepInterval - stood));
     return;
   }
-  // Enabling the label's drawing again draws it.
+  m_label->setUpdatesEnabled(true);
+  m_label->repaint();
+  m_drawnAt = m_clock();
+}
+
+// A label held back is left out when the window is drawn over it (shown,
+// uncovered, activated), which would leave its place blank until the next
+// step is drawn: the window's drawing draws the label too, with its newest
+// text, and that text has been drawn.
+void StatusWindow::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (m_label->updatesEnabled() || !event->region().intersects(m_label->geometry())) return;
+  m_heldTimer.stop();
   m_label->setUpdatesEnabled(true);
   m_drawnAt = m_clock();
 }

@@ -25,11 +25,12 @@ class StatusWindow : public QDialog {
   // every step would cost more than the steps themselves.
   static constexpr std::chrono::milliseconds kStepInterval{100};
 
-  // Shows text at once.
+  // Shows text at once: it is drawn before this returns.
   void SetText(const QString& text);
   // The text of a loop's step: the label takes it at once, and draws it
   // at once when the text drawn before has stood for kStepInterval; else
-  // it is drawn, or a newer one, when that interval is over.
+  // it is drawn, or a newer one, when that interval is over, or when the
+  // window is drawn before.
   void StepText(const QString& text);
   // The clock the interval is measured on (a test's own); none: the
   // steady clock.
@@ -45,6 +46,7 @@ class StatusWindow : public QDialog {
 
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   // Escape: the Cancel button's key. The window stays up until the loop
   // that showed it ends.
   void reject() override;

@@ -58,6 +58,28 @@ void MiscAlwaysOnTop(Flag onTop, QWidget* form) {
   form->setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
+namespace {
+
+class FixedSizeKeeper final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Resize) return false;
+    auto* window = static_cast<QWidget*>(object);
+    const QSize fixed = window->minimumSize();
+    if (fixed != window->maximumSize() || window->size() == fixed) return false;
+    // The resize back is delivered now; the one given is not.
+    window->resize(fixed);
+    return true;
+  }
+};
+
+}  // namespace
+
+void KeepFixedSize(QWidget* window) { window->installEventFilter(new FixedSizeKeeper(window)); }
+
 void MiscSelectText(QWidget* control) {
   if (auto* line = qobject_cast<QLineEdit*>(control)) {
     line->selectAll();

@@ -31,6 +31,11 @@ void MiscLoadIcon(QWidget* form);
 // Keeps the window above all others (flag set) or not, without activating
 // it and keeping its place and size.
 void MiscAlwaysOnTop(Flag onTop, QWidget* form);
+// Keeps a window of fixed size (a fixed border: its minimum and maximum
+// size are one) at that size: a size the window system gives it (one
+// without a window manager resizes any window) is put back at once, so
+// the window is never laid out, nor drawn, at another.
+void KeepFixedSize(QWidget* window);
 // Selects the whole text of a line or text box; other widgets are left.
 void MiscSelectText(QWidget* control);
 // Lets the event loop run n times.

@@ -8,6 +8,7 @@
 
 #include "common/checked.h"
 #include "common/one_based.h"
+#include "common/replacing_file.h"
 
 namespace orvane {
 
@@ -127,11 +128,12 @@ float GetFloatLE(const char* bytes) {
 }
 
 namespace {
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) RunTimeError("Path not found: " + path);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) RunTimeError("Disk full: " + path);
+// Whole or not at all: through a scratch file beside path, so that a write
+// that fails (a full disk) leaves the earlier file and never a short one.
+void WriteAll(const std::string& path, const std::string& bytes, const char* procedure) {
+  ReplacingFileWriter out(path, procedure);
+  out.Write(bytes);
+  out.Commit();
 }
 }  // namespace
 
@@ -144,7 +146,7 @@ void WriteXrayDataFile(const std::string& path, const std::vector<std::vector<fl
     const std::size_t start = (z + 1) * kXrayRecordBytes;  // record z + 2
     for (std::size_t i = 0; i < v.size(); ++i) PutFloatLE(bytes, start + 4 * i, v[i]);
   }
-  WriteAll(path, bytes);
+  WriteAll(path, bytes, "WriteXrayDataFile");
 }
 
 void WriteMacTableFile(const std::string& path,
@@ -153,7 +155,7 @@ void WriteMacTableFile(const std::string& path,
   for (std::size_t ze = 0; ze < macs.size() && ze < static_cast<std::size_t>(MAXELM); ++ze)
     for (std::size_t k = 0; k < static_cast<std::size_t>(kMacRecordFloats); ++k)
       PutFloatLE(bytes, ze * kMacRecordBytes + 4 * k, macs[ze][k]);
-  WriteAll(path, bytes);
+  WriteAll(path, bytes, "WriteMacTableFile");
 }
 
 }  // namespace orvane

@@ -122,6 +122,8 @@ float GetFloatLE(const char* bytes);
 
 // Writers used by the data generator. values(Z) holds the leading floats of
 // element Z's record; the rest of every record, and records 1 and 2, are 0.
+// Each file is written whole or not at all (common/replacing_file.h): a
+// failure is an error titled with the writer's name that names the file.
 void WriteXrayDataFile(const std::string& path, const std::vector<std::vector<float>>& valuesByZ);
 // macs[Ze - 1][(Za - 1) * 6 + L - 1]: 100 records of 600 floats.
 void WriteMacTableFile(const std::string& path,

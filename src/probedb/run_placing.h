@@ -15,18 +15,13 @@ namespace orvane {
 // that is not a database has no writer to wait for and is not held.
 std::optional<db::Database> HoldExistingRun(const std::string& path);
 
-// Only a regular file is replaced: anything else of the name (a folder, a
-// symbolic link, whichever file it leads to, a FIFO, a device, a socket)
-// is refused by what it is, "Unable to replace <path> (it is a FIFO)", a
-// failure titled procedure, and left as it was. No name there, or one that
-// cannot be looked at (its folder's error is the build's to report), is
-// not refused here.
-void RefuseToReplaceAllButAFile(const std::string& path, const std::string& procedure);
-
 // The finished scratch file temp becomes path, never beside a journal or
 // write-ahead log of an earlier database of its name (refused, naming it:
-// db::RefuseBesideJournal). With replace only a regular file is replaced
-// (RefuseToReplaceAllButAFile), and the earlier run
+// db::RefuseBesideJournal). With replace only a regular file is replaced:
+// anything else of the name (a folder, a symbolic link, whichever file it
+// leads to, a FIFO, a device, a socket) is refused by what it is, "Unable
+// to replace <path> (it is a FIFO)" (RefuseAllButARegularFile,
+// common/replacing_file.h), and left as it was; and the earlier run
 // is held until the rename has put the new one in its place, so that no
 // write of another program lands in the file being replaced. Without
 // replace a file that appeared at path meanwhile is refused with

@@ -44,6 +44,17 @@ void InitSampleList() {
   s.NumberOfUnknowns = 0;
   s.NumberOfWavescans = 0;
   s.LastLineNumber = 0;
+  s.ReadFrom.clear();
+  s.ReadIn = db::FileMark{};
+}
+
+bool SameSampleList(const SampleListState& a, const SampleListState& b) {
+  return a.SampleNumbers == b.SampleNumbers && a.SampleTypes == b.SampleTypes &&
+         a.SampleSets == b.SampleSets && a.SampleNames == b.SampleNames &&
+         a.SampleDescriptions == b.SampleDescriptions && a.SampleNoGoodData == b.SampleNoGoodData &&
+         a.NumberOfSamples == b.NumberOfSamples && a.NumberOfUnknowns == b.NumberOfUnknowns &&
+         a.NumberOfWavescans == b.NumberOfWavescans && a.LastLineNumber == b.LastLineNumber &&
+         a.NumberOfStandards == b.NumberOfStandards && a.StandardNumbers == b.StandardNumbers;
 }
 
 void InitStandard() {
@@ -173,6 +184,9 @@ void DataGetMDBIndex(const std::string& file) {
     InitSampleList();
     InitStandard();
     FileInfoGetVersion(file, "PROBE");
+    // Taken before the rows are read: a commit of another program after it
+    // can only make the list look older than it is.
+    const db::FileMark mark = db::ReadScopeMark(file);
 
     SampleListState& s = SampleList();
     db::Database database = OpenProbeFile(file, true);
@@ -278,6 +292,8 @@ void DataGetMDBIndex(const std::string& file) {
 
     CheckLinesAndOwners(database, file, seen);
     database.Close();
+    s.ReadFrom = file;
+    s.ReadIn = mark;
   });
 }
 

@@ -12,6 +12,7 @@
 #include "common/constants.h"
 #include "common/one_based.h"
 #include "common/sample_record.h"
+#include "probedb/db_engine.h"
 
 namespace orvane {
 
@@ -37,11 +38,24 @@ struct SampleListState {
   Array1<int16_t, MAXSTD> StandardNumbers;
   Array1<std::string, MAXSTD> StandardNames;
   Array1<std::string, MAXSTD> StandardDescriptions;
+
+  // The file the list was last read from by DataGetMDBIndex and the state
+  // of it that read saw (its mark, taken as the read began): while the file
+  // is in that state, its list is this one. Blank before any read.
+  std::string ReadFrom;
+  db::FileMark ReadIn;
 };
+
+// Whether two lists hold the same samples and the same run standards in the
+// same order, wherever and whenever they were read. The standards' names
+// and descriptions are not compared: opening a run takes them from the
+// standard database in force.
+bool SameSampleList(const SampleListState& a, const SampleListState& b);
 
 SampleListState& SampleList();
 
-// Empties the sample list (every row's good-data flag True) and its counts.
+// Empties the sample list (every row's good-data flag True) and its counts,
+// and forgets where it was read from.
 void InitSampleList();
 // Empties the run standard list.
 void InitStandard();

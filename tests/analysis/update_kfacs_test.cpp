@@ -266,6 +266,32 @@ const KfacChange kKfacChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, KeptKfacs, ::testing::ValuesIn(kKfacChanges),
                          NameBy([](const KfacChange& c) { return c.what; }));
 
+// The factors kept are bounded, so that a long session's memory is: 4,096
+// sets of factors (the forsterite for as many beam energies of the
+// sample's silicon) are each taken again without a calculation, and one
+// more lets earlier ones go, to be calculated again when asked for.
+TEST_F(StandardKfacs, AtMost4096SetsOfFactorsAreKept) {
+  constexpr int kKept = 4096;
+  const int16_t f = IndexOf(50);
+  const auto calculations = [] { return UpdateArrays().CompositionCache.KfacCalculations; };
+  const auto calculate = [&](int k) {
+    SampleRecord at = s;
+    at.KiloVoltsArray[kSi] = 15.0f + 0.001f * static_cast<float>(k);
+    UpdateCalculate(engine, f, 50, analysis, at, stdsample);
+  };
+  UpdateBeginCommand();
+  for (int k = 0; k < kKept; ++k) calculate(k);
+  ASSERT_EQ(calculations(), kKept) << "each beam energy is a set of its own";
+  for (int k = 0; k < kKept; ++k) calculate(k);
+  EXPECT_EQ(calculations(), kKept) << "every one of 4,096 sets taken again";
+
+  calculate(kKept);
+  const int afterOneMore = calculations();
+  // Asked for again until one of the earlier sets has to be calculated.
+  for (int k = 0; k < kKept && calculations() == afterOneMore; ++k) calculate(k);
+  EXPECT_NE(calculations(), afterOneMore) << "all 4,097 sets kept";
+}
+
 // Factors taken again over an engine set up since for a standard of more
 // elements leave it as a calculation does: nothing of the other set-up
 // stays beyond the forsterite's elements.

@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "app/plot.h"
 #include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
+#include "file_kinds.h"
 #include "file_text.h"
 #include "plot_points.h"
 #include "recording_graph.h"
@@ -256,6 +260,53 @@ TEST_F(GraphFileTest, ASaveKilledHalfWayLeavesNothingAfterTheNextSaveOrStart) {
   }
   EXPECT_EQ(Contents(saved), before);
 }
+
+// "Save Data To File" and the graph saved as PNG or PDF write over a
+// regular file only: each other kind of file of the chosen name is refused
+// by what it is, titled by the save, and stays as it was with nothing left
+// beside it.
+struct SaveCase {
+  std::string name;
+  std::string file;
+  std::string title;
+  std::function<void(test::RecordingGraph&)> save;
+};
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+const SaveCase kSaves[] = {
+    {"data_file", "plot.DAT", "OrvaneSaveData",
+     [](test::RecordingGraph& graph) { OrvaneSaveData(graph); }},
+    {"png", "plot.PNG", "OrvaneSaveGraph",
+     [](test::RecordingGraph& graph) { OrvaneSaveGraph(graph, GraphImage::Png); }},
+    {"pdf", "plot.PDF", "OrvaneSaveGraph",
+     [](test::RecordingGraph& graph) { OrvaneSaveGraph(graph, GraphImage::Pdf); }},
+};
+
+class SaveOverAName
+    : public GraphFileTest,
+      public ::testing::WithParamInterface<std::tuple<SaveCase, test::FileKind>> {};
+
+TEST_P(SaveOverAName, IsRefusedByWhatItIsAndLeftAsItWas) {
+  const auto& [save, kind] = GetParam();
+  OrvanePlot(graph, MakePoints({{10, 2000}, {20, 4000}}), choices);
+  graph.exportBytes = "picture";
+  const std::string path = folder.Path(save.file);
+  std::string why;
+  if (!kind.make(path, why)) GTEST_SKIP() << "not made here: " << why;
+  const std::string before = test::Identity(folder.Folder());
+  ui.files.push_back(path);
+  test::ExpectError([&] { save.save(graph); }, save.title,
+                    "Unable to write " + path + " (it is " + kind.said + ")", MsgKind::Error);
+  EXPECT_EQ(test::Identity(folder.Folder()), before);
+  EXPECT_EQ(test::ScratchLeft(folder.Folder()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveOverAName,
+    ::testing::Combine(::testing::ValuesIn(kSaves),
+                       ::testing::ValuesIn(test::NotRegularFileKinds())),
+    [](const ::testing::TestParamInfo<std::tuple<SaveCase, test::FileKind>>& info) {
+      return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace orvane

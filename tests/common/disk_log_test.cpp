@@ -6,7 +6,12 @@
 #include "common/error.h"
 #include "common/log.h"
 #include "common/service_settings.h"
+#include "expect_error.h"
+#include "failing_writes.h"
+#include "file_kinds.h"
 #include "log_fixture.h"
+#include "readable_name.h"
+#include "temp_folder.h"
 
 namespace orvane {
 namespace {
@@ -64,15 +69,19 @@ TEST_F(DiskLog, NothingIsWrittenWhileItIsClosed) {
   EXPECT_EQ(Contents(path), "");
 }
 
-// /dev/full accepts the open and fails every write: the failure is shown
-// once, the disk log is closed and the window keeps the text once.
+// A disk log that accepts the open and fails every write (a full disk):
+// the failure is shown once, the disk log is closed and the window keeps
+// the text once.
 TEST_F(DiskLog, FailingWriteIsReportedOnceAndTheTextIsNeverDuplicated) {
-  IOOpenDiskLog("/dev/full", false);
+  const std::string path = Path("full.out");
+  IOOpenDiskLog(path, false);
+  const test::FailingWrites full;
   IOWriteLog("first");
   IODumpLog();
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].title, "IODumpLog");
-  EXPECT_NE(ui.boxes[0].text.find("/dev/full"), std::string::npos);
+  EXPECT_EQ(ui.boxes[0].text, "Unable to write to the disk log " + path +
+                                  " (File too large); the disk log is closed");
   EXPECT_EQ(Log().SaveToDiskLog, kFalse);
 
   IOWriteLog("second");
@@ -92,7 +101,8 @@ TEST_F(DiskLog, FlushIsNotReenteredWhileItShowsTheFailure) {
       IODumpLog();
     }
   } ticking;
-  IOOpenDiskLog("/dev/full", false);
+  IOOpenDiskLog(Path("full.out"), false);
+  const test::FailingWrites full;
   IOWriteLog("first");
   IODumpLog();
   EXPECT_EQ(ticking.boxes.size(), 1u);
@@ -250,6 +260,68 @@ TEST_F(DiskLog, ClosedDiskLogCanStillBeViewed) {
   EXPECT_EQ(ui.started.size(), 1u);
   EXPECT_EQ(Log().SaveToDiskLog, kFalse);
 }
+
+// The disk log is written only to a regular file: each other kind of file
+// of the chosen name is refused by what it is (a FIFO is not waited on, a
+// device not written) and stays as it was, whether the debug log at start,
+// "Save To Disk Log" (before it asks whether to overwrite) or the viewing
+// copy of "ViewDiskLog" meets it.
+class DiskLogOverAName : public test::LogFixture,
+                         public ::testing::WithParamInterface<test::FileKind> {
+ protected:
+  std::string Refusal(const std::string& path) const {
+    return "Unable to write " + path + " (it is " + GetParam().said + ")";
+  }
+  test::TempFolder names;  // short paths, as a socket needs
+};
+
+TEST_P(DiskLogOverAName, IsRefusedWhenOpenedAndLeftAsItWas) {
+  const std::string path = names.Path("debug.OUT");
+  std::string why;
+  if (!GetParam().make(path, why)) GTEST_SKIP() << "not made here: " << why;
+  const std::string before = test::Identity(names.Folder());
+  for (const bool replace : {true, false}) {
+    test::ExpectError([&] { IOOpenDiskLog(path, replace, "InitData"); }, "InitData",
+                      Refusal(path), MsgKind::Error);
+    EXPECT_EQ(Log().SaveToDiskLog, kFalse);
+  }
+  EXPECT_EQ(test::Identity(names.Folder()), before);
+}
+
+TEST_P(DiskLogOverAName, SaveToDiskLogRefusesItBeforeAsking) {
+  const std::string path = names.Path("run.out");
+  std::string why;
+  if (!GetParam().make(path, why)) GTEST_SKIP() << "not made here: " << why;
+  const std::string before = test::Identity(names.Folder());
+  ui.files.push_back(path);
+  test::ExpectError([] { IOOpenOUTFile(); }, "IOOpenOUTFile", Refusal(path), MsgKind::Error);
+  EXPECT_TRUE(ui.questions.empty()) << "no question to overwrite or append";
+  EXPECT_EQ(Log().SaveToDiskLog, kFalse);
+  EXPECT_EQ(test::Identity(names.Folder()), before);
+}
+
+TEST_P(DiskLogOverAName, TheViewingCopyRefusesItAndTheLogStaysOpen) {
+  const std::string path = Path("view.out");
+  IOOpenDiskLog(path, true);
+  IOWriteLog("before");
+  IODumpLog();
+  Services().UserDataDirectory = names.Folder();
+  const std::string copy = names.Path("temp.out");
+  std::string why;
+  if (!GetParam().make(copy, why)) GTEST_SKIP() << "not made here: " << why;
+  const std::string before = test::Identity(names.Folder());
+  test::ExpectError([] { IOViewLog(); }, "IOViewLog", Refusal(copy), MsgKind::Error);
+  EXPECT_TRUE(ui.started.empty());
+  EXPECT_EQ(test::Identity(names.Folder()), before);
+  EXPECT_EQ(test::ScratchLeft(names.Folder()), "");
+  EXPECT_EQ(Log().SaveToDiskLog, kTrue);
+  IOWriteLog("after");
+  IODumpLog();
+  EXPECT_EQ(Contents(path), "before\r\nafter\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DiskLogOverAName, ::testing::ValuesIn(test::NotRegularFileKinds()),
+                         test::NameBy([](const test::FileKind& k) { return k.name; }));
 
 }  // namespace
 }  // namespace orvane

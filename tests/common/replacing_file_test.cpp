@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "common/error.h"
+#include "expect_error.h"
+#include "file_kinds.h"
 #include "readable_name.h"
 #include "temp_folder.h"
 
@@ -359,6 +361,86 @@ TEST(ScratchClaim, MessagesNameTheTarget) {
                                claim.Path() + " (" + claim.File(".build-journal") + ")",
                            target),
             "Cannot create " + target + ": disk full; " + target + " (" + target + ")");
+}
+
+// Only a regular file is written over. Each other kind of file of the
+// target's name is refused by what it is: before the scratch file is made,
+// again when it appears while the file is written (as the file is placed),
+// and by a file held open as it grows, appended to or written from the
+// start; and it stays exactly as it was, with nothing left beside it.
+class NotARegularTarget : public ::testing::TestWithParam<test::FileKind> {
+ protected:
+  std::string Refusal(const std::string& path) const {
+    return "Unable to write " + path + " (it is " + GetParam().said + ")";
+  }
+  test::TempFolder folder;
+  const std::string path = folder.Path("003.DAT");
+};
+
+TEST_P(NotARegularTarget, IsRefusedBeforeTheWriteBegins) {
+  std::string why;
+  if (!GetParam().make(path, why)) GTEST_SKIP() << "not made here: " << why;
+  const std::string before = test::Identity(folder.Folder());
+  test::ExpectError([&] { ReplacingFileWriter writer(path, "Test"); }, "Test", Refusal(path),
+                    MsgKind::Error);
+  EXPECT_EQ(test::Identity(folder.Folder()), before);
+  EXPECT_EQ(test::ScratchLeft(folder.Folder()), "");
+}
+
+TEST_P(NotARegularTarget, IsRefusedWhenItAppearsWhileTheFileIsWritten) {
+  {
+    ReplacingFileWriter writer(path, "Test");
+    writer.Write("the new file\r\n");
+    std::string why;
+    if (!GetParam().make(path, why)) GTEST_SKIP() << "not made here: " << why;
+    const std::string before = test::Identity(folder.Folder());
+    test::ExpectError([&] { writer.Commit(); }, "Test", Refusal(path), MsgKind::Error);
+    EXPECT_EQ(test::Identity(folder.Folder()), before);
+  }
+  EXPECT_EQ(test::ScratchLeft(folder.Folder()), "") << "the scratch file goes with its writer";
+}
+
+TEST_P(NotARegularTarget, IsNotOpenedToBeWrittenInPlace) {
+  std::string why;
+  if (!GetParam().make(path, why)) GTEST_SKIP() << "not made here: " << why;
+  const std::string before = test::Identity(folder.Folder());
+  for (const bool replace : {false, true}) {
+    test::ExpectError([&] { OpenRegularFileInPlace(path, replace, "Test"); }, "Test",
+                      Refusal(path), MsgKind::Error);
+  }
+  EXPECT_EQ(test::Identity(folder.Folder()), before);
+}
+
+TEST_P(NotARegularTarget, IsNamedByWhatItIsAlone) {
+  std::string why;
+  if (!GetParam().make(path, why)) GTEST_SKIP() << "not made here: " << why;
+  EXPECT_EQ(NotARegularFile(path), GetParam().said);
+  test::ExpectError([&] { RefuseAllButARegularFile(path, "Placing", "Unable to replace"); },
+                    "Placing", "Unable to replace " + path + " (it is " + GetParam().said + ")",
+                    MsgKind::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularTarget,
+                         ::testing::ValuesIn(test::NotRegularFileKinds()),
+                         test::NameBy([](const test::FileKind& k) { return k.name; }));
+
+// A regular file, or none, is written in place: appended to, or from the
+// start; and it is no kind to refuse.
+TEST(OpenRegularFileInPlace, AppendsToOrReplacesARegularFile) {
+  test::TempFolder folder;
+  const std::string path = folder.Path("run.out");
+  EXPECT_EQ(NotARegularFile(path), std::nullopt) << "no file of the name";
+  for (const auto& [replace, expected] :
+       {std::pair{false, std::string("one\r\n")}, std::pair{false, std::string("one\r\none\r\n")},
+        std::pair{true, std::string("one\r\n")}}) {
+    std::FILE* file = OpenRegularFileInPlace(path, replace, "Test");
+    ASSERT_NE(file, nullptr);
+    std::fputs("one\r\n", file);
+    std::fclose(file);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+  }
+  EXPECT_EQ(NotARegularFile(path), std::nullopt);
 }
 
 }  // namespace

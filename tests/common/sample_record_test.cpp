@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "common/sample_record_patch.h"
 #include "record_checks.h"
 
 namespace orvane {
@@ -464,6 +465,41 @@ TEST(SampleRecordCopy, AssignmentIsADeepValueCopy) {
   EXPECT_EQ(original->MultipleSetupNumbers[1], 7);
   EXPECT_EQ(original->Symbol[1], "Si");
   EXPECT_EQ(original->Name, "Olivine");
+}
+
+// A patch keeps the members that differ and no other: applied to the base
+// it gives the record again, whichever members differ.
+TEST(SampleRecordPatchTest, AppliedToItsBaseGivesTheRecordAgain) {
+  auto blank = std::make_unique<SampleRecord>();
+  auto filled = std::make_unique<SampleRecord>();
+  FillEveryMember(*filled);
+
+  // Every member differs: a member the patch missed would stay blank.
+  const SampleRecordPatch every(*blank, *filled);
+  auto again = std::make_unique<SampleRecord>(*blank);
+  every.ApplyTo(*again);
+  EXPECT_TRUE(*again == *filled);
+
+  EXPECT_EQ(SampleRecordPatch(*filled, *filled).Members(), 0u) << "nothing differs";
+
+  // A record derived from another keeps only what the derivation changed.
+  auto derived = std::make_unique<SampleRecord>(*filled);
+  derived->Symbol[3] = "o";
+  derived->ElmPercent[3] = 43.5f;
+  derived->LastChan = 3;
+  derived->OnCount(2, 1) = 1.5f;
+  const SampleRecordPatch few(*filled, *derived);
+  EXPECT_EQ(few.Members(), 4u);
+  auto rebuilt = std::make_unique<SampleRecord>(*filled);
+  few.ApplyTo(*rebuilt);
+  EXPECT_TRUE(*rebuilt == *derived);
+  EXPECT_EQ(rebuilt->OnCount(2, 1), 1.5f);
+  EXPECT_EQ(rebuilt->Symbol[3], "o");
+  // The patch holds its own copies: the record it came from may change.
+  derived->Symbol[3] = "fe";
+  auto second = std::make_unique<SampleRecord>(*filled);
+  few.ApplyTo(*second);
+  EXPECT_EQ(second->Symbol[3], "o");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "common/file_dialogs.h"
 #include "common/log.h"
 #include "common/service_settings.h"
+#include "failing_writes.h"
 #include "file_text.h"
 #include "forms/qt_ui.h"
 #include "qt_test_app.h"
@@ -156,9 +157,10 @@ TEST_F(LogWindow, MenuChecksFollowTheFlagsAndToggleThem) {
 // A disk write that fails closes the disk log; the menu's tick goes with it.
 TEST_F(LogWindow, FailedDiskWriteClearsTheSaveToDiskLogTick) {
   FormMAIN* form = ui.ShowLogWindow();
-  IOOpenDiskLog("/dev/full", false);
+  IOOpenDiskLog((folder / "full.out").string(), false);
   form->SyncMenuChecks();
   EXPECT_TRUE(form->menuOutputSaveToDiskLog()->isChecked());
+  const test::FailingWrites full;  // every write fails, as on a full disk
   // The failure box is closed as soon as it is up.
   QTimer::singleShot(0, [] {
     if (QWidget* box = QApplication::activeModalWidget()) box->close();

@@ -16,7 +16,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -782,6 +785,76 @@ TEST_F(MainWindowGraph, ANewPlotEmptiesTheCursorReadOut) {
   EXPECT_EQ(form->LabelXPos()->text().toStdString(), "");
   EXPECT_EQ(form->LabelYPos()->text().toStdString(), "");
   Screenshot("cursor-after-a-new-plot.png");
+}
+
+// A zoom button scales the axes anew: the cursor read-out keeps no
+// position read on the axes before, the last drag's; a move over the graph
+// reads the axes drawn now.
+TEST_F(MainWindowGraph, AZoomButtonLeavesNoPositionOfTheAxesBefore) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  QCustomPlot* plot = form->Graph1()->Widget();
+  for (const char* name : {"CommandZoomFull", "CommandZoomZeroZero"}) {
+    // A drag over the lower left quarter of the frame.
+    const QRect frame = plot->axisRect()->rect();
+    const QPoint from = frame.topLeft() + QPoint(frame.width() / 10, frame.height() / 2);
+    const QPoint to = frame.topLeft() + QPoint(frame.width() / 2, frame.height() * 9 / 10);
+    QTest::mousePress(plot, Qt::LeftButton, {}, from);
+    QTest::mouseMove(plot, (from + to) / 2);
+    QTest::mouseMove(plot, to);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, to);
+    ASSERT_FALSE(form->LabelXPos()->text().isEmpty()) << name;
+    ASSERT_FALSE(form->LabelYPos()->text().isEmpty()) << name;
+    // The box's right edge is the middle of the frame before.
+    const double zoomed = plot->xAxis->range().upper;
+    QTest::mouseClick(form->findChild<QPushButton*>(name), Qt::LeftButton);
+    EXPECT_EQ(form->LabelXPos()->text().toStdString(), "") << name;
+    EXPECT_EQ(form->LabelYPos()->text().toStdString(), "") << name;
+    EXPECT_GT(plot->xAxis->range().upper, zoomed) << name << ": the axes were not scaled anew";
+    MoveOverTheGraph();
+    const double x = form->LabelXPos()->text().toDouble();
+    EXPECT_GT(x, plot->xAxis->range().lower) << name;
+    EXPECT_LT(x, plot->xAxis->range().upper) << name;
+  }
+}
+
+// The window's saves write over a regular file only: "Save Data To File"
+// and the graph saved as PNG or PDF, onto a FIFO, a symbolic link and a
+// folder of the chosen name, each show the refusal naming what is there
+// and leave it as it was.
+TEST_F(MainWindowGraph, SavesRefuseANameThatIsNotARegularFile) {
+  Open();
+  PlotCondition("Si ka 1 TAP 15");
+  ASSERT_GT(form->Graph1()->PointCount(), 0);
+  const std::string fifo = folder.Path("plot.DAT");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const std::string link = folder.Path("plot.PNG");
+  fs::create_symlink("elsewhere.PNG", link);
+  const std::string subfolder = folder.Path("plot.PDF");
+  fs::create_directory(subfolder);
+  struct Save {
+    std::string path, kind;
+    std::function<void()> start;
+  };
+  const Save saves[] = {
+      {fifo, "a FIFO",
+       [this] {
+         QTest::mouseClick(form->findChild<QPushButton*>("CommandSaveData"), Qt::LeftButton);
+       }},
+      {link, "a symbolic link", [this] { Trigger("menuFileSaveGraphPNG"); }},
+      {subfolder, "a folder", [this] { Trigger("menuFileSaveGraphPDF"); }},
+  };
+  for (const Save& save : saves) {
+    std::string box;
+    test::ChooseFile(save.path, [&box] { test::Answer(box, QMessageBox::Ok); });
+    save.start();
+    EXPECT_EQ(box, "Unable to write " + save.path + " (it is " + save.kind + ")");
+  }
+  struct stat st = {};
+  EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  EXPECT_EQ(fs::read_symlink(link).string(), "elsewhere.PNG");
+  EXPECT_FALSE(fs::exists(folder.Path("elsewhere.PNG")));
+  EXPECT_TRUE(fs::is_directory(subfolder) && fs::is_empty(subfolder));
 }
 
 // A run in a deep folder: the graph's title keeps the run's file name and

@@ -4,6 +4,7 @@
 // file, a change of the correction method written back to the run, and
 // closing; which commands each state allows.
 
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -232,6 +233,26 @@ TEST_F(MainWindow, DetailModeKRawValuesZoomCursorAboutEmpiricalMACsAndExit) {
   EXPECT_TRUE(ended.empty());
   Trigger("menuFileExit");
   EXPECT_EQ(ended, std::vector<int>{0});
+}
+
+// The window's border is fixed: a size the window system gives it (one
+// without a window manager resizes any window) is put back, so that every
+// control stays inside it and it is drawn all over.
+TEST_F(MainWindow, KeepsItsFixedSizeWhateverSizeTheWindowSystemGives) {
+  const QSize fixed = form->size();
+  ASSERT_EQ(form->minimumSize(), fixed);
+  ASSERT_EQ(form->maximumSize(), fixed);
+  auto* zoomZero = form->findChild<QPushButton*>("CommandZoomZeroZero");
+  const QRect placed(zoomZero->mapTo(form.get(), QPoint()), zoomZero->size());
+  ASSERT_TRUE(form->rect().contains(placed));
+  for (const QSize given : {QSize(1000, 800), QSize(600, 400), QSize(fixed.width(), 300)}) {
+    form->windowHandle()->resize(given);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), fixed) << given.width() << "x" << given.height();
+    EXPECT_EQ(form->windowHandle()->size(), fixed) << given.width() << "x" << given.height();
+    EXPECT_EQ(QRect(zoomZero->mapTo(form.get(), QPoint()), zoomZero->size()), placed)
+        << given.width() << "x" << given.height();
+  }
 }
 
 TEST_F(MainWindow, CloseAnsweredNoKeepsTheRunOpen) {

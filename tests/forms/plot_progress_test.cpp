@@ -3,6 +3,9 @@
 #include <qcustomplot.h>
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QScreen>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +75,73 @@ TEST_F(PlotProgress, TheStepsAreDrawnSeveralTimesASecondButNotEach) {
   EXPECT_GT(lines.size(), 100u);
   EXPECT_GE(drawnSteps.size(), 4u) << "the progress window stood still";
   EXPECT_LT(drawn.texts.size() * 3, static_cast<std::size_t>(steps)) << "every step was drawn";
+}
+
+// What the screen shows of a label: its inside, within its frame.
+QImage LabelOnScreen(const QLabel* label) {
+  const QRect inside = label->contentsRect().translated(label->mapTo(label->window(), QPoint()));
+  return label->window()
+      ->screen()
+      ->grabWindow(label->window()->winId(), inside.x(), inside.y(), inside.width(),
+                   inside.height())
+      .toImage();
+}
+
+// A picture of one colour throughout: no text drawn.
+bool IsBlank(const QImage& image) {
+  if (image.isNull()) return true;
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != first) return false;
+  return true;
+}
+
+// On the clock on the wall, the loop yields every few milliseconds and
+// holds each step's text back a tenth of a second: the screen, read every
+// twentieth of a second through the plot of the large timing run, shows
+// the window's step text, and a new one time and again.
+TEST_F(PlotProgress, TheScreenShowsTheStepTextMoveThroughAPlot) {
+  const std::string large = folder.Path("TIMING-8000.MDB");
+  fs::copy_file(ORVANE_LARGE_RUN, large);
+  run = large;
+  Open();
+  const int oxygen = form->ComboElement()->findText("O ka", Qt::MatchStartsWith);
+  ASSERT_GE(oxygen, 0);
+  form->ComboElement()->setCurrentIndex(oxygen);
+
+  int grabs = 0;
+  int blank = 0;
+  std::vector<QImage> pictures;
+  QTimer reader;
+  QObject::connect(&reader, &QTimer::timeout, [&] {
+    StatusWindow* window = ui.Progress(ProgressWindow::StatusAnal);
+    if (window == nullptr || !window->isVisible()) return;
+    const QImage picture = LabelOnScreen(window->Label1());
+    // Before the first step the label is empty.
+    if (pictures.empty() && IsBlank(picture)) return;
+    ++grabs;
+    if (IsBlank(picture)) {
+      ++blank;
+      return;
+    }
+    if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+      pictures.push_back(picture);
+  });
+  reader.start(50);
+  QTest::mouseClick(form->CommandPlotData(), Qt::LeftButton);
+  reader.stop();
+  EXPECT_GT(form->Graph1()->PointCount(), 1000);
+  ASSERT_GE(grabs, 6) << "the plot ended too soon to be read";
+  EXPECT_EQ(blank, 0) << "of " << grabs << " readings of the screen";
+  // A new text ten times a second, read twenty times: about every other
+  // reading a new picture, give or take a busy machine's timers.
+  EXPECT_GE(pictures.size(), 3u) << "the step text stood still on the screen";
+  EXPECT_GE(pictures.size() * 4, static_cast<std::size_t>(grabs))
+      << pictures.size() << " different pictures in " << grabs << " readings of the screen";
+  if (const char* report = std::getenv("ORVANE_GRAB_REPORT"); report && *report)
+    std::printf("Step text on the screen: %d readings, %zu different pictures, %d blank\n", grabs,
+                pictures.size(), blank);
 }
 
 // Cancel in the middle of the lines ends the plot at once, with nothing

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -243,6 +244,26 @@ TEST_F(StatusWindows, YieldLetsTheEventsThroughOnceAnInterval) {
     EXPECT_TRUE(yieldAfter(0ms)) << "the first yield after the loop";
   }
   ui.SetProgressClock({});
+}
+
+// A progress window's border is fixed: a size the window system gives it
+// is put back, the label and buttons where they were.
+TEST_F(StatusWindows, KeepTheirFixedSizeWhateverSizeTheWindowSystemGives) {
+  for (ProgressWindow w : kWindows) {
+    ui.ProgressShow(w, "Loading Count Data for standard 12");
+    QCoreApplication::processEvents();
+    StatusWindow* form = ui.Progress(w);
+    const QSize fixed = form->size();
+    const QRect label = form->Label1()->geometry();
+    for (const QSize given : {QSize(900, 300), QSize(300, 60)}) {
+      form->windowHandle()->resize(given);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(form->size(), fixed) << given.width() << "x" << given.height();
+      EXPECT_EQ(form->windowHandle()->size(), fixed) << given.width() << "x" << given.height();
+      EXPECT_EQ(form->Label1()->geometry(), label);
+    }
+    ui.ProgressHide(w);
+  }
 }
 
 TEST_F(StatusWindows, StayOnTopFollowsTheSetting) {

@@ -13,6 +13,8 @@
 
 #include "alpha_fixture.h"
 #include "expect_error.h"
+#include "file_kinds.h"
+#include "readable_name.h"
 #include "temp_folder.h"
 
 namespace orvane {
@@ -246,6 +248,26 @@ TEST_F(AlphaFileTest, AFailedWriteNamesTheFileAndLeavesAnEarlierOne) {
   EXPECT_THROW(AFactorAFASaveFactors(path, run, analysis, sample), OrvaneError);
   EXPECT_EQ(Lines(), before);
 }
+
+// The alpha-factor file is written over a regular file only: each other
+// kind of file of its name is refused by what it is and stays as it was.
+class AlphaFileOverAName : public AlphaFileTest,
+                           public ::testing::WithParamInterface<test::FileKind> {};
+
+TEST_P(AlphaFileOverAName, IsRefusedByWhatItIsAndLeftAsItWas) {
+  std::string why;
+  if (!GetParam().make(path, why)) GTEST_SKIP() << "not made here: " << why;
+  const std::string before = test::Identity(folder.Folder());
+  ExpectError([&] { AFactorAFASaveFactors(path, run, analysis, sample); },
+              "AFactorAFASaveFactors",
+              "Unable to write " + path + " (it is " + GetParam().said + ")", MsgKind::Error);
+  EXPECT_EQ(test::Identity(folder.Folder()), before);
+  EXPECT_EQ(test::ScratchLeft(folder.Folder()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AlphaFileOverAName,
+                         ::testing::ValuesIn(test::NotRegularFileKinds()),
+                         test::NameBy([](const test::FileKind& k) { return k.name; }));
 
 }  // namespace
 }  // namespace orvane

@@ -28,6 +28,17 @@
 #include "probedb/sample_writer.h"
 #include "run_dump.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ORVANE_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace orvane::test {
 namespace {
 
@@ -162,6 +173,13 @@ class InterruptedWrites : public ProbeDbTest {
   // (never when delay is negative). Returns whether it was killed, and its
   // exit code otherwise.
   static std::pair<bool, int> RunChild(const std::function<int()>& write, long delay) {
+#ifdef ORVANE_ADDRESS_SANITIZER
+    // Under AddressSanitizer the memory this process freed waits in a
+    // quarantine of up to 256 MB: each fork would copy its page tables and
+    // each allocation of the child would copy its pages on write. Given back
+    // before the fork, the child starts from a small process.
+    __sanitizer_purge_allocator();
+#endif
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -198,12 +216,14 @@ class InterruptedWrites : public ProbeDbTest {
   }
 
   // Trials of one write: prepare sets the trial's write up in this process
-  // (the child inherits it), write runs in the child, expectedAfter gives
-  // the state the write leads to from the run's present state. The run must
-  // afterwards hold its present state or that one.
-  Tally Trials(const char* what, const std::function<void(int)>& prepare,
+  // (the child inherits it) from the run's present state, write runs in the
+  // child, expectedAfter gives the state the write leads to from the
+  // present state. The run must afterwards hold its present state or that
+  // one.
+  using State = std::vector<std::string>;
+  Tally Trials(const char* what, const std::function<void(const State&)>& prepare,
                const std::function<int()>& write,
-               const std::function<std::vector<std::string>(int)>& expectedAfter) {
+               const std::function<State(const State&)>& expectedAfter) {
     std::mt19937 random(20261216);
     Tally tally;
     // Kill points are drawn over the write's own duration: the median time
@@ -223,7 +243,7 @@ class InterruptedWrites : public ProbeDbTest {
       return result;
     };
     for (int i = 0; i < 3; ++i) {
-      prepare(-1 - i);
+      prepare(StateOf(path));
       const auto [killed, code] = timed(-1);
       EXPECT_FALSE(killed);
       EXPECT_EQ(code, kWritten) << what;
@@ -231,9 +251,9 @@ class InterruptedWrites : public ProbeDbTest {
       EXPECT_TRUE(OpensThroughTheReader(failure)) << failure;
     }
     for (int trial = 0; trial < kTrials; ++trial) {
-      const std::vector<std::string> before = StateOf(path);
-      const std::vector<std::string> after = expectedAfter(trial);
-      prepare(trial);
+      const State before = StateOf(path);
+      const State after = expectedAfter(before);
+      prepare(before);
       std::vector<long> sorted = recent;
       std::sort(sorted.begin(), sorted.end());
       std::uniform_int_distribution<long> when(0, sorted[sorted.size() / 2]);
@@ -289,15 +309,15 @@ TEST_F(InterruptedWrites, RunOptionWrite) {
   }
   const Tally t = Trials(
       "run-option write",
-      [&](int) {
+      [&](const State& now) {
         // Write the value the run does not hold.
-        RunState().NominalBeam = StateOf(path) == states[0] ? 35.5f : 20.0f;
+        RunState().NominalBeam = now == states[0] ? 35.5f : 20.0f;
       },
       [] {
         DataRun(2);
         return kWritten;
       },
-      [&](int) { return states[StateOf(path) == states[0] ? 1 : 0]; });
+      [&](const State& now) { return states[now == states[0] ? 1 : 0]; });
   EXPECT_EQ(t.opened, t.trials);
   EXPECT_GT(t.killed, 0);
   // How many kills fell between the write's first change of the file and
@@ -317,12 +337,12 @@ TEST_F(InterruptedWrites, SampleReplace) {
   }
   SampleRecord next;
   const Tally t = Trials(
-      "sample replace", [&](int) { next = grains[StateOf(path) == states[0] ? 1 : 0]; },
+      "sample replace", [&](const State& now) { next = grains[now == states[0] ? 1 : 0]; },
       [&] {
         DataReplaceAddSample(1, 1, next);
         return kWritten;
       },
-      [&](int) { return states[StateOf(path) == states[0] ? 1 : 0]; });
+      [&](const State& now) { return states[now == states[0] ? 1 : 0]; });
   EXPECT_EQ(t.opened, t.trials);
   EXPECT_GT(t.killed, 0);
   // How many kills fell between the write's first change of the file and
@@ -344,7 +364,7 @@ TEST_F(InterruptedWrites, Compaction) {
     return done ? kWritten : kRefused;
   };
   const Tally t = Trials(
-      "compaction", [](int) {}, compact, [&](int) { return state; });
+      "compaction", [](const State&) {}, compact, [&](const State&) { return state; });
   EXPECT_EQ(t.opened, kTrials);
   EXPECT_GT(t.killed, 0);
   // Whatever the killed compactions left beside the run, the next one runs.

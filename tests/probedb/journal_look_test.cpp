@@ -121,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Places, JournalLook, testing::ValuesIn(kPlaces),
 // which is said, not taken for a journal that is there.
 TEST(JournalLookAsAnotherUser, NamesAFolderThatMayNotBeSearched) {
   TempFolder folder;
+  // Only "shut" is closed to the other user: the temporary folder around it
+  // (made for its owner alone) may be searched by anyone.
+  ASSERT_EQ(chmod(folder.Folder().c_str(), 0755), 0);
   const std::string shut = folder.Path("shut");
   ASSERT_EQ(mkdir(shut.c_str(), 0), 0);
   const std::string path = shut + "/RUN.MDB";

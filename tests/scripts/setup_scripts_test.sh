@@ -24,8 +24,9 @@ failed=0
 make_tree() {
   local root="$1"
   mkdir -p "$root/scripts" "$root/build/program" "$root/build-asan" "$root/stand-ins"
-  cp "$source_tree/scripts/run" "$source_tree/scripts/test" "$source_tree/scripts/deps.sh" "$root/scripts/"
-  for stage in check-layers test-whole sanitize fuzz; do
+  cp "$source_tree/scripts/run" "$source_tree/scripts/test" "$source_tree/scripts/deps.sh" \
+    "$source_tree/scripts/compare-builds" "$root/scripts/"
+  for stage in check-layers check-test-times test-whole sanitize fuzz; do
     case " ${REAL:-} " in
       *" $stage "*) cp "$source_tree/scripts/$stage" "$root/scripts/" ;;
       *) stand_in "$root/scripts/$stage" "$stage" ;;
@@ -97,7 +98,7 @@ stand_in() {
 #!/usr/bin/env bash
 echo "$name \$*" >>"\$CALLS"
 case "$name:\$*" in
-  apt-get:*install*|cmake:*--build*|check-layers:*|ctest:*|test-whole:*|sanitize:*|fuzz:*|localedef:*)
+  apt-get:*install*|cmake:*--build*|check-layers:*|check-test-times:*|ctest:*|test-whole:*|sanitize:*|fuzz:*|localedef:*)
     if [ "\${FAIL:-}" = "$name" ]; then echo "E: $name stand-in failed as asked" >&2; exit 100; fi ;;
 esac
 $tail
@@ -110,7 +111,7 @@ STANDIN
 # "!calls" must not, "last" is the output's last line, which must contain
 # it, "lines" is the number of lines the output must have, and "check"
 # names a function that prints what is wrong with the calls, if anything.
-run_case() {
+run_case_here() {
   local name="$1" script="$2" expect="$3"
   shift 3
   local root="$work/$name"
@@ -168,6 +169,15 @@ run_case() {
     sed 's/^/    /' "$CALLS"
     failed=$((failed + 1))
   fi
+}
+
+# The cases run side by side, each in a tree of its own, as many at once as
+# there are processors; each writes its lines to a file of its own.
+cases=0
+run_case() {
+  cases=$((cases + 1))
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  run_case_here "$@" >"$work/case-$(printf %03d "$cases").out" 2>&1 &
 }
 
 # Item by item: a missing package is named and installed, then the script
@@ -269,6 +279,7 @@ localedef test - the generation of the locale de_DE.UTF-8
 check-layers test 0 the layer check
 cmake test 1 the build
 ctest test 2 the tests (ctest)
+check-test-times test 2 the tests (ctest)
 test-whole test 3 the run of each test program whole
 sanitize test 4 the sanitizer build and its tests
 fuzz test 5 the fuzz targets
@@ -338,8 +349,61 @@ AnOffscreenPlatform QT_QPA_PLATFORM=offscreen
 APlatformListWithOneThatCanStart QT_QPA_PLATFORM=wayland;minimal:fontengine=freetype
 AnXcbDisplay QT_QPA_PLATFORM=xcb:nomitshm,DISPLAY=:0
 APlatformArgument DISPLAY= -platform offscreen
-TheUsageOnly DISPLAY= --help
+TheProgramsUsageOnly DISPLAY= -- --help
 CASES
+
+# What scripts/run gives the program: the run and Qt's options as they
+# stand, the demo run when no run is given, everything after -- unread.
+while read -r name args expected; do
+  [ "$args" = - ] && args=""
+  SCREEN="QT_QPA_PLATFORM=offscreen" ARGS="${args//,/ }" MISSING="" run_case "RunGives${name}" run 0 \
+    last "orvane started: ${expected//ROOT/$work/RunGives$name}"
+done <<'CASES'
+TheDemoRunWhenNoneIsGiven - ROOT/build/program/DEMO.MDB
+TheRunGiven RUN.MDB RUN.MDB
+QtsOptionsWithTheRun -style,fusion,RUN.MDB,--reverse -style fusion RUN.MDB --reverse
+QtsOptionsAndTheDemoRun -platform,offscreen,-qwindowtitle,T -platform offscreen -qwindowtitle T ROOT/build/program/DEMO.MDB
+WhatFollowsTheSeparatorUnread --,-odd.MDB,--reverse -odd.MDB --reverse
+TheProgramsUsage --,-h -h
+CASES
+
+# Each script answers -h and --help with its use, and refuses an option it
+# does not know (and scripts/test and scripts/sanitize any argument) in one
+# line: before it checks, installs or builds anything (here with packages
+# missing, which an install would ask apt-get for).
+while read -r script args; do
+  for help in -h --help; do
+    ARGS="$help" MISSING="$packages" REAL="sanitize fuzz" \
+      run_case "${script}_${help}_GivesItsUse" "$script" 0 output "Usage: scripts/$script" \
+      output "-h, --help" check nothing_called
+  done
+  [ "$args" = - ] && args=""
+  MISSING="$packages" REAL="sanitize fuzz" ARGS="${args//,/ } --frobnicate" \
+    run_case "${script}_RefusesAnOptionItDoesNotKnow" "$script" 1 lines 1 check nothing_called \
+    output "scripts/$script: unknown option --frobnicate (scripts/$script --help gives its use)"
+done <<'CASES'
+run RUN.MDB
+test -
+sanitize -
+fuzz 5
+CASES
+while read -r name script args said; do
+  MISSING="$packages" REAL="sanitize fuzz" ARGS="${args//,/ }" \
+    run_case "$name" "$script" 1 lines 1 check nothing_called output "scripts/$script: $said"
+done <<'CASES'
+TestTakesNoArguments test build takes no arguments, and was given build
+SanitizeTakesNoArguments sanitize extra,-h takes no arguments, and was given extra
+RunOpensOneRun run A.MDB,B.MDB opens one run, and was given a second: B.MDB
+RunWantsTheValueOfAnOption run RUN.MDB,-platform the option -platform needs a value
+FuzzWantsWholeSeconds fuzz 2.5 the seconds per target must be a whole number, not 2.5
+FuzzNamesOnlyItsTargets fuzz 5,../tests no fuzz target is named ../tests
+CASES
+for help in -h --help; do
+  ARGS="$help" run_case "compare-builds_${help}_GivesItsUse" compare-builds 0 \
+    output "scripts/compare-builds OLD_BUILD NEW_BUILD" output "COMPARE_JOBS" check nothing_called
+done
+ARGS="--frobnicate a b" run_case compare-builds_RefusesAnOptionItDoesNotKnow compare-builds 1 lines 1 \
+  output "scripts/compare-builds: unknown option --frobnicate" check nothing_called
 
 # A user with sudo who may not use it sees sudo's refusal, and then the
 # step and the command that failed: sudo's.
@@ -419,5 +483,13 @@ else
   echo "[ SKIPPED  ] TheProgramFolderConfiguresWithoutGoogleTest: no Ninja build tree to compare with"
 fi
 
+# The cases' lines, in the order of the cases.
+wait
+for out in "$work"/case-*.out; do
+  [ -e "$out" ] || continue
+  cat "$out"
+  passed=$((passed + $(grep -c '^\[  PASSED  \]' "$out")))
+  failed=$((failed + $(grep -c '^\[  FAILED  \]' "$out")))
+done
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -33,7 +33,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <locale>
 #include <random>
@@ -47,6 +46,7 @@
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/replacing_file.h"
 #include "physics/spectrometer_position.h"
 #include "physics/zaf_kratio.h"
 #include "probedb/run_engine.h"
@@ -606,14 +606,16 @@ int main(int argc, char** argv) {
     std::ostringstream rates;
     rates.imbue(std::locale::classic());
     const std::string text = timing ? DescribeTimingRun(program, rates, size) : Describe(program, rates);
-    std::ofstream out(outPath, std::ios::binary);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + outPath);
-    if (!ratesPath.empty()) {
-      std::ofstream truth(ratesPath, std::ios::binary);
-      truth << rates.str();
-      if (!truth) throw std::runtime_error("cannot write " + ratesPath);
-    }
+    // Each file whole or not at all (common/replacing_file.h): a full disk
+    // fails the build naming the file, and never leaves a short description
+    // that would build a shorter run.
+    const auto place = [](const std::string& path, const std::string& bytes) {
+      ReplacingFileWriter file(path, "orvane_demo_run");
+      file.Write(bytes);
+      file.Commit();
+    };
+    place(outPath, text);
+    if (!ratesPath.empty()) place(ratesPath, rates.str());
     return 0;
   } catch (const OrvaneError& e) {
     std::fprintf(stderr, "%s: %s\n", e.Procedure().c_str(), e.Text().c_str());

@@ -110,8 +110,10 @@ std::optional<std::string> Unreadable(const std::string& description, std::ifstr
 
 int Build(const std::string& description, const std::string& out, const std::string& program,
           bool replace) {
+  // A name taken (a symbolic link even when it leads nowhere) is refused
+  // without --replace before anything is read or built.
   std::error_code ec;
-  if (!replace && std::filesystem::exists(out, ec)) {
+  if (!replace && std::filesystem::exists(std::filesystem::symlink_status(out, ec))) {
     std::fprintf(stderr, "orvane-make-run: %s already exists (give --replace to replace it)\n",
                  out.c_str());
     return 1;

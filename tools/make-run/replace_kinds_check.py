@@ -10,18 +10,57 @@ symbolic link to an earlier run and one that leads nowhere. A build with
 
 naming what is there, exit 1 and leave the folder as it was: the same
 names, the node of the same kind and identity, a link leading where it
-led, the run it leads to byte for byte, nothing added. A regular file (an
-earlier run, a file that is no database) is replaced by a run that opens.
+led, the run it leads to byte for byte, nothing added; and it is refused
+before the run is built, before any file is made in the folder even for a
+moment (the folder is watched through inotify while it runs). Without
+--replace each of them is a name taken, a link that leads nowhere too:
+refused with "OUT already exists (give --replace to replace it)", again
+before any file is made. A regular file (an earlier run, a file that is no
+database) is replaced by a run that opens.
 
 Prints one line per case and exits 1 when a check fails.
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import shutil
 import socket
 import stat
+import struct
 import subprocess
 import sys
+
+
+class FolderWatch:
+    """The names made in a folder (created there, or moved in) while it is watched."""
+    IN_MOVED_TO = 0x80
+    IN_CREATE = 0x100
+
+    def __init__(self, folder):
+        libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+        self.fd = libc.inotify_init1(os.O_NONBLOCK)
+        if self.fd < 0:
+            sys.exit("inotify_init1: %s" % os.strerror(ctypes.get_errno()))
+        if libc.inotify_add_watch(self.fd, os.fsencode(folder),
+                                  self.IN_CREATE | self.IN_MOVED_TO) < 0:
+            sys.exit("inotify_add_watch %s: %s" % (folder, os.strerror(ctypes.get_errno())))
+
+    def made(self):
+        """The names made since the watch began; ends the watch."""
+        names = []
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                break
+            at = 0
+            while at < len(data):
+                _, _, _, length = struct.unpack_from("iIII", data, at)
+                names.append(os.fsdecode(data[at + 16:at + 16 + length].rstrip(b"\0")))
+                at += 16 + length
+        os.close(self.fd)
+        return names
 
 
 def snapshot(folder):
@@ -119,7 +158,9 @@ def main():
             print("%s: not made here (%s), not checked" % (name, e))
             continue
         before = snapshot(folder)
+        watch = FolderWatch(folder)
         done = build(args, out, "--replace")
+        made = watch.made()
         faults = []
         if what is None:
             opened = subprocess.run([args.plot, out, "--list"], capture_output=True, text=True)
@@ -137,12 +178,34 @@ def main():
                 faults.append("said %r, not %r" % (done.stderr, said))
             if done.stdout:
                 faults.append("printed %r" % done.stdout)
+            if made:
+                faults.append("made files before it refused: " + " ".join(sorted(set(made))))
             after = snapshot(folder)
             if after != before:
                 changed = sorted(k for k in set(before) | set(after) if before.get(k) != after.get(k))
                 faults.append("changed " + " ".join(changed))
         print("%s: %s" % (name, "; ".join(faults) if faults else
                           ("replaced" if what is None else "refused: " + done.stderr.strip())))
+        failed += bool(faults)
+        if what is None:
+            continue
+        # Without --replace: a name taken, refused before anything is made.
+        before = snapshot(folder)
+        watch = FolderWatch(folder)
+        done = build(args, out)
+        made = watch.made()
+        faults = []
+        said = "orvane-make-run: %s already exists (give --replace to replace it)\n" % out
+        if done.returncode != 1:
+            faults.append("exit %d" % done.returncode)
+        if done.stderr != said:
+            faults.append("said %r, not %r" % (done.stderr, said))
+        if made:
+            faults.append("made files before it refused: " + " ".join(sorted(set(made))))
+        if snapshot(folder) != before:
+            faults.append("changed the folder")
+        print("%s without --replace: %s" % (name, "; ".join(faults) if faults else
+                                            "refused: " + done.stderr.strip()))
         failed += bool(faults)
     sys.exit(1 if failed else 0)
 

@@ -20,6 +20,7 @@ Prints one line per case (refused, read whole or silent, and whether the
 case holds) and the totals, and exits 1 when a case does not hold.
 """
 import argparse
+import concurrent.futures
 import os
 import re
 import shutil
@@ -802,12 +803,17 @@ def main():
     parser.add_argument("--make-run", required=True)
     parser.add_argument("--run", required=True, help="the demo run")
     parser.add_argument("--work", required=True)
+    parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1),
+                        help="cases run at once (4, or fewer processors)")
     opts = parser.parse_args()
     CTX = Context(opts)
     tally = {}
     failed = 0
-    for name, case, expected in CASES:
-        outcome, problem = case(CTX)
+    # The cases run side by side (each on files of its own name), their
+    # lines printed in the table's order.
+    with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
+        outcomes = list(pool.map(lambda c: c[1](CTX), CASES))
+    for (name, case, expected), (outcome, problem) in zip(CASES, outcomes):
         holds = outcome == expected and not problem
         failed += not holds
         tally[outcome] = tally.get(outcome, 0) + 1

@@ -17,6 +17,9 @@
 // named on standard error and gives 1 too. Bad arguments give 2. Temporary
 // graph data files that a killed run left in DIR (hidden scratch names,
 // common/replacing_file.h) are removed by the next, and nothing else in DIR.
+// Only a regular file of a graph data file's name is replaced: a folder, a
+// symbolic link, a FIFO, a device or a socket there is refused by what it
+// is, as that condition's failure, and stays as it was.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -89,7 +92,11 @@ int Help() {
                "                 it, hidden and marked (.001.DAT.orvane-scratch- and six\n"
                "                 characters); the temporary files that an\n"
                "                 earlier orvane-plot left when it was killed (no process\n"
-               "                 has them open) are removed, and no other file of DIR\n"
+               "                 has them open) are removed, and no other file of DIR;\n"
+               "                 only a regular file is replaced: anything else of a\n"
+               "                 file's name (a folder, a symbolic link, wherever it\n"
+               "                 leads, a FIFO, a device, a socket) is refused by what\n"
+               "                 it is and left as it was\n"
                "--program DIR    the program folder (default: this program's folder)\n"
                "--standards FILE the standard database (default: the program folder's\n"
                "                 STANDARD.MDB)\n"

@@ -238,8 +238,10 @@ void SetFileTexts(const RunDescription& run, const std::string& path) {
 void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
   Trap(kTitle, [&] {
     std::error_code ec;
-    if (!replace && std::filesystem::exists(path, ec)) Warn(kTitle, path + " already exists");
-    if (replace) RefuseToReplaceAllButAFile(path, kTitle);
+    // A symbolic link is a name taken, wherever it leads.
+    if (!replace && std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+      Warn(kTitle, path + " already exists");
+    if (replace) RefuseAllButARegularFile(path, kTitle, "Unable to replace");
     // A new run is never placed beside a journal that an earlier run of the
     // name left (a run there to replace rolls its own back when it is held).
     if (!std::filesystem::exists(path, ec)) db::RefuseBesideJournal(path);

@@ -6,15 +6,51 @@ STANDARD.MDB-journal (or STANDARD.MDB-wal), left when a program writing an
 earlier STANDARD.MDB there was killed and the file was then removed. The
 database engine would play it into a new file of that name, so a build of
 STANDARD.MDB there must be refused with a message naming that file, leave
-it byte for byte and make no STANDARD.MDB.
+it byte for byte and make no STANDARD.MDB; and it is refused before it
+builds, before it makes any file in the folder even for a moment (the
+folder is watched through inotify while it runs).
 
 Prints one line per case and exits 1 when a check fails.
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import shutil
+import struct
 import subprocess
 import sys
+
+
+class FolderWatch:
+    """The names made in a folder (created there, or moved in) while it is watched."""
+    IN_MOVED_TO = 0x80
+    IN_CREATE = 0x100
+
+    def __init__(self, folder):
+        libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+        self.fd = libc.inotify_init1(os.O_NONBLOCK)
+        if self.fd < 0:
+            sys.exit("inotify_init1: %s" % os.strerror(ctypes.get_errno()))
+        if libc.inotify_add_watch(self.fd, os.fsencode(folder),
+                                  self.IN_CREATE | self.IN_MOVED_TO) < 0:
+            sys.exit("inotify_add_watch %s: %s" % (folder, os.strerror(ctypes.get_errno())))
+
+    def made(self):
+        """The names made since the watch began; ends the watch."""
+        names = []
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                break
+            at = 0
+            while at < len(data):
+                _, _, _, length = struct.unpack_from("iIII", data, at)
+                names.append(os.fsdecode(data[at + 16:at + 16 + length].rstrip(b"\0")))
+                at += 16 + length
+        os.close(self.fd)
+        return names
 
 # The header of a journal whose write had begun to change its database,
 # then some of the pages it holds.
@@ -36,9 +72,13 @@ def main():
         left = out + suffix
         with open(left, "wb") as f:
             f.write(JOURNAL)
+        watch = FolderWatch(folder)
         done = subprocess.run([args.builder, "--data", args.data, "--out", out],
                               capture_output=True, text=True)
+        made = watch.made()
         faults = []
+        if made:
+            faults.append("made files before it refused: " + " ".join(sorted(set(made))))
         if done.returncode == 0:
             faults.append("exit 0 (%s)" % done.stdout.strip())
         elif left not in done.stderr:

@@ -4,7 +4,6 @@
 // DIR holds the repository's data folder (macs/, henke/), FILE the xraydb
 // database of python3-xraydb.
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -48,8 +47,9 @@ int main(int argc, char** argv) {
     for (const auto& line : WriteMacTables(sources)) report.push_back(line);
 
     if (args.contains("--report")) {
-      std::ofstream r(args["--report"], std::ios::trunc);
-      for (const auto& line : report) r << line << "\n";
+      std::string text;
+      for (const auto& line : report) text += line + "\n";
+      PlaceFile(args["--report"], text, "WriteReport");
     }
     return 0;
   } catch (const orvane::OrvaneError& e) {

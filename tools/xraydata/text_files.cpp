@@ -1,10 +1,11 @@
 // The x-ray data files and the text files of the program folder.
-#include <fstream>
 #include <locale>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 
 #include "common/numtext.h"
+#include "common/replacing_file.h"
 #include "physics/xray_files.h"
 #include "xraydata.h"
 
@@ -12,9 +13,9 @@ namespace xraydata {
 
 namespace {
 
-std::ofstream Create(const std::string& path) {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot write " + path);
+// A file's text, in the "C" locale.
+std::ostringstream Create() {
+  std::ostringstream out;
   out.imbue(std::locale::classic());
   return out;
 }
@@ -27,6 +28,12 @@ std::string G(double x) { return orvane::NumSignificant(x, 7); }
 constexpr int kYieldShell[] = {0, 1, 1, 4, 3, 9, 8};
 
 }  // namespace
+
+void PlaceFile(const std::string& path, const std::string& text, const std::string& procedure) {
+  orvane::ReplacingFileWriter file(path, procedure);
+  file.Write(text);
+  file.Commit();
+}
 
 void WriteXrayFiles(const std::string& out, const AtomicData& atoms) {
   std::vector<std::vector<float>> lines(kElements), edges(kElements), yields(kElements);
@@ -46,7 +53,7 @@ void WriteXrayFiles(const std::string& out, const AtomicData& atoms) {
 
 void WriteAbsorbFile(const std::string& path, const AtomicData& atoms,
                      const std::array<McMasterRow, kElements + 1>& fits) {
-  std::ofstream out = Create(path);
+  std::ostringstream out = Create();
   for (int z = 1; z <= kElements; ++z) {
     for (int k = 1; k <= 9; ++k) out << (k > 1 ? " " : "") << G(atoms.el[z].edges[k] / 1000.0);
     out << "\n";
@@ -78,11 +85,11 @@ void WriteAbsorbFile(const std::string& path, const AtomicData& atoms,
   block([](const McMasterRow& r) {
     return std::array<double, 5>{r.coh[3], r.incoh[0], r.incoh[1], r.incoh[2], r.incoh[3]};
   });
-  if (!out) throw std::runtime_error("cannot write " + path);
+  PlaceFile(path, out.str(), "WriteAbsorbFile");
 }
 
 void WriteLinesFile(const std::string& path, const AtomicData& atoms) {
-  std::ofstream out = Create(path);
+  std::ostringstream out = Create();
   out << "\"LINES.DAT\", \"Orvane x-ray data, generated: do not edit\"\n";
   out << "\"Emission energies (keV)\", \"Ka La Ma\"\n";
   for (int z = 1; z <= 95; ++z) {
@@ -98,11 +105,11 @@ void WriteLinesFile(const std::string& path, const AtomicData& atoms) {
     for (int k = 1; k <= 9; ++k) out << ", " << G(e.edges[k] / 1000.0);
     out << "\n";
   }
-  if (!out) throw std::runtime_error("cannot write " + path);
+  PlaceFile(path, out.str(), "WriteLinesFile");
 }
 
 void WriteLines2File(const std::string& path, const AtomicData& atoms) {
-  std::ofstream out = Create(path);
+  std::ostringstream out = Create();
   out << "LINES2.DAT Orvane x-ray data, generated: do not edit\n";
   out << "Emission(eV) Ka1 Kb1 La1 Lb1 Ka2 Lb2 Lg1 Ll Ln Ma Mb Mg\n";
   for (int z = 1; z <= 99; ++z) {
@@ -117,7 +124,7 @@ void WriteLines2File(const std::string& path, const AtomicData& atoms) {
     for (int k = 1; k <= 12; ++k) out << " " << G(atoms.el[z].edges[k]);
     out << "\n";
   }
-  if (!out) throw std::runtime_error("cannot write " + path);
+  PlaceFile(path, out.str(), "WriteLines2File");
 }
 
 std::vector<std::string> WriteEmpiricalFiles(const std::string& out, const AtomicData& atoms,
@@ -140,15 +147,15 @@ std::vector<std::string> WriteEmpiricalFiles(const std::string& out, const Atomi
     auto it = chosen.find(key);
     if (it == chosen.end() || rank(m.source) < rank(it->second.source)) chosen[key] = m;
   }
-  std::ofstream mac = Create(out + "/EMPMAC.DAT");
+  std::ostringstream mac = Create();
   for (const auto& [key, m] : chosen)
     mac << "\"" << atoms.el[m.emitter].symbol << "\", \"ka\", \"" << atoms.el[m.absorber].symbol
         << "\", " << G(m.mac) << ", \"" << m.source << "\"\n";
-  if (!mac) throw std::runtime_error("cannot write EMPMAC.DAT");
+  PlaceFile(out + "/EMPMAC.DAT", mac.str(), "WriteEmpiricalFiles");
   // No published area-peak factors or empirical alpha factors are shipped:
   // both lists start empty, which their readers accept.
-  Create(out + "/EMPAPF.DAT");
-  Create(out + "/EMPFAC.DAT");
+  PlaceFile(out + "/EMPAPF.DAT", "", "WriteEmpiricalFiles");
+  PlaceFile(out + "/EMPFAC.DAT", "", "WriteEmpiricalFiles");
   return {"EMPMAC.DAT: " + std::to_string(chosen.size()) + " pairs from " +
           std::to_string(macs.size()) + " published values"};
 }

@@ -102,7 +102,13 @@ struct LightElementMac {
 };
 std::vector<LightElementMac> LoadLightElementMacs(const std::string& csvPath);
 
-// Writers; each throws std::runtime_error on failure.
+// Writes text as the file path, whole or not at all: through a scratch file
+// beside it (common/replacing_file.h), so that a failure (a full disk),
+// an error titled procedure that names the file, leaves the earlier file
+// of the name as it was and never a short one.
+void PlaceFile(const std::string& path, const std::string& text, const std::string& procedure);
+
+// Writers; each throws std::runtime_error or an OrvaneError on failure.
 void WriteXrayFiles(const std::string& out, const AtomicData& atoms);
 void WriteAbsorbFile(const std::string& path, const AtomicData& atoms,
                      const std::array<McMasterRow, kElements + 1>& fits);
