@@ -16,6 +16,7 @@
 #include "probedb/run_options.h"
 #include "probedb/sample_columns.h"
 #include "probedb/sample_list.h"
+#include "startup/assignment_rules.h"
 #include "startup/channel_rules.h"
 #include "startup/instrument.h"
 #include "startup/value_ranges.h"
@@ -572,6 +573,8 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
         ReadChannel(r, c, sample);
         CheckChannelValues(r, row, c, sample, file);
         HoldChannelToRules(r, row, c, sample, file);
+        if (const auto fault = sample.Xray[c].empty() ? std::nullopt : InterferenceFault(sample, c))
+          RefuseChannel(row, sample, c, *fault, file);
         held[c] = true;
       }
       // Every reader of the record takes the channels 1 to LastElm (and

@@ -98,6 +98,8 @@ std::string ColumnRange::RangeText(bool withNote) const {
     text = loExcluded ? "above " + NumTextPlain(lo) : NumTextPlain(lo) + " or above";
   } else if (lo == -kNoLimit) {
     text = NumTextPlain(hi) + " or below";
+  } else if (loExcluded) {
+    text = "above " + NumTextPlain(lo) + " and at most " + NumTextPlain(hi);
   } else {
     text = NumTextPlain(lo) + " to " + NumTextPlain(hi);
   }
@@ -112,6 +114,8 @@ std::string ColumnRange::OutsideText(const std::string& what, const std::string&
     text += loExcluded ? " is not above " + NumTextPlain(lo) : " is below " + NumTextPlain(lo);
   } else if (lo == -kNoLimit) {
     text += " is above " + NumTextPlain(hi);
+  } else if (loExcluded) {
+    text += " is not above " + NumTextPlain(lo) + " and at most " + NumTextPlain(hi);
   } else {
     text += " is outside " + NumTextPlain(lo) + " to " + NumTextPlain(hi);
   }
