@@ -61,6 +61,25 @@ class Context:
         return run([self.plot, run_file, "--all", "--out", self.path(name + "-all")])
 
 
+def refused_condition(n, rc, out, outdir):
+    """What a refused --condition N prints or writes beside its refusal: at
+    most the line of its number and text ("3  Si ka 1 TAP 15", which the
+    tool prints before it plots), no points, and no graph data file. "" for
+    a condition that exits 0 or is refused with nothing more."""
+    if rc == 0:
+        return ""
+    problems = []
+    lines = out.splitlines()
+    if len(lines) > 1 or (lines and (not lines[0].startswith("%d  " % n) or
+                                     "  points " in lines[0])):
+        problems.append("--condition %d is refused but prints %s" % (n, out.replace("\n", " / ")))
+    written = sorted(f for f in os.listdir(outdir) if f.endswith(".DAT")) \
+        if os.path.isdir(outdir) else []
+    if written:
+        problems.append("--condition %d is refused but writes %s" % (n, ", ".join(written)))
+    return "; ".join(problems)
+
+
 def demo_line(ctx, condition):
     """The demo's --all line of condition N."""
     return next(line for line in ctx.demo_all if line.startswith("%d  " % condition))
@@ -126,7 +145,7 @@ def element_order_gap(ctx):
     rc1, out1, _ = run([ctx.plot, mdb, "--condition", "1", "--out", ctx.path("element-gap-1")])
     if rc1 == 0:
         return "silent", "Mg ka plots as " + out1.strip()
-    problems = []
+    problems = [p for p in [refused_condition(1, rc1, out1, ctx.path("element-gap-1"))] if p]
     if want not in err:
         problems.append("no refusal naming the sample and the order: " + err.strip()[:300])
     # The channels that cannot be placed hold conditions of their own: the
@@ -154,7 +173,8 @@ def sample_row_deleted(ctx):
     rc, out, err = run([ctx.plot, mdb, "--condition", "11", "--out", ctx.path("row-deleted")])
     line = out.strip()
     if rc != 0:
-        return "refused", "" if "18" in err else "the refusal names no row: " + err.strip()
+        return "refused", refused_condition(11, rc, out, ctx.path("row-deleted")) or \
+            ("" if "18" in err else "the refusal names no row: " + err.strip())
     if line != demo_line(ctx, 11):
         return "silent", "K ka plots as " + line + ", the demo as " + demo_line(ctx, 11)
     return "read whole", ""
@@ -219,6 +239,9 @@ def left_out_standard(name, damage, reason):
         rc1, out1, _ = run([ctx.plot, mdb, "--condition", "1", "--out", ctx.path(name + "-1")])
         if rc1 == 0 or not out1.startswith("1  Mg ka"):
             problems.append("condition 1 is " + out1.strip() + ", status %d" % rc1)
+        refused = refused_condition(1, rc1, out1, ctx.path(name + "-1"))
+        if refused:
+            problems.append(refused)
         rc2, out2, _ = run([ctx.plot, mdb, "--condition", "2", "--out", ctx.path(name + "-2")])
         if not out2.startswith("2  Al ka") or not os.path.exists(ctx.path(name + "-2/002.DAT")):
             problems.append("condition 2 is " + out2.strip())
@@ -273,6 +296,9 @@ def whole_or_refused(name, damage, want, conditions=(3,)):
             rc, out, err = run([ctx.plot, mdb, "--condition", str(n), "--out",
                                 ctx.path(name + "-%d" % n)])
             judge("--condition %d" % n, rc, out, err, demo_line(ctx, n) + "\n")
+            refused = refused_condition(n, rc, out, ctx.path(name + "-%d" % n))
+            if refused:
+                problems.append(refused)
             if rc == 0 and out.strip() != demo_line(ctx, n):
                 problems.append("--condition %d plots %s where the demo plots %s"
                                 % (n, out.strip(), demo_line(ctx, n)))
@@ -493,7 +519,7 @@ def diopside_refused(name, sql, want, standards_sql=None):
         rc, out, err = run([ctx.plot] + extra + [mdb, "--all", "--out", ctx.path(name + "-all")])
         rc11, out11, _ = run([ctx.plot] + extra + [mdb, "--condition", "11", "--out",
                                                      ctx.path(name + "-11")])
-        problems = []
+        problems = [p for p in [refused_condition(11, rc11, out11, ctx.path(name + "-11"))] if p]
         # A standard whose channels cannot be read refuses the list whole,
         # naming it: no condition can then take another's number.
         if rc_list != 0 and listed == "" and err_list.count(message) == 1:
@@ -544,12 +570,15 @@ def no_window_advice(ctx):
     alone. Its assigned standard (14) was not measured there, and the
     refusal says so without the advice of a window the tool does not have."""
     mdb = ctx.damaged("motor-5", rule("Motor", "5"))
-    rc, _, err = run([ctx.plot, mdb, "--condition", "11", "--out", ctx.path("motor-5-11")])
+    rc, out, err = run([ctx.plot, mdb, "--condition", "11", "--out", ctx.path("motor-5-11")])
     want = ("UpdateGetStandards: No standard data found for standard number  14 for Si ka on "
             "spectrometer  5 crystal TAP at  15 KeV for standard assignments.\n")
     if rc == 0 and not err:
         return "silent", "exit 0 without a word"
     problems = [] if want in err else ["the refusal says " + err.strip()[:300]]
+    refused = refused_condition(11, rc, out, ctx.path("motor-5-11"))
+    if refused:
+        problems.append(refused)
     if re.search(r"window|clicking", err, re.I):
         problems.append("a window's advice: " + err.strip()[:400])
     return "refused", "; ".join(problems)
