@@ -85,11 +85,12 @@ std::string RowsOf(int64_t n, const char* table) {
 // deleted without its rows, passed over by every reader); a line of a row
 // outside the sample rows belongs to no sample. A standard with counts has
 // the lines they were counted on, and a standard holding no rows at all,
-// stored out of the order of its neighbours in the Sample table while lines
-// of a row no sample holds between them are stored, is the owner of those
-// lines under another row: either would leave the standard out of every
-// plot without a word. A standard without rows in its place is one
-// described without channels or lines.
+// while lines are stored of a row no sample holds that lies between its
+// neighbours in the Sample table and before it (or anywhere between them
+// when it is out of their order), is the owner of those lines under
+// another row: either would leave the standard out of every plot without
+// a word. A standard without rows in its place is one described without
+// channels or lines.
 void CheckLinesAndOwners(db::Database& database, const std::string& file,
                          const std::vector<bool>& seen) {
   SampleListState& s = SampleList();
@@ -140,11 +141,13 @@ void CheckLinesAndOwners(db::Database& database, const std::string& file,
     if (at == stored.end()) return 0;
     const int16_t before = at == stored.begin() ? int16_t{0} : *(at - 1);
     const int16_t after = at + 1 == stored.end() ? static_cast<int16_t>(MAXSAMPLE + 1) : *(at + 1);
-    // Written in place among its neighbours, the row is theirs in order
-    // unless it was moved; moved, its rows are those of a row no sample
-    // holds between them.
-    if (before < r && r < after) return 0;
-    for (int16_t u = static_cast<int16_t>(before + 1); u < after && u <= MAXSAMPLE; ++u) {
+    // Moved, its rows are those of a row no sample holds between the
+    // neighbours it was written between: it is out of their order, or that
+    // row comes before it. Written in place, its neighbours' order holds
+    // and no such row precedes it (a sample deleted after it may have left
+    // its rows).
+    const int16_t last = before < r && r < after ? r : after;
+    for (int16_t u = static_cast<int16_t>(before + 1); u < last && u <= MAXSAMPLE; ++u) {
       if (!seen[static_cast<std::size_t>(u)] && lines[static_cast<std::size_t>(u)] > 0) return u;
     }
     return 0;
