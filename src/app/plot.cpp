@@ -107,7 +107,8 @@ void OrvanePlot(Graph& graph, const PlotPoints& points, const PlotChoices& choic
                OrvaneConditionText({condition.PlotSymbol, condition.PlotXray, condition.PlotMotor,
                                     condition.PlotCrystal, condition.PlotTakeoff,
                                     condition.PlotKilovolts}) +
-               " in " + condition.ProbeDataFile + " are all at " +
+               " at take-off " + NumTextPlain(condition.PlotTakeoff) + " degrees in " +
+               condition.ProbeDataFile + " are all at " +
                NumTextPlain(points.PlotXData[1]) + " weight percent (" + (named == 1 ? "standard " : "standards ") + standards +
                "): a line needs points at two weight percents");
     }
