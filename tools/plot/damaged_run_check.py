@@ -832,8 +832,8 @@ ASSIGNMENT_CASES = [
     ("empty empirical lists with the flags on",
      kept("emp-empty", "UPDATE Run SET UseMACFlag = 1, UseAPFFlag = 1", (2, 3, 11)), "kept"),
 ] + [
-    ("Empirical %s %s" % (column, value),
-     whole_or_refused("emp-%s-%s" % (column, value), EMPIRICAL + "UPDATE Empirical SET %s = %s "
+    ("Empirical %s %s (%s row %d)" % (column, value, "MAC" if row <= 3 else "APF", row),
+     whole_or_refused("emp-%s-%s-%d" % (column, value, row), EMPIRICAL + "UPDATE Empirical SET %s = %s "
                       "WHERE rowid = %d" % (column, value, row), EMP_ROW % row + want + IN_EMP),
      "refused")
     for column, value, row, want in [
