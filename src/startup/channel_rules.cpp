@@ -107,13 +107,8 @@ std::optional<std::string> HoldStoredChannel(SampleRecord& sample, int c,
   const int16_t specs = SpectrometerCount();
   const int16_t spec = sample.Motor[c];
   // A Motor of 0 on an analysed channel is a fixed spectrometer, as the
-  // record holds it: no crystal of the list is mounted on it. Without a
-  // fixed spectrometer in the settings it is none, as the writers hold it.
-  if (spec == 0 && Settings().NumberOfFixedSpecs > 0) return std::nullopt;
-  if (spec == 0) {
-    return "Motor 0 is not a spectrometer of 1 to " + NumTextPlain(specs) +
-           " (0 is a fixed spectrometer, and the settings have none)";
-  }
+  // record holds it: no crystal of the list is mounted on it.
+  if (spec == 0) return std::nullopt;
   if (spec < 1 || spec > specs) {
     return "Motor " + NumTextPlain(spec) + " is not a spectrometer of 1 to " + NumTextPlain(specs);
   }

@@ -54,8 +54,7 @@ int16_t FirstSpecifiedChannel(const SampleRecord& sample);
 // Holds channel c of a sample read from a file to the rules: its symbol,
 // x-ray line and, for an analysed channel on a spectrometer that moves
 // (Motor 1 to SpectrometerCount(); 0 is a fixed one, as the record holds
-// it, when the settings have fixed spectrometers), its crystal are made as
-// the tables write them; the text of the
+// it), its crystal are made as the tables write them; the text of the
 // fault, naming the column and the stored value ("Symbol \"Xx\" is not an
 // element of the element table"), when one is not held. A symbol or
 // crystal that isNull(column) says is Null (read as "") is shown as Null;

@@ -9,17 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <string>
 
 #include "expect_error.h"
 #include "fixture_run.h"
-#include "common/error.h"
 #include "probedb/sample_reader.h"
 #include "readable_name.h"
 #include "run-description/run_description.h"
-#include "startup/settings.h"
 
 namespace orvane::test {
 namespace {
@@ -80,10 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         StoredChannel{"Si ka on 1 TAP", "Si", "ka", 1, "TAP", "", "Si", "ka", "TAP"},
         StoredChannel{"si KA on 1 tap", "si", "KA", 1, "tap", "", "Si", "ka", "TAP"},
         StoredChannel{"SI ka on 5 TAP", "SI", "ka", 5, "TAP", "", "Si", "ka", "TAP"},
-        // A Motor of 0 is a fixed spectrometer, and the settings have none.
-        StoredChannel{"Si ka on motor 0", "Si", "ka", 0, "TAP",
-                      "Motor 0 is not a spectrometer of 1 to 5 (0 is a fixed spectrometer, and "
-                      "the settings have none)"},
+        // A Motor of 0 is a fixed spectrometer, which no crystal of the list
+        // is held to.
+        StoredChannel{"Si ka on a fixed spectrometer", "Si", "ka", 0, "TAP", "", "Si", "ka", "TAP"},
         StoredChannel{"Xx ka", "Xx", "ka", 1, "TAP",
                       "Symbol \"Xx\" is not an element of the element table"},
         StoredChannel{"an empty symbol", "", "ka", 1, "TAP",
@@ -101,36 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
         StoredChannel{"Si on 1 Null", "Si", "ka", 1, kNull,
                       "Crystal Null is not a crystal of spectrometer 1 (TAP, LDE1 or LDE3)"}),
     NameBy([](const StoredChannel& c) { return c.what; }));
-
-// With a fixed spectrometer in the settings, a Motor of 0 is that one,
-// which no crystal of the list is held to: the channel is read as stored.
-using FixedSpectrometer = ProbeDbTest;
-
-TEST_F(FixedSpectrometer, IsMotor0WhereTheSettingsHaveOne) {
-  const std::string path = folder.Path("fixed.MDB");
-  {
-    FixtureRun run(path, 6.09f);
-    run.AddSample(1, 12, 1, 2, "Basalt");
-    run.AddChannel(1, 1, "Si", "ka", 0, "TAP");
-    run.AddLine(1, 1, 1, -1, 20.0f, 20.0f, 46000.0);
-    run.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
-    run.Close();
-  }
-  OpenRun(path);
-  const int16_t fixed = Settings().NumberOfFixedSpecs;
-  Settings().NumberOfFixedSpecs = 1;
-  SampleRecord sample;
-  std::optional<std::string> refusal;
-  try {
-    DataGetMDBSample(1, sample);
-  } catch (const OrvaneError& e) {
-    refusal = e.Text();
-  }
-  Settings().NumberOfFixedSpecs = fixed;
-  EXPECT_EQ(refusal, std::nullopt);
-  EXPECT_EQ(sample.Motor[1], 0);
-  EXPECT_EQ(sample.Crystal[1], "TAP");
-}
 
 // A specified element stored before an analysed channel: the readers take
 // channels 1 to LastElm as the analysed ones, so the specified O would be

@@ -858,10 +858,6 @@ ASSIGNMENT_CASES = [
      whole_or_refused("emp-twice", EMPIRICAL + "INSERT INTO Empirical VALUES (2, 14, 1, 8, 1.5, "
                       "'again')", EMP_ROW % 7 + "EmpEmitter 14, EmpXray 1 and EmpAbsorber 8 are "
                       r"stored twice in the empirical APF list \(EmpType 2\) in FILE"), "refused"),
-    ("Motor 0 (no fixed spectrometer) on Diopside's first channel",
-     diopside_refused("motor0", rule("Motor", "0"),
-                      PLACE + "(Si ka): Motor 0 is not a spectrometer of 1 to 5 (0 is a fixed "
-                      "spectrometer, and the settings have none)" + IN_ELEMENT), "refused"),
     ("two specified elements before four channels",
      diopside_refused("specified-two", SPECIFIED_FIRST.replace("ElementOrder + 1", "ElementOrder "
                       "+ 2") + "; INSERT INTO Element SELECT * FROM Element WHERE ElementToRow = "
