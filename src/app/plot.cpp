@@ -109,8 +109,10 @@ void OrvanePlot(Graph& graph, const PlotPoints& points, const PlotChoices& choic
                                     condition.PlotKilovolts}) +
                " at take-off " + NumTextPlain(condition.PlotTakeoff) + " degrees in " +
                condition.ProbeDataFile + " are all at " +
-               NumTextPlain(points.PlotXData[1]) + " weight percent (" + (named == 1 ? "standard " : "standards ") + standards +
-               "): a line needs points at two weight percents");
+               NumTextPlain(points.PlotXData[1]) + " weight percent" +
+               (named == 0 ? std::string()
+                           : std::string(named == 1 ? " (standard " : " (standards ") + standards + ")") +
+               ": a line needs points at two weight percents");
     }
 
     Array1<float, 3> c{};
