@@ -16,6 +16,7 @@
 #include "probedb/run_options.h"
 #include "probedb/sample_columns.h"
 #include "probedb/sample_list.h"
+#include "startup/assignment_rules.h"
 #include "startup/channel_rules.h"
 #include "startup/instrument.h"
 #include "startup/settings.h"
@@ -656,6 +657,8 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample, bool offsets = fa
         ReadChannel(r, c, sample);
         CheckChannelValues(r, row, c, sample, file);
         HoldChannelToRules(r, row, c, sample, file);
+        if (const auto fault = sample.Xray[c].empty() ? std::nullopt : InterferenceFault(sample, c))
+          RefuseChannel(row, sample, c, *fault, file);
         held[c] = true;
       }
       // Every reader of the record takes the channels 1 to LastElm (and

@@ -354,20 +354,15 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
   }
   add(Long("Count", "UnknownMaxCount"));
 
-  // MAN, Empirical and the interference columns of Element: the kind of
-  // each value; their ranges and assignments are the rules of the MAN and
-  // interference standards and of the empirical lists.
-  for (const char* c : {"MANSymbol", "MANXray", "MANCrystal"}) add(Text("MAN", c));
-  for (const char* c : {"MANMotor", "MANStdAssign", "MANLinearFitOrder", "MANAbsCorFlag"})
-    add(Whole("MAN", c));
-  for (const char* c : {"EmpType", "EmpEmitter", "EmpXray", "EmpAbsorber"})
-    add(Whole("Empirical", c));
-  add(Number("Empirical", "EmpValue"));
-  add(Text("Empirical", "EmpString"));
-  for (const char* c : {"IntfElement1", "IntfElement2", "IntfElement3", "IntfElement4"})
-    add(Text("Element", c));
-  for (const char* c : {"IntfStd1", "IntfStd2", "IntfStd3", "IntfStd4"})
-    add(Whole("Element", c));
+  // MAN, Empirical and the interference columns of Element: their rows are
+  // the assignments' (startup/assignment_ranges.cpp), whose readers hold
+  // each range once they know what the value stands for. EmpValue has a row
+  // for each list; the MACs', the wider, stands for the column here.
+  const ColumnRange& apf = AssignmentRanges().EmpAPFValue;
+  for (const ColumnRange& r : AssignmentRangeRows()) {
+    if (r.column == apf.column && r.hi == apf.hi) continue;
+    add(WhenAnalysed(r));
+  }
 
   // The other tables of a run: the kind of each value.
   for (const char* c : {"DigitizeToRow", "DigitizeOrder"}) add(Whole("Digitize", c));
@@ -520,6 +515,8 @@ std::string ColumnRange::RangeText(bool withNote) const {
     text = loExcluded ? "above " + NumTextPlain(lo) : NumTextPlain(lo) + " or above";
   } else if (lo == -kNoLimit) {
     text = NumTextPlain(hi) + " or below";
+  } else if (loExcluded) {
+    text = "above " + NumTextPlain(lo) + " and at most " + NumTextPlain(hi);
   } else {
     text = NumTextPlain(lo) + " to " + NumTextPlain(hi);
   }
@@ -536,6 +533,8 @@ std::string ColumnRange::OutsideText(const std::string& what, const std::string&
     text += loExcluded ? " is not above " + NumTextPlain(lo) : " is below " + NumTextPlain(lo);
   } else if (lo == -kNoLimit) {
     text += " is above " + NumTextPlain(hi);
+  } else if (loExcluded) {
+    text += " is not above " + NumTextPlain(lo) + " and at most " + NumTextPlain(hi);
   } else {
     text += " is outside " + NumTextPlain(lo) + " to " + NumTextPlain(hi);
   }

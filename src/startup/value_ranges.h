@@ -125,6 +125,7 @@ enum class RelationKind : uint8_t {
   HeldByAChannel,   // the sample's otherColumn is that of one of its channels' column
   ChannelsInOrder,  // analysed channels before the specified elements
   KeyNamesARow,     // column names a row of otherTable by otherColumn
+  DiffersFrom,      // column never holds the same channel's otherColumn (of otherTable)
 };
 struct ColumnRelation {
   RelationKind kind;
@@ -136,6 +137,27 @@ struct ColumnRelation {
   StoredIn file = StoredIn::Run;
 };
 std::span<const ColumnRelation> ColumnRelations();
+
+// The assignments of MAN and interference standards and the run's
+// empirical lists: their columns' rows, in the row form above, and the
+// rules between their columns. Held by the MAN reader, the sample reader
+// (a channel's interference standards), the empirical-list reader and the
+// run-description builder's MAN statement.
+struct AssignmentRangeTable {
+  // MAN: the MAN standards of a channel key, one row each.
+  ColumnRange MANSymbol, MANXray, MANCrystal, MANMotor, MANStdAssign, MANLinearFitOrder,
+      MANAbsCorFlag;
+  // Element: a channel's interference standards, by slot 1 to 4.
+  ColumnRange IntfElement[4], IntfStd[4];
+  // Empirical: the run's empirical MACs (EmpType 1) and APFs (2); EmpValue
+  // has a row for each list.
+  ColumnRange EmpType, EmpEmitter, EmpXray, EmpAbsorber, EmpMACValue, EmpAPFValue, EmpString;
+};
+const AssignmentRangeTable& AssignmentRanges();
+// Every row of that table, in its order.
+std::span<const ColumnRange> AssignmentRangeRows();
+// The rules between those columns.
+std::span<const ColumnRelation> AssignmentRelations();
 
 // An Xray column: a line of the element table (ka, kb, la, lb, ma, mb) or
 // empty, a specified element; a Null is no line.

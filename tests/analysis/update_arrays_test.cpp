@@ -641,7 +641,8 @@ channel Mg ka 5 TAP 38392.9 38968.7 37817.0 man 50 3
     return "line " + std::to_string(n) + " good 2026-12-15 " + time + " 20 " +
            std::to_string(counts) + " 20 0 10 0 10\n";
   };
-  return "run 1 20\nsample standard 50 1 \"Forsterite\"\n" + mg + line(1, "10:00:00", 200000) +
+  return "run 1 20\nsample standard 50 1 \"Forsterite\"\n" + mg + "man 1 22 23\n" +
+         line(1, "10:00:00", 200000) +
          "sample standard 22 1 \"Ti metal\"\n" + mg + line(2, "10:00:00", 2400) +
          "sample standard 23 1 \"V metal\"\n" + mg + line(3, "10:00:00", 2000) +
          "sample unknown 1 1 \"Unknown\"\n" + mg + line(4, "11:00:00", 50000);
