@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "common/constants.h"
@@ -599,13 +601,45 @@ bool TableHasRows(StoredIn file, std::string_view table) {
   return FindTable(file, table) != nullptr;
 }
 
+namespace {
+
+// A hash of a row's file, table and column with ASCII letters folded, so
+// that a reader finds a column's row in one look (it asks for one per value
+// of each row it reads) where names compare case-insensitively.
+uint64_t FoldedKey(StoredIn file, std::string_view table, std::string_view column) {
+  uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(file);
+  const auto mix = [&h](std::string_view text) {
+    for (const char c : text) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      h = (h ^ (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u)) * 1099511628211ull;
+    }
+    h = (h ^ 0xff) * 1099511628211ull;
+  };
+  mix(table);
+  mix(column);
+  return h;
+}
+
+}  // namespace
+
 const ColumnRange* FindColumnRange(StoredIn file, std::string_view table,
                                    std::string_view column) {
-  const TableRows* t = FindTable(file, table);
-  if (t == nullptr) return nullptr;
-  for (const ColumnRange* r : t->rows)
-    if (SameName(r->column, column)) return r;
-  return nullptr;
+  static const std::unordered_multimap<uint64_t, const ColumnRange*> byKey = [] {
+    std::unordered_multimap<uint64_t, const ColumnRange*> all;
+    for (const TableRows& t : RowsByTable())
+      for (const ColumnRange* r : t.rows) all.emplace(FoldedKey(t.file, t.table, r->column), r);
+    return all;
+  }();
+  // The first row of the column, as the table lists them.
+  const auto [first, last] = byKey.equal_range(FoldedKey(file, table, column));
+  const ColumnRange* found = nullptr;
+  for (auto it = first; it != last; ++it) {
+    const ColumnRange* r = it->second;
+    if (r->file == file && SameName(r->table, table) && SameName(r->column, column) &&
+        (found == nullptr || r < found))
+      found = r;
+  }
+  return found;
 }
 
 std::span<const UnreadColumn> UnreadColumns() { return kUnreadColumns; }
