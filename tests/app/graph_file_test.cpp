@@ -286,7 +286,8 @@ class SaveOverAName
       public ::testing::WithParamInterface<std::tuple<SaveCase, test::FileKind>> {};
 
 TEST_P(SaveOverAName, IsRefusedByWhatItIsAndLeftAsItWas) {
-  const auto& [save, kind] = GetParam();
+  const SaveCase& save = std::get<0>(GetParam());
+  const test::FileKind& kind = std::get<1>(GetParam());
   OrvanePlot(graph, MakePoints({{10, 2000}, {20, 4000}}), choices);
   graph.exportBytes = "picture";
   const std::string path = folder.Path(save.file);
