@@ -824,8 +824,8 @@ TEST_F(BrokenRows, ALineStatusOfNullIsReadAndRefusedByName) {
 
 // The writer stores a sample's beam energy and take-off with each channel:
 // own conditions that no channel has are refused, naming the column and
-// both values; 0 (the default) is none, and combined conditions give the
-// channels conditions of their own.
+// both values; a sample's 0 is the run's default, a channel's 0 its
+// sample's, and combined conditions give the channels conditions of their own.
 TEST_F(BrokenRows, OwnConditionsOfNoChannelRefuseTheSample) {
   struct Case {
     const char* sql;
@@ -851,6 +851,9 @@ TEST_F(BrokenRows, OwnConditionsOfNoChannelRefuseTheSample) {
                          "SET KilovoltsArray = 15, TakeoffArray = 40"),
               SQLITE_OK);
     ASSERT_EQ(ExecDirect(path, c.sql), SQLITE_OK);
+    // A sample's 0 stands for the run's default conditions.
+    RunState().DefaultKiloVolts = 15.0f;
+    RunState().DefaultTakeOff = 40.0f;
     if (c.text.empty()) {
       DataGetMDBSampleOnly(1, sample);
       EXPECT_EQ(sample.LastElm, 1);

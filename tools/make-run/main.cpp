@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      orvane::StandardOutputGood();  // keeps the reason of a write that failed
       return orvane::StandardOutputStatus("orvane-make-run", 0, 1);
     }
     if (arg == "--replace") {
