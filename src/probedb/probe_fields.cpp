@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "common/checked.h"
 #include "common/error.h"
@@ -46,9 +48,34 @@ std::string CellText(const db::Value& v) {
 
 }  // namespace
 
+struct RowReader::TableRules {
+  StoredIn in;
+  std::string table;
+  std::array<const ColumnRange*, kKnownRules> rules{};
+};
+
 const ColumnRange* RowReader::Rule(int k, std::string_view column) const {
   if (!m_checked) return nullptr;
-  if (k >= 0 && k < kKnownRules && m_rules[k] != nullptr) return m_rules[k];
+  const bool known = k >= 0 && k < kKnownRules;
+  if (known && m_rules[k] != nullptr) return m_rules[k];
+  if (known && m_tableRules == nullptr) {
+    // A handful of tables are read: one list of them lives as long as the
+    // program, its rows pointing into the stored-value table.
+    thread_local std::vector<std::unique_ptr<TableRules>> tables;
+    for (const auto& t : tables)
+      if (t->in == m_in && t->table == m_table) m_tableRules = t.get();
+    if (m_tableRules == nullptr) {
+      tables.push_back(std::make_unique<TableRules>(TableRules{m_in, m_table, {}}));
+      m_tableRules = tables.back().get();
+    }
+  }
+  // Another query of the table may place another column at k.
+  if (known) {
+    if (const ColumnRange* seen = m_tableRules->rules[k];
+        seen != nullptr && seen->column == column) {
+      return m_rules[k] = seen;
+    }
+  }
   const ColumnRange* rule = FindColumnRange(m_in, m_table, column);
   if (rule == nullptr) {
     Fail("RowReader", std::string("Column ") + std::string(column) + " of table " + m_table +
@@ -56,7 +83,7 @@ const ColumnRange* RowReader::Rule(int k, std::string_view column) const {
                                ? " is listed as read by no reader"
                                : " has no row in the table of stored values"));
   }
-  if (k >= 0 && k < kKnownRules) m_rules[k] = rule;
+  if (known) m_rules[k] = m_tableRules->rules[k] = rule;
   return rule;
 }
 

@@ -78,6 +78,10 @@ class RowReader {
   bool m_checked;
   static constexpr int kKnownRules = 96;
   mutable std::array<const ColumnRange*, kKnownRules> m_rules{};
+  // The rows earlier readers of this table found, by position; each
+  // sample's reader of its rows then looks a column up once, not anew.
+  struct TableRules;
+  mutable TableRules* m_tableRules = nullptr;
 };
 
 // The text of a Null read into a number of this column.

@@ -1,6 +1,8 @@
 #include "probedb/sample_reader.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 #include "common/checked.h"
 #include "common/element_tables.h"
@@ -189,9 +191,17 @@ void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleReco
   CheckConditions(row, c, sample.KiloVoltsArray[c], sample.TakeOffArray[c], ranges.KilovoltsArray,
                   ranges.TakeoffArray, sample, file);
   if (sample.Xray[c].empty()) return;
+  // The element table's rows of these columns, found once.
+  static const auto kRows = [] {
+    std::map<std::string_view, const ColumnRange*> rows;
+    for (const char* column : {"2d", "BaseLine", "Window", "Gain", "Bias", "LastOnCountTime",
+                               "LastHiCountTime", "LastLoCountTime", "BeamCurrentArray",
+                               "BeamSizeArray"})
+      rows[column] = FindColumnRange(StoredIn::Run, "Element", column);
+    return rows;
+  }();
   const auto check = [&](const char* column, float value) {
-    const ColumnRange* range = FindColumnRange(StoredIn::Run, "Element", column);
-    CheckStoredValue(procedure, *range, value, place, file);
+    CheckStoredValue(procedure, *kRows.at(column), value, place, file);
   };
   CheckStoredValue(procedure, ranges.OnPeak, sample.OnPeak[c], place, file);
   CheckStoredValue(procedure, ranges.HiPeak, sample.HiPeak[c], place, file);
