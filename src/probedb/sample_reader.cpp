@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <map>
 #include <string_view>
+#include <tuple>
 
 #include "common/checked.h"
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/misc_search.h"
 #include "common/numtext.h"
+#include "common/constants.h"
 #include "common/service_settings.h"
 #include "physics/spectrometer_position.h"
 #include "probedb/db_engine.h"
@@ -240,6 +242,38 @@ void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleReco
                             NumTextPlain(ins.MotHiLimit[motor]) + ") (table Element in " + file +
                             ")");
       }
+    }
+  }
+}
+
+// The off-peak models that place the background by the positions: the
+// linear, exponential and polynomial ones read OnPeak, HiPeak and LoPeak;
+// the others read the off-peak counts alone.
+bool BackgroundReadsPositions(int16_t type) { return type == 0 || type == 4 || type == 7; }
+
+// A channel's position of 0 is kept for a channel not peaked yet; once the
+// sample has lines, an off-peak channel whose background model reads the
+// positions was measured at them, and a 0 among them is damage: its
+// background would be extrapolated from a position it was not measured at.
+// (HiPeak equal to LoPeak is the linear model's own case of no background.)
+void CheckMeasuredPositions(int16_t row, const SampleRecord& sample, const std::string& file) {
+  if (sample.Datarows < 1 || sample.Type == 3) return;
+  for (int c = 1; c <= sample.LastElm; ++c) {
+    if (sample.Xray[c].empty() || IsMANBackground(sample.BackgroundType[c]) ||
+        !BackgroundReadsPositions(sample.ElmOffPeakCorrectionType[c]) ||
+        sample.Motor[c] <= Settings().NumberOfFixedSpecs)
+      continue;
+    const bool offPeaks = sample.HiPeak[c] != sample.LoPeak[c];
+    for (const auto& [column, position, read] :
+         {std::tuple{"OnPeak", sample.OnPeak[c], true},
+          std::tuple{"HiPeak", sample.HiPeak[c], offPeaks},
+          std::tuple{"LoPeak", sample.LoPeak[c], offPeaks}}) {
+      if (position != 0 || !read) continue;
+      Warn("DataGetMDBSampleOnly",
+           PlaceLabel(row, sample, 0, c) + ": " + column + " 0 is no position of a channel " +
+               "measured on " + NumTextPlain(static_cast<int64_t>(sample.Datarows)) +
+               (sample.Datarows == 1 ? " line" : " lines") +
+               ", whose off-peak background reads its positions (table Element in " + file + ")");
     }
   }
 }
@@ -693,6 +727,7 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample, bool offsets = fa
     CheckConditionsAgree(row, sample, file);
     if (offsets) ReadOffsets(row, sample, file);
     ReadLines(database, row, file, sample);
+    CheckMeasuredPositions(row, sample, file);
     if (VersionAbove(kMultipleVersion) && IsSet(sample.CombinedConditionsFlag)) {
       ReadMultiple(database, row, file, sample);
     }

@@ -864,6 +864,51 @@ TEST_F(BrokenRows, OwnConditionsOfNoChannelRefuseTheSample) {
   }
 }
 
+// A channel not peaked yet holds positions of 0; a sample with lines was
+// measured at its positions, and where its off-peak background reads them
+// (the linear, exponential and polynomial models) a 0 is refused by name.
+TEST_F(BrokenRows, APositionOfZeroOnAMeasuredOffPeakChannelIsRefused) {
+  struct Case {
+    const char* sql;
+    std::string text;  // "" when the sample is read
+  };
+  const std::string measured = "Sample  12 Basalt, channel  1 (Si ka): ";
+  const std::string reads =
+      " 0 is no position of a channel measured on 1 line, whose off-peak background reads its "
+      "positions (table Element in ";
+  const Case cases[] = {
+      {"UPDATE Element SET OnPeak = 0", measured + "OnPeak" + reads},
+      {"UPDATE Element SET HiPeak = 0", measured + "HiPeak" + reads},
+      {"UPDATE Element SET LoPeak = 0, ElmOffPeakCorrectionType = 4", measured + "LoPeak" + reads},
+      {"UPDATE Element SET OnPeak = 0, ElmOffPeakCorrectionType = 7", measured + "OnPeak" + reads},
+      // Off-peak positions alike: the linear model's own case of no background.
+      {"UPDATE Element SET HiPeak = 0, LoPeak = 0", ""},
+      // Models that read the off-peak counts alone, and a MAN background.
+      {"UPDATE Element SET OnPeak = 0, HiPeak = 0, ElmOffPeakCorrectionType = 1", ""},
+      {"UPDATE Element SET OnPeak = 0, LoPeak = 0, ElmOffPeakCorrectionType = 2", ""},
+      {"UPDATE Element SET OnPeak = 0, BackgroundType = 1", ""},
+      // Not measured yet.
+      {"DELETE FROM Count; DELETE FROM Line; UPDATE Element SET OnPeak = 0, HiPeak = 0", ""},
+  };
+  // A spectrometer that moves (the tests' settings have no travel limits).
+  const char* const peaked =
+      "UPDATE Element SET Motor = 1, OnPeak = 30000, HiPeak = 30500, LoPeak = 29500";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::filesystem::remove(path);
+    Write([](FixtureRun&) {});
+    ASSERT_EQ(ExecDirect(path, peaked), SQLITE_OK);
+    ASSERT_EQ(ExecDirect(path, c.sql), SQLITE_OK);
+    if (c.text.empty()) {
+      DataGetMDBSampleOnly(1, sample);
+      EXPECT_EQ(sample.Motor[1], 1);
+    } else {
+      ExpectError([&] { DataGetMDBSampleOnly(1, sample); }, "DataGetMDBSampleOnly",
+                  c.text + path + ")", MsgKind::Warning);
+    }
+  }
+}
+
 // A run another program left in write-ahead-log mode is a sound database:
 // it is read as the same run, committed writes still in the log included,
 // and keeps its mode.
