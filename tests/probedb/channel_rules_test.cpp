@@ -48,7 +48,10 @@ TEST_P(StoredChannels, AreRefusedNamingTheColumnAndValueOrReadAsTheTablesWriteTh
                         {"Symbol", c.symbol},
                         {"Xray", c.xray},
                         {"Motor", c.motor},
-                        {"Crystal", c.crystal}});
+                        {"Crystal", c.crystal},
+                        {"OnPeak", 30000.0f},
+                        {"HiPeak", 30500.0f},
+                        {"LoPeak", 29500.0f}});
     run.AddLine(1, 1, 1, -1, 20.0f, 20.0f, 46000.0);
     run.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
     run.Close();
