@@ -654,6 +654,10 @@ RULE_CASES = [
                       IN_ELEMENT), "refused")
     for motor in (9, -1)
 ] + [
+    ("Motor 0 (no fixed spectrometer) on Diopside's first channel",
+     diopside_refused("motor0", rule("Motor", "0"),
+                      PLACE + "(Si ka): Motor 0 is not a spectrometer of 1 to 5 (0 is a fixed "
+                      "spectrometer, and the run has none)" + IN_ELEMENT), "refused"),
     ("Motor 5 (TAP, no standard there): no window's advice", no_window_advice, "refused"),
     ("a description's channel after a specified element",
      text_refused("specified-first.run",
