@@ -345,7 +345,8 @@ void CheckConditionsAgree(int16_t row, const SampleRecord& sample, const std::st
 void HoldChannelToRules(const RowReader& r, int16_t row, int c, SampleRecord& sample,
                         const std::string& file) {
   const auto fault =
-      HoldStoredChannel(sample, c, [&](const char* column) { return r.IsNull(column); });
+      HoldStoredChannel(sample, c, RunState().NumberOfFixedSpecs,
+                        [&](const char* column) { return r.IsNull(column); });
   if (fault) RefuseChannel(row, sample, c, *fault, file);
 }
 

@@ -154,6 +154,8 @@ void HoldRecordToRows(const SampleRecord& sample, const std::string& file) {
           },
           col.member);
     }
+    if (VersionAbove(kChargeVersion))
+      hold("Element", "AtomicCharge", sample.AtomicCharge[c], channel, analysed);
   }
   for (int16_t l = 1; l <= sample.Datarows; ++l) {
     const auto line = [&] { return label + ", line " + NumText(sample.LineNumber[l]); };

@@ -11,6 +11,7 @@
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/misc_string.h"
+#include "common/model_names.h"
 #include "common/numtext.h"
 #include "startup/settings_keys.h"
 
@@ -145,9 +146,17 @@ ColumnRange WhenAnalysed(ColumnRange r) {
 }
 
 constexpr const char* kFlag = "a flag (0 off, any other value on)";
-// A correction's code is whole; the correction refuses a code outside its
-// table, naming it, when it is used.
+// A code no correction reads a model by is only whole.
 constexpr const char* kCode = "a correction's selection code, whole";
+
+// A correction's selection: one of the codes of its caption table, as the
+// selection dialogs offer and store them, held as the Run row is read,
+// before any correction looks a model up by it.
+ColumnRange Code(const char* column, const ModelNameTable& names, float hi = 0,
+                 const char* source = "the codes of the correction's selection, as its dialog "
+                                      "offers them") {
+  return Whole("Run", column, names.First(), hi != 0 ? hi : names.Last(), source);
+}
 constexpr const char* kRowKey =
     "the RowOrder of a row of table Sample (its reader holds it to the sample rows)";
 
@@ -162,14 +171,15 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
     for (const char* c : columns) add(flag(table, c));
   };
   // Run.
-  add(Whole("Run", "IABS", kInt16Lo, kInt16Hi, kCode));
-  add(Whole("Run", "IZED", kInt16Lo, kInt16Hi, kCode));
-  add(Whole("Run", "IBSC", kInt16Lo, kInt16Hi, kCode));
-  add(Whole("Run", "IMIP", kInt16Lo, kInt16Hi, kCode));
-  add(Whole("Run", "IPHI", kInt16Lo, kInt16Hi, kCode));
-  add(Whole("Run", "IFLU", kInt16Lo, kInt16Hi, kCode));
-  add(Whole("Run", "MACTypeFlag", kInt16Lo, kInt16Hi, kCode));
-  add(Whole("Run", "CorrectionFlag", kInt16Lo, kInt16Hi, kCode));
+  add(Code("IABS", AbsorptionNames));
+  add(Code("IZED", StoppingPowerNames));
+  add(Code("IBSC", BackscatterCoefficientNames));
+  add(Code("IMIP", IonizationPotentialNames));
+  add(Code("IPHI", PhiEquationNames));
+  add(Code("IFLU", FluorescenceNames));
+  add(Code("MACTypeFlag", MACTableNames));
+  add(Code("CorrectionFlag", CorrectionMethodNames, CorrectionMethodNames.Last() + 1,
+           "the correction methods (0 ZAF to 4), and 5, run as ZAF or phi-rho-z"));
   add(Whole("Run", "EmpiricalAlphaFlag", kInt16Lo, kInt16Hi, kCode));
   add(Number("Run", "FaradayCountTime", 0, kNoLimit, "a count time, 0 or above"));
   add(Number("Run", "AutomateConfirmDelay", 0, kNoLimit, "a delay in seconds, 0 or above"));
@@ -214,7 +224,9 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
   add(Whole("Run", "NumberofFixedSpecs", 0, kInt16Hi, "a number of spectrometers, 0 or above"));
   add(Whole("Run", "NumberofTunableSpecs", 0, kInt16Hi, "a number of spectrometers, 0 or above"));
   add(Whole("Run", "ExcelMethodOption"));
-  add(Whole("Run", "IBKS", kInt16Lo, kInt16Hi, kCode));
+  add(Code("IBKS", BackscatterNames, kInt16Hi,
+           "the backscatter corrections (0 to 9); a later program's higher code is its "
+           "electron-fraction model 4"));
   add(Whole("Run", "IZAF", kInt16Lo, kInt16Hi, kCode));
   add(Whole("Run", "IELC", kInt16Lo, kInt16Hi, kFlag));
 
@@ -291,9 +303,11 @@ void AppendColumnRows(const ValueRangeTable& t, std::vector<ColumnRange>& rows) 
   for (const char* c : {"BackgroundExponentialBase", "BackgroundSlopeHighCoefficient",
                         "BackgroundSlopeLowCoefficient", "BackgroundPolynomialCoefficient1",
                         "BackgroundPolynomialCoefficient2", "BackgroundPolynomialCoefficient3",
-                        "AtomicCharge", "IntegratedIntensitiesInitialStepSize",
+                        "IntegratedIntensitiesInitialStepSize",
                         "IntegratedIntensitiesMinimumStepSize", "SpecifiedAreaPeakFactor"})
     add(Number("Element", c));
+  add(Number("Element", "AtomicCharge", -10, 10,
+             "an ionic charge, -10 to 10, as CHARGES.DAT gives them to the records made"));
   const char* const pha = "a pulse-height setting, 0 or above, as a run description gives it";
   add(WhenAnalysed(Number("Element", "BaseLine", 0, kNoLimit, pha)));
   add(WhenAnalysed(Number("Element", "Window", 0, kNoLimit, pha)));

@@ -230,6 +230,10 @@ void ProbeDbTest::SetUp() {
   // No probe database is open at the start of a test.
   Services().ProbeDataFile.clear();
   Services().ProgramPath = folder.Folder();
+  // The MAC table the settings file gives when it names none (its key's
+  // default), which the run options start from: a run written here holds
+  // the code a writer stores.
+  Settings().MACTypeFlag = 1;
   InitRunOptions();
   RunState().FaradayCountsToCurrentFactor = 1;
   // The program folder's element table, crystal list and x-ray lines, and

@@ -185,10 +185,12 @@ class BrokenRows : public ProbeDbTest {
   }
   // A run of one unknown (number 12, "Basalt") with one Si channel and one
   // line, with the given extra rows, then the line's counts of the channel.
+  // Its channels stand on spectrometers that hold their crystals (TAP on 1,
+  // LIF on 2): the run has no fixed spectrometer.
   void Write(const std::function<void(FixtureRun&)>& extra, float version = 6.09f) {
     FixtureRun run(path, version);
     run.AddSample(1, 12, 1, 2, "Basalt");
-    run.AddChannel(1, 1, "Si", "ka", 0, "TAP");
+    run.AddChannel(1, 1, "Si", "ka", 1, "TAP");
     run.AddLine(1, 1, 1, -1, 20.0f, 20.0f, 46000.0);
     extra(run);
     run.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
@@ -216,7 +218,7 @@ TEST_F(BrokenRows, RefuseChannelsLinesAndScanPointsOutsideTheirRanges) {
     std::string detail = "";  // after the path: the table, column and value
   };
   const std::vector<Case> cases = {
-      {"element channel 41", [](FixtureRun& r) { r.AddChannel(1, 41, "Fe", "ka", 0, "LIF"); },
+      {"element channel 41", [](FixtureRun& r) { r.AddChannel(1, 41, "Fe", "ka", 2, "LIF"); },
        "DataGetMDBSampleOnly", " has an invalid element channel in ",
        " (ElementOrder 41 of a row of table Element, outside 1 to 40)"},
       {"data line 51", [](FixtureRun& r) { r.AddLine(1, 51, 2, -1, 20, 20, 46000); },
@@ -305,7 +307,7 @@ TEST_F(BrokenRows, LineOrdersWithAGapRefuseTheSampleNamingTheLineLeftOut) {
                    {"InteIntensities", 7.0f},
                    {"InteCountTimes", 2.0f}});
     r.AddSample(2, 13, 1, 2, "Gabbro");
-    r.AddChannel(2, 1, "Si", "ka", 0, "TAP");
+    r.AddChannel(2, 1, "Si", "ka", 1, "TAP");
     r.AddLine(2, 1, 4, -1, 20.0f, 20.0f, 46000.3);
     r.AddCount(2, 1, 1, 2000, 10, 10, 10, 10, 10);
   });
@@ -334,8 +336,8 @@ TEST_F(BrokenRows, ElementOrdersThatCannotBePlacedRefuseTheSampleNamingTheOrder)
   const std::vector<Case> cases = {
       {"a gap at order 2",
        [](FixtureRun& r) {
-         r.AddChannel(1, 3, "Fe", "ka", 0, "LIF");
-         r.AddChannel(1, 4, "Mg", "ka", 0, "TAP");
+         r.AddChannel(1, 3, "Fe", "ka", 2, "LIF");
+         r.AddChannel(1, 4, "Mg", "ka", 1, "TAP");
        },
        " has 3 element channels whose element orders are not 1 to 3 (none at element order 2, "
        "Mg ka at element order 4) in "},
@@ -345,8 +347,8 @@ TEST_F(BrokenRows, ElementOrdersThatCannotBePlacedRefuseTheSampleNamingTheOrder)
        "O at element order 3) in "},
       {"two channels at order 2",
        [](FixtureRun& r) {
-         r.AddChannel(1, 2, "Fe", "ka", 0, "LIF");
-         r.AddChannel(1, 2, "Mg", "ka", 0, "TAP");
+         r.AddChannel(1, 2, "Fe", "ka", 2, "LIF");
+         r.AddChannel(1, 2, "Mg", "ka", 1, "TAP");
        },
        " has two element channels at element order 2 in "},
   };
@@ -356,7 +358,7 @@ TEST_F(BrokenRows, ElementOrdersThatCannotBePlacedRefuseTheSampleNamingTheOrder)
     Write([&](FixtureRun& r) {
       c.rows(r);
       r.AddSample(2, 13, 1, 2, "Gabbro");
-      r.AddChannel(2, 1, "Si", "ka", 0, "TAP");
+      r.AddChannel(2, 1, "Si", "ka", 1, "TAP");
       r.AddLine(2, 1, 4, -1, 20.0f, 20.0f, 46000.3);
       r.AddCount(2, 1, 1, 2000, 10, 10, 10, 10, 10);
     });
@@ -374,7 +376,7 @@ TEST_F(BrokenRows, ElementOrdersThatCannotBePlacedRefuseTheSampleNamingTheOrder)
 // hold them for some lines and channels, and reads with the others 0.
 TEST_F(BrokenRows, EDSWeightPercentsOfSomeLinesAndChannelsRead) {
   Write([](FixtureRun& r) {
-    r.AddChannel(1, 2, "Fe", "ka", 0, "LIF");
+    r.AddChannel(1, 2, "Fe", "ka", 2, "LIF");
     r.AddLine(1, 2, 2, -1, 20.0f, 20.0f, 46000.1);
     r.AddCount(1, 1, 2, 500, 10, 10, 10, 10, 10);
     r.AddCount(1, 2, 1, 1100, 10, 10, 10, 10, 10);
@@ -434,8 +436,8 @@ TEST_F(BrokenRows, ScanPointsAreHeldPerLineAndChannel) {
 TEST_F(BrokenRows, AnyNonZeroFlagOrBackgroundCodeCountsAsSet) {
   FixtureRun run(path, 6.09f);
   run.AddSample(1, 12, 1, 2, "Basalt");
-  run.AddChannel(1, 1, "Si", "ka", 0, "TAP", {{"BackgroundType", 2}});
-  run.AddChannel(1, 2, "Al", "ka", 0, "TAP", {{"BackgroundType", 1}});
+  run.AddChannel(1, 1, "Si", "ka", 1, "TAP", {{"BackgroundType", 2}});
+  run.AddChannel(1, 2, "Al", "ka", 1, "TAP", {{"BackgroundType", 1}});
   run.AddLine(1, 1, 1, 1, 20.0f, 20.0f, 46000.0);  // a status of 1, not -1
   run.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
   run.AddCount(1, 1, 2, 1000, 10, 10, 10, 10, 10);

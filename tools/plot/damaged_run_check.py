@@ -654,6 +654,10 @@ RULE_CASES = [
                       IN_ELEMENT), "refused")
     for motor in (9, -1)
 ] + [
+    ("Motor 0 (no fixed spectrometer) on Diopside's first channel",
+     diopside_refused("motor0", rule("Motor", "0"),
+                      PLACE + "(Si ka): Motor 0 is not a spectrometer of 1 to 5 (0 is a fixed "
+                      "spectrometer, and the run has none)" + IN_ELEMENT), "refused"),
     ("Motor 5 (TAP, no standard there): no window's advice", no_window_advice, "refused"),
     ("a description's channel after a specified element",
      text_refused("specified-first.run",
@@ -792,6 +796,37 @@ VALUE_CASES = [
     ("IABS 2.5",
      whole_or_refused("iabs-2.5", "UPDATE Run SET IABS = 2.5",
                       r"DataRun: IABS 2.5 is not a whole number \(table Run in FILE\)"),
+     "refused"),
+] + [
+    # A correction selection outside the codes its dialog offers: refused
+    # as the Run is read, not when a correction first looks its model up.
+    ("%s %s" % (column, value),
+     whole_or_refused("code-%s-%s" % (column, value), "UPDATE Run SET %s = %s" % (column, value),
+                      r"DataRun: %s %s is outside %s \(table Run in FILE\)"
+                      % (column, value, codes)),
+     "refused")
+    for column, value, codes in (
+        ("IABS", "99", "1 to 15"), ("IPHI", "99", "1 to 7"), ("IFLU", "99", "1 to 4"),
+        ("IZED", "99", "1 to 6"), ("IBSC", "99", "1 to 4"), ("IMIP", "99", "1 to 9"),
+        ("MACTypeFlag", "99", "1 to 5"), ("MACTypeFlag", "0", "1 to 5"),
+        ("CorrectionFlag", "99", "0 to 5"), ("IBKS", "-1", "0 to 32767"))
+] + [
+    ("CorrectionFlag 5 (run as ZAF)",
+     kept("correction-5", "UPDATE Run SET CorrectionFlag = 5", (2, 3, 11)), "kept"),
+    ("IABS 15 and IPHI 7 (the last codes)",
+     kept("codes-last", "UPDATE Run SET IABS = 15, IPHI = 7", ()), "kept"),
+    ("Diopside's AtomicCharge at the largest 32-bit number",
+     whole_or_refused("charge-max",
+                      "UPDATE Element SET AtomicCharge = 3.4028235e38 WHERE ElementToRow = 18",
+                      DIOPSIDE + r".*channel  1 \(Si ka\): AtomicCharge 3\.40282[0-9]*E\+38 is "
+                      r"outside -10 to 10 \(table Element in FILE\)"),
+     "refused"),
+    # Every channel's charge at the largest number: the charge balance of a
+    # standard would overflow, unnamed.
+    ("every AtomicCharge at the largest 32-bit number",
+     whole_or_refused("charge-max-all", "UPDATE Element SET AtomicCharge = 3.4028235e38",
+                      r"Sample +[0-9]+ [^,]+, channel  1 \([A-Z][a-z]? ka\): AtomicCharge "
+                      r"3\.40282[0-9]*E\+38 is outside -10 to 10 \(table Element in FILE\)"),
      "refused"),
     ("Diopside's line Status 0.5",
      whole_or_refused("status-half", "UPDATE Line SET Status = 0.5 WHERE LineToRow = 18",
