@@ -33,6 +33,9 @@ StdRowCache& ValidRowCache() {
     cache.Read.clear();
     cache.Shared.clear();
     cache.Loads = 0;
+    // Rows loaded from here on are under another file, size or options
+    // than the command vouched for.
+    cache.RunStamp.reset();
     cache.ProbeDataFile = file;
     cache.NumberOfSamples = list.NumberOfSamples;
     cache.LastLineNumber = list.LastLineNumber;
@@ -121,8 +124,26 @@ const StdLoadedRow& StdLoadedRow::Means(bool backgrounds) const {
 }
 
 void UpdateBeginCommand() {
-  UpdateArrays().RowCache = StdRowCache{};
-  UpdateArrays().CompositionCache.Current = false;
+  UpdateArraysState& u = UpdateArrays();
+  StdRowCache& cache = u.RowCache;
+  u.HeldRows = StdHeldRows{};
+  if (cache.RunStamp) {
+    u.HeldRows = {cache.ProbeDataFile, cache.NumberOfSamples, cache.LastLineNumber, cache.Options,
+                  cache.RunStamp, std::move(cache.Rows)};
+  }
+  cache = StdRowCache{};
+  u.CompositionCache.Current = false;
+}
+
+void UpdateKeepLoadedRows(const db::FileMark& run) {
+  StdRowCache& cache = ValidRowCache();
+  StdHeldRows& held = UpdateArrays().HeldRows;
+  if (cache.Rows.empty() && held.RunStamp && *held.RunStamp == run &&
+      held.ProbeDataFile == cache.ProbeDataFile && held.NumberOfSamples == cache.NumberOfSamples &&
+      held.LastLineNumber == cache.LastLineNumber && held.Options == cache.Options)
+    cache.Rows = std::move(held.Rows);
+  UpdateArrays().HeldRows = StdHeldRows{};
+  cache.RunStamp = run;
 }
 
 namespace {
@@ -152,7 +173,12 @@ void UpdateKeepCompositions(const db::FileMark& standards) {
 }
 
 void UpdateForgetLoadedRows() {
-  auto shared = std::move(ValidRowCache().Shared);
+  StdRowCache& cache = ValidRowCache();
+  auto shared = std::move(cache.Shared);
+  // Nothing loaded before the rebuild is held for a later command; what is
+  // loaded after it is, under the state the command vouched for.
+  const std::optional<db::FileMark> stamp = std::move(cache.RunStamp);
+  cache.RunStamp.reset();
   // The compositions and their factors stay: the rebuild changes neither
   // the standard database nor the options they are kept under, and the
   // factors are kept by everything else they read.
@@ -160,6 +186,7 @@ void UpdateForgetLoadedRows() {
   UpdateBeginCommand();
   UpdateArrays().CompositionCache.Current = current;
   for (auto& [row, read] : shared) UpdateShareSampleRow(row, std::move(read));
+  UpdateArrays().RowCache.RunStamp = stamp;
 }
 
 StdCompositionCache& UpdateValidCompositionCache() {
@@ -222,6 +249,7 @@ const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode) {
   const auto found = cache.Rows.find(key);
   if (found != cache.Rows.end()) return found->second;
   StdLoadedRow loaded;
+  ++UpdateArrays().RowLoads;
   SampleRecord& s = LoadRecord();
   UpdateReadSampleRowShared(row, &s);
   DataCorrectData(mode, s);

@@ -154,8 +154,10 @@ void KeepOrForget(OrvaneState& state, const db::FileMark& run) {
   // another program can then come between the stamps and the rows read.
   const db::FileMark standards = db::ReadScopeMark(StandardDb().StandardDataFile);
   // The compositions read under the same state of the standard database
-  // serve this command too.
+  // serve this command too, and the standard rows loaded under the same
+  // state of the run.
   UpdateKeepCompositions(standards);
+  UpdateKeepLoadedRows(run);
   if (kept.ProbeDataFile == Services().ProbeDataFile &&
       kept.StandardDataFile == StandardDb().StandardDataFile && kept.RunStamp == run &&
       kept.StandardStamp == standards && kept.NumberOfSamples == list.NumberOfSamples &&

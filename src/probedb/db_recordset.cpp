@@ -180,7 +180,11 @@ int Recordset::ColumnIndex(std::string_view column) const {
 int Recordset::ColumnPosition(std::string_view column) const { return ColumnIndex(column); }
 
 const Value& Recordset::At(int position) const {
-  if (m_load != Load::OneRow && (Eof() || Bof())) {
+  // With every row in memory the position alone says whether it is on a
+  // row: a reader asks this for every value of every row.
+  const bool off = m_load == Load::Full ? m_pos == 0 || m_pos > m_rows.size()
+                                        : m_load != Load::OneRow && (Eof() || Bof());
+  if (off) {
     EngineError("No current record in table " + m_table + " of database " + m_conn->path);
   }
   const std::vector<Value>& row = m_rows[m_pos - 1];

@@ -83,10 +83,18 @@ Value Statement::Column(int i) const {
 }
 
 Value Statement::Column(int i, int width) const {
-  const int type = sqlite3_column_type(m_stmt, i);
-  if (width <= 0 || type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-    return Column(i);
+  // The type asked once: a recordset reads every column of every row here.
+  switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER:
+      return Value(static_cast<int64_t>(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+      return Value(sqlite3_column_double(m_stmt, i));
+    case SQLITE_NULL:
+      return Value();
+    default:
+      break;
   }
+  if (width <= 0) return Value(ColumnText(i));
   const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
   if (!text) return Value(std::string());
   const std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i));
