@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "analysis/update_arrays.h"
 #include "analysis/update_kfac_cache.h"
 #include "common/error.h"
+#include "common/log.h"
 #include "common/service_settings.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_reader.h"
@@ -130,6 +132,7 @@ void UpdateBeginCommand() {
   if (cache.RunStamp) {
     u.HeldRows = {cache.ProbeDataFile, cache.NumberOfSamples, cache.LastLineNumber, cache.Options,
                   cache.RunStamp, std::move(cache.Rows)};
+    std::erase_if(u.HeldRows.Rows, [](const auto& entry) { return !entry.second.Quiet; });
   }
   cache = StdRowCache{};
   u.CompositionCache.Current = false;
@@ -252,7 +255,9 @@ const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode) {
   ++UpdateArrays().RowLoads;
   SampleRecord& s = LoadRecord();
   UpdateReadSampleRowShared(row, &s);
+  const std::string logged = Log().LogBuffer;
   DataCorrectData(mode, s);
+  loaded.Quiet = Log().LogBuffer == logged;
   // The corrected intensities with the mean date-time and beam, and the
   // backgrounds over LastElm + 1 columns.
   loaded.CountsError = KeepError([&] {
