@@ -113,9 +113,18 @@ void RowReader::Hold(int k, std::string_view column, double value, bool wholeRea
                     whole || !wholeRead ? MsgKind::Warning : MsgKind::Error);
 }
 
+int RowReader::PositionOf(const Column& column) const {
+  if (column.m_position < 0) column.m_position = m_rs.ColumnPosition(column.m_name);
+  return column.m_position;
+}
+
 template <class Read>
 auto RowReader::Number(std::string_view column, const char* fits, Read read) const {
-  const int k = m_rs.ColumnPosition(column);
+  return Number(column, m_rs.ColumnPosition(column), fits, read);
+}
+
+template <class Read>
+auto RowReader::Number(std::string_view column, int k, const char* fits, Read read) const {
   const db::Value& v = m_rs.At(k);
   if (v.IsNull()) RunTimeError(About() + NullValueText(m_table, column, m_file));
   try {
@@ -141,8 +150,13 @@ int16_t RowReader::Integer(std::string_view column) const {
 }
 
 int16_t RowReader::Order(std::string_view column) const {
+  return Order(Column(column));
+}
+
+int16_t RowReader::Order(const Column& named) const {
+  const std::string_view column = named.m_name;
   // Orders are stored as whole numbers: one look at the cell reads them.
-  const int k = m_rs.ColumnPosition(column);
+  const int k = PositionOf(named);
   if (const db::Value& v = m_rs.At(k);
       v.IsInteger() && v.Integer() >= INT16_MIN && v.Integer() <= INT16_MAX) {
     return static_cast<int16_t>(v.Integer());
@@ -156,8 +170,11 @@ int16_t RowReader::Order(std::string_view column) const {
   return order;
 }
 
-int32_t RowReader::Long(std::string_view column) const {
-  return Number(column, "a 32-bit whole number", [&](int k) {
+int32_t RowReader::Long(std::string_view column) const { return Long(Column(column)); }
+
+int32_t RowReader::Long(const Column& named) const {
+  const std::string_view column = named.m_name;
+  return Number(column, PositionOf(named), "a 32-bit whole number", [&](int k) {
     const db::Value& v = m_rs.At(k);
     const int32_t n = m_rs.GetLongAt(k);
     Hold(k, column, v.IsInteger() ? n : m_rs.GetDateAt(k), true);
@@ -165,8 +182,11 @@ int32_t RowReader::Long(std::string_view column) const {
   });
 }
 
-float RowReader::Single(std::string_view column) const {
-  return Number(column, "a 32-bit number", [&](int k) {
+float RowReader::Single(std::string_view column) const { return Single(Column(column)); }
+
+float RowReader::Single(const Column& named) const {
+  const std::string_view column = named.m_name;
+  return Number(column, PositionOf(named), "a 32-bit number", [&](int k) {
     const float f = m_rs.GetSingleAt(k);
     Hold(k, column, f);
     return f;

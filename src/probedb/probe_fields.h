@@ -47,12 +47,29 @@ class RowReader {
   RowReader(StoredIn in, const db::Recordset& rs, std::string table, std::string file,
             std::function<std::string()> about = {});
 
+  // A column named once for reads of row after row of one recordset: its
+  // place is looked up by the first read that needs it, as a read by name
+  // looks it up, and kept for the reads after it.
+  class Column {
+   public:
+    explicit Column(std::string_view name) : m_name(name) {}
+    std::string_view Name() const { return m_name; }
+
+   private:
+    friend class RowReader;
+    std::string_view m_name;
+    mutable int m_position = -1;
+  };
+
   int16_t Integer(std::string_view column) const;
   // A key column that places the row (a line or channel order): a 16-bit
   // number that must also be whole, since the place of 1.5 is no line.
   int16_t Order(std::string_view column) const;
+  int16_t Order(const Column& column) const;
   int32_t Long(std::string_view column) const;
+  int32_t Long(const Column& column) const;
   float Single(std::string_view column) const;
+  float Single(const Column& column) const;
   double Date(std::string_view column) const;
   std::string Text(std::string_view column) const;
   bool IsNull(std::string_view column) const { return m_rs.IsNull(column); }
@@ -64,6 +81,10 @@ class RowReader {
   // position; fits names the target's range.
   template <class Read>
   auto Number(std::string_view column, const char* fits, Read read) const;
+  template <class Read>
+  auto Number(std::string_view column, int k, const char* fits, Read read) const;
+  // The column's place in the recordset, looked up at its first read.
+  int PositionOf(const Column& column) const;
   // The row of the column at position k; nullptr for a table the
   // stored-value table does not hold (the File table, a user database).
   const ColumnRange* Rule(int k, std::string_view column) const;

@@ -446,16 +446,17 @@ void ReadPlacedRows(db::Database& database, const char* table, const char* key, 
   const auto in = [&] { return " in " + file; };
   Matrix1<bool, MAXROW, MAXCHAN> placed;
   placed.Fill(false);
+  const RowReader::Column elementOrder("ElementOrder"), lineOrder("LineOrder"), owner(key);
   for (; !rs.Eof(); rs.MoveNext()) {
     line = chan = 0;
-    const int16_t c = r.Order("ElementOrder");
-    const int16_t l = r.Order("LineOrder");
+    const int16_t c = r.Order(elementOrder);
+    const int16_t l = r.Order(lineOrder);
     CheckChannel("DataGetMDBSample", row, table, "ElementOrder", c, file);
     CheckLine("DataGetMDBSample", row, table, "LineOrder", l, file);
     // The rows are found through the key's index, which in a damaged file
     // may point at another sample's rows.
-    if (const int16_t owner = r.Order(key); owner != row) {
-      refuse(SampleLabel(row) + " was given a" + rowOf() + " of sample row " + NumText(owner) +
+    if (const int16_t stored = r.Order(owner); stored != row) {
+      refuse(SampleLabel(row) + " was given a" + rowOf() + " of sample row " + NumText(stored) +
              in());
     }
     if (l > sample.Datarows) {
@@ -484,11 +485,16 @@ void ReadPlacedRows(db::Database& database, const char* table, const char* key, 
 
 void ReadCounts(db::Database& database, int16_t row, const std::string& file,
                 const HeldChannels& held, SampleRecord& sample) {
+  // Each column looked up once for the sample's rows.
+  const RowReader::Column onCount("OnCount"), hiCount("HiCount"), loCount("LoCount"),
+      onCountTime("OnCountTime"), hiCountTime("HiCountTime"), loCountTime("LoCountTime"),
+      unknownCountFactor("UnknownCountFactor"), unknownMaxCount("UnknownMaxCount"),
+      onBeamCounts("OnBeamCountsArray");
   ReadPlacedRows(database, "Count", "CountToRow", row, file, held, true, sample,
                  [&](const RowReader& r, int16_t l, int16_t c) {
-                   sample.OnCount(l, c) = r.Single("OnCount");
-                   sample.HiCount(l, c) = r.Single("HiCount");
-                   sample.LoCount(l, c) = r.Single("LoCount");
+                   sample.OnCount(l, c) = r.Single(onCount);
+                   sample.HiCount(l, c) = r.Single(hiCount);
+                   sample.LoCount(l, c) = r.Single(loCount);
                    const ValueRangeTable& ranges = ValueRanges();
                    const auto place = [&] { return PlaceLabel(row, sample, l, c); };
                    CheckStoredValue("DataGetMDBSample", ranges.OnCount, sample.OnCount(l, c),
@@ -497,14 +503,14 @@ void ReadCounts(db::Database& database, int16_t row, const std::string& file,
                                     place, file);
                    CheckStoredValue("DataGetMDBSample", ranges.LoCount, sample.LoCount(l, c),
                                     place, file);
-                   sample.OnCountTime(l, c) = r.Single("OnCountTime");
-                   sample.HiCountTime(l, c) = r.Single("HiCountTime");
-                   sample.LoCountTime(l, c) = r.Single("LoCountTime");
+                   sample.OnCountTime(l, c) = r.Single(onCountTime);
+                   sample.HiCountTime(l, c) = r.Single(hiCountTime);
+                   sample.LoCountTime(l, c) = r.Single(loCountTime);
                    if (VersionAbove(2.44f))
-                     sample.UnknownCountFactor(l, c) = r.Single("UnknownCountFactor");
-                   if (VersionAbove(4.0f)) sample.UnknownMaxCount(l, c) = r.Long("UnknownMaxCount");
+                     sample.UnknownCountFactor(l, c) = r.Single(unknownCountFactor);
+                   if (VersionAbove(4.0f)) sample.UnknownMaxCount(l, c) = r.Long(unknownMaxCount);
                    if (VersionAbove(5.01f)) {
-                     sample.OnBeamCountsArray(l, c) = BeamFromStored(r.Single("OnBeamCountsArray"));
+                     sample.OnBeamCountsArray(l, c) = BeamFromStored(r.Single(onBeamCounts));
                    }
                  });
 }
