@@ -527,8 +527,10 @@ class Parser {
     std::set<int16_t> standards;
     for (const SampleRecord& s : m_run.Samples)
       if (s.Type == 1) standards.insert(s.Number);
-    for (const auto& [sample, c, line] : m_manChannels) {
-      OnLine(line, [&] {
+    for (const auto& channel : m_manChannels) {
+      const std::size_t sample = std::get<0>(channel);
+      const int c = std::get<1>(channel);
+      OnLine(std::get<2>(channel), [&] {
         SampleRecord& s = m_run.Samples[sample];
         const ManKey key = KeyOf(s, c);
         const auto given = m_manLists.find(key);
