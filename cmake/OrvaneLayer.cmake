@@ -41,16 +41,16 @@ function(orvane_comma_locale_tests name filter)
   if(NOT TARGET ${name})
     return()
   endif()
-  # In four shards side by side (GoogleTest deals the tests out one by one,
+  # In eight shards side by side (GoogleTest deals the tests out one by one,
   # so that the long ones of a program fall into different shards); each
   # shard runs its tests in one process, among the longest tests of a
   # stage, and so is started first (COST orders ctest's start while it has
   # no times of its own).
-  foreach(shard 1 2 3 4)
+  foreach(shard 1 2 3 4 5 6 7 8)
     math(EXPR index "${shard} - 1")
     add_test(NAME ${name}.CommaLocale.${shard} COMMAND ${name} --gtest_filter=${filter})
     set_tests_properties(${name}.CommaLocale.${shard} PROPERTIES LABELS "${name};comma-locale"
-      ENVIRONMENT "ORVANE_TEST_LOCALE=de_DE.UTF-8;LANG=de_DE.UTF-8;LC_ALL=;LC_MESSAGES=C;GTEST_TOTAL_SHARDS=4;GTEST_SHARD_INDEX=${index}"
+      ENVIRONMENT "ORVANE_TEST_LOCALE=de_DE.UTF-8;LANG=de_DE.UTF-8;LC_ALL=;LC_MESSAGES=C;GTEST_TOTAL_SHARDS=8;GTEST_SHARD_INDEX=${index}"
       COST 200)
   endforeach()
 endfunction()

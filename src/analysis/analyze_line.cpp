@@ -76,11 +76,10 @@ void CorrectInterferences(int16_t line, int c, int16_t maxIntf, Flag first, Flag
                NumText(number) + " for " + symbol + " for sample " + SampleLabel(sample) + "." +
                "\r\n\r\n" + "Although an interference of " + interferer + " on " + symbol +
                " was assigned, there is an insufficient concentration of the interfering "
-               "element " +
-               "present. Please change the interference standard used for the interference "
-               "correction, or " +
-               "disable the interference correction, using the Standard Assignments button in "
-               "the ANALYZE! window.");
+               "element present." +
+               WindowAdvice(" Please change the interference standard used for the "
+                            "interference correction, or disable the interference correction, "
+                            "using the Standard Assignments button in the ANALYZE! window."));
     const float counts = analysis.IntfStdCounts(j, c);
     if (counts == 0)
       Warn(kCorrect, "No interference counts on interference standard " + NumText(number) +
@@ -92,12 +91,11 @@ void CorrectInterferences(int16_t line, int c, int16_t maxIntf, Flag first, Flag
             SampleLabel(sample) + " are very negative (" + NumTextPlain(counts) + ")." +
             "\r\n\r\n" + "Although an interference of " + interferer + " on " + symbol +
             " was assigned, there does not appear to be an actual interference " +
-            "present or there is an interference on the off-peak positions for the standard. "
-            "Please check for off-peak " +
-            "interferences, or change the interference standard used for the interference "
-            "correction, or disable the " +
-            "interference correction, using the Standard Assignments button in the ANALYZE! "
-            "window.");
+            "present or there is an interference on the off-peak positions for the standard." +
+            WindowAdvice(" Please check for off-peak interferences, or change the interference "
+                         "standard used for the interference correction, or disable the "
+                         "interference correction, using the Standard Assignments button in the "
+                         "ANALYZE! window."));
       else if (counts < 0)
         IOWriteLog("Warning- Zero or less interference counts for " + symbol + " on standard " +
                    NumText(number));

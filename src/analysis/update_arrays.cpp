@@ -1,6 +1,7 @@
 #include "analysis/update_arrays.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "common/misc_string.h"
 #include "common/numtext.h"
 #include "common/sample_search.h"
+#include "common/service_settings.h"
 #include "common/ui.h"
 #include "physics/alpha_factors.h"
 #include "physics/element_data.h"
@@ -245,15 +247,17 @@ void UpdateGetStandards(const SampleRecord& sample) {
       IOWriteLog("Entering UpdateGetStandards...");
     }
     if (sample.LastElm <= 0 && ElementGetEDSElements(sample) <= 0)
-      Warn(proc, "No analyzed elements in sample " + SampleText(sample) + ". Either click the " +
-                     "Acquire! | New Sample, or the Acquire! | Elements/Cations buttons " +
-                     "to add some analyzed elements to the run first.");
+      Warn(proc, "No analyzed elements in sample " + SampleText(sample) + "." +
+                     WindowAdvice(" Either click the Acquire! | New Sample, or the Acquire! | "
+                                  "Elements/Cations buttons to add some analyzed elements to the "
+                                  "run first."));
 
     for (int i = 1; i <= sample.LastElm; ++i) {
       if (sample.StdAssign[i] == 0)
-        Warn(proc, "Element " + sample.Symbol[i] + " has not been assigned a standard. " +
-                       "Click the Analyze! | Standard Assignments buttons " +
-                       "to assign standards to the analyzed elements first and try again.");
+        Warn(proc, "Element " + sample.Symbol[i] + " has not been assigned a standard." +
+                       WindowAdvice(" Click the Analyze! | Standard Assignments buttons to "
+                                    "assign standards to the analyzed elements first and try "
+                                    "again."));
       for (int n = 1; n <= MAXSET; ++n) {
         u.StdDriftCounts(n, i) = 0;
         u.StdDriftCountTimes(n, i) = 0;
@@ -364,9 +368,10 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
       UI().MsgBox(proc,
                   "WARNING- No elements in this sample at " + NumText(sample.TakeOff) +
                       " degrees  and " + NumText(sample.KiloVolts) + " KeV " +
-                      "for the MAN assignments. Click the Acquire | New Sample, buttons " +
-                      "to add some analyzed elements to the run first or change the KeV field " +
-                      "in the MAN Fits window and click Re-Load.",
+                      "for the MAN assignments." +
+                      WindowAdvice(" Click the Acquire | New Sample, buttons to add some "
+                                   "analyzed elements to the run first or change the KeV field "
+                                   "in the MAN Fits window and click Re-Load."),
                   MsgKind::Warning);
       return;
     }
@@ -409,6 +414,26 @@ void UpdateGetMANStandards(int16_t mode, const SampleRecord& sample) {
           u.MANDriftCounts(n, k, i) = means.Counts[c];
           u.MANDriftDateTimes(n, k, i) = means.AverageDateTime;
         }
+    }
+
+    // A fit order the MAN standards of a channel key cannot give is fitted
+    // at the highest they can (LeastSquares lowers it), and said so once
+    // for the run's key.
+    static std::set<std::string> said;
+    for (int i = 1; i <= sample.LastElm; ++i) {
+      if (!IsMANBackground(sample.BackgroundType[i])) continue;
+      int standards = 0;
+      for (int k = 1; k <= MAXMAN; ++k) standards += sample.MANStdAssign(k, i) > 0;
+      const int order = std::min<int>(sample.MANLinearFitOrder[i], kMaxMANFitOrder);
+      if (standards == 0 || standards > order) continue;
+      const std::string text =
+          "WARNING- MAN fit order" + NumText(static_cast<int16_t>(order)) + " for " +
+          sample.Symbol[i] + " " + sample.Xray[i] + NumText(sample.Motor[i]) + " " +
+          sample.Crystal[i] + " (MANLinearFitOrder of table MAN in " + Services().ProbeDataFile +
+          ") needs" + NumText(static_cast<int16_t>(order + 1)) + " MAN standards and has" +
+          NumText(static_cast<int16_t>(standards)) + ": fitted as order" +
+          NumText(static_cast<int16_t>(standards - 1));
+      if (said.insert(text).second) UI().MsgBox(proc, text, MsgKind::Warning);
     }
 
     for (int i = 1; i <= sample.LastElm; ++i) {
@@ -549,11 +574,11 @@ void UpdateStdInterferences(AnalysisRecord& analysis, const SampleRecord& sample
                    "Although an interference of " + sample.IntfElement(k, i) + " on " +
                    sample.Symbol[i] +
                    " was assigned, there is an insufficient concentration of the interfering "
-                   "element " +
-                   "present. Please change the interference standard used for the interference "
-                   "correction, or " +
-                   "disable the interference correction, using the Standard Assignments button "
-                   "in the ANALYZE! window.");
+                   "element present." +
+                   WindowAdvice(" Please change the interference standard used for the "
+                                "interference correction, or disable the interference "
+                                "correction, using the Standard Assignments button in the "
+                                "ANALYZE! window."));
         for (int n = 1; n <= sets; ++n) {
           if (u.StdDriftDateTimes(n, i) == 0 || u.IntfDriftDateTimes(n, k, i) == 0) continue;
           if (u.IntfDriftCounts(n, k, i) == 0)

@@ -74,6 +74,8 @@ struct UpdateArraysState {
   StdSetupRecord StdSetupCache;
   // What this command read and loaded (update_caches.h).
   StdRowCache RowCache;
+  StdHeldRows HeldRows;
+  int RowLoads = 0;  // standard rows loaded (corrected and averaged), over every emptying
   StdCompositionCache CompositionCache;
 
   UpdateArraysState();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "analysis/update_arrays.h"
 #include "analysis/update_kfac_cache.h"
 #include "common/error.h"
+#include "common/log.h"
 #include "common/service_settings.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_reader.h"
@@ -33,6 +35,9 @@ StdRowCache& ValidRowCache() {
     cache.Read.clear();
     cache.Shared.clear();
     cache.Loads = 0;
+    // Rows loaded from here on are under another file, size or options
+    // than the command vouched for.
+    cache.RunStamp.reset();
     cache.ProbeDataFile = file;
     cache.NumberOfSamples = list.NumberOfSamples;
     cache.LastLineNumber = list.LastLineNumber;
@@ -121,8 +126,27 @@ const StdLoadedRow& StdLoadedRow::Means(bool backgrounds) const {
 }
 
 void UpdateBeginCommand() {
-  UpdateArrays().RowCache = StdRowCache{};
-  UpdateArrays().CompositionCache.Current = false;
+  UpdateArraysState& u = UpdateArrays();
+  StdRowCache& cache = u.RowCache;
+  u.HeldRows = StdHeldRows{};
+  if (cache.RunStamp) {
+    u.HeldRows = {cache.ProbeDataFile, cache.NumberOfSamples, cache.LastLineNumber, cache.Options,
+                  cache.RunStamp, std::move(cache.Rows)};
+    std::erase_if(u.HeldRows.Rows, [](const auto& entry) { return !entry.second.Quiet; });
+  }
+  cache = StdRowCache{};
+  u.CompositionCache.Current = false;
+}
+
+void UpdateKeepLoadedRows(const db::FileMark& run) {
+  StdRowCache& cache = ValidRowCache();
+  StdHeldRows& held = UpdateArrays().HeldRows;
+  if (cache.Rows.empty() && held.RunStamp && *held.RunStamp == run &&
+      held.ProbeDataFile == cache.ProbeDataFile && held.NumberOfSamples == cache.NumberOfSamples &&
+      held.LastLineNumber == cache.LastLineNumber && held.Options == cache.Options)
+    cache.Rows = std::move(held.Rows);
+  UpdateArrays().HeldRows = StdHeldRows{};
+  cache.RunStamp = run;
 }
 
 namespace {
@@ -152,7 +176,12 @@ void UpdateKeepCompositions(const db::FileMark& standards) {
 }
 
 void UpdateForgetLoadedRows() {
-  auto shared = std::move(ValidRowCache().Shared);
+  StdRowCache& cache = ValidRowCache();
+  auto shared = std::move(cache.Shared);
+  // Nothing loaded before the rebuild is held for a later command; what is
+  // loaded after it is, under the state the command vouched for.
+  const std::optional<db::FileMark> stamp = std::move(cache.RunStamp);
+  cache.RunStamp.reset();
   // The compositions and their factors stay: the rebuild changes neither
   // the standard database nor the options they are kept under, and the
   // factors are kept by everything else they read.
@@ -160,6 +189,7 @@ void UpdateForgetLoadedRows() {
   UpdateBeginCommand();
   UpdateArrays().CompositionCache.Current = current;
   for (auto& [row, read] : shared) UpdateShareSampleRow(row, std::move(read));
+  UpdateArrays().RowCache.RunStamp = stamp;
 }
 
 StdCompositionCache& UpdateValidCompositionCache() {
@@ -222,9 +252,12 @@ const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode) {
   const auto found = cache.Rows.find(key);
   if (found != cache.Rows.end()) return found->second;
   StdLoadedRow loaded;
+  ++UpdateArrays().RowLoads;
   SampleRecord& s = LoadRecord();
   UpdateReadSampleRowShared(row, &s);
+  const std::string logged = Log().LogBuffer;
   DataCorrectData(mode, s);
+  loaded.Quiet = Log().LogBuffer == logged;
   // The corrected intensities with the mean date-time and beam, and the
   // backgrounds over LastElm + 1 columns.
   loaded.CountsError = KeepError([&] {

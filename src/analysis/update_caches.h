@@ -4,10 +4,13 @@
 //
 //   StdRowCache          standard rows read (DataGetMDBSample) and loaded
 //                        (corrected and averaged), by row and correction
-//                        mode; emptied by UpdateBeginCommand, by a forced
-//                        rebuild of the arrays (UpdateForgetLoadedRows) and
-//                        when the open file, the run's size or the run
-//                        options differ from those it was filled under.
+//                        mode; emptied by UpdateBeginCommand (the loaded
+//                        rows taken again by a command that vouches with
+//                        UpdateKeepLoadedRows for the run's state they were
+//                        loaded in), by a forced rebuild of the arrays
+//                        (UpdateForgetLoadedRows) and when the open file,
+//                        the run's size or the run options differ from
+//                        those it was filled under.
 //   StdCompositionCache  standard compositions (StandardGetMDBStandard), by
 //                        standard number, and the standards' factors kept
 //                        by update_kfac_cache.h; emptied when the standard
@@ -69,6 +72,9 @@ struct StdLoadedRow {
   std::exception_ptr CountsError;
   AverageArray Backgrounds;  // MathArrayAverage's Averages of BgdData
   std::exception_ptr BackgroundsError;
+  // The correction wrote nothing to the log (no dead-time warning): a row
+  // that warned is loaded again, and warns again, by a later command.
+  bool Quiet = true;
 
   // The row for its means, with its backgrounds when asked: what stopped
   // one of them is thrown now.
@@ -103,6 +109,20 @@ struct StdRowCache {
   std::map<int16_t, std::shared_ptr<const PackedSampleRecord>> Shared;
   int Loads = 0;  // rows read from the database since the cache was last emptied
   StdSampleIndex Standards;
+  // The run's state the command vouched for (UpdateKeepLoadedRows): the
+  // loaded rows then serve the next command that vouches for the same.
+  std::optional<db::FileMark> RunStamp;
+};
+
+// The loaded rows of the last command that vouched for the run's state,
+// held by UpdateBeginCommand for the next command to take.
+struct StdHeldRows {
+  std::string ProbeDataFile;
+  int16_t NumberOfSamples = 0;
+  int16_t LastLineNumber = 0;
+  RunOptions Options;
+  std::optional<db::FileMark> RunStamp;
+  std::map<std::pair<int16_t, int16_t>, StdLoadedRow> Rows;
 };
 
 // One standard's factors as UpdateCalculate left them (update_kfac_cache.cpp
@@ -143,8 +163,19 @@ struct StdCompositionCache {
 
 // Forgets the standard rows, factors and compositions loaded by an earlier
 // command: each command that analyses calls it first. The compositions and
-// the factors computed from them are taken again by UpdateKeepCompositions.
+// the factors computed from them are taken again by UpdateKeepCompositions,
+// the loaded standard rows by UpdateKeepLoadedRows.
 void UpdateBeginCommand();
+
+// For the command begun: the run is, for every read of the command, in the
+// committed state `run` (db::ReadScopeMark, taken once the command's read of
+// it has begun). The standard rows an earlier command loaded and corrected
+// in that same state, under the same file, size and options, serve this
+// one, so that a row is loaded once for a series of commands (every
+// condition of orvane-plot --all, plot after plot of an unchanged run); a
+// forced rebuild of the arrays still loads them again. Call it before the
+// command's first standard row.
+void UpdateKeepLoadedRows(const db::FileMark& run);
 
 // For the command begun: the standard database is, for every read of the
 // command, in the committed state `standards` (db::ReadScopeMark, taken

@@ -1,5 +1,6 @@
 #include "analysis/update_drift.h"
 
+#include <cstddef>
 #include <string>
 
 #include "analysis/update_arrays.h"
@@ -38,6 +39,28 @@ void SelectSets(double t, TimeOf timeOf, int16_t& earlier, int16_t& later) {
   if (earlier >= later) later = 0;
 }
 
+// The date-times of sets 1..MAXSET of one channel (and slot) of an array
+// indexed set first: both ends' subscripts checked once, the sets between
+// read at their stride, as every line reads them for every channel and slot.
+class SetColumn {
+ public:
+  SetColumn(const double& first, const double& last)
+      : m_first(&first), m_stride((&last - &first) / (MAXSET - 1)) {}
+  double operator()(int n) const { return m_first[static_cast<std::ptrdiff_t>(n - 1) * m_stride]; }
+
+ private:
+  const double* m_first;
+  std::ptrdiff_t m_stride;
+};
+
+SetColumn ColumnOf(const Matrix1<double, MAXSET, MAXCHAN>& times, int chan) {
+  return SetColumn(times(1, chan), times(MAXSET, chan));
+}
+
+SetColumn ColumnOf(const Dynamic3<double>& times, int slot, int chan) {
+  return SetColumn(times(1, slot, chan), times(MAXSET, slot, chan));
+}
+
 std::string Values(const Array1<float, MAXMAN>& v, int n) {
   std::string text;
   for (int p = 1; p <= n; ++p) text += MiscAutoFormat(v[p]);
@@ -60,7 +83,7 @@ void UpdateCalculateStdDrift(int16_t chan, double time, AnalysisRecord& analysis
   Trap("UpdateCalculateStdDrift", [&] {
     const UpdateArraysState& u = UpdateArrays();
     int16_t e = 0, l = 0;
-    SelectSets(time, [&](int n) { return u.StdDriftDateTimes(n, chan); }, e, l);
+    SelectSets(time, ColumnOf(u.StdDriftDateTimes, chan), e, l);
     const double te = u.StdDriftDateTimes(e, chan);
     const double tl = l == 0 ? te : u.StdDriftDateTimes(l, chan);
     const auto at = [&](const UpdateArraysState::SetChan& v) {
@@ -72,7 +95,7 @@ void UpdateCalculateStdDrift(int16_t chan, double time, AnalysisRecord& analysis
     analysis.StdRows[chan] = u.StdDriftRows(e, chan);
 
     for (int k = 1; k <= MAXINTF; ++k) {
-      SelectSets(time, [&](int n) { return u.IntfDriftDateTimes(n, k, chan); }, e, l);
+      SelectSets(time, ColumnOf(u.IntfDriftDateTimes, k, chan), e, l);
       analysis.IntfStdCounts(k, chan) = UpdateInterpolate(
           l, time, u.IntfDriftDateTimes(e, k, chan),
           l == 0 ? 0.0 : u.IntfDriftDateTimes(l, k, chan), u.IntfDriftCounts(e, k, chan),
@@ -86,7 +109,7 @@ void UpdateCalculateMANDrift(int16_t chan, double time, AnalysisRecord& analysis
     const UpdateArraysState& u = UpdateArrays();
     for (int k = 1; k <= MAXMAN; ++k) {
       int16_t e = 0, l = 0;
-      SelectSets(time, [&](int n) { return u.MANDriftDateTimes(n, k, chan); }, e, l);
+      SelectSets(time, ColumnOf(u.MANDriftDateTimes, k, chan), e, l);
       analysis.MANStdCounts(k, chan) = UpdateInterpolate(
           l, time, u.MANDriftDateTimes(e, k, chan), l == 0 ? 0.0 : u.MANDriftDateTimes(l, k, chan),
           u.MANDriftCounts(e, k, chan), l == 0 ? 0.0f : u.MANDriftCounts(l, k, chan));

@@ -11,6 +11,7 @@
 #include "common/model_names.h"
 #include "common/numtext.h"
 #include "common/sample_search.h"
+#include "common/service_settings.h"
 #include "common/ui.h"
 #include "physics/alpha_factors.h"
 #include "physics/element_data.h"
@@ -51,12 +52,21 @@ int16_t AppendChannelOf(const SampleRecord& sample, int d, SampleRecord& stdsamp
   return c;
 }
 
-std::string NotInRunText(int16_t number, const SampleRecord& sample, int chan) {
+// "Si ka of St  308 Set   1 Diopside (IntfStd2 of table Element in FILE)":
+// the channel whose column holds an assignment, and where it was read.
+std::string AssignedOn(const SampleRecord& sample, int chan, const std::string& column,
+                       const char* table) {
+  return sample.Symbol[chan] + " " + sample.Xray[chan] + " of " + TypeLoadString(sample) + " (" +
+         column + " of table " + table + " in " + Services().ProbeDataFile + ")";
+}
+
+std::string NotInRunText(int16_t number, const SampleRecord& sample, int chan,
+                         const std::string& column) {
   return "Standard number " + NumText(number) + ", the assigned standard for " +
-         sample.Symbol[chan] + " " + sample.Xray[chan] + ", does not exist in this run. " +
-         "Change the standard assignment or use the Add Standards to " +
-         "Run menu under the Standard menu to add the standard to the run " +
-         "and acquire data for it.";
+         AssignedOn(sample, chan, column, "Element") + ", does not exist in this run." +
+         WindowAdvice(" Change the standard assignment or use the Add Standards to Run menu "
+                      "under the Standard menu to add the standard to the run and acquire data "
+                      "for it.");
 }
 
 // The standards already calculated within one UpdateStdKfacs, by index.
@@ -214,18 +224,15 @@ void UpdateStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRec
       if (number == 0)
         Warn(kStdKfacs,
              "No standard assigned for " + sample.Symbol[i] + " in sample " +
-                 TypeLoadString(sample) + ". " +
-                 "Make sure that all elements are assigned a standard by first clicking the "
-                 "Standard " +
-                 "Assignments button in the Analyze! window and confirming the default standard "
-                 "assignments." +
-                 "\r\n\r\n" +
-                 "Note also, that because new samples are created based on the last unknown "
-                 "sample, the " +
-                 "samples selected for standard assignments should generally include the last "
-                 "unknown sample.");
+                 TypeLoadString(sample) + "." +
+                 WindowAdvice(" Make sure that all elements are assigned a standard by first "
+                              "clicking the Standard Assignments button in the Analyze! window "
+                              "and confirming the default standard assignments.\r\n\r\n"
+                              "Note also, that because new samples are created based on the "
+                              "last unknown sample, the samples selected for standard "
+                              "assignments should generally include the last unknown sample."));
       const int16_t s = RunStandardIndex(number);
-      if (s == 0) Warn(kStdKfacs, NotInRunText(number, sample, i));
+      if (s == 0) Warn(kStdKfacs, NotInRunText(number, sample, i, "StdAssign"));
       CalculateOnce(engine, s, number, done, analysis, sample, stdsample);
     }
 
@@ -237,7 +244,7 @@ void UpdateStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRec
           const int16_t number = numberOf(k, i);
           if (number <= 0) continue;
           const int16_t s = RunStandardIndex(number);
-          if (s == 0) Warn(kStdKfacs, notInRun(number, i));
+          if (s == 0) Warn(kStdKfacs, notInRun(number, k, i));
           CalculateOnce(engine, s, number, done, analysis, sample, stdsample);
         }
         UI().Yield();
@@ -247,18 +254,20 @@ void UpdateStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRec
     if (Debug()) IOWriteLog("Calculating assigned interference standard K-factors...");
     slots(
         MAXINTF, [&](int k, int i) { return sample.IntfStd(k, i); },
-        [&](int16_t number, int i) { return NotInRunText(number, sample, i); });
+        [&](int16_t number, int k, int i) {
+          return NotInRunText(number, sample, i, "IntfStd" + NumTextPlain(k));
+        });
 
     if (Debug()) IOWriteLog("Calculating assigned MAN standard K-factors...");
     slots(
         MAXMAN, [&](int k, int i) { return sample.MANStdAssign(k, i); },
-        [&](int16_t number, int i) {
+        [&](int16_t number, int, int i) {
           return "MAN Standard number " + NumText(number) + ", an assigned MAN standard for " +
-                 sample.Symbol[i] + " " + sample.Xray[i] + ", does not exist in this run. " +
-                 "Change the MAN standard assignments under the Analytical | MAN Fits menu, "
-                 "or use the Add Standards to " +
-                 "Run menu under the Standard menu to add the MAN standard to the run " +
-                 "and acquire data for it.";
+                 AssignedOn(sample, i, "MANStdAssign", "MAN") + ", does not exist in this run." +
+                 WindowAdvice(" Change the MAN standard assignments under the Analytical | MAN "
+                              "Fits menu, or use the Add Standards to Run menu under the "
+                              "Standard menu to add the MAN standard to the run and acquire "
+                              "data for it.");
         });
 
     // Every quantified channel's standard must hold the channel's element.
@@ -266,14 +275,15 @@ void UpdateStdKfacs(ZAFEngine& engine, AnalysisRecord& analysis, const SampleRec
     for (int i = 1; i <= sample.LastElm; ++i) {
       if (IsSet(sample.DisableQuantFlag[i])) continue;
       const int16_t s = RunStandardIndex(sample.StdAssign[i]);
-      if (s == 0) Warn(kStdKfacs, NotInRunText(sample.StdAssign[i], sample, i));
+      if (s == 0) Warn(kStdKfacs, NotInRunText(sample.StdAssign[i], sample, i, "StdAssign"));
       if (analysis.StdPercents(s, i) < MinStdPercent)
         Warn(kStdKfacs,
              "Insufficient assigned standard percent on " + sample.Symbol[i] + " channel " +
                  " in standard " + NumText(list.StandardNumbers[s]) + " " + list.StandardNames[s] +
                  ". " + "Try assigning a different standard to sample " + NumText(sample.Number) +
                  " " + sample.Name + " for the analysis " + "of " + sample.Symbol[i] +
-                 " using the Standard Assigments button in the ANALYZE! window.");
+                 WindowAdvice(" using the Standard Assigments button in the ANALYZE! window") +
+                 ".");
     }
   });
 }

@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "common/numtext.h"
 #include "common/sample_search.h"
+#include "common/ui.h"
 #include "probedb/data_volatile.h"
 #include "probedb/probe_fields.h"
 #include "probedb/sample_list.h"
@@ -96,8 +97,9 @@ void VolatileCalculateFit(int16_t calnumber, Dynamic<float>& x, Dynamic<float>& 
         cal.VolatileAcquisitionType != kAssignedCalibration)
       Warn(kFit,
            "The assigned volatile calibration sample was not acquired using the Assigned "
-           "Calibration Volatile Acquisition option. See the Special Options button in the "
-           "Acquire! window for details.");
+           "Calibration Volatile Acquisition option." +
+               WindowAdvice(" See the Special Options button in the Acquire! window for "
+                            "details."));
     if (cal.TakeOff != sample.TakeOff || cal.KiloVolts != sample.KiloVolts ||
         cal.BeamCurrent != sample.BeamCurrent || cal.BeamSize != sample.BeamSize)
       Warn(kFit,
@@ -134,8 +136,9 @@ void VolatileCalculateFitSelf(Dynamic<float>& x, Dynamic<float>& y, int16_t& lin
     if (VersionAbove(kAcquisitionTypeVersion) && sample.VolatileAcquisitionType != kSelfCalibration)
       Warn(kFitSelf,
            "The current sample was not acquired using the Self Calibration Volatile "
-           "Acquisition option. See the Special Options button in the Acquire! window for "
-           "details.");
+           "Acquisition option." +
+               WindowAdvice(" See the Special Options button in the Acquire! window for "
+                            "details."));
     const int16_t row = SampleGetRow2(sample);
     if (row == 0) Warn(kFitSelf, "Invalid sample number");
 

@@ -13,6 +13,7 @@
 #include "analysis/data_correct.h"
 #include "analysis/math_average.h"
 #include "analysis/update_arrays.h"
+#include "analysis/update_caches.h"
 #include "analysis/update_drift.h"
 #include "analysis/update_kfacs.h"
 #include "analysis/volatile_fit.h"
@@ -153,8 +154,10 @@ void KeepOrForget(OrvaneState& state, const db::FileMark& run) {
   // another program can then come between the stamps and the rows read.
   const db::FileMark standards = db::ReadScopeMark(StandardDb().StandardDataFile);
   // The compositions read under the same state of the standard database
-  // serve this command too.
+  // serve this command too, and the standard rows loaded under the same
+  // state of the run.
   UpdateKeepCompositions(standards);
+  UpdateKeepLoadedRows(run);
   if (kept.ProbeDataFile == Services().ProbeDataFile &&
       kept.StandardDataFile == StandardDb().StandardDataFile && kept.RunStamp == run &&
       kept.StandardStamp == standards && kept.NumberOfSamples == list.NumberOfSamples &&
@@ -549,9 +552,10 @@ void OrvaneSave(OrvaneState& state, Graph& graph, const OrvaneChoices& choices) 
       for (const auto& [i, row] : state.Kept.Rows) UpdateShareSampleRow(i, row.Loaded);
       for (int16_t i = 1; i <= list.NumberOfSamples; ++i) {
         if (list.SampleTypes[i] != 1 || IsSet(list.SampleNoGoodData[i])) continue;
-        UpdateGetStandardComposition(list.SampleNumbers[i], state.StdSample);
-        const int16_t e = IPOS1(state.StdSample.LastElm, k.Symbol, state.StdSample.Symbol);
-        if (e == 0 || !(state.StdSample.ElmPercent[e] > MinStdPercent)) continue;
+        // The composition as the cache keeps it: looked at, not copied.
+        const SampleRecord& composition = UpdateStandardComposition(list.SampleNumbers[i]).Record;
+        const int16_t e = IPOS1(composition.LastElm, k.Symbol, composition.Symbol);
+        if (e == 0 || !(composition.ElmPercent[e] > MinStdPercent)) continue;
         Step("OrvaneSave", "Loading Count Data for " + SampleGetString(i));
         OrvaneKeptRow& row = KeptRow(state.Kept, i);
         int16_t c = 0;

@@ -9,6 +9,7 @@
 #include "common/least.h"
 #include "common/misc_format.h"
 #include "common/misc_path.h"
+#include "common/numtext.h"
 
 namespace orvane {
 
@@ -88,6 +89,31 @@ void OrvanePlot(Graph& graph, const PlotPoints& points, const PlotChoices& choic
 
     OrvaneDisplay11Line(graph, choices.CheckDisplay11Line);
     if (!choices.CheckDisplayBestFit) return;
+
+    // A line needs points at two weight percents: the points of one
+    // standard, or of standards of one composition, give none, and the fit
+    // is refused naming them.
+    bool twoPercents = false;
+    for (int i = 2; i <= n && !twoPercents; ++i) twoPercents = points.PlotXData[i] != points.PlotXData[1];
+    if (n >= 2 && !twoPercents) {
+      std::string standards;
+      int named = 0;
+      for (int i = 1; i <= n; ++i) {
+        if (points.PlotLabels[i].empty()) continue;
+        standards += (named++ == 0 ? "" : ", ") + points.PlotLabels[i];
+      }
+      Warn("OrvanePlot",
+           "The " + NumTextPlain(static_cast<int64_t>(n)) + " points of " +
+               OrvaneConditionText({condition.PlotSymbol, condition.PlotXray, condition.PlotMotor,
+                                    condition.PlotCrystal, condition.PlotTakeoff,
+                                    condition.PlotKilovolts}) +
+               " at take-off " + NumTextPlain(condition.PlotTakeoff) + " degrees in " +
+               condition.ProbeDataFile + " are all at " +
+               NumTextPlain(points.PlotXData[1]) + " weight percent" +
+               (named == 0 ? std::string()
+                           : std::string(named == 1 ? " (standard " : " (standards ") + standards + ")") +
+               ": a line needs points at two weight percents");
+    }
 
     Array1<float, 3> c{};
     int16_t order = 1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -169,11 +171,17 @@ struct Block {
   bool Empty() const { return first > last; }
 };
 
-template <class Differs>
-Block BlockOf(int rows, int cols, Differs differs) {
+// rowSame(i) may tell that no element of row i differs, sparing the look
+// at each of them: the rows a reader never filled are most of a record.
+template <class Differs, class RowSame>
+Block BlockOf(int rows, int cols, Differs differs, RowSame rowSame) {
   Block b{rows + 1, 0, cols + 1, 0};
   std::size_t at = 0;
-  for (int i = 1; i <= rows; ++i)
+  for (int i = 1; i <= rows; ++i) {
+    if (rowSame(at)) {
+      at += static_cast<std::size_t>(cols);
+      continue;
+    }
     for (int j = 1; j <= cols; ++j, ++at)
       if (differs(at)) {
         b.first = std::min(b.first, i);
@@ -181,8 +189,38 @@ Block BlockOf(int rows, int cols, Differs differs) {
         b.low = std::min(b.low, j);
         b.high = std::max(b.high, j);
       }
+  }
   if (b.last == 0) return Block{};
   return b;
+}
+
+template <class Differs>
+Block BlockOf(int rows, int cols, Differs differs) {
+  return BlockOf(rows, cols, differs, [](std::size_t) { return false; });
+}
+
+// Whether the n elements at a and b are the same bits. Elements the same
+// bits as the base's are never told apart from it by a patch (a NaN kept
+// or not gives the same bits back), so such a row needs no look.
+template <class T>
+bool SameBits(const T* a, const T* b, std::size_t n) {
+  return std::memcmp(a, b, n * sizeof(T)) == 0;
+}
+
+// Whether the n elements at a are all zero bits, as a value-initialised
+// number is.
+template <class T>
+bool ZeroBits(const T* a, std::size_t n) {
+  static_assert(std::is_arithmetic_v<T>);
+  static constexpr unsigned char kZeros[256] = {};
+  const auto* at = reinterpret_cast<const unsigned char*>(a);
+  for (std::size_t left = n * sizeof(T); left > 0;) {
+    const std::size_t part = std::min(left, sizeof kZeros);
+    if (std::memcmp(at, kZeros, part) != 0) return false;
+    at += part;
+    left -= part;
+  }
+  return true;
 }
 
 // The elements of a block of a matrix of cols columns stored at data.
@@ -241,7 +279,16 @@ void Keep(Writes& writes, Array2<T, Lo1, Hi1, Lo2, Hi2> SampleRecord::*member,
   // The elements lie row by row from (Lo1, Lo2).
   const T* from = &r(Lo1, Lo2);
   const T* was = &a(Lo1, Lo2);
-  const Block b = BlockOf(rows, cols, [&](std::size_t k) { return !(was[k] == from[k]); });
+  const auto differs = [&](std::size_t k) { return !(was[k] == from[k]); };
+  const Block b = [&] {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      return BlockOf(rows, cols, differs, [&](std::size_t k) {
+        return SameBits(was + k, from + k, static_cast<std::size_t>(cols));
+      });
+    } else {
+      return BlockOf(rows, cols, differs);
+    }
+  }();
   writes.push_back([member, b, values = ValuesOf(b, cols, from)](SampleRecord& s) {
     WriteBlock(b, cols, values, &(s.*member)(Lo1, Lo2));
   });
@@ -261,9 +308,17 @@ void Keep(Writes& writes, Dynamic2<T> SampleRecord::*member, const SampleRecord&
   // The elements lie row by row from (1, 1).
   const T* from = r.Empty() ? nullptr : &r(1, 1);
   const T* was = a.Empty() ? nullptr : &a(1, 1);
-  const Block b = BlockOf(r.Rows(), r.Cols(), [&](std::size_t k) {
-    return !(from[k] == (same ? was[k] : blank));
-  });
+  const auto differs = [&](std::size_t k) { return !(from[k] == (same ? was[k] : blank)); };
+  const auto n = static_cast<std::size_t>(r.Cols());
+  const Block b = [&] {
+    if constexpr (std::is_arithmetic_v<T>) {
+      return BlockOf(r.Rows(), r.Cols(), differs, [&](std::size_t k) {
+        return same ? SameBits(was + k, from + k, n) : ZeroBits(from + k, n);
+      });
+    } else {
+      return BlockOf(r.Rows(), r.Cols(), differs);
+    }
+  }();
   const int rows = r.Rows(), cols = r.Cols();
   writes.push_back([member, b, same, rows, cols, values = ValuesOf(b, cols, from)](
                        SampleRecord& s) {

@@ -1,6 +1,7 @@
 #include "physics/spectrometer_position.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "common/checked.h"
@@ -12,6 +13,7 @@
 #include "common/misc_search.h"
 #include "common/misc_string.h"
 #include "common/numtext.h"
+#include "common/service_settings.h"
 #include "physics/element_data.h"
 #include "physics/xray_files.h"
 #include "startup/instrument.h"
@@ -118,7 +120,20 @@ float TheoreticalOf(int16_t chan, const SampleRecord& sample, LineFile& lines) {
       return onPeak;
     }
 
-    // p = lambda / M x 2d_ref / (2d (1 - K))
+    // p = lambda / M x 2d_ref / (2d (1 - K)); a stored 2d (or K) so small
+    // that the position is beyond a 32-bit number is named with the
+    // channel, the sample and the value, not as a bare overflow.
+    const double position = static_cast<double>(line.lambda) / unitsToAngstrom * referenceTwoD /
+                            (static_cast<double>(twoD) * (1.0 - static_cast<double>(K)));
+    if (!(std::fabs(position) <= std::numeric_limits<float>::max())) {
+      Warn("XrayGetTheoritical",
+           "The spectrometer position of " + ChannelName(chan, sample) + " on channel " +
+               NumText(chan) + " (Sample " + NumText(sample.Number) + " " + sample.Name +
+               ") is beyond a 32-bit number: its crystal 2d " + NumTextPlain(twoD) +
+               " and refraction constant K " + NumTextPlain(K) + " (columns 2d and K of table "
+               "Element in " + Services().ProbeDataFile + ") hold no crystal of " +
+               sample.Crystal[chan]);
+    }
     return DivF(MulF(DivF(line.lambda, unitsToAngstrom), referenceTwoD), MulF(twoD, 1.0f - K));
   });
 }

@@ -7,12 +7,15 @@
 #include "common/error.h"
 #include "common/misc_search.h"
 #include "common/misc_string.h"
+#include "common/numtext.h"
+#include "common/sample_search.h"
 #include "common/ui.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
 #include "probedb/probe_open.h"
 #include "probedb/transaction.h"
+#include "startup/assignment_rules.h"
 
 namespace orvane {
 
@@ -26,11 +29,25 @@ db::Criteria ManKey(const SampleRecord& sample, int c) {
           db::Eq("MANMotor", sample.Motor[c]), db::Eq("MANCrystal", Trim(sample.Crystal[c]))};
 }
 
+// "St   13 Set   1 Al, channel  2 (Al ka 5 TAP)": the channel whose MAN
+// rows are read.
+std::string ManPlace(const SampleRecord& sample, int c) {
+  return TypeLoadString(sample) + ", channel " + NumText(static_cast<int16_t>(c)) + " (" +
+         sample.Symbol[c] + " " + sample.Xray[c] + NumText(sample.Motor[c]) + " " +
+         sample.Crystal[c] + ")";
+}
+
+[[noreturn]] void RefuseMANRow(const SampleRecord& sample, int c, const std::string& fault,
+                               const std::string& file) {
+  Warn("DataMAN", ManPlace(sample, c) + ": " + fault + " (table MAN in " + file + ")");
+}
+
 void ReadMAN(const std::string& file, SampleRecord& sample) {
   db::Database database = OpenProbeFile(file, true);
   db::Recordset rs = database.OpenTable("MAN", db::RecordsetType::Snapshot);
-  const RowReader r(rs, "MAN", file);
-  for (int c = 1; c <= sample.LastElm; ++c) {
+  int c = 0;
+  const RowReader r(rs, "MAN", file, [&] { return ManPlace(sample, c); });
+  for (c = 1; c <= sample.LastElm; ++c) {
     sample.MANLinearFitOrder[c] = 0;
     sample.MANAbsCorFlag[c] = 0;
     for (int k = 1; k <= MAXMAN; ++k) sample.MANStdAssign(k, c) = 0;
@@ -38,8 +55,13 @@ void ReadMAN(const std::string& file, SampleRecord& sample) {
     int k = 0;
     for (bool found = rs.FindFirst(key); found && k < MAXMAN; found = rs.FindNext(key)) {
       ++k;
-      sample.MANStdAssign(k, c) = r.Integer("MANStdAssign");
-      sample.MANLinearFitOrder[c] = r.Integer("MANLinearFitOrder");
+      const int16_t standard = r.Order("MANStdAssign");
+      if (const auto fault = MANStandardFault(sample, c, k, standard))
+        RefuseMANRow(sample, c, *fault, file);
+      sample.MANStdAssign(k, c) = standard;
+      const int16_t order = r.Order("MANLinearFitOrder");
+      if (const auto fault = MANFitOrderFault(order)) RefuseMANRow(sample, c, *fault, file);
+      sample.MANLinearFitOrder[c] = order;
       sample.MANAbsCorFlag[c] = r.Integer("MANAbsCorFlag");
     }
   }

@@ -399,7 +399,10 @@ class Recordset {
   // Reads the rows of "SELECT rowid, columns FROM table" + tail.
   void Fetch(const std::string& tail, const std::vector<Value>& binds) const;
   // Reads the whole table when it is not in memory, keeping the position.
-  void EnsureLoaded() const;
+  void EnsureLoaded() const {
+    if (m_load != Load::Full) LoadRest();
+  }
+  void LoadRest() const;
 
   int ColumnIndex(std::string_view column) const;
   bool Matches(std::size_t row, const Criteria& criteria) const;

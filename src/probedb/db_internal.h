@@ -143,6 +143,8 @@ class Statement {
   int64_t ColumnInt(int i) const;
 
  private:
+  // Column i, whose storage class sqlite3_column_type gave as type.
+  Value ColumnOfType(int i, int type) const;
   Connection& m_conn;
   sqlite3_stmt* m_stmt = nullptr;
   CachedStatement* m_cached = nullptr;  // null for a statement of its own

@@ -103,8 +103,7 @@ void Recordset::Fetch(const std::string& tail, const std::vector<Value>& binds) 
   }
 }
 
-void Recordset::EnsureLoaded() const {
-  if (m_load == Load::Full) return;
+void Recordset::LoadRest() const {
   const bool oneRow = m_load == Load::OneRow;
   const int64_t at = oneRow ? m_rowids[0] : 0;
   std::string order = " ORDER BY ";
@@ -180,8 +179,11 @@ int Recordset::ColumnIndex(std::string_view column) const {
 int Recordset::ColumnPosition(std::string_view column) const { return ColumnIndex(column); }
 
 const Value& Recordset::At(int position) const {
-  if (m_load != Load::OneRow && (Eof() || Bof())) {
-    EngineError("No current record in table " + m_table + " of database " + m_conn->path);
+  if (m_load != Load::OneRow) {
+    EnsureLoaded();
+    // No current record: before the first or past the last.
+    if (m_rows.empty() || m_pos == 0 || m_pos > m_rows.size())
+      EngineError("No current record in table " + m_table + " of database " + m_conn->path);
   }
   const std::vector<Value>& row = m_rows[m_pos - 1];
   if (position < 0 || static_cast<std::size_t>(position) >= row.size()) {
@@ -357,8 +359,11 @@ void Recordset::AddNew() {
 
 void Recordset::Edit() {
   CheckWritable();
-  if (m_load != Load::OneRow && (Eof() || Bof())) {
-    EngineError("No current record in table " + m_table + " of database " + m_conn->path);
+  if (m_load != Load::OneRow) {
+    EnsureLoaded();
+    // No current record: before the first or past the last.
+    if (m_rows.empty() || m_pos == 0 || m_pos > m_rows.size())
+      EngineError("No current record in table " + m_table + " of database " + m_conn->path);
   }
   m_edit = EditMode::Editing;
   m_pending = m_rows[m_pos - 1];

@@ -69,8 +69,10 @@ void Statement::Run() {
 
 int Statement::ColumnCount() const { return sqlite3_column_count(m_stmt); }
 
-Value Statement::Column(int i) const {
-  switch (sqlite3_column_type(m_stmt, i)) {
+Value Statement::Column(int i) const { return ColumnOfType(i, sqlite3_column_type(m_stmt, i)); }
+
+Value Statement::ColumnOfType(int i, int type) const {
+  switch (type) {
     case SQLITE_INTEGER:
       return Value(static_cast<int64_t>(sqlite3_column_int64(m_stmt, i)));
     case SQLITE_FLOAT:
@@ -83,9 +85,11 @@ Value Statement::Column(int i) const {
 }
 
 Value Statement::Column(int i, int width) const {
+  // The cell's type is asked once: a row of a wide table asks it of every
+  // column.
   const int type = sqlite3_column_type(m_stmt, i);
   if (width <= 0 || type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-    return Column(i);
+    return ColumnOfType(i, type);
   }
   const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
   if (!text) return Value(std::string());

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/misc_format.h"
 #include "common/misc_string.h"
+#include "common/numtext.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
 #include "probedb/probe_open.h"
@@ -155,6 +156,14 @@ void ReadRun(RunOptions& run, const std::string& file) {
         },
         c.member);
   }
+  // A second Run row would leave which options are the run's unsaid.
+  rs.MoveNext();
+  if (!rs.Eof()) {
+    int rows = 1;
+    for (; !rs.Eof(); rs.MoveNext()) ++rows;
+    Warn("DataRun", "Table Run in " + file + " holds " + NumTextPlain(static_cast<int64_t>(rows)) +
+                        " rows; a run holds its options in one");
+  }
   database.Close();
   CheckRun(read, stored, file);
   if (read.IBKS > kLastBackscatterModel) {
@@ -165,7 +174,33 @@ void ReadRun(RunOptions& run, const std::string& file) {
   run.NominalBeam = BeamFromStored(stored);
 }
 
+// The run's options as the reader holds them (each to its column's row),
+// before any is written: what the reader would refuse is never written.
+void HoldRunToRows(const RunOptions& run, const std::string& file) {
+  const auto hold = [&](const char* column, double value) {
+    const ColumnRange* r = FindColumnRange(StoredIn::Run, "Run", column);
+    if (r == nullptr) return;
+    const bool whole = r->kind != ValueKind::Whole || value == static_cast<int64_t>(value);
+    if (whole && r->Holds(value)) return;
+    const std::string shown = NumTextPlain(static_cast<float>(value));
+    Warn("DataRun", std::string("Run: ") +
+                        (whole ? r->OutsideText(column, shown)
+                               : std::string(column) + " " + shown + " is not a whole number") +
+                        " (table Run in " + file + ")");
+  };
+  for (const RunColumn& c : kRunColumns) {
+    if (!Gate(c)) continue;
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(run.*member)>;
+          if constexpr (!std::is_same_v<T, std::string>) hold(c.name, run.*member);
+        },
+        c.member);
+  }
+}
+
 void WriteRun(const RunOptions& run, const std::string& file) {
+  HoldRunToRows(run, file);
   db::Database database = OpenProbeFile(file, false);
   db::Recordset rs = database.OpenTable("Run");
   TransactionScope transaction("DataRun", file);

@@ -15,6 +15,7 @@
 #include "probedb/sample_list.h"
 #include "probedb/standard_db.h"
 #include "probedb/transaction.h"
+#include "startup/value_ranges.h"
 
 namespace orvane {
 
@@ -86,18 +87,61 @@ std::vector<EmpiricalRow>& OverflowOf(int16_t type) {
   return type == kEmpMAC ? EmpOverflow().macs : EmpOverflow().apfs;
 }
 
+// "Row 3 of table Empirical": the place of an empirical value read, by
+// its row in table order (which orders each list).
+std::string EmpiricalPlace(int at) { return "Row " + NumTextPlain(at) + " of table Empirical"; }
+
+// One row of the Empirical table as read, held to its columns' rows: a
+// list, an emitter, a line and an absorber of the tables and a value in
+// the list's range. A row that is no list's would be read by neither.
+EmpiricalRow CheckedEmpiricalRow(const RowReader& row, int at, int16_t listType,
+                                 const std::string& file) {
+  const AssignmentRangeTable& t = AssignmentRanges();
+  const auto place = [&] { return EmpiricalPlace(at); };
+  const auto whole = [&](const ColumnRange& range) {
+    const int16_t v = row.Order(range.column);
+    CheckStoredValue("DataMACAPF", range, v, place, file);
+    return v;
+  };
+  (void)whole(t.EmpType);
+  EmpiricalRow r{whole(t.EmpEmitter), whole(t.EmpXray), whole(t.EmpAbsorber),
+                 row.Single("EmpValue"), row.Text("EmpString")};
+  CheckStoredValue("DataMACAPF", listType == kEmpMAC ? t.EmpMACValue : t.EmpAPFValue, r.value,
+                   place, file);
+  return r;
+}
+
 void ReadEmpirical(int16_t type, const std::string& file) {
   db::Database database = OpenProbeFile(file, true);
-  db::Recordset rs =
-      database.Select("Empirical", {db::Eq("EmpType", type)}, {}, db::RecordsetType::Snapshot);
-  const RowReader row(rs, "Empirical", file);
+  // Every row is read and checked: a row of no list, or one whose key or
+  // value no list can hold, is refused rather than passed over.
+  db::Recordset rs = database.OpenTable("Empirical", db::RecordsetType::Snapshot);
+  int at = 0;
+  const RowReader row(rs, "Empirical", file, [&] { return EmpiricalPlace(at); });
   EmpList list;
   list.Clear();
   std::vector<EmpiricalRow> overflow;
+  std::vector<EmpiricalRow> read;
   int k = 0;
   for (; !rs.Eof(); rs.MoveNext()) {
-    EmpiricalRow r{row.Integer("EmpEmitter"), row.Integer("EmpXray"), row.Integer("EmpAbsorber"),
-                   row.Single("EmpValue"), row.Text("EmpString")};
+    ++at;
+    const int16_t listType = row.Order("EmpType");
+    CheckStoredValue("DataMACAPF", AssignmentRanges().EmpType, listType,
+                     [&] { return EmpiricalPlace(at); }, file);
+    const EmpiricalRow r = CheckedEmpiricalRow(row, at, listType, file);
+    if (listType != type) continue;
+    // One value per key: the lookups take the last of a key's rows, so a
+    // second row would stand in for the first.
+    for (const EmpiricalRow& earlier : read) {
+      if (earlier.emitter == r.emitter && earlier.xray == r.xray && earlier.absorber == r.absorber) {
+        Warn("DataMACAPF", EmpiricalPlace(at) + ": EmpEmitter " + NumTextPlain(r.emitter) +
+                               ", EmpXray " + NumTextPlain(r.xray) + " and EmpAbsorber " +
+                               NumTextPlain(r.absorber) + " are stored twice in the empirical " +
+                               (type == kEmpMAC ? "MAC" : "APF") + " list (EmpType " +
+                               NumTextPlain(type) + ") in " + file);
+      }
+    }
+    read.push_back(r);
     if (++k > MAXEMP) {
       overflow.push_back(r);
       continue;

@@ -96,9 +96,12 @@ std::string RowsOf(int64_t n, const char* table) {
 // deleted without its rows, passed over by every reader); a line of a row
 // outside the sample rows belongs to no sample. A standard with counts has
 // the lines they were counted on, and a standard holding no rows at all,
-// while lines of a row no sample holds are stored, may be the owner of
-// those lines under another row: either would leave the standard out of
-// every plot without a word.
+// while lines are stored of a row no sample holds that lies between its
+// neighbours in the Sample table and before it (or anywhere between them
+// when it is out of their order), is the owner of those lines under
+// another row: either would leave the standard out of every plot without
+// a word. A standard without rows in its place is one described without
+// channels or lines.
 void CheckLinesAndOwners(db::Database& database, const std::string& file,
                          const std::vector<bool>& seen) {
   SampleListState& s = SampleList();
@@ -136,6 +139,30 @@ void CheckLinesAndOwners(db::Database& database, const std::string& file,
       }
     }
   }
+  // The sample rows in the order the Sample table stores them: a row whose
+  // RowOrder was changed in place stays where it was written.
+  std::vector<int16_t> stored;
+  const auto movedFrom = [&](int16_t r) -> int16_t {
+    if (stored.empty()) {
+      db::Recordset rs = database.OpenTable("Sample", db::RecordsetType::Snapshot);
+      const RowReader row(rs, "Sample", file);
+      for (; !rs.Eof(); rs.MoveNext()) stored.push_back(row.Integer("RowOrder"));
+    }
+    const auto at = std::find(stored.begin(), stored.end(), r);
+    if (at == stored.end()) return 0;
+    const int16_t before = at == stored.begin() ? int16_t{0} : *(at - 1);
+    const int16_t after = at + 1 == stored.end() ? static_cast<int16_t>(MAXSAMPLE + 1) : *(at + 1);
+    // Moved, its rows are those of a row no sample holds between the
+    // neighbours it was written between: it is out of their order, or that
+    // row comes before it. Written in place, its neighbours' order holds
+    // and no such row precedes it (a sample deleted after it may have left
+    // its rows).
+    const int16_t last = before < r && r < after ? r : after;
+    for (int16_t u = static_cast<int16_t>(before + 1); u < last && u <= MAXSAMPLE; ++u) {
+      if (!seen[static_cast<std::size_t>(u)] && lines[static_cast<std::size_t>(u)] > 0) return u;
+    }
+    return 0;
+  };
   for (int16_t r = 1; r <= s.NumberOfSamples; ++r) {
     if (s.SampleTypes[r] != 1 || lines[static_cast<std::size_t>(r)] > 0) continue;
     const int64_t counts = database.Count("Count", {db::Eq("CountToRow", r)});
@@ -143,12 +170,16 @@ void CheckLinesAndOwners(db::Database& database, const std::string& file,
       Warn("DataGetMDBIndex", "In " + file + ", " + RowText(r) + " has " + RowsOf(counts, "Count") +
                                   " (CountToRow " + NumTextPlain(r) + ") but no row of table Line");
     }
+    // A standard with no rows at all may be one described without channels
+    // or lines; one moved from the rows it leaves is refused.
     if (unowned > 0 && database.Count("Element", {db::Eq("ElementToRow", r)}) == 0) {
-      Warn("DataGetMDBIndex", "In " + file + ", " + RowText(r) +
-                                  " holds no row of table Element or Line, while sample row " +
-                                  NumTextPlain(unowned) + ", which no sample holds, has " +
-                                  RowsOf(lines[static_cast<std::size_t>(unowned)], "Line") +
-                                  " (LineToRow " + NumTextPlain(unowned) + ")");
+      if (const int16_t from = movedFrom(r); from > 0) {
+        Warn("DataGetMDBIndex", "In " + file + ", " + RowText(r) +
+                                    " holds no row of table Element or Line, while sample row " +
+                                    NumTextPlain(from) + ", which no sample holds, has " +
+                                    RowsOf(lines[static_cast<std::size_t>(from)], "Line") +
+                                    " (LineToRow " + NumTextPlain(from) + ")");
+      }
     }
   }
   // Named after the standards, whose refusal says more.

@@ -1,12 +1,16 @@
 #include "probedb/sample_reader.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
+#include <tuple>
 
 #include "common/checked.h"
 #include "common/element_tables.h"
 #include "common/error.h"
 #include "common/misc_search.h"
 #include "common/numtext.h"
+#include "common/constants.h"
 #include "common/service_settings.h"
 #include "physics/spectrometer_position.h"
 #include "probedb/db_engine.h"
@@ -16,8 +20,10 @@
 #include "probedb/run_options.h"
 #include "probedb/sample_columns.h"
 #include "probedb/sample_list.h"
+#include "startup/assignment_rules.h"
 #include "startup/channel_rules.h"
 #include "startup/instrument.h"
+#include "startup/settings.h"
 #include "startup/value_ranges.h"
 
 namespace orvane {
@@ -171,10 +177,12 @@ void CheckConditions(int16_t row, int chan, float kiloVolts, float takeOff,
 
 // The stored values of channel c as read, within their ranges: its x-ray
 // line a line of the element table (none for a specified element, never
-// Null), and for an analysed channel its positions, dead time and
-// off-peak correction.
+// Null), and for an analysed channel the values only such a channel uses
+// (the rows marked analysedOnly): its positions, within the travel of a
+// spectrometer that moves, crystal, pulse-height settings, dead time,
+// off-peak correction, last count times and beam.
 void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleRecord& sample,
-                  const std::string& file) {
+                        const std::string& file) {
   const auto place = [&] { return PlaceLabel(row, sample, 0, c); };
   const char* const procedure = "DataGetMDBSampleOnly";
   if (r.IsNull("Xray")) RefuseStoredXray(procedure, place(), "Null", file);
@@ -185,29 +193,122 @@ void CheckChannelValues(const RowReader& r, int16_t row, int c, const SampleReco
   CheckConditions(row, c, sample.KiloVoltsArray[c], sample.TakeOffArray[c], ranges.KilovoltsArray,
                   ranges.TakeoffArray, sample, file);
   if (sample.Xray[c].empty()) return;
+  // The element table's rows of these columns, found once.
+  static const auto kRows = [] {
+    std::map<std::string_view, const ColumnRange*> rows;
+    for (const char* column : {"2d", "BaseLine", "Window", "Gain", "Bias", "LastOnCountTime",
+                               "LastHiCountTime", "LastLoCountTime", "BeamCurrentArray",
+                               "BeamSizeArray"})
+      rows[column] = FindColumnRange(StoredIn::Run, "Element", column);
+    return rows;
+  }();
+  const auto check = [&](const char* column, float value) {
+    CheckStoredValue(procedure, *kRows.at(column), value, place, file);
+  };
   CheckStoredValue(procedure, ranges.OnPeak, sample.OnPeak[c], place, file);
   CheckStoredValue(procedure, ranges.HiPeak, sample.HiPeak[c], place, file);
   CheckStoredValue(procedure, ranges.LoPeak, sample.LoPeak[c], place, file);
   CheckStoredValue(procedure, ranges.DeadTime, sample.DeadTime[c], place, file);
   CheckStoredValue(procedure, ranges.ElmOffPeakCorrectionType, sample.ElmOffPeakCorrectionType[c],
                    place, file);
+  check("2d", sample.Crystal2d[c]);
+  check("BaseLine", sample.BaseLine[c]);
+  check("Window", sample.Window[c]);
+  check("Gain", sample.Gain[c]);
+  check("Bias", sample.Bias[c]);
+  if (VersionAbove(4.82f)) {
+    check("LastOnCountTime", sample.LastOnCountTime[c]);
+    check("LastHiCountTime", sample.LastHiCountTime[c]);
+    check("LastLoCountTime", sample.LastLoCountTime[c]);
+  }
+  if (VersionAbove(kChannelConditionsVersion)) {
+    check("BeamCurrentArray", sample.BeamCurrentArray[c]);
+    check("BeamSizeArray", sample.BeamSizeArray[c]);
+  }
+  // A spectrometer that moves holds its positions other than 0 within its
+  // travel, where the settings give one.
+  const int16_t motor = static_cast<int16_t>(sample.Motor[c] - Settings().NumberOfFixedSpecs);
+  if (motor >= 1 && motor <= MAXSPEC) {
+    const InstrumentState& ins = Instrument();
+    for (const auto& [column, position] :
+         {std::pair{"OnPeak", sample.OnPeak[c]}, std::pair{"HiPeak", sample.HiPeak[c]},
+          std::pair{"LoPeak", sample.LoPeak[c]}}) {
+      if (position != 0 && ins.MotLoLimit[motor] < ins.MotHiLimit[motor] &&
+          !IsSet(MiscMotorInBounds(motor, position))) {
+        Warn(procedure, place() + ": " + column + " " + NumTextPlain(position) +
+                            " is beyond the travel of spectrometer " +
+                            NumTextPlain(sample.Motor[c]) + " (" +
+                            NumTextPlain(ins.MotLoLimit[motor]) + " to " +
+                            NumTextPlain(ins.MotHiLimit[motor]) + ") (table Element in " + file +
+                            ")");
+      }
+    }
+  }
+}
+
+// The off-peak models that place the background by the positions: the
+// linear, exponential and polynomial ones read OnPeak, HiPeak and LoPeak;
+// the others read the off-peak counts alone.
+bool BackgroundReadsPositions(int16_t type) { return type == 0 || type == 4 || type == 7; }
+
+// A channel's position of 0 is kept for a channel not peaked yet; once the
+// sample has lines, an off-peak channel whose background model reads the
+// positions was measured at them, and a 0 among them is damage: its
+// background would be extrapolated from a position it was not measured at.
+// (HiPeak equal to LoPeak is the linear model's own case of no background.)
+void CheckMeasuredPositions(int16_t row, const SampleRecord& sample, const std::string& file) {
+  if (sample.Datarows < 1 || sample.Type == 3) return;
+  for (int c = 1; c <= sample.LastElm; ++c) {
+    if (sample.Xray[c].empty() || IsMANBackground(sample.BackgroundType[c]) ||
+        !BackgroundReadsPositions(sample.ElmOffPeakCorrectionType[c]) ||
+        sample.Motor[c] <= Settings().NumberOfFixedSpecs)
+      continue;
+    const bool offPeaks = sample.HiPeak[c] != sample.LoPeak[c];
+    for (const auto& [column, position, read] :
+         {std::tuple{"OnPeak", sample.OnPeak[c], true},
+          std::tuple{"HiPeak", sample.HiPeak[c], offPeaks},
+          std::tuple{"LoPeak", sample.LoPeak[c], offPeaks}}) {
+      if (position != 0 || !read) continue;
+      Warn("DataGetMDBSampleOnly",
+           PlaceLabel(row, sample, 0, c) + ": " + column + " 0 is no position of a channel " +
+               "measured on " + NumTextPlain(static_cast<int64_t>(sample.Datarows)) +
+               (sample.Datarows == 1 ? " line" : " lines") +
+               ", whose off-peak background reads its positions (table Element in " + file + ")");
+    }
+  }
+}
+
+// A stored 0 of a condition stands for another value: a sample's own beam
+// energy or take-off of 0 for the run's default, a channel's for its
+// sample's (an analysed channel's: a specified element is measured under
+// no condition). The record holds the value it stands for, so every reader of it
+// (the condition list, the plots, the analysis) takes the one meaning, and
+// a run read with a 0 is read as the run with the value written out.
+void WriteOutDefaultConditions(SampleRecord& sample) {
+  if (!VersionAbove(kChannelConditionsVersion)) return;
+  const RunOptions& run = RunState();
+  if (sample.KiloVolts == 0) sample.KiloVolts = run.DefaultKiloVolts;
+  if (sample.TakeOff == 0) sample.TakeOff = run.DefaultTakeOff;
+  for (int c = 1; c <= sample.LastElm; ++c) {
+    if (sample.KiloVoltsArray[c] == 0) sample.KiloVoltsArray[c] = sample.KiloVolts;
+    if (sample.TakeOffArray[c] == 0) sample.TakeOffArray[c] = sample.TakeOff;
+  }
 }
 
 // The writer stores a sample's beam energy and take-off with each of its
-// channels (combined conditions give channels conditions of their own).
-// Own conditions that are those of none of its analysed channels are
-// damaged: every reader that takes the sample's own would match it to none
-// of the run's conditions. 0 stands for the default, whatever the channels
-// hold.
+// channels; only combined conditions give channels conditions of their
+// own. Own conditions that are those of none of its analysed channels, or
+// an analysed channel whose conditions are not its sample's, are damaged:
+// every reader that takes the sample's own would match the channel to a
+// condition it was not measured under.
 void CheckConditionsAgree(int16_t row, const SampleRecord& sample, const std::string& file) {
   if (!VersionAbove(kChannelConditionsVersion) || sample.LastElm < 1 ||
       IsSet(sample.CombinedConditionsFlag))
     return;
   const auto agree = [&](const char* column, float own, const char* channelColumn,
                          const ChanArray& channels) {
-    if (own == 0) return;
     for (int c = 1; c <= sample.LastElm; ++c)
-      if (channels[c] == own || channels[c] == 0) return;
+      if (channels[c] == own) return;
     Warn("DataGetMDBSampleOnly",
          SampleLabel(row) + ": " + column + " " + NumTextPlain(own) + " of table Sample is the " +
              channelColumn + " of none of its channels (channel  1 (" + sample.Symbol[1] + " " +
@@ -215,6 +316,19 @@ void CheckConditionsAgree(int16_t row, const SampleRecord& sample, const std::st
   };
   agree("KiloVolts", sample.KiloVolts, "KilovoltsArray", sample.KiloVoltsArray);
   agree("TakeOffs", sample.TakeOff, "TakeoffArray", sample.TakeOffArray);
+  const auto same = [&](const char* column, float own, const char* channelColumn,
+                        const ChanArray& channels) {
+    for (int c = 1; c <= sample.LastElm; ++c) {
+      if (channels[c] == own) continue;
+      Warn("DataGetMDBSampleOnly",
+           PlaceLabel(row, sample, 0, c) + ": " + channelColumn + " " +
+               NumTextPlain(channels[c]) + " is not the sample's " + column + " " +
+               NumTextPlain(own) + ", and the sample's conditions are not combined (table Element in " +
+               file + ")");
+    }
+  };
+  same("KiloVolts", sample.KiloVolts, "KilovoltsArray", sample.KiloVoltsArray);
+  same("TakeOffs", sample.TakeOff, "TakeoffArray", sample.TakeOffArray);
 }
 
 // A channel as read that breaks a rule of the channels the writer writes
@@ -231,7 +345,8 @@ void CheckConditionsAgree(int16_t row, const SampleRecord& sample, const std::st
 void HoldChannelToRules(const RowReader& r, int16_t row, int c, SampleRecord& sample,
                         const std::string& file) {
   const auto fault =
-      HoldStoredChannel(sample, c, [&](const char* column) { return r.IsNull(column); });
+      HoldStoredChannel(sample, c, RunState().NumberOfFixedSpecs,
+                        [&](const char* column) { return r.IsNull(column); });
   if (fault) RefuseChannel(row, sample, c, *fault, file);
 }
 
@@ -331,16 +446,17 @@ void ReadPlacedRows(db::Database& database, const char* table, const char* key, 
   const auto in = [&] { return " in " + file; };
   Matrix1<bool, MAXROW, MAXCHAN> placed;
   placed.Fill(false);
+  const RowReader::Column elementOrder("ElementOrder"), lineOrder("LineOrder"), owner(key);
   for (; !rs.Eof(); rs.MoveNext()) {
     line = chan = 0;
-    const int16_t c = r.Order("ElementOrder");
-    const int16_t l = r.Order("LineOrder");
+    const int16_t c = r.Order(elementOrder);
+    const int16_t l = r.Order(lineOrder);
     CheckChannel("DataGetMDBSample", row, table, "ElementOrder", c, file);
     CheckLine("DataGetMDBSample", row, table, "LineOrder", l, file);
     // The rows are found through the key's index, which in a damaged file
     // may point at another sample's rows.
-    if (const int16_t owner = r.Order(key); owner != row) {
-      refuse(SampleLabel(row) + " was given a" + rowOf() + " of sample row " + NumText(owner) +
+    if (const int16_t stored = r.Order(owner); stored != row) {
+      refuse(SampleLabel(row) + " was given a" + rowOf() + " of sample row " + NumText(stored) +
              in());
     }
     if (l > sample.Datarows) {
@@ -369,11 +485,16 @@ void ReadPlacedRows(db::Database& database, const char* table, const char* key, 
 
 void ReadCounts(db::Database& database, int16_t row, const std::string& file,
                 const HeldChannels& held, SampleRecord& sample) {
+  // Each column looked up once for the sample's rows.
+  const RowReader::Column onCount("OnCount"), hiCount("HiCount"), loCount("LoCount"),
+      onCountTime("OnCountTime"), hiCountTime("HiCountTime"), loCountTime("LoCountTime"),
+      unknownCountFactor("UnknownCountFactor"), unknownMaxCount("UnknownMaxCount"),
+      onBeamCounts("OnBeamCountsArray");
   ReadPlacedRows(database, "Count", "CountToRow", row, file, held, true, sample,
                  [&](const RowReader& r, int16_t l, int16_t c) {
-                   sample.OnCount(l, c) = r.Single("OnCount");
-                   sample.HiCount(l, c) = r.Single("HiCount");
-                   sample.LoCount(l, c) = r.Single("LoCount");
+                   sample.OnCount(l, c) = r.Single(onCount);
+                   sample.HiCount(l, c) = r.Single(hiCount);
+                   sample.LoCount(l, c) = r.Single(loCount);
                    const ValueRangeTable& ranges = ValueRanges();
                    const auto place = [&] { return PlaceLabel(row, sample, l, c); };
                    CheckStoredValue("DataGetMDBSample", ranges.OnCount, sample.OnCount(l, c),
@@ -382,14 +503,14 @@ void ReadCounts(db::Database& database, int16_t row, const std::string& file,
                                     place, file);
                    CheckStoredValue("DataGetMDBSample", ranges.LoCount, sample.LoCount(l, c),
                                     place, file);
-                   sample.OnCountTime(l, c) = r.Single("OnCountTime");
-                   sample.HiCountTime(l, c) = r.Single("HiCountTime");
-                   sample.LoCountTime(l, c) = r.Single("LoCountTime");
+                   sample.OnCountTime(l, c) = r.Single(onCountTime);
+                   sample.HiCountTime(l, c) = r.Single(hiCountTime);
+                   sample.LoCountTime(l, c) = r.Single(loCountTime);
                    if (VersionAbove(2.44f))
-                     sample.UnknownCountFactor(l, c) = r.Single("UnknownCountFactor");
-                   if (VersionAbove(4.0f)) sample.UnknownMaxCount(l, c) = r.Long("UnknownMaxCount");
+                     sample.UnknownCountFactor(l, c) = r.Single(unknownCountFactor);
+                   if (VersionAbove(4.0f)) sample.UnknownMaxCount(l, c) = r.Long(unknownMaxCount);
                    if (VersionAbove(5.01f)) {
-                     sample.OnBeamCountsArray(l, c) = BeamFromStored(r.Single("OnBeamCountsArray"));
+                     sample.OnBeamCountsArray(l, c) = BeamFromStored(r.Single(onBeamCounts));
                    }
                  });
 }
@@ -532,8 +653,23 @@ void DeriveFlags(SampleRecord& sample) {
 
 namespace {
 
-// DataGetMDBSampleOnly, which also says which channels the row holds.
-HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
+// The on-peak offsets of the channels: a channel whose line has no x-ray
+// data (Si la) cannot be placed on its spectrometer, so it is refused with
+// the channels, before its conditions are taken for a list.
+void ReadOffsets(int16_t row, SampleRecord& sample, const std::string& file) {
+  try {
+    XrayGetOffsets(kOffsetsOnly, sample);
+  } catch (const OrvaneError& e) {
+    if (e.Kind() == MsgKind::Silent) throw;
+    Warn("DataGetMDBSampleOnly", SampleLabel(row) + ": " +
+                                     (e.Procedure().empty() ? "" : e.Procedure() + ": ") +
+                                     e.Text() + " (table Element in " + file + ")");
+  }
+}
+
+// DataGetMDBSampleOnly, which also says which channels the row holds; with
+// offsets, the channels' on-peak offsets are found too.
+HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample, bool offsets = false) {
   return Trap("DataGetMDBSampleOnly", [&] {
     HeldChannels held;
     held.Fill(false);
@@ -572,6 +708,8 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
         ReadChannel(r, c, sample);
         CheckChannelValues(r, row, c, sample, file);
         HoldChannelToRules(r, row, c, sample, file);
+        if (const auto fault = sample.Xray[c].empty() ? std::nullopt : InterferenceFault(sample, c))
+          RefuseChannel(row, sample, c, *fault, file);
         held[c] = true;
       }
       // Every reader of the record takes the channels 1 to LastElm (and
@@ -592,8 +730,11 @@ HeldChannels ReadSampleOnly(int16_t row, SampleRecord& sample) {
       }
       CheckChannelOrder(row, sample, file);
     }
+    WriteOutDefaultConditions(sample);
     CheckConditionsAgree(row, sample, file);
+    if (offsets) ReadOffsets(row, sample, file);
     ReadLines(database, row, file, sample);
+    CheckMeasuredPositions(row, sample, file);
     if (VersionAbove(kMultipleVersion) && IsSet(sample.CombinedConditionsFlag)) {
       ReadMultiple(database, row, file, sample);
     }
@@ -608,7 +749,7 @@ void DataGetMDBSampleOnly(int16_t row, SampleRecord& sample) { ReadSampleOnly(ro
 
 void DataGetMDBSample(int16_t row, SampleRecord& sample) {
   Trap("DataGetMDBSample", [&] {
-    const HeldChannels held = ReadSampleOnly(row, sample);
+    const HeldChannels held = ReadSampleOnly(row, sample, true);
     sample.CorData.ReDim(MAXROW, MAXCHAN1);
     sample.BgdData.ReDim(MAXROW, MAXCHAN1);
 
@@ -623,7 +764,6 @@ void DataGetMDBSample(int16_t row, SampleRecord& sample) {
       DataFiducial(1, sample.FiducialSetNumber, sample.FidDescription, sample.FidPositions);
     }
     DeriveFlags(sample);
-    XrayGetOffsets(kOffsetsOnly, sample);
     if (!VersionFrom(kScanVersion) && sample.Type == 3) {
       ConvertOldWavescan(sample);
     }
@@ -633,7 +773,7 @@ void DataGetMDBSample(int16_t row, SampleRecord& sample) {
 }
 
 void DataGetMDBChannels(int16_t row, SampleRecord& sample) {
-  ReadSampleOnly(row, sample);
+  ReadSampleOnly(row, sample, true);
   // Asked for a row whose counts cannot be read: the channels and lines
   // read through a damaged index may be fewer than the row holds, so they
   // stand for what it was measured under only in tables found whole.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -30,6 +31,7 @@
 #include "probedb/sample_columns.h"
 #include "probedb/sample_list.h"
 #include "probedb/transaction.h"
+#include "startup/value_ranges.h"
 
 namespace orvane {
 
@@ -102,6 +104,81 @@ void CheckRecord(int16_t row, const SampleRecord& sample, const std::string& fil
     }
     if (sample.Order[c] < 1) {
       Warn(p, "Order " + NumText(sample.Order[c]) + " in " + name + " is invalid");
+    }
+  }
+}
+
+// Holds every value of the record to its column's row of the stored-value
+// table before anything is written, as the reader holds each value it
+// takes: what the reader would refuse is never written. The rows marked
+// analysedOnly hold for an analysed channel only.
+void HoldRecordToRows(const SampleRecord& sample, const std::string& file) {
+  const char* p = "DataReplaceAddSample";
+  const std::string label = "Sample " + NumText(sample.Number) + " " + sample.Name;
+  const auto hold = [&](const char* table, std::string_view column, double value,
+                        const auto& place, bool analysed = true) {
+    const ColumnRange* r = FindColumnRange(StoredIn::Run, table, column);
+    if (r == nullptr) return;
+    const bool whole = r->kind != ValueKind::Whole || std::trunc(value) == value;
+    if (whole && ((r->analysedOnly && !analysed) || r->Holds(value))) return;
+    const std::string shown = NumTextPlain(static_cast<float>(value));
+    Warn(p, place() + ": " +
+                (whole ? r->OutsideText(std::string(column), shown)
+                       : std::string(column) + " " + shown + " is not a whole number") +
+                " (table " + table + " in " + file + ")");
+  };
+  const auto sampleOnly = [&] { return label; };
+  for (const HeaderColumn& col : SampleHeaderColumns()) {
+    if (!Passes(col.gate)) continue;
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(sample.*member)>;
+          if constexpr (!std::is_same_v<T, std::string>)
+            hold("Sample", col.name, sample.*member, sampleOnly);
+        },
+        col.member);
+  }
+  for (int16_t c = 1; c <= sample.LastChan; ++c) {
+    const auto channel = [&] {
+      return label + ", channel " + NumText(c) + " (" + sample.Symbol[c] +
+             (sample.Xray[c].empty() ? "" : " " + sample.Xray[c]) + ")";
+    };
+    const bool analysed = !sample.Xray[c].empty();
+    for (const ChannelColumn& col : ElementChannelColumns()) {
+      if (!Passes(col.gate)) continue;
+      std::visit(
+          [&](auto member) {
+            using T = std::remove_cvref_t<decltype((sample.*member)[c])>;
+            if constexpr (!std::is_same_v<T, std::string>)
+              hold("Element", col.name, (sample.*member)[c], channel, analysed);
+          },
+          col.member);
+    }
+    if (VersionAbove(kChargeVersion))
+      hold("Element", "AtomicCharge", sample.AtomicCharge[c], channel, analysed);
+  }
+  for (int16_t l = 1; l <= sample.Datarows; ++l) {
+    const auto line = [&] { return label + ", line " + NumText(sample.LineNumber[l]); };
+    hold("Line", "Number", sample.LineNumber[l], line);
+    hold("Line", "Status", sample.LineStatus[l], line);
+    hold("Line", "OnBeamCount", BeamToStored(sample.OnBeamCount[l]), line);
+    hold("Line", "HiBeamCount", BeamToStored(sample.HiBeamCount[l]), line);
+    hold("Line", "DateTime", sample.DateTime[l], line);
+    for (int16_t c = 1; c <= sample.LastElm; ++c) {
+      const auto place = [&] {
+        return line() + ", channel " + NumText(c) + " (" + sample.Symbol[c] + " " +
+               sample.Xray[c] + ")";
+      };
+      hold("Count", "OnCount", sample.OnCount(l, c), place);
+      hold("Count", "HiCount", sample.HiCount(l, c), place);
+      hold("Count", "LoCount", sample.LoCount(l, c), place);
+      hold("Count", "OnCountTime", sample.OnCountTime(l, c), place);
+      hold("Count", "HiCountTime", sample.HiCountTime(l, c), place);
+      hold("Count", "LoCountTime", sample.LoCountTime(l, c), place);
+      if (VersionAbove(2.44f))
+        hold("Count", "UnknownCountFactor", sample.UnknownCountFactor(l, c), place);
+      if (VersionAbove(5.01f))
+        hold("Count", "OnBeamCountsArray", BeamToStored(sample.OnBeamCountsArray(l, c)), place);
     }
   }
 }
@@ -361,6 +438,7 @@ void DataReplaceAddSample(int16_t mode, int16_t row, SampleRecord& sample) {
       Warn(p, "Sample row number " + NumText(row) + " already exists in " + file);
     }
     AdjustRecord(sample);
+    HoldRecordToRows(sample, file);
     Shortened shortened;
     {
       db::Recordset rs = database.OpenTable("Sample");

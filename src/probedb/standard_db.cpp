@@ -12,6 +12,7 @@
 #include "probedb/probe_fields.h"
 #include "probedb/run_options.h"
 #include "probedb/transaction.h"
+#include "startup/channel_rules.h"
 #include "startup/program_files.h"
 #include "startup/value_ranges.h"
 
@@ -77,7 +78,7 @@ void StandardGetMDBIndex() {
     db::Recordset rs = database.OpenTable("Standard", db::RecordsetType::Snapshot);
     InitStandardIndex();
     StandardDbState& s = StandardDb();
-    const RowReader row(rs, "Standard", file);
+    const RowReader row(StoredIn::StandardDatabase, rs, "Standard", file);
     for (; !rs.Eof(); rs.MoveNext()) {
       if (s.NumberOfIndexStandards >= MAXINDEX) {
         Warn("StandardGetMDBIndex", "Too many standards were found in " + file);
@@ -113,7 +114,8 @@ void StandardGetMDBStandard(int16_t number, SampleRecord& sample) {
         Warn("StandardGetMDBStandard",
              "Standard number " + NumText(number) + " was not found in the standard database");
       }
-      const RowReader row(rs, "Standard", file);
+      const RowReader row(StoredIn::StandardDatabase, rs, "Standard", file,
+                          [&] { return "Standard " + NumText(number); });
       sample.Number = row.Integer("Numbers");
       sample.Name = row.Text("Names");
       sample.Description = row.Text("Descriptions");
@@ -127,22 +129,34 @@ void StandardGetMDBStandard(int16_t number, SampleRecord& sample) {
       db::Recordset rs = database.Select(
           "Element", {db::Gt("Number", number - 1), db::Lt("Number", number + 1)}, {},
           db::RecordsetType::Snapshot);
-      const RowReader row(rs, "Element", file);
+      std::string symbol;  // the element being read
+      const RowReader row(StoredIn::StandardDatabase, rs, "Element", file, [&] {
+        return StandardPlaceText(sample.Number, sample.Name, "element " + symbol);
+      });
       sample.LastChan = 0;
       double sum = 0;
       for (; !rs.Eof(); rs.MoveNext()) {
+        symbol = row.Text("Symbol");
         if (const float stored = row.Single("Number"); stored != number) {
           Warn("StandardGetMDBStandard",
-               StandardPlaceText(sample.Number, sample.Name, "element " + row.Text("Symbol")) +
+               StandardPlaceText(sample.Number, sample.Name, "element " + symbol) +
                    ": Number " + NumTextPlain(stored) + " is not a whole number (table Element in " +
                    file + ")");
+        }
+        // An element the element table does not hold has no line, no
+        // atomic weight and no place in any correction.
+        if (!ElementSymbolAsWritten(symbol)) {
+          Warn("StandardGetMDBStandard",
+               StandardPlaceText(sample.Number, sample.Name, "element " + symbol) + ": Symbol \"" +
+                   symbol + "\" is not an element of the element table (table Element in " + file +
+                   ")");
         }
         if (sample.LastChan >= MAXCHAN) {
           Warn("StandardGetMDBStandard",
                "Too many elements in standard number " + NumText(number) + " in " + file);
         }
         const int16_t c = ++sample.LastChan;
-        sample.Symbol[c] = row.Text("Symbol");
+        sample.Symbol[c] = symbol;
         sample.ElmPercent[c] = row.Single("Percent");
         CheckStoredValue("StandardGetMDBStandard", ValueRanges().Percent, sample.ElmPercent[c],
                          [&] {

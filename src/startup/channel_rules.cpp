@@ -92,7 +92,7 @@ int16_t FirstSpecifiedChannel(const SampleRecord& sample) {
   return 0;
 }
 
-std::optional<std::string> HoldStoredChannel(SampleRecord& sample, int c,
+std::optional<std::string> HoldStoredChannel(SampleRecord& sample, int c, int16_t fixedSpecs,
                                              const std::function<bool(const char*)>& isNull) {
   const std::optional<std::string> symbol = ElementSymbolAsWritten(sample.Symbol[c]);
   if (!symbol) {
@@ -104,11 +104,19 @@ std::optional<std::string> HoldStoredChannel(SampleRecord& sample, int c,
   if (!xray) return "Xray \"" + sample.Xray[c] + "\" is not an x-ray line of the element table";
   sample.Xray[c] = *xray;
   if (xray->empty()) return std::nullopt;  // a specified element is on no spectrometer
+  // Hydrogen and helium emit no line a spectrometer measures.
+  if (const int16_t z = IPOS1(MAXELM, *symbol, Tables().ElementSymbols); z == 1 || z == 2)
+    return "Symbol \"" + *symbol + "\" emits no x-ray line: it can only be a specified element";
   const int16_t specs = SpectrometerCount();
   const int16_t spec = sample.Motor[c];
   // A Motor of 0 on an analysed channel is a fixed spectrometer, as the
-  // record holds it: no crystal of the list is mounted on it.
-  if (spec == 0) return std::nullopt;
+  // record holds it: no crystal of the list is mounted on it. Without a
+  // fixed spectrometer in the run it is none.
+  if (spec == 0 && fixedSpecs > 0) return std::nullopt;
+  if (spec == 0) {
+    return "Motor 0 is not a spectrometer of 1 to " + NumTextPlain(specs) +
+           " (0 is a fixed spectrometer, and the run has none)";
+  }
   if (spec < 1 || spec > specs) {
     return "Motor " + NumTextPlain(spec) + " is not a spectrometer of 1 to " + NumTextPlain(specs);
   }

@@ -53,13 +53,15 @@ int16_t FirstSpecifiedChannel(const SampleRecord& sample);
 
 // Holds channel c of a sample read from a file to the rules: its symbol,
 // x-ray line and, for an analysed channel on a spectrometer that moves
-// (Motor 1 to SpectrometerCount(); 0 is a fixed one, as the record holds
-// it), its crystal are made as the tables write them; the text of the
-// fault, naming the column and the stored value ("Symbol \"Xx\" is not an
-// element of the element table"), when one is not held. A symbol or
-// crystal that isNull(column) says is Null (read as "") is shown as Null;
-// isNull is asked only for a fault.
-std::optional<std::string> HoldStoredChannel(SampleRecord& sample, int c,
+// (Motor 1 to SpectrometerCount()), its crystal are made as the tables
+// write them; the text of the fault, naming the column and the stored
+// value ("Symbol \"Xx\" is not an element of the element table"), when one
+// is not held. A Motor of 0 on an analysed channel is a fixed spectrometer
+// where the run has fixedSpecs above 0 (its crystal is held to no list),
+// and is refused where it has none, as the sample writer refuses it. A
+// symbol or crystal that isNull(column) says is Null (read as "") is shown
+// as Null; isNull is asked only for a fault.
+std::optional<std::string> HoldStoredChannel(SampleRecord& sample, int c, int16_t fixedSpecs,
                                              const std::function<bool(const char*)>& isNull);
 
 // The analysed channel of a sample read from a file that comes after a

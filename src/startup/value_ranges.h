@@ -1,12 +1,18 @@
-// The ranges of the stored values a run or a standard database may hold,
-// one row per column, read by every writer's checks (the run-description
-// builder) and by the readers (the run's options, the sample list, the
-// sample reader, the standard database), so that a value a writer refuses
-// is refused when it is read from a file too. A value a run may mean keeps
-// its meaning: 0 counts, a bad line (Status 0), a specified element (no
-// x-ray line), 0 % of an element in a standard, 0 for a condition that
-// stands for the default and 0 for a dead time or Faraday factor that
-// stands for none.
+// The rules of the stored values a run or a standard database may hold,
+// one row per column of every table the program reads, read by every
+// writer's checks (the run-description builder, the sample writer) and by
+// the readers (RowReader checks each value it takes against its column's
+// row), so that a value a writer refuses is refused when it is read from a
+// file too. A row gives the column's kind (a number, a whole number, a day
+// number, a text), whether it may be Null, and its range; a value a run
+// may mean keeps its meaning: 0 counts, a bad line (Status 0), a specified
+// element (no x-ray line), 0 % of an element in a standard, 0 for a
+// condition that stands for the sample's (a channel's) or the default (a
+// sample's), and 0 for a dead time or Faraday factor that stands for none.
+// The columns of the schema no reader takes are listed as not read, and
+// the rules between columns (one row per key, a channel's conditions and
+// its sample's) are listed beside the rows: a test walks the schemas and
+// finds every column in one or the other.
 //
 // Limits are compared in 32-bit, so a value written exactly at one passes;
 // a value that is not a number or beyond a 32-bit float is outside. The
@@ -20,11 +26,22 @@
 // A reader adds the table and the file the value was read from.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace orvane {
 
+// What a column holds: any number, a whole number (a fraction is
+// refused, never cut), a day number (a date and time), or a text.
+enum class ValueKind : uint8_t { Number, Whole, Date, Text };
+
+// The file a table is in: a run (probe database) or the standard database.
+enum class StoredIn : uint8_t { Run, StandardDatabase };
+
+// One column's row. The first eight members are given in every row; the
+// rest default to a number of a run that may not be Null.
 struct ColumnRange {
   const char* table;
   const char* column;
@@ -34,6 +51,15 @@ struct ColumnRange {
   bool zeroAllowed;  // 0 keeps a meaning of its own, said by note
   const char* note;  // "0 for the default", "0 for none" ...
   const char* source;
+  ValueKind kind = ValueKind::Number;
+  bool nullAllowed = false;  // a Null number is refused unless set; a Null text reads as ""
+  StoredIn file = StoredIn::Run;
+  // The range is held by the reader once it knows what the value stands
+  // for: for an analysed channel only (a specified element's positions,
+  // times and settings are not used), or for a beam once the Faraday factor
+  // is read; every other row is held as it is read (a fraction in a whole
+  // column is refused as it is read in every row).
+  bool analysedOnly = false;
 
   // Within the range (0 too when zeroAllowed).
   bool Holds(double value) const {
@@ -68,8 +94,70 @@ struct ValueRangeTable {
   ColumnRange Percent, PercentSum;
 };
 const ValueRangeTable& ValueRanges();
-// Every row, in the order above.
+// Every row: those above first, in their order, then the rows of the other
+// columns read.
 std::span<const ColumnRange> ValueRangeRows();
+
+// The row of a column (names compared without regard to ASCII letter
+// case), nullptr when no row has it.
+const ColumnRange* FindColumnRange(StoredIn file, std::string_view table, std::string_view column);
+
+// Whether any row or unread column is of that table.
+bool TableHasRows(StoredIn file, std::string_view table);
+
+// A column of a schema that no reader of this program takes, and why.
+struct UnreadColumn {
+  const char* table;
+  const char* column;
+  const char* why;
+  StoredIn file = StoredIn::Run;
+};
+std::span<const UnreadColumn> UnreadColumns();
+// The unread column of that name, nullptr when it is read (or unknown).
+const UnreadColumn* FindUnreadColumn(StoredIn file, std::string_view table,
+                                     std::string_view column);
+
+// A rule between columns, held by the reader named (and by the writers).
+enum class RelationKind : uint8_t {
+  OneRow,           // the table holds exactly one row
+  OneRowPerKey,     // columns (comma-separated) place one row each
+  ZeroIsTheSamples, // a channel's 0 in column stands for its sample's otherColumn
+  HeldByAChannel,   // the sample's otherColumn is that of one of its channels' column
+  ChannelsInOrder,  // analysed channels before the specified elements
+  KeyNamesARow,     // column names a row of otherTable by otherColumn
+  DiffersFrom,      // column never holds the same channel's otherColumn (of otherTable)
+};
+struct ColumnRelation {
+  RelationKind kind;
+  const char* table;
+  const char* columns;
+  const char* otherTable;
+  const char* otherColumn;
+  const char* text;
+  StoredIn file = StoredIn::Run;
+};
+std::span<const ColumnRelation> ColumnRelations();
+
+// The assignments of MAN and interference standards and the run's
+// empirical lists: their columns' rows, in the row form above, and the
+// rules between their columns. Held by the MAN reader, the sample reader
+// (a channel's interference standards), the empirical-list reader and the
+// run-description builder's MAN statement.
+struct AssignmentRangeTable {
+  // MAN: the MAN standards of a channel key, one row each.
+  ColumnRange MANSymbol, MANXray, MANCrystal, MANMotor, MANStdAssign, MANLinearFitOrder,
+      MANAbsCorFlag;
+  // Element: a channel's interference standards, by slot 1 to 4.
+  ColumnRange IntfElement[4], IntfStd[4];
+  // Empirical: the run's empirical MACs (EmpType 1) and APFs (2); EmpValue
+  // has a row for each list.
+  ColumnRange EmpType, EmpEmitter, EmpXray, EmpAbsorber, EmpMACValue, EmpAPFValue, EmpString;
+};
+const AssignmentRangeTable& AssignmentRanges();
+// Every row of that table, in its order.
+std::span<const ColumnRange> AssignmentRangeRows();
+// The rules between those columns.
+std::span<const ColumnRelation> AssignmentRelations();
 
 // An Xray column: a line of the element table (ka, kb, la, lb, ma, mb) or
 // empty, a specified element; a Null is no line.

@@ -103,6 +103,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, DriftBetweenSets,
                                            DriftCase{"at_second_set_drift_off", 12, false, 1100}),
                          NameBy([](const DriftCase& c) { return std::string(c.name); }));
 
+// Sets 1 and MAXSET of the last channel in the last interference and MAN
+// slots, the sets between them empty, and a neighbouring slot's sets at other
+// times: each slot's times are its own, read up to the last set.
+TEST(DriftSetSelection, TheLastSetOfTheLastSlotAndChannelIsReadAsItsOwn) {
+  const UpdateArraysState kept = UpdateArrays();
+  const RunOptions run = RunState();
+  UpdateArrays() = UpdateArraysState{};
+  RunState().UseDriftFlag = kTrue;
+  UpdateArraysState& u = UpdateArrays();
+  const int c = MAXCHAN;
+  struct Set {
+    int n;
+    double hour;
+    float counts;
+  };
+  for (const Set& set : {Set{1, 10.0, 1000.0f}, Set{MAXSET, 12.0, 1100.0f}}) {
+    const int n = set.n;
+    const double hour = set.hour;
+    const float counts = set.counts;
+    u.StdDriftCounts(n, c) = counts;
+    u.StdDriftDateTimes(n, c) = At(hour);
+    u.IntfDriftCounts(n, MAXINTF, c) = counts / 10;
+    u.IntfDriftDateTimes(n, MAXINTF, c) = At(hour);
+    u.MANDriftCounts(n, MAXMAN, c) = counts / 100;
+    u.MANDriftDateTimes(n, MAXMAN, c) = At(hour);
+    // The slots before them hold sets an hour later, at other intensities.
+    u.IntfDriftCounts(n, MAXINTF - 1, c) = 7 * counts;
+    u.IntfDriftDateTimes(n, MAXINTF - 1, c) = At(hour + 1);
+    u.MANDriftCounts(n, MAXMAN - 1, c) = 7 * counts;
+    u.MANDriftDateTimes(n, MAXMAN - 1, c) = At(hour + 1);
+  }
+  AnalysisRecord analysis;
+  // 11:30 lies three quarters of the way from 10:00 to 12:00: 1000 + 75.
+  UpdateCalculateStdDrift(c, At(11.5), analysis);
+  UpdateCalculateMANDrift(c, At(11.5), analysis);
+  EXPECT_NEAR(analysis.StdCounts[c], 1075, 1e-3);
+  EXPECT_NEAR(analysis.IntfStdCounts(MAXINTF, c), 107.5, 1e-4);
+  EXPECT_NEAR(analysis.MANStdCounts(MAXMAN, c), 10.75, 1e-5);
+  // The neighbours' sets at 11:00 and 13:00: a quarter of the way.
+  EXPECT_NEAR(analysis.IntfStdCounts(MAXINTF - 1, c), 7 * 1025.0, 1e-2);
+  EXPECT_NEAR(analysis.MANStdCounts(MAXMAN - 1, c), 7 * 1025.0, 1e-2);
+  UpdateArrays() = kept;
+  RunState() = run;
+}
+
 TEST(DriftSetSelection, EqualTimesTakeTheHigherSetWithoutInterpolating) {
   SetTimes times;
   times[1] = At(10);
@@ -641,7 +686,8 @@ channel Mg ka 5 TAP 38392.9 38968.7 37817.0 man 50 3
     return "line " + std::to_string(n) + " good 2026-12-15 " + time + " 20 " +
            std::to_string(counts) + " 20 0 10 0 10\n";
   };
-  return "run 1 20\nsample standard 50 1 \"Forsterite\"\n" + mg + line(1, "10:00:00", 200000) +
+  return "run 1 20\nsample standard 50 1 \"Forsterite\"\n" + mg + "man 1 22 23\n" +
+         line(1, "10:00:00", 200000) +
          "sample standard 22 1 \"Ti metal\"\n" + mg + line(2, "10:00:00", 2400) +
          "sample standard 23 1 \"V metal\"\n" + mg + line(3, "10:00:00", 2000) +
          "sample unknown 1 1 \"Unknown\"\n" + mg + line(4, "11:00:00", 50000);

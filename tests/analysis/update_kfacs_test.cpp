@@ -9,6 +9,7 @@
 #include "common/element_tables.h"
 #include "common/misc_search.h"
 #include "common/sample_search.h"
+#include "common/service_settings.h"
 #include "expect_error.h"
 #include "probedb/db_engine.h"
 #include "probedb/standard_db.h"
@@ -429,11 +430,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, AssignedPercent,
                                   (IsSet(c.disabled) ? " quantification disabled" : "");
                          }));
 
-// The assignment refusals, each from the forsterite with one thing wrong.
+// The assignment refusals, each from the forsterite with one thing wrong:
+// what a console shows (FILE for the run), then the advice a window adds.
 struct AssignRefusal {
   const char* name;
   void (*spoil)(SampleRecord&);
   const char* text;
+  const char* advice;
 };
 
 void PrintTo(const AssignRefusal& r, std::ostream* os) { *os << r.name; }
@@ -441,44 +444,58 @@ void PrintTo(const AssignRefusal& r, std::ostream* os) { *os << r.name; }
 class AssignmentRefusal : public StandardKfacs,
                           public ::testing::WithParamInterface<AssignRefusal> {};
 
-TEST_P(AssignmentRefusal, StopsTheCalculation) {
+TEST_P(AssignmentRefusal, StopsTheCalculationNamingTheChannelAndWhereItWasRead) {
   GetParam().spoil(s);
+  std::string text = GetParam().text;
+  if (const std::size_t at = text.find("FILE"); at != std::string::npos)
+    text.replace(at, 4, Services().ProbeDataFile);
   ExpectError([&] { UpdateStdKfacs(engine, analysis, s, stdsample); }, "UpdateStdKfacs",
-              GetParam().text, MsgKind::Warning);
+              text + GetParam().advice, MsgKind::Warning);
+  // A console shows no windows: the message says what is wrong without the
+  // window's advice.
+  ui.showsWindows = false;
+  ExpectError([&] { UpdateStdKfacs(engine, analysis, s, stdsample); }, "UpdateStdKfacs", text,
+              MsgKind::Warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssignmentRefusal,
     ::testing::Values(
         AssignRefusal{"no standard", [](SampleRecord& s) { s.StdAssign[kFe] = 0; },
-                      "No standard assigned for Fe in sample St   50 Set   1 Forsterite. Make sure "
-                      "that all elements are assigned a standard by first clicking the Standard "
-                      "Assignments button in the Analyze! window and confirming the default "
-                      "standard assignments.\r\n\r\nNote also, that because new samples are "
-                      "created based on the last unknown sample, the samples selected for "
-                      "standard assignments should generally include the last unknown sample."},
+                      "No standard assigned for Fe in sample St   50 Set   1 Forsterite.",
+                      " Make sure that all elements are assigned a standard by first clicking "
+                      "the Standard Assignments button in the Analyze! window and confirming the "
+                      "default standard assignments.\r\n\r\nNote also, that because new "
+                      "samples are created based on the last unknown sample, the samples "
+                      "selected for standard assignments should generally include the last "
+                      "unknown sample."},
         AssignRefusal{"primary standard not in the run",
                       [](SampleRecord& s) { s.StdAssign[kFe] = 999; },
-                      "Standard number  999, the assigned standard for Fe ka, does not exist in "
-                      "this run. Change the standard assignment or use the Add Standards to Run "
-                      "menu under the Standard menu to add the standard to the run and acquire "
-                      "data for it."},
+                      "Standard number  999, the assigned standard for Fe ka of St   50 Set   1 "
+                      "Forsterite (StdAssign of table Element in FILE), does not exist in this "
+                      "run.",
+                      " Change the standard assignment or use the Add Standards to Run menu "
+                      "under the Standard menu to add the standard to the run and acquire data "
+                      "for it."},
         AssignRefusal{"interference standard not in the run",
                       [](SampleRecord& s) {
                         s.IntfElement(2, kSi) = "Mg";
                         s.IntfStd(2, kSi) = 998;
                       },
-                      "Standard number  998, the assigned standard for Si ka, does not exist in "
-                      "this run. Change the standard assignment or use the Add Standards to Run "
-                      "menu under the Standard menu to add the standard to the run and acquire "
-                      "data for it."},
+                      "Standard number  998, the assigned standard for Si ka of St   50 Set   1 "
+                      "Forsterite (IntfStd2 of table Element in FILE), does not exist in this "
+                      "run.",
+                      " Change the standard assignment or use the Add Standards to Run menu "
+                      "under the Standard menu to add the standard to the run and acquire data "
+                      "for it."},
         AssignRefusal{"MAN standard not in the run",
                       [](SampleRecord& s) { s.MANStdAssign(3, kMg) = 997; },
-                      "MAN Standard number  997, an assigned MAN standard for Mg ka, does not "
-                      "exist in this run. Change the MAN standard assignments under the "
-                      "Analytical | MAN Fits menu, or use the Add Standards to Run menu under the "
-                      "Standard menu to add the MAN standard to the run and acquire data for "
-                      "it."}),
+                      "MAN Standard number  997, an assigned MAN standard for Mg ka of St   50 "
+                      "Set   1 Forsterite (MANStdAssign of table MAN in FILE), does not exist in "
+                      "this run.",
+                      " Change the MAN standard assignments under the Analytical | MAN Fits "
+                      "menu, or use the Add Standards to Run menu under the Standard menu to add "
+                      "the MAN standard to the run and acquire data for it."}),
     NameBy([](const AssignRefusal& r) { return std::string(r.name); }));
 
 TEST_F(StandardKfacs, AStandardGainsTheSamplesLinesAndElements) {

@@ -29,6 +29,9 @@ std::string ManRun() {
          " 10 2000 10 2200 10\n";
   };
   sample(50, "Forsterite", 1, 2000000);
+  // Ti and V metal, fitted in order 1, are the MAN standards of the
+  // channel's key.
+  t.insert(t.find("line 1 "), "man 1 22 23\n");
   sample(22, "Ti metal", 2, 3000);
   sample(23, "V metal", 3, 3000);
   return t;
@@ -40,20 +43,6 @@ class MANPlot : public LineRunTest, public ::testing::WithParamInterface<int16_t
     LineRunTest::SetUp();
     RunState().UseDeadtimeCorrectionFlag = kFalse;
     MakeFixtureRun(ManRun());
-    const std::string path = folder.Path("run.MDB");
-    db::Database d = db::Database::Open(path, false, false);
-    db::Recordset man = d.OpenTable("MAN");
-    for (int16_t number : {int16_t{22}, int16_t{23}}) {
-      man.AddNew();
-      man.Set("MANSymbol", "Mg");
-      man.Set("MANXray", "ka");
-      man.Set("MANMotor", int64_t{5});
-      man.Set("MANCrystal", "TAP");
-      man.Set("MANStdAssign", int64_t{number});
-      man.Set("MANLinearFitOrder", int64_t{1});
-      man.Set("MANAbsCorFlag", int64_t{0});
-      man.Update();
-    }
   }
   // The forsterite's one point with the channel's background type stored
   // as type.

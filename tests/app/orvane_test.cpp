@@ -1041,6 +1041,45 @@ TEST_F(OrvaneFixture, EachRowIsAnalysedOnceForEveryConditionAndOptionOfThePlot) 
   EXPECT_EQ(PointsOf(silicon), FreshPlot(state.ComboIndex));
 }
 
+// The standard rows loaded and corrected for the arrays of one plot serve
+// the arrays of the next plots while the run stays in the same committed
+// state under the same options: the second plot here rebuilds its arrays
+// for row 6's other channel set from the rows the first loaded. A rebuild
+// asked for, and another program's write, load them again.
+TEST_F(OrvaneFixture, TheArraysOfTheNextPlotsOfAnUnchangedRunLoadNoStandardRowAgain) {
+  const std::string rebuild =
+      "Loading Standard, Interference Standard and MAN Drift Correction Arrays...";
+  const auto rebuilt = [&] {
+    return std::find(ui.progress.begin(), ui.progress.end(), rebuild) != ui.progress.end();
+  };
+  OrvaneSave(state, graph, {});
+  ASSERT_TRUE(rebuilt());
+  const int loads = UpdateArrays().RowLoads;
+  ui.progress.clear();
+  Select("Mg ka 1 TAP 15");
+  RecordingGraph other;
+  OrvaneSave(state, other, {});
+  ASSERT_TRUE(rebuilt()) << "row 6's channels are another set-up";
+  EXPECT_EQ(UpdateArrays().RowLoads, loads) << "the rows the first plot loaded serve";
+  EXPECT_EQ(PointsOf(other), FreshPlot(state.ComboIndex));
+
+  Startup().ForceReloadFlag = kTrue;
+  const int beforeForced = UpdateArrays().RowLoads;
+  RecordingGraph forced;
+  OrvaneSave(state, forced, {});
+  EXPECT_GT(UpdateArrays().RowLoads, beforeForced) << "a rebuild asked for loads the rows again";
+  EXPECT_EQ(PointsOf(forced), PointsOf(other));
+
+  // The sqlite3 shell, a second process, writes the open run.
+  Shell("sqlite3 '" + Services().ProbeDataFile + "' 'UPDATE Count SET OnCount = OnCount * 1.05'");
+  const int beforeWrite = UpdateArrays().RowLoads;
+  RecordingGraph written;
+  OrvaneSave(state, written, {});
+  EXPECT_GT(UpdateArrays().RowLoads, beforeWrite) << "the rows as now stored are loaded";
+  EXPECT_NE(PointsOf(written), PointsOf(other));
+  EXPECT_EQ(PointsOf(written), FreshPlot(state.ComboIndex));
+}
+
 // The standards' compositions read for one plot serve the next plots while
 // the standard database is in the same committed state: another condition,
 // another option and a rebuild of the arrays read none again.

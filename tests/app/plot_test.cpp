@@ -138,12 +138,16 @@ TEST_F(PlotTest, AFailedFitLeavesTheReadOutEmptyAfterTheGraphWasDrawn) {
   choices.CheckDisplayBestFit = true;
   OrvanePlot(graph, MakePoints({{1, 2}, {2, 4}}), choices);
   ASSERT_FALSE(Plot().LabelFit.empty());
-  // Two points at the same x: no straight line through them can be solved.
+  // Two points at the same x: no straight line through them can be solved,
+  // and the refusal names the condition, the file and the weight percent.
   test::ExpectError(
       [&] {
         OrvanePlot(graph, MakePoints({{5, 100}, {5, 200}}), choices);
       },
-      "LeastGauss", "Singular matrix", MsgKind::Warning);
+      "OrvanePlot",
+      "The 2 points of Si ka 1 TAP 15.5 at take-off 40 degrees in /data/runs/SiTest.MDB are all "
+      "at 5 weight percent: a line needs points at two weight percents",
+      MsgKind::Warning);
   EXPECT_EQ(Plot().LabelFit, "");
   EXPECT_EQ(graph.draws, 2);
 }

@@ -14,6 +14,7 @@
 
 #include "expect_error.h"
 #include "fixture_run.h"
+#include "probedb/run_options.h"
 #include "probedb/sample_reader.h"
 #include "readable_name.h"
 #include "run-description/run_description.h"
@@ -24,7 +25,8 @@ namespace {
 // One stored channel of sample 12 "Basalt" (its only one, with one line
 // of counts): the stored symbol, x-ray line, motor and crystal (a Null
 // where the value is Null), then either the fault the reader names or the
-// texts it holds the channel by.
+// texts it holds the channel by, and the fixed spectrometers of the run
+// (its Run row's NumberofFixedSpecs).
 struct StoredChannel {
   std::string what;
   db::Value symbol, xray;
@@ -32,6 +34,7 @@ struct StoredChannel {
   db::Value crystal;
   std::string fault;  // after "Sample  12 Basalt, channel  1 (...): "; "" when read
   std::string symbolRead = "", xrayRead = "", crystalRead = "";
+  int16_t fixedSpecs = 0;
 };
 void PrintTo(const StoredChannel& c, std::ostream* os) { *os << c.what; }
 
@@ -42,18 +45,23 @@ TEST_P(StoredChannels, AreRefusedNamingTheColumnAndValueOrReadAsTheTablesWriteTh
   const std::string path = folder.Path("channel.MDB");
   {
     FixtureRun run(path, 6.09f);
+    run.SetRun({{"NumberofFixedSpecs", c.fixedSpecs}});
     run.AddSample(1, 12, 1, 2, "Basalt");
     run.Add("Element", {{"ElementToRow", 1},
                         {"ElementOrder", 1},
                         {"Symbol", c.symbol},
                         {"Xray", c.xray},
                         {"Motor", c.motor},
-                        {"Crystal", c.crystal}});
+                        {"Crystal", c.crystal},
+                        {"OnPeak", 30000.0f},
+                        {"HiPeak", 30500.0f},
+                        {"LoPeak", 29500.0f}});
     run.AddLine(1, 1, 1, -1, 20.0f, 20.0f, 46000.0);
     run.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
     run.Close();
   }
   OpenRun(path);
+  DataRun(1);
   SampleRecord sample;
   if (!c.fault.empty()) {
     const std::string shown = c.symbol.IsText() ? c.symbol.Text() : "";
@@ -78,8 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         StoredChannel{"si KA on 1 tap", "si", "KA", 1, "tap", "", "Si", "ka", "TAP"},
         StoredChannel{"SI ka on 5 TAP", "SI", "ka", 5, "TAP", "", "Si", "ka", "TAP"},
         // A Motor of 0 is a fixed spectrometer, which no crystal of the list
-        // is held to.
-        StoredChannel{"Si ka on a fixed spectrometer", "Si", "ka", 0, "TAP", "", "Si", "ka", "TAP"},
+        // is held to, in a run that has one; in a run without, it is none,
+        // as the sample writer refuses to store it.
+        StoredChannel{"Si ka on a fixed spectrometer", "Si", "ka", 0, "TAP", "", "Si", "ka", "TAP",
+                      1},
+        StoredChannel{"Si ka on motor 0 without a fixed spectrometer", "Si", "ka", 0, "TAP",
+                      "Motor 0 is not a spectrometer of 1 to 5 (0 is a fixed spectrometer, and "
+                      "the run has none)"},
         StoredChannel{"Xx ka", "Xx", "ka", 1, "TAP",
                       "Symbol \"Xx\" is not an element of the element table"},
         StoredChannel{"an empty symbol", "", "ka", 1, "TAP",

@@ -11,6 +11,7 @@
 #include "startup/free_format.h"
 #include "startup/instrument.h"
 #include "startup/settings.h"
+#include "startup/value_ranges.h"
 
 namespace orvane::test {
 
@@ -20,10 +21,23 @@ db::Value ZeroOf(db::FieldType type) {
   return type == db::FieldType::Text ? db::Value("") : db::Value(0);
 }
 
+// A column not given: 0, or where the stored-value table refuses 0 (a
+// correction code, a beam current, a count time), the least value its row
+// holds, as a writer would store it. A row the reader holds for analysed
+// channels only takes its 0.
+db::Value PlainOf(std::string_view table, const db::ColumnDef& c) {
+  const ColumnRange* r = FindColumnRange(StoredIn::Run, table, c.name);
+  if (r == nullptr || r->analysedOnly || r->Holds(0)) return ZeroOf(c.type);
+  if (r->kind == ValueKind::Date) return db::Value(static_cast<double>(r->lo));
+  if (r->loExcluded) return db::Value(r->lo + 1);
+  return r->kind == ValueKind::Whole ? db::Value(static_cast<int>(r->lo))
+                                     : db::Value(static_cast<double>(r->lo));
+}
+
 void WriteRow(db::Database& database, const db::TableDef& table, const Row& values) {
   db::Recordset rs = database.OpenTable(table.name);
   rs.AddNew();
-  for (const db::ColumnDef& c : table.columns) rs.Set(c.name, ZeroOf(c.type));
+  for (const db::ColumnDef& c : table.columns) rs.Set(c.name, PlainOf(table.name, c));
   for (const auto& [column, value] : values) rs.Set(column, value);
   rs.Update();
 }
@@ -37,7 +51,7 @@ FixtureRun::FixtureRun(std::string path, float version) : m_path(std::move(path)
   SetVersion(version);
   db::Recordset rs = Open().OpenTable("Run");
   rs.Edit();
-  for (const db::ColumnDef& c : ProbeTable("Run").columns) rs.Set(c.name, ZeroOf(c.type));
+  for (const db::ColumnDef& c : ProbeTable("Run").columns) rs.Set(c.name, PlainOf("Run", c));
   rs.Set("FaradayCountsToCurrentFactor", 1.0f);
   rs.Update();
 }
@@ -92,6 +106,23 @@ void FixtureRun::AddChannel(int16_t row, int16_t order, const std::string& symbo
                             const Row& more) {
   Row values = {{"ElementToRow", row}, {"ElementOrder", order}, {"Symbol", symbol},
                 {"Xray", xray},        {"Motor", motor},        {"Crystal", crystal}};
+  // An analysed channel not given them holds what a writer stores for one:
+  // positions within its spectrometer's travel, a crystal spacing, count
+  // times and a beam.
+  if (!xray.empty()) {
+    float on = 30000;
+    const int16_t moving = static_cast<int16_t>(motor - Settings().NumberOfFixedSpecs);
+    if (moving >= 1 && moving <= MAXMOT) {
+      const InstrumentState& ins = Instrument();
+      const float mid = (ins.MotLoLimit[moving] + ins.MotHiLimit[moving]) / 2;
+      if (mid > 500) on = mid;
+    }
+    const Row analysed = {{"OnPeak", on},           {"HiPeak", on + 500},
+                          {"LoPeak", on - 500},     {"2d", 25.757f},
+                          {"LastOnCountTime", 10.0f}, {"LastHiCountTime", 5.0f},
+                          {"LastLoCountTime", 5.0f},  {"BeamCurrentArray", 20.0f}};
+    values.insert(values.end(), analysed.begin(), analysed.end());
+  }
   values.insert(values.end(), more.begin(), more.end());
   Add("Element", values);
 }
@@ -199,6 +230,10 @@ void ProbeDbTest::SetUp() {
   // No probe database is open at the start of a test.
   Services().ProbeDataFile.clear();
   Services().ProgramPath = folder.Folder();
+  // The MAC table the settings file gives when it names none (its key's
+  // default), which the run options start from: a run written here holds
+  // the code a writer stores.
+  Settings().MACTypeFlag = 1;
   InitRunOptions();
   RunState().FaradayCountsToCurrentFactor = 1;
   // The program folder's element table, crystal list and x-ray lines, and

@@ -22,6 +22,7 @@
 #include "expect_error.h"
 #include "file_text.h"
 #include "fixture_run.h"
+#include "probedb/data_man.h"
 #include "probedb/file_info.h"
 #include "probedb/run_options.h"
 #include "probedb/sample_list.h"
@@ -44,6 +45,7 @@ sample unknown 1 1 "Olivine, grain 3"
 conditions 40 15 20 1
 channel Si ka 1 TAP 27667 28167 27167 off 14 3
 channel Fe ka 2 LIF 48100 48600 47600 man 26 2.5
+man 0 14
 specified O 43.5
 line 3 good 2026-12-15 11:30:00 19.9 40000 10 400 5 390 5 12000 20 0 10 0 10
 )";
@@ -90,6 +92,11 @@ TEST_F(RunBuilder, ADescribedRunReadsBackThroughTheReader) {
   EXPECT_EQ(s.LastChan, 3);
   EXPECT_EQ(s.BackgroundType[2], 1);
   EXPECT_EQ(s.Motor[2], 2);
+  // The MAN channel's standards are the run's MAN rows of its key.
+  DataMAN(1, s);
+  EXPECT_EQ(s.MANStdAssign(1, 2), 14);
+  EXPECT_EQ(s.MANStdAssign(2, 2), 0);
+  EXPECT_EQ(s.MANLinearFitOrder[2], 0);
   EXPECT_EQ(s.OnCount(1, 2), 600.0f);
   EXPECT_EQ(s.Symbol[3], "O");
   EXPECT_EQ(s.ElmPercent[3], 43.5f);

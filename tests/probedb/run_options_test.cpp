@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <string>
+
 #include "common/numtext.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
 #include "fixture_run.h"
 #include "probedb/db_engine.h"
 #include "probedb/probe_schema.h"
+#include "readable_name.h"
 #include "startup/settings.h"
 
 namespace orvane::test {
@@ -130,11 +135,16 @@ TEST_F(RunOptionsRows, AFailedWriteLeavesTheRowAsItWas) {
   Open(6.09f, {{"IABS", 9}, {"Nominalbeam", 20.0f}});
   DataRun(1);
   const std::vector<std::string> before = RunRow(path);
-  // A NominalBeam whose Faraday value does not fit the column.
+  // A Faraday factor the reader would refuse (its NominalBeam in Faraday
+  // units would not fit the column either) is refused before any column
+  // is set.
   RunState().FaradayCountsToCurrentFactor = 1e30f;
   RunState().NominalBeam = 1e10f;
   RunState().IABS = 2;
-  ExpectError([] { DataRun(2); }, "DataRun", "Overflow", MsgKind::Error);
+  ExpectError([] { DataRun(2); }, "DataRun",
+              "Run: FaradayCountsToCurrentFactor 1E+30 is outside 1 to 100000 (0 counts as 1) "
+              "(table Run in " + path + ")",
+              MsgKind::Warning);
   EXPECT_EQ(RunRow(path), before);
   EXPECT_FALSE(db::WorkspaceInTransaction());
 }
@@ -219,6 +229,85 @@ TEST_F(RunOptionsRows, ANullOptionNamesItsColumn) {
               "Invalid use of Null (column UseDriftFlag of table Run in " + path + ")",
               MsgKind::Error);
 }
+
+// A correction selection as stored: read when it is a code of its
+// caption table (the selection dialogs offer IABS 1 to 15, IZED 1 to 6,
+// IBSC 1 to 4, IMIP 1 to 9, IPHI 1 to 7, IFLU 1 to 4, MACTypeFlag 1 to 5,
+// CorrectionFlag 0 to 4 and 5, run as 0; IBKS 0 to 9, and a later
+// program's higher code), refused as the Run is read otherwise, naming
+// the column, the value and its range, the table and the file; and the
+// writer refuses to store what the reader refuses.
+struct StoredCode {
+  const char* column;
+  int16_t value;
+  const char* range;  // "" when the code is read
+};
+void PrintTo(const StoredCode& c, std::ostream* os) { *os << c.column << " " << c.value; }
+
+class CorrectionCodes : public RunOptionsRows, public ::testing::WithParamInterface<StoredCode> {};
+
+TEST_P(CorrectionCodes, AreReadWithinTheirTablesAndRefusedOutside) {
+  const StoredCode& c = GetParam();
+  Open(6.09f, {{c.column, c.value}});
+  int16_t RunOptions::*const member = [&] {
+    const std::string column = c.column;
+    if (column == "IABS") return &RunOptions::IABS;
+    if (column == "IZED") return &RunOptions::IZED;
+    if (column == "IBSC") return &RunOptions::IBSC;
+    if (column == "IMIP") return &RunOptions::IMIP;
+    if (column == "IPHI") return &RunOptions::IPHI;
+    if (column == "IFLU") return &RunOptions::IFLU;
+    if (column == "MACTypeFlag") return &RunOptions::MACTypeFlag;
+    if (column == "CorrectionFlag") return &RunOptions::CorrectionFlag;
+    return &RunOptions::IBKS;
+  }();
+  const std::string value = NumTextPlain(static_cast<int64_t>(c.value));
+  if (std::string(c.range).empty()) {
+    DataRun(1);
+    EXPECT_EQ(RunState().*member, c.value);
+    DataRun(2);
+    const std::vector<std::string> row = RunRow(path);
+    EXPECT_NE(std::find(row.begin(), row.end(), std::string(c.column) + "=" + value), row.end());
+    return;
+  }
+  const RunOptions before = RunState();
+  ExpectError([] { DataRun(1); }, "DataRun",
+              std::string(c.column) + " " + value + " is outside " + c.range +
+                  " (table Run in " + path + ")",
+              MsgKind::Warning);
+  EXPECT_EQ(RunState(), before);
+  // The same code is not written either.
+  path = folder.Path("written.MDB");
+  Open(6.09f);
+  DataRun(1);
+  const std::vector<std::string> row = RunRow(path);
+  RunState().*member = c.value;
+  ExpectError([] { DataRun(2); }, "DataRun",
+              std::string("Run: ") + c.column + " " + value + " is outside " + c.range +
+                  " (table Run in " + path + ")",
+              MsgKind::Warning);
+  EXPECT_EQ(RunRow(path), row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CorrectionCodes,
+    ::testing::Values(StoredCode{"IABS", 1, ""}, StoredCode{"IABS", 15, ""},
+                      StoredCode{"IABS", 0, "1 to 15"}, StoredCode{"IABS", 16, "1 to 15"},
+                      StoredCode{"IABS", 99, "1 to 15"}, StoredCode{"IZED", 6, ""},
+                      StoredCode{"IZED", 0, "1 to 6"}, StoredCode{"IZED", 7, "1 to 6"},
+                      StoredCode{"IBSC", 4, ""}, StoredCode{"IBSC", 5, "1 to 4"},
+                      StoredCode{"IMIP", 9, ""}, StoredCode{"IMIP", 10, "1 to 9"},
+                      StoredCode{"IPHI", 7, ""}, StoredCode{"IPHI", 8, "1 to 7"},
+                      StoredCode{"IFLU", 4, ""}, StoredCode{"IFLU", -1, "1 to 4"},
+                      StoredCode{"MACTypeFlag", 5, ""}, StoredCode{"MACTypeFlag", 0, "1 to 5"},
+                      StoredCode{"MACTypeFlag", 6, "1 to 5"},
+                      StoredCode{"CorrectionFlag", 0, ""}, StoredCode{"CorrectionFlag", 5, ""},
+                      StoredCode{"CorrectionFlag", 6, "0 to 5"},
+                      StoredCode{"CorrectionFlag", -1, "0 to 5"}, StoredCode{"IBKS", 0, ""},
+                      StoredCode{"IBKS", 9, ""}, StoredCode{"IBKS", -1, "0 to 32767"}),
+    NameBy([](const StoredCode& c) {
+      return std::string(c.column) + " " + NumTextPlain(static_cast<int64_t>(c.value));
+    }));
 
 }  // namespace
 }  // namespace orvane::test

@@ -7,6 +7,7 @@
 #include "expect_error.h"
 #include "fixture_run.h"
 #include "physics/empirical.h"
+#include "probedb/run_options.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_reader.h"
 #include "probedb/standard_db.h"
@@ -124,7 +125,9 @@ TEST_F(RunTables, AFailedListWriteLeavesTheRowsAsTheyWere) {
 
 TEST_F(RunTables, CurrentRowsAreFoundByTheChannelsKey) {
   {
+    // A run with a fixed spectrometer, which Mg ka stands on (Motor 0).
     FixtureRun run(path, 6.09f);
+    run.SetRun({{"NumberofFixedSpecs", 1}});
     run.AddSample(1, 1, 1, 2, "Olivine");
     run.AddChannel(1, 1, "Si", "ka", 1, "TAP");
     run.AddChannel(1, 2, "Mg", "ka", 0, "TAP");
@@ -150,6 +153,7 @@ TEST_F(RunTables, CurrentRowsAreFoundByTheChannelsKey) {
                         {"CurOrderNumber", 3}});
   }
   OpenRun(path);
+  DataRun(1);
   SampleRecord sample;
   DataGetMDBSampleOnly(1, sample);
   DataCurrent(1, sample);

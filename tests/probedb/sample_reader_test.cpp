@@ -185,10 +185,12 @@ class BrokenRows : public ProbeDbTest {
   }
   // A run of one unknown (number 12, "Basalt") with one Si channel and one
   // line, with the given extra rows, then the line's counts of the channel.
+  // Its channels stand on spectrometers that hold their crystals (TAP on 1,
+  // LIF on 2): the run has no fixed spectrometer.
   void Write(const std::function<void(FixtureRun&)>& extra, float version = 6.09f) {
     FixtureRun run(path, version);
     run.AddSample(1, 12, 1, 2, "Basalt");
-    run.AddChannel(1, 1, "Si", "ka", 0, "TAP");
+    run.AddChannel(1, 1, "Si", "ka", 1, "TAP");
     run.AddLine(1, 1, 1, -1, 20.0f, 20.0f, 46000.0);
     extra(run);
     run.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
@@ -216,7 +218,7 @@ TEST_F(BrokenRows, RefuseChannelsLinesAndScanPointsOutsideTheirRanges) {
     std::string detail = "";  // after the path: the table, column and value
   };
   const std::vector<Case> cases = {
-      {"element channel 41", [](FixtureRun& r) { r.AddChannel(1, 41, "Fe", "ka", 0, "LIF"); },
+      {"element channel 41", [](FixtureRun& r) { r.AddChannel(1, 41, "Fe", "ka", 2, "LIF"); },
        "DataGetMDBSampleOnly", " has an invalid element channel in ",
        " (ElementOrder 41 of a row of table Element, outside 1 to 40)"},
       {"data line 51", [](FixtureRun& r) { r.AddLine(1, 51, 2, -1, 20, 20, 46000); },
@@ -305,7 +307,7 @@ TEST_F(BrokenRows, LineOrdersWithAGapRefuseTheSampleNamingTheLineLeftOut) {
                    {"InteIntensities", 7.0f},
                    {"InteCountTimes", 2.0f}});
     r.AddSample(2, 13, 1, 2, "Gabbro");
-    r.AddChannel(2, 1, "Si", "ka", 0, "TAP");
+    r.AddChannel(2, 1, "Si", "ka", 1, "TAP");
     r.AddLine(2, 1, 4, -1, 20.0f, 20.0f, 46000.3);
     r.AddCount(2, 1, 1, 2000, 10, 10, 10, 10, 10);
   });
@@ -334,8 +336,8 @@ TEST_F(BrokenRows, ElementOrdersThatCannotBePlacedRefuseTheSampleNamingTheOrder)
   const std::vector<Case> cases = {
       {"a gap at order 2",
        [](FixtureRun& r) {
-         r.AddChannel(1, 3, "Fe", "ka", 0, "LIF");
-         r.AddChannel(1, 4, "Mg", "ka", 0, "TAP");
+         r.AddChannel(1, 3, "Fe", "ka", 2, "LIF");
+         r.AddChannel(1, 4, "Mg", "ka", 1, "TAP");
        },
        " has 3 element channels whose element orders are not 1 to 3 (none at element order 2, "
        "Mg ka at element order 4) in "},
@@ -345,8 +347,8 @@ TEST_F(BrokenRows, ElementOrdersThatCannotBePlacedRefuseTheSampleNamingTheOrder)
        "O at element order 3) in "},
       {"two channels at order 2",
        [](FixtureRun& r) {
-         r.AddChannel(1, 2, "Fe", "ka", 0, "LIF");
-         r.AddChannel(1, 2, "Mg", "ka", 0, "TAP");
+         r.AddChannel(1, 2, "Fe", "ka", 2, "LIF");
+         r.AddChannel(1, 2, "Mg", "ka", 1, "TAP");
        },
        " has two element channels at element order 2 in "},
   };
@@ -356,7 +358,7 @@ TEST_F(BrokenRows, ElementOrdersThatCannotBePlacedRefuseTheSampleNamingTheOrder)
     Write([&](FixtureRun& r) {
       c.rows(r);
       r.AddSample(2, 13, 1, 2, "Gabbro");
-      r.AddChannel(2, 1, "Si", "ka", 0, "TAP");
+      r.AddChannel(2, 1, "Si", "ka", 1, "TAP");
       r.AddLine(2, 1, 4, -1, 20.0f, 20.0f, 46000.3);
       r.AddCount(2, 1, 1, 2000, 10, 10, 10, 10, 10);
     });
@@ -374,7 +376,7 @@ TEST_F(BrokenRows, ElementOrdersThatCannotBePlacedRefuseTheSampleNamingTheOrder)
 // hold them for some lines and channels, and reads with the others 0.
 TEST_F(BrokenRows, EDSWeightPercentsOfSomeLinesAndChannelsRead) {
   Write([](FixtureRun& r) {
-    r.AddChannel(1, 2, "Fe", "ka", 0, "LIF");
+    r.AddChannel(1, 2, "Fe", "ka", 2, "LIF");
     r.AddLine(1, 2, 2, -1, 20.0f, 20.0f, 46000.1);
     r.AddCount(1, 1, 2, 500, 10, 10, 10, 10, 10);
     r.AddCount(1, 2, 1, 1100, 10, 10, 10, 10, 10);
@@ -434,8 +436,8 @@ TEST_F(BrokenRows, ScanPointsAreHeldPerLineAndChannel) {
 TEST_F(BrokenRows, AnyNonZeroFlagOrBackgroundCodeCountsAsSet) {
   FixtureRun run(path, 6.09f);
   run.AddSample(1, 12, 1, 2, "Basalt");
-  run.AddChannel(1, 1, "Si", "ka", 0, "TAP", {{"BackgroundType", 2}});
-  run.AddChannel(1, 2, "Al", "ka", 0, "TAP", {{"BackgroundType", 1}});
+  run.AddChannel(1, 1, "Si", "ka", 1, "TAP", {{"BackgroundType", 2}});
+  run.AddChannel(1, 2, "Al", "ka", 1, "TAP", {{"BackgroundType", 1}});
   run.AddLine(1, 1, 1, 1, 20.0f, 20.0f, 46000.0);  // a status of 1, not -1
   run.AddCount(1, 1, 1, 1000, 10, 10, 10, 10, 10);
   run.AddCount(1, 1, 2, 1000, 10, 10, 10, 10, 10);
@@ -824,8 +826,8 @@ TEST_F(BrokenRows, ALineStatusOfNullIsReadAndRefusedByName) {
 
 // The writer stores a sample's beam energy and take-off with each channel:
 // own conditions that no channel has are refused, naming the column and
-// both values; 0 (the default) is none, and combined conditions give the
-// channels conditions of their own.
+// both values; a sample's 0 is the run's default, a channel's 0 its
+// sample's, and combined conditions give the channels conditions of their own.
 TEST_F(BrokenRows, OwnConditionsOfNoChannelRefuseTheSample) {
   struct Case {
     const char* sql;
@@ -851,12 +853,60 @@ TEST_F(BrokenRows, OwnConditionsOfNoChannelRefuseTheSample) {
                          "SET KilovoltsArray = 15, TakeoffArray = 40"),
               SQLITE_OK);
     ASSERT_EQ(ExecDirect(path, c.sql), SQLITE_OK);
+    // A sample's 0 stands for the run's default conditions.
+    RunState().DefaultKiloVolts = 15.0f;
+    RunState().DefaultTakeOff = 40.0f;
     if (c.text.empty()) {
       DataGetMDBSampleOnly(1, sample);
       EXPECT_EQ(sample.LastElm, 1);
     } else {
       ExpectError([&] { DataGetMDBSampleOnly(1, sample); }, "DataGetMDBSampleOnly",
                   c.text + " in " + path, MsgKind::Warning);
+    }
+  }
+}
+
+// A channel not peaked yet holds positions of 0; a sample with lines was
+// measured at its positions, and where its off-peak background reads them
+// (the linear, exponential and polynomial models) a 0 is refused by name.
+TEST_F(BrokenRows, APositionOfZeroOnAMeasuredOffPeakChannelIsRefused) {
+  struct Case {
+    const char* sql;
+    std::string text;  // "" when the sample is read
+  };
+  const std::string measured = "Sample  12 Basalt, channel  1 (Si ka): ";
+  const std::string reads =
+      " 0 is no position of a channel measured on 1 line, whose off-peak background reads its "
+      "positions (table Element in ";
+  const Case cases[] = {
+      {"UPDATE Element SET OnPeak = 0", measured + "OnPeak" + reads},
+      {"UPDATE Element SET HiPeak = 0", measured + "HiPeak" + reads},
+      {"UPDATE Element SET LoPeak = 0, ElmOffPeakCorrectionType = 4", measured + "LoPeak" + reads},
+      {"UPDATE Element SET OnPeak = 0, ElmOffPeakCorrectionType = 7", measured + "OnPeak" + reads},
+      // Off-peak positions alike: the linear model's own case of no background.
+      {"UPDATE Element SET HiPeak = 0, LoPeak = 0", ""},
+      // Models that read the off-peak counts alone, and a MAN background.
+      {"UPDATE Element SET OnPeak = 0, HiPeak = 0, ElmOffPeakCorrectionType = 1", ""},
+      {"UPDATE Element SET OnPeak = 0, LoPeak = 0, ElmOffPeakCorrectionType = 2", ""},
+      {"UPDATE Element SET OnPeak = 0, BackgroundType = 1", ""},
+      // Not measured yet.
+      {"DELETE FROM Count; DELETE FROM Line; UPDATE Element SET OnPeak = 0, HiPeak = 0", ""},
+  };
+  // A spectrometer that moves (the tests' settings have no travel limits).
+  const char* const peaked =
+      "UPDATE Element SET Motor = 1, OnPeak = 30000, HiPeak = 30500, LoPeak = 29500";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::filesystem::remove(path);
+    Write([](FixtureRun&) {});
+    ASSERT_EQ(ExecDirect(path, peaked), SQLITE_OK);
+    ASSERT_EQ(ExecDirect(path, c.sql), SQLITE_OK);
+    if (c.text.empty()) {
+      DataGetMDBSampleOnly(1, sample);
+      EXPECT_EQ(sample.Motor[1], 1);
+    } else {
+      ExpectError([&] { DataGetMDBSampleOnly(1, sample); }, "DataGetMDBSampleOnly",
+                  c.text + path + ")", MsgKind::Warning);
     }
   }
 }

@@ -311,9 +311,10 @@ TEST_F(SampleWriter, RecordsWrittenAndReadBackAgreeFieldForField) {
     NewRun(c.version);
     SampleRecord written = MakeRecord(c, 7, 1);
     DataReplaceAddSample(2, 1, written);
-    // MAN and volatile assignments of the same row.
+    // MAN and volatile assignments of the same row; a channel's MAN
+    // standards lack its element, so its own standard (395) is none of them.
     written.MANStdAssign(1, 2) = 162;
-    written.MANStdAssign(2, 2) = 395;
+    written.MANStdAssign(2, 2) = 160;
     written.MANLinearFitOrder[2] = 2;
     written.MANAbsCorFlag[2] = kTrue;
     DataMAN(2, written);
@@ -331,7 +332,7 @@ TEST_F(SampleWriter, RecordsWrittenAndReadBackAgreeFieldForField) {
     EXPECT_EQ(read.LastElm, 2) << c.what;
     DataMAN(1, read);
     EXPECT_EQ(read.MANStdAssign(1, 2), 162) << c.what;
-    EXPECT_EQ(read.MANStdAssign(2, 2), 395) << c.what;
+    EXPECT_EQ(read.MANStdAssign(2, 2), 160) << c.what;
     EXPECT_EQ(read.MANStdAssign(3, 2), 0) << c.what;
     EXPECT_EQ(read.MANLinearFitOrder[2], 2) << c.what;
     EXPECT_EQ(read.MANAbsCorFlag[2], kTrue) << c.what;

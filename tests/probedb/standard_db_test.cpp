@@ -93,13 +93,15 @@ TEST_F(StandardDatabase, LoadsAStandardAsAnElementalRecordAtTheDefaultConditions
   EXPECT_FLOAT_EQ(sample.BeamSizeArray[1], 1.0f);
 }
 
-TEST_F(StandardDatabase, AnUnknownSymbolKeepsAnEmptyLineCrystalAndCharge) {
+// An element the element table does not hold has no line, atomic weight
+// or place in a correction: the standard is refused, naming it, the
+// element and the file.
+TEST_F(StandardDatabase, AnUnknownSymbolRefusesTheStandardNamingIt) {
   Make({{9, "Odd", "", kFalse, {{"Xx", 100.0f, 1, 0}}}});
-  StandardGetMDBStandard(9, sample);
-  EXPECT_EQ(sample.Symbol[1], "Xx");
-  EXPECT_EQ(sample.Xray[1], "");
-  EXPECT_EQ(sample.Crystal[1], "");
-  EXPECT_FLOAT_EQ(sample.AtomicCharge[1], 0.0f);
+  ExpectError([&] { StandardGetMDBStandard(9, sample); }, "StandardGetMDBStandard",
+              "Standard  9 Odd, element Xx: Symbol \"Xx\" is not an element of the element "
+              "table (table Element in " + StandardDb().StandardDataFile + ")",
+              MsgKind::Warning);
 }
 
 // A standard's number is whole in every row: an element row of SiO2 (101)

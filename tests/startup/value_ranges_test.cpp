@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "common/element_tables.h"
 #include "readable_name.h"
@@ -90,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredValue{"counts -1", &OnCount, -1, false},
         StoredValue{"counts infinity", &OnCount, kInfinity, false},
         StoredValue{"position 0", &OnPeak, 0, true},
+        StoredValue{"position 1e-45", &OnPeak, 1e-45, true},
         StoredValue{"position -1", &OnPeak, -1, false},
         StoredValue{"position 27667", &OnPeak, 27667, true},
         StoredValue{"percent 0", &Percent, 0, true}, StoredValue{"percent 100", &Percent, 100, true},
@@ -110,9 +113,17 @@ TEST(StoredValueTexts, SayTheRangeAndWhatZeroMeans) {
             "DeadTime -1 is outside 1E-07 to .00001 (0 for none)");
 }
 
-// Every row names its table, its column and where its range comes from.
+// Every row names its table, its column and where its range comes from;
+// the named rows come first, and each column has one row but the
+// standard's sum of percents, a rule over the rows of Percent.
 TEST(StoredValueTexts, EveryRowNamesItsColumnAndSource) {
-  EXPECT_EQ(ValueRangeRows().size(), 19u);
+  ASSERT_GE(ValueRangeRows().size(), 19u);
+  EXPECT_EQ(std::string(ValueRangeRows()[0].column), "Nominalbeam");
+  EXPECT_EQ(&ValueRangeRows()[18] - &ValueRangeRows()[0], 18);
+  EXPECT_EQ(std::string(ValueRangeRows()[18].source), ValueRanges().PercentSum.source);
+  std::set<std::tuple<StoredIn, std::string, std::string>> columns;
+  for (const ColumnRange& r : ValueRangeRows()) columns.insert({r.file, r.table, r.column});
+  EXPECT_EQ(columns.size() + 1, ValueRangeRows().size());
   for (const ColumnRange& r : ValueRangeRows()) {
     SCOPED_TRACE(r.column);
     EXPECT_NE(std::string(r.table), "");

@@ -305,12 +305,24 @@ double Position(const char* symbol, const char* xrayName, int16_t spectrometer,
 }
 
 // "2026-12-15 09:00:00" for a time in seconds after midnight of the first
-// day; a session longer than a day goes on into the next ones.
+// day; a session longer than a day goes on into the next ones, through the
+// calendar's months and years.
 std::string DateTime(double seconds) {
   const long s = std::lround(seconds);
+  // The civil date of a day count from 1970-01-01 (Hinnant's algorithm);
+  // the first day, 2026-12-15, is day 20802.
+  const long z = 20802 + s / 86400 + 719468;
+  const long era = z / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long day = doy - (153 * mp + 2) / 5 + 1;
+  const long month = mp < 10 ? mp + 3 : mp - 9;
+  const long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
   char text[64];
-  std::snprintf(text, sizeof text, "2026-12-%02ld %02ld:%02ld:%02ld", 15 + s / 86400, s / 3600 % 24,
-                s / 60 % 60, s % 60);
+  std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld %02ld:%02ld:%02ld", year, month, day,
+                s / 3600 % 24, s / 60 % 60, s % 60);
   return text;
 }
 
@@ -521,6 +533,12 @@ std::string Describe(const std::string& program, std::ostream& rates) {
 constexpr std::size_t kTimingChannels = 10;
 constexpr int kTimingStandards = 20, kTimingSets = 4, kTimingPoints = 25;
 constexpr double kTimingRetuneBelow = 0.05;  // of the nominal beam
+// A long set (many standards or points) could drift below a beam current
+// the writer takes (.1 nA) before it ends: a standard that would start
+// below a hundredth of the nominal beam starts with the beam tuned again.
+// One standard drifts less than .3 %, so every reading stays above
+// .14 nA, and no run of up to eighteen sets of the usual size changes.
+constexpr double kTimingRetuneWithinSet = 0.01;  // of the nominal beam
 
 // Oxides and silicates of STANDARD.MDB beyond the demo's, for timing runs of
 // more than its twenty-two standards: each holds elements of the channels
@@ -559,8 +577,10 @@ std::string DescribeTimingRun(const std::string& program, std::ostream& rates, T
         for (int16_t n : kMoreTimingStandards) add(n);
         for (int set = 1; set <= size.sets; ++set) {
           session.RetuneBelow(kTimingRetuneBelow);
-          for (const Specimen& st : standards)
+          for (const Specimen& st : standards) {
+            session.RetuneBelow(kTimingRetuneWithinSet);
             session.Measure("standard", st, set, size.points, true, kTimingChannels);
+          }
         }
       });
 }

@@ -96,6 +96,7 @@ int Help() {
                "--log         copy the engine's log to standard error\n"
                "--debug       the log with the engine's debug listings\n"
                "--help        this text\n";
+  StandardOutputGood();  // keeps the reason of a write that failed
   return 0;
 }
 

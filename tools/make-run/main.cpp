@@ -37,6 +37,7 @@ const char* const kUsage =
     "  channel <element> <line> <spectrometer> <crystal> <on-peak> <high> <low>\n"
     "          <off|man> <assigned standard> <dead time, us>\n"
     "  pha <baseline, V> <window, V> <gain> <bias, V> <inte|diff>\n"
+    "  man <fit order 0|1|2> <MAN standard> ... (1 to 16 standards)\n"
     "  specified <element> <weight percent>\n"
     "  basis <oxide|elemental>\n"
     "  line <number> <good|bad> <yyyy-mm-dd> <hh:mm:ss> <beam, nA>, then for each\n"
@@ -47,7 +48,12 @@ const char* const kUsage =
     "\"run\" comes once, before the first sample; \"file\", the run's title (not\n"
     "blank), user and description, at most once before the first sample (title\n"
     "and user are cut to 64 characters, the description to 255). \"pha\" sets\n"
-    "the pulse-height analyser of the channel before it. Every channel takes\n"
+    "the pulse-height analyser of the channel before it; \"man\" the MAN standards\n"
+    "of the channel before it, whose background is man: more standards than\n"
+    "the fit order, each a standard sample of the run, given once and not the\n"
+    "channel's assigned standard. A run keeps one list per element, line,\n"
+    "spectrometer and crystal: a later channel of the same takes it, and a man\n"
+    "channel none gives a list to is refused. Every channel takes\n"
     "the cations and oxygens of its element's default oxide (ELEMENTS.DAT) and\n"
     "a sample the settings file's OxideOrElemental unless \"basis\" is given.\n"
     "A wavescan holds points, a standard or unknown data lines. Values are\n"
@@ -155,6 +161,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      orvane::StandardOutputGood();  // keeps the reason of a write that failed
       return orvane::StandardOutputStatus("orvane-make-run", 0, 1);
     }
     if (arg == "--replace") {

@@ -62,9 +62,29 @@ class Context:
         return run([self.plot, run_file, "--all", "--out", self.path(name + "-all")])
 
 
+def refused_condition(n, rc, out, outdir):
+    """What a refused --condition N prints or writes beside its refusal: at
+    most the line of its number and text ("3  Si ka 1 TAP 15", which the
+    tool prints before it plots), no points, and no graph data file. "" for
+    a condition that exits 0 or is refused with nothing more."""
+    if rc == 0:
+        return ""
+    problems = []
+    lines = out.splitlines()
+    if len(lines) > 1 or (lines and (not lines[0].startswith("%d  " % n) or
+                                     "  points " in lines[0])):
+        problems.append("--condition %d is refused but prints %s" % (n, out.replace("\n", " / ")))
+    written = sorted(f for f in os.listdir(outdir) if f.endswith(".DAT")) \
+        if os.path.isdir(outdir) else []
+    if written:
+        problems.append("--condition %d is refused but writes %s" % (n, ", ".join(written)))
+    return "; ".join(problems)
+
+
 def demo_line(ctx, condition):
     """The demo's --all line of condition N."""
-    return next(line for line in ctx.demo_all if line.startswith("%d  " % condition))
+    return next((line for line in ctx.demo_all if line.startswith("%d  " % condition)),
+                "(no condition %d)" % condition)
 
 
 def shift_orders(row, first):
@@ -127,7 +147,7 @@ def element_order_gap(ctx):
     rc1, out1, _ = run([ctx.plot, mdb, "--condition", "1", "--out", ctx.path("element-gap-1")])
     if rc1 == 0:
         return "silent", "Mg ka plots as " + out1.strip()
-    problems = []
+    problems = [p for p in [refused_condition(1, rc1, out1, ctx.path("element-gap-1"))] if p]
     if want not in err:
         problems.append("no refusal naming the sample and the order: " + err.strip()[:300])
     # The channels that cannot be placed hold conditions of their own: the
@@ -155,7 +175,8 @@ def sample_row_deleted(ctx):
     rc, out, err = run([ctx.plot, mdb, "--condition", "11", "--out", ctx.path("row-deleted")])
     line = out.strip()
     if rc != 0:
-        return "refused", "" if "18" in err else "the refusal names no row: " + err.strip()
+        return "refused", refused_condition(11, rc, out, ctx.path("row-deleted")) or \
+            ("" if "18" in err else "the refusal names no row: " + err.strip())
     if line != demo_line(ctx, 11):
         return "silent", "K ka plots as " + line + ", the demo as " + demo_line(ctx, 11)
     return "read whole", ""
@@ -220,6 +241,9 @@ def left_out_standard(name, damage, reason):
         rc1, out1, _ = run([ctx.plot, mdb, "--condition", "1", "--out", ctx.path(name + "-1")])
         if rc1 == 0 or not out1.startswith("1  Mg ka"):
             problems.append("condition 1 is " + out1.strip() + ", status %d" % rc1)
+        refused = refused_condition(1, rc1, out1, ctx.path(name + "-1"))
+        if refused:
+            problems.append(refused)
         rc2, out2, _ = run([ctx.plot, mdb, "--condition", "2", "--out", ctx.path(name + "-2")])
         if not out2.startswith("2  Al ka") or not os.path.exists(ctx.path(name + "-2/002.DAT")):
             problems.append("condition 2 is " + out2.strip())
@@ -274,6 +298,9 @@ def whole_or_refused(name, damage, want, conditions=(3,)):
             rc, out, err = run([ctx.plot, mdb, "--condition", str(n), "--out",
                                 ctx.path(name + "-%d" % n)])
             judge("--condition %d" % n, rc, out, err, demo_line(ctx, n) + "\n")
+            refused = refused_condition(n, rc, out, ctx.path(name + "-%d" % n))
+            if refused:
+                problems.append(refused)
             if rc == 0 and out.strip() != demo_line(ctx, n):
                 problems.append("--condition %d plots %s where the demo plots %s"
                                 % (n, out.strip(), demo_line(ctx, n)))
@@ -494,7 +521,7 @@ def diopside_refused(name, sql, want, standards_sql=None):
         rc, out, err = run([ctx.plot] + extra + [mdb, "--all", "--out", ctx.path(name + "-all")])
         rc11, out11, _ = run([ctx.plot] + extra + [mdb, "--condition", "11", "--out",
                                                      ctx.path(name + "-11")])
-        problems = []
+        problems = [p for p in [refused_condition(11, rc11, out11, ctx.path(name + "-11"))] if p]
         # A standard whose channels cannot be read refuses the list whole,
         # naming it: no condition can then take another's number.
         if rc_list != 0 and listed == "" and err_list.count(message) == 1:
@@ -545,12 +572,15 @@ def no_window_advice(ctx):
     alone. Its assigned standard (14) was not measured there, and the
     refusal says so without the advice of a window the tool does not have."""
     mdb = ctx.damaged("motor-5", rule("Motor", "5"))
-    rc, _, err = run([ctx.plot, mdb, "--condition", "11", "--out", ctx.path("motor-5-11")])
+    rc, out, err = run([ctx.plot, mdb, "--condition", "11", "--out", ctx.path("motor-5-11")])
     want = ("UpdateGetStandards: No standard data found for standard number  14 for Si ka on "
             "spectrometer  5 crystal TAP at  15 KeV for standard assignments.\n")
     if rc == 0 and not err:
         return "silent", "exit 0 without a word"
     problems = [] if want in err else ["the refusal says " + err.strip()[:300]]
+    refused = refused_condition(11, rc, out, ctx.path("motor-5-11"))
+    if refused:
+        problems.append(refused)
     if re.search(r"window|clicking", err, re.I):
         problems.append("a window's advice: " + err.strip()[:400])
     return "refused", "; ".join(problems)
@@ -624,6 +654,10 @@ RULE_CASES = [
                       IN_ELEMENT), "refused")
     for motor in (9, -1)
 ] + [
+    ("Motor 0 (no fixed spectrometer) on Diopside's first channel",
+     diopside_refused("motor0", rule("Motor", "0"),
+                      PLACE + "(Si ka): Motor 0 is not a spectrometer of 1 to 5 (0 is a fixed "
+                      "spectrometer, and the run has none)" + IN_ELEMENT), "refused"),
     ("Motor 5 (TAP, no standard there): no window's advice", no_window_advice, "refused"),
     ("a description's channel after a specified element",
      text_refused("specified-first.run",
@@ -637,6 +671,397 @@ RULE_CASES = [
      "refused"),
 ]
 CASES += RULE_CASES
+
+
+# Every value the reader takes is held to its column's row of the stored
+# values (startup/value_ranges.h), as orvane-make-run writes by it: a value
+# the writer cannot write is refused naming the standard, the table, the
+# column and the value; a value a run may mean is read as it means it, a
+# condition's 0 as the value it stands for (a channel's 0 its sample's, a
+# sample's 0 the run's default), so the plots are the demo's.
+SIO2 = r"(St  101 Set   1 SiO2|Sample  101 SiO2)"
+SIO2_O = "WHERE ElementToRow = 9 AND ElementOrder = 2"
+DIOPSIDE_LINE1 = "WHERE CountToRow = 18 AND LineOrder = 1 AND ElementOrder = 1"
+
+
+def kept_standards(name, standards_sql, conditions):
+    """A change of the standard database a composition may mean: read
+    without a word, the list the demo's and the conditions given plotted as
+    the demo plots them."""
+    def case(ctx):
+        mdb = ctx.damaged(name)
+        extra = ["--standards", standards_copy(ctx, name, standards_sql)]
+        problems = []
+        rc, listed, err = run([ctx.plot] + extra + [mdb, "--list"])
+        if rc != 0 or err or listed != ctx.demo_list:
+            problems.append("the list is " + (err.strip() or listed.replace("\n", " / "))[:300])
+        rc, out, err = run([ctx.plot] + extra + [mdb, "--all", "--out", ctx.path(name + "-all")])
+        if rc != 0 or err:
+            problems.append("--all says " + err.strip()[:300])
+        for n in conditions:
+            line = next((l for l in out.splitlines() if l.startswith("%d  " % n)), "")
+            if line != demo_line(ctx, n):
+                problems.append("condition %d plots %s" % (n, line))
+        return "kept" if not problems else "refused", "; ".join(problems)
+    return case
+
+
+# The MAN, interference and empirical-list assignments of the demo run: Al
+# ka on a MAN background fitted linearly over five standards that lack
+# aluminium, Fe ka corrected for Mn on the Mn metal, and six empirical MACs
+# and APFs used. Each case damages one assignment on top of them.
+MAN_AL = ("UPDATE Element SET BackgroundType = 1 WHERE Symbol = 'Al'; "
+          "INSERT INTO MAN (MANSymbol, MANXray, MANCrystal, MANMotor, MANStdAssign, "
+          "MANLinearFitOrder, MANAbsCorFlag) VALUES ('Al', 'ka', 'TAP', 5, 14, 1, 1), "
+          "('Al', 'ka', 'TAP', 5, 26, 1, 1), ('Al', 'ka', 'TAP', 5, 101, 1, 1), "
+          "('Al', 'ka', 'TAP', 5, 103, 1, 1), ('Al', 'ka', 'TAP', 5, 106, 1, 1); ")
+INTF_FE = "UPDATE Element SET IntfElement1 = 'Mn', IntfStd1 = 25 WHERE Symbol = 'Fe'; "
+EMPIRICAL = ("UPDATE Run SET UseMACFlag = 1, UseAPFFlag = 1; INSERT INTO Empirical VALUES "
+             "(1, 14, 1, 8, 1800, 'Si in O'), (1, 12, 1, 8, 2400, 'Mg in O'), "
+             "(1, 13, 1, 14, 3300, 'Al in Si'), (2, 14, 1, 8, 1.02, 'Si ka in O'), "
+             "(2, 13, 1, 8, .98, 'Al ka in O'), (2, 12, 1, 8, 1.01, 'Mg ka in O'); ")
+# A refusal of the run's MAN rows, for Al ka of the last sample read.
+MAN_PLACE = r"DataMAN: St +[0-9]+ Set +[0-9]+ [^,]+, channel +[0-9]+ \(Al ka 5 TAP\): "
+IN_MAN = r" \(table MAN in FILE\)"
+EMP_ROW = r"DataMACAPF: Row %d of table Empirical: "
+IN_EMP = r" \(table Empirical in FILE\)"
+
+
+def kept_beside(name, base, change, conditions):
+    """A value a run may mean, beside assignments (base, SQL) that the
+    demo's standards cannot all serve: the list is read without a word, as
+    with base alone, and the conditions given (which the change does not
+    touch) plot as they do with base alone."""
+    def case(ctx):
+        before = ctx.damaged(name + "-base", base)
+        mdb = ctx.damaged(name, base + change)
+        problems = []
+        rc, listed, err = run([ctx.plot, mdb, "--list"])
+        if rc != 0 or err or listed != ctx.demo_list:
+            problems.append("the list is " + (err.strip() or listed.replace("\n", " / "))[:300])
+        _, base_out, _ = ctx.plot_all(before, name + "-base")
+        _, out, _ = ctx.plot_all(mdb, name)
+        for n in conditions:
+            line = next((l for l in out.splitlines() if l.startswith("%d  " % n)), "")
+            was = next((l for l in base_out.splitlines() if l.startswith("%d  " % n)), "")
+            if line != was or "points" not in line:
+                problems.append("condition %d plots %s, without the change %s" % (n, line, was))
+        return "kept" if not problems else "refused", "; ".join(problems)
+    return case
+
+
+VALUE_CASES = [
+    ("SiO2's Si ka at 20 kV, its sample's 15",
+     whole_or_refused("kv-20", rule("KilovoltsArray", "20", "WHERE ElementToRow = 9 AND "
+                                    "ElementOrder = 1"),
+                      SIO2 + r".*channel  1 \(Si ka\): KilovoltsArray 20 is not the sample's "
+                      r"KiloVolts 15, and the sample's conditions are not combined \(table Element "
+                      r"in FILE\)", (3, 9)),
+     "refused"),
+    ("SiO2's channels at take-off 0 (the sample's)",
+     whole_or_refused("takeoff-0", "UPDATE Element SET TakeoffArray = 0 WHERE ElementToRow = 9",
+                      "no refusal", (3, 9)), "read whole"),
+    ("Diopside set 2's channels at 0 kV (the sample's)",
+     whole_or_refused("kv-0", "UPDATE Element SET KilovoltsArray = 0 WHERE ElementToRow = 44",
+                      "no refusal", (3, 10)), "read whole"),
+    ("KAlSi3O8's own KiloVolts 0 (the default)",
+     whole_or_refused("sample-kv-0", "UPDATE Sample SET KiloVolts = 0 WHERE RowOrder = 75",
+                      "no refusal", (2, 3, 11)), "read whole"),
+    ("KAlSi3O8's own TakeOffs 0 (the default)",
+     whole_or_refused("sample-takeoff-0", "UPDATE Sample SET TakeOffs = 0 WHERE RowOrder = 75",
+                      "no refusal", (2, 3, 11)), "read whole"),
+    ("Symbol 'H' on Diopside's first channel",
+     whole_or_refused("symbol-H", rule("Symbol", "'H'"),
+                      DIOPSIDE + r".*channel  1 \(H ka\): Symbol \"H\" emits no x-ray line"),
+     "refused"),
+    ("Xray 'la' on Diopside's first channel",
+     whole_or_refused("xray-la", rule("Xray", "'la'"),
+                      DIOPSIDE + r".*No x-ray data found in .* for Si la \(table Element in FILE"),
+     "refused"),
+] + [
+    ("%s %s on SiO2's O ka" % (column, value),
+     whole_or_refused("%s-%s" % (column, value), rule(column, value, SIO2_O),
+                      SIO2 + r".*channel  2 \(O ka\): %s %s \(table Element in FILE\)"
+                      % (column, "0 is not above 0" if value == "0" else
+                         r"\S+ is beyond the travel of spectrometer 1 \(17000 to 90000\)"),
+                      (9,)),
+     "refused")
+    for column in ("OnPeak", "HiPeak", "LoPeak") for value in ("3.4028235e38", "1e-45")
+] + [
+    ("two Run rows",
+     whole_or_refused("run-twice", "INSERT INTO Run SELECT * FROM Run; UPDATE Run SET "
+                      "Nominalbeam = 50 WHERE rowid = 1",
+                      r"DataRun: Table Run in FILE holds 2 rows; a run holds its options in one"),
+     "refused"),
+    ("IABS 2.5",
+     whole_or_refused("iabs-2.5", "UPDATE Run SET IABS = 2.5",
+                      r"DataRun: IABS 2.5 is not a whole number \(table Run in FILE\)"),
+     "refused"),
+] + [
+    # A correction selection outside the codes its dialog offers: refused
+    # as the Run is read, not when a correction first looks its model up.
+    ("%s %s" % (column, value),
+     whole_or_refused("code-%s-%s" % (column, value), "UPDATE Run SET %s = %s" % (column, value),
+                      r"DataRun: %s %s is outside %s \(table Run in FILE\)"
+                      % (column, value, codes)),
+     "refused")
+    for column, value, codes in (
+        ("IABS", "99", "1 to 15"), ("IPHI", "99", "1 to 7"), ("IFLU", "99", "1 to 4"),
+        ("IZED", "99", "1 to 6"), ("IBSC", "99", "1 to 4"), ("IMIP", "99", "1 to 9"),
+        ("MACTypeFlag", "99", "1 to 5"), ("MACTypeFlag", "0", "1 to 5"),
+        ("CorrectionFlag", "99", "0 to 5"), ("IBKS", "-1", "0 to 32767"))
+] + [
+    ("CorrectionFlag 5 (run as ZAF)",
+     kept("correction-5", "UPDATE Run SET CorrectionFlag = 5", (2, 3, 11)), "kept"),
+    ("IABS 15 and IPHI 7 (the last codes)",
+     kept("codes-last", "UPDATE Run SET IABS = 15, IPHI = 7", ()), "kept"),
+    ("Diopside's AtomicCharge at the largest 32-bit number",
+     whole_or_refused("charge-max",
+                      "UPDATE Element SET AtomicCharge = 3.4028235e38 WHERE ElementToRow = 18",
+                      DIOPSIDE + r".*channel  1 \(Si ka\): AtomicCharge 3\.40282[0-9]*E\+38 is "
+                      r"outside -10 to 10 \(table Element in FILE\)"),
+     "refused"),
+    # Every channel's charge at the largest number: the charge balance of a
+    # standard would overflow, unnamed.
+    ("every AtomicCharge at the largest 32-bit number",
+     whole_or_refused("charge-max-all", "UPDATE Element SET AtomicCharge = 3.4028235e38",
+                      r"Sample +[0-9]+ [^,]+, channel  1 \([A-Z][a-z]? ka\): AtomicCharge "
+                      r"3\.40282[0-9]*E\+38 is outside -10 to 10 \(table Element in FILE\)"),
+     "refused"),
+    ("Diopside's line Status 0.5",
+     whole_or_refused("status-half", "UPDATE Line SET Status = 0.5 WHERE LineToRow = 18",
+                      DIOPSIDE + r".*Status .5 is not a whole number \(table Line in FILE\)"),
+     "refused"),
+    ("standard 308's Si as 'Xx'",
+     diopside_refused("standard-Xx", None,
+                      "StandardGetMDBStandard: Standard  308 Diopside, element Xx: Symbol \"Xx\" "
+                      "is not an element of the element table (table Element in FILE)",
+                      "UPDATE Element SET Symbol = 'Xx' WHERE Number = 308 AND Symbol = 'Si'"),
+     "refused"),
+] + [
+    ("Diopside's %s %s" % (column, value),
+     whole_or_refused("%s-%s" % (column, value),
+                      "UPDATE Count SET %s = %s %s" % (column, value, DIOPSIDE_LINE1),
+                      DIOPSIDE + r".*channel  1 \(Si ka\): %s %s is not above 0 \(0 where none "
+                      r"was counted\) \(table Count in FILE\)" % (column, value)),
+     "refused")
+    for column, value in (("OnCountTime", "-1"), ("HiCountTime", "-1"), ("LoCountTime", "-10"))
+] + [
+    ("Diopside's %s %s" % (column, value),
+     whole_or_refused("%s-%s" % (column, value),
+                      "UPDATE %s SET %s = %s WHERE %s = 18" % (table, column, value, key),
+                      DIOPSIDE + r".*: %s %s is %s.*\(table %s in FILE\)"
+                      % (column.strip('"'), re.escape(value.replace("0.05", ".05").replace("0.5", ".5")), outside,
+                         table)),
+     "refused")
+    for table, key, column, value, outside in (
+        ("Sample", "RowOrder", "BeamCurrents", "-20", "outside .1 to 1000"),
+        ("Sample", "RowOrder", "BeamCurrents", "0.05", "outside .1 to 1000"),
+        ("Element", "ElementToRow", "BeamCurrentArray", "-1", "outside .1 to 1000"),
+        ("Sample", "RowOrder", "BeamSizes", "-1", "outside 0 to 500"),
+        ("Element", "ElementToRow", "BeamSizeArray", "-1", "outside 0 to 500"),
+        ("Line", "LineToRow", "DateTime", "1", "not a day of 1900 to 9999"),
+        ("Line", "LineToRow", "DateTime", "2958467", "not a day of 1900 to 9999"),
+        ("Element", "ElementToRow", '"2d"', "-4", "not above 0"),
+        ("Element", "ElementToRow", "Bias", "-1", "below 0"),
+        ("Element", "ElementToRow", "BaseLine", "-0.5", "below 0"),
+        ("Element", "ElementToRow", "Window", "-1", "below 0"),
+        ("Element", "ElementToRow", "Gain", "-5", "not above 0"),
+        ("Element", "ElementToRow", "LastOnCountTime", "-1", "not above 0"),
+    )
+] + [
+    ("Diopside's dead times 0 (none)",
+     kept("deadtime-0", "UPDATE Element SET DeadTime = 0 WHERE ElementToRow = 18", (11,)), "kept"),
+    ("Nominalbeam 0 (beam drift off)", kept("nominal-0", "UPDATE Run SET Nominalbeam = 0", ()),
+     "kept"),
+    ("Diopside's Si ka DisableQuantFlag 1",
+     kept("disable-quant", rule("DisableQuantFlag", "1"), (11,)), "kept"),
+    ("Diopside's O ka DisableQuantFlag -1",
+     kept("disable-quant-minus", rule("DisableQuantFlag", "-1", "WHERE ElementToRow = 18 AND "
+                                      "ElementOrder = 2"), (11,)), "kept"),
+    ("Diopside as type 2", kept("type-2", "UPDATE Sample SET Types = 2 WHERE RowOrder = 18",
+                                (11,)), "kept"),
+    ("Diopside as type 3", kept("type-3", "UPDATE Sample SET Types = 3 WHERE RowOrder = 18",
+                                (11,)), "kept"),
+    ("Diopside's first line's counts 0",
+     kept("counts-0", "UPDATE Count SET OnCount = 0, HiCount = 0, LoCount = 0 WHERE "
+          "CountToRow = 18 AND LineOrder = 1", (11,)), "kept"),
+    ("Diopside's KiloVolts as the text '15'",
+     whole_or_refused("kv-text", "UPDATE Sample SET KiloVolts = '15' WHERE RowOrder = 18",
+                      "no refusal"), "read whole"),
+    ("Diopside's count times as the text '20'",
+     whole_or_refused("time-text", "UPDATE Count SET OnCountTime = '20' WHERE CountToRow = 18",
+                      "no refusal"), "read whole"),
+    ("standard 308's Ca at 0 %",
+     kept_standards("percent-0", "UPDATE Element SET Percent = 0 WHERE Number = 308 AND "
+                    "Symbol = 'Ca'", (11,)), "kept"),
+    ("standard 308 without its Ca row",
+     kept_standards("no-ca", "DELETE FROM Element WHERE Number = 308 AND Symbol = 'Ca'", (11,)),
+     "kept"),
+]
+CASES += VALUE_CASES
+
+
+def warned(name, sql, want):
+    """A value a run may mean that the program reads in its own way and says
+    so: every command exits 0, the list is the demo's, and --all prints the
+    warning (want, FILE for the copy) once."""
+    def case(ctx):
+        mdb = ctx.damaged(name, sql)
+        rc, listed, err = run([ctx.plot, mdb, "--list"])
+        rc_all, out, err_all = ctx.plot_all(mdb, name)
+        expected = want.replace("FILE", re.escape(mdb))
+        problems = []
+        if rc != 0 or listed != ctx.demo_list:
+            problems.append("the list is " + (err.strip() or listed.replace("\n", " / "))[:300])
+        if rc_all != 0:
+            problems.append("--all exits %d: %s" % (rc_all, err_all.strip()[:300]))
+        if len(re.findall(expected, err_all)) != 1:
+            return "silent", "; ".join(problems + ["--all says " + (err_all.strip() or
+                                                                    "nothing")[:300]])
+        return "warned", "; ".join(problems)
+    return case
+
+
+def empty_standard_beside_deleted(ctx):
+    """A standard described without channels or lines (sample row 2), and
+    the sample after it deleted with its rows left: the standard was never
+    moved, and the run is read whole."""
+    text = SMALL + ('sample standard 308 1 "Diopside"\nconditions 40 15 20 1\n'
+                    'sample standard 14 2 "Si metal"\nconditions 40 15 20 1\n'
+                    'channel Si ka 1 TAP 27667 28167 27167 off 14 3\n'
+                    'line 2 good 2026-12-15 09:10:00 20 150000 10 900 5 850 5\n')
+    mdb = ctx.path("empty-standard.MDB")
+    rc, _, err = run([ctx.make_run, description("empty-standard.run", text.encode()), mdb])
+    if rc != 0:
+        return "refused", "make-run refused it: " + err.strip()
+    subprocess.run(["sqlite3", mdb, "DELETE FROM Sample WHERE RowOrder = 3"], check=True)
+    rc, listed, err = run([ctx.plot, mdb, "--list"])
+    if rc != 0 or err or listed != "1  Si ka 1 TAP 15\n":
+        return "refused", "the list is " + (err.strip() or listed.replace("\n", " / "))[:300]
+    rc, out, err = ctx.plot_all(mdb, "empty-standard")
+    if rc != 0 or err or not out.startswith("1  Si ka 1 TAP 15  points 1"):
+        return "refused", "--all gives %s %s" % (out.strip(), err.strip()[:300])
+    return "read whole", ""
+
+
+def man_description(ctx):
+    """A description's MAN channel with its MAN standards: the run holds
+    them and Al ka plots; without them the channel is refused."""
+    text = SMALL.replace("off 14 3\n", "man 14 3\nman 1 14\n")
+    mdb = ctx.path("man.MDB")
+    rc, _, err = run([ctx.make_run, description("man.run", text.encode()), mdb])
+    if rc == 0:
+        return "silent", "a MAN fit of order 1 over one standard, the channel's own, is built"
+    own = "Line 6: MAN standard 14 is the channel's assigned standard"
+    if own not in err:
+        return "refused", "the refusal says " + err.strip()
+    rc, _, err = run([ctx.make_run, description("man-none.run", SMALL.replace(
+        "off 14 3", "man 14 3").encode()), mdb])
+    none = ("Line 5: the channel's background is MAN, and no man statement gives the MAN "
+            "standards of Si ka 1 TAP")
+    if rc == 0:
+        return "silent", "a man channel without MAN standards is built"
+    return "refused", "" if none in err else "the refusal says " + err.strip()
+
+
+ASSIGNMENT_CASES = [
+    ("a MAN row stored twice",
+     whole_or_refused("man-twice", MAN_AL + "INSERT INTO MAN SELECT * FROM MAN WHERE "
+                      "MANStdAssign = 14", MAN_PLACE + "MANStdAssign 14 is stored twice for the "
+                      "channel: it would count twice in the MAN fit" + IN_MAN), "refused"),
+    ("MANStdAssign -1",
+     whole_or_refused("man-minus-1", MAN_AL + "UPDATE MAN SET MANStdAssign = -1 WHERE "
+                      "MANStdAssign = 14", MAN_PLACE + r"MANStdAssign -1 is outside 1 to 32000 "
+                      r"\(0 for none\)" + IN_MAN), "refused"),
+    ("Al's own standard as its MAN standard",
+     whole_or_refused("man-own", MAN_AL + "UPDATE MAN SET MANStdAssign = 13 WHERE "
+                      "MANStdAssign = 14", MAN_PLACE + r"MANStdAssign 13 is the channel's own "
+                      r"assigned standard \(StdAssign\), whose peak it measures" + IN_MAN),
+     "refused"),
+    ("MANLinearFitOrder -1",
+     whole_or_refused("man-order-minus-1", MAN_AL + "UPDATE MAN SET MANLinearFitOrder = -1",
+                      MAN_PLACE + "MANLinearFitOrder -1 is outside 0 to 32767" + IN_MAN),
+     "refused"),
+    ("MANStdAssign 0 in one slot", kept_beside("man-0", MAN_AL, "UPDATE MAN SET MANStdAssign = "
+                                               "0 WHERE MANStdAssign = 14", (3, 11)), "kept"),
+    ("MANLinearFitOrder 3 (fitted as 2)",
+     kept_beside("man-order-3", MAN_AL, "UPDATE MAN SET MANLinearFitOrder = 3", (3, 11)), "kept"),
+    ("a quadratic MAN fit over two standards",
+     warned("man-two", MAN_AL + "UPDATE MAN SET MANLinearFitOrder = 2; DELETE FROM MAN WHERE "
+            "MANStdAssign > 100", r"UpdateGetMANStandards: WARNING- MAN fit order 2 for Al ka 5 "
+            r"TAP \(MANLinearFitOrder of table MAN in FILE\) needs 3 MAN standards and has 2: "
+            r"fitted as order 1"), "warned"),
+    ("a MAN standard not in the run",
+     whole_or_refused("man-7777", MAN_AL + "UPDATE MAN SET MANStdAssign = 7777 WHERE "
+                      "MANStdAssign = 14", r"UpdateStdKfacs: MAN Standard number  7777, an "
+                      r"assigned MAN standard for Al ka of St +[0-9]+ Set +[0-9]+ [^(]+\(MANStdAssign "
+                      r"of table MAN in FILE\), does not exist in this run\.\n", (2,)),
+     "refused"),
+    ("one interference in two slots",
+     whole_or_refused("intf-twice", INTF_FE + "UPDATE Element SET IntfElement2 = 'Mn', "
+                      "IntfStd2 = 25 WHERE Symbol = 'Fe'", r"DataGetMDBSampleOnly: Sample +[0-9]+ "
+                      r"[^,]+, channel +[0-9]+ \(Fe ka\): IntfElement2 \"Mn\" is the interfering "
+                      r"element of IntfElement1 too: its interference would be removed twice "
+                      r"\(table Element in FILE\)"), "refused"),
+    ("IntfStd1 -1",
+     whole_or_refused("intf-minus-1", "UPDATE Element SET IntfElement1 = 'Mn', IntfStd1 = -1 "
+                      "WHERE Symbol = 'Fe'", r"DataGetMDBSampleOnly: Sample +[0-9]+ [^,]+, channel "
+                      r"+[0-9]+ \(Fe ka\): IntfStd1 -1 is outside 1 to 32000 \(0 for none\) "
+                      r"\(table Element in FILE\)"), "refused"),
+    ("an interference standard not in the run",
+     whole_or_refused("intf-7777", "UPDATE Element SET IntfElement1 = 'Mn', IntfStd1 = 7777 "
+                      "WHERE Symbol = 'Fe'", r"UpdateStdKfacs: Standard number  7777, the "
+                      r"assigned standard for Fe ka of St +[0-9]+ Set +[0-9]+ [^(]+\(IntfStd1 of "
+                      r"table Element in FILE\), does not exist in this run\.\n", (7,)),
+     "refused"),
+    ("an interference on one standard only",
+     kept_beside("intf-one", "", "UPDATE Element SET IntfElement1 = 'Mn', IntfStd1 = 25 WHERE "
+                 "Symbol = 'Fe' AND ElementToRow = (SELECT min(RowOrder) FROM Sample WHERE "
+                 "Numbers = 106)", (3, 11)),
+     "kept"),
+    ("empty empirical lists with the flags on",
+     kept("emp-empty", "UPDATE Run SET UseMACFlag = 1, UseAPFFlag = 1", (2, 3, 11)), "kept"),
+] + [
+    ("Empirical %s %s (%s row %d)" % (column, value, "MAC" if row <= 3 else "APF", row),
+     whole_or_refused("emp-%s-%s-%d" % (column, value, row), EMPIRICAL + "UPDATE Empirical SET %s = %s "
+                      "WHERE rowid = %d" % (column, value, row), EMP_ROW % row + want + IN_EMP),
+     "refused")
+    for column, value, row, want in [
+        ("EmpType", "0", 1, "EmpType 0 is outside 1 to 2"),
+        ("EmpType", "999", 4, "EmpType 999 is outside 1 to 2"),
+        ("EmpEmitter", "0", 1, "EmpEmitter 0 is outside 1 to 100"),
+        ("EmpEmitter", "999", 5, "EmpEmitter 999 is outside 1 to 100"),
+        ("EmpXray", "-1", 2, "EmpXray -1 is outside 1 to 6"),
+        ("EmpAbsorber", "999", 6, "EmpAbsorber 999 is outside 1 to 100"),
+        ("EmpValue", "0", 1, "EmpValue 0 is not above 0 and at most 1000000"),
+        ("EmpValue", "-5000", 2, "EmpValue -5000 is not above 0 and at most 1000000"),
+        ("EmpValue", "0", 4, "EmpValue 0 is not above 0 and at most 10"),
+        ("EmpValue", "-1", 5, "EmpValue -1 is not above 0 and at most 10"),
+        ("EmpValue", "1e30", 6, r"EmpValue 1E\+30 is not above 0 and at most 10"),
+    ]
+] + [
+    ("Empirical EmpEmitter NULL",
+     whole_or_refused("emp-null", EMPIRICAL + "UPDATE Empirical SET EmpEmitter = NULL WHERE "
+                      "rowid = 3", EMP_ROW % 3 + r"Invalid use of Null \(column EmpEmitter of "
+                      r"table Empirical in FILE\)"), "refused"),
+    ("a second empirical row for one key",
+     whole_or_refused("emp-twice", EMPIRICAL + "INSERT INTO Empirical VALUES (2, 14, 1, 8, 1.5, "
+                      "'again')", EMP_ROW % 7 + "EmpEmitter 14, EmpXray 1 and EmpAbsorber 8 are "
+                      r"stored twice in the empirical APF list \(EmpType 2\) in FILE"), "refused"),
+    ("two specified elements before four channels",
+     diopside_refused("specified-two", SPECIFIED_FIRST.replace("ElementOrder + 1", "ElementOrder "
+                      "+ 2") + "; INSERT INTO Element SELECT * FROM Element WHERE ElementToRow = "
+                      "18 AND ElementOrder = 1; UPDATE Element SET ElementOrder = 2, Symbol = 'Fe' "
+                      "WHERE rowid = last_insert_rowid()",
+                      "DataGetMDBSampleOnly: Sample  308 Diopside, channel  3 (Si ka): an analysed "
+                      "channel after a specified element (Si at ElementOrder 1, this channel at "
+                      "ElementOrder 3)" + IN_ELEMENT), "refused"),
+    ("a standard without rows beside a deleted sample's rows", empty_standard_beside_deleted,
+     "read whole"),
+    ("a description's MAN channel", man_description, "refused"),
+]
+CASES += ASSIGNMENT_CASES
 
 CTX = None
 

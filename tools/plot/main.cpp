@@ -111,6 +111,7 @@ int Help() {
                "needs it. Standard output that cannot be written (a full disk) is named on\n"
                "standard error, exit status 1. Bad arguments (an option given twice or\n"
                "without its value included) give 2.\n";
+  StandardOutputGood();  // keeps the reason of a write that failed
   return 0;
 }
 

@@ -134,11 +134,11 @@ KEPT = [
     ("AnElementOfNoPercent", "std",
      "INSERT INTO Element (Number, Symbol, Percent, NumCat, NumOxd) VALUES (14, 'Fe', 0, 1, 1)",
      "same"),
-    # 0 stands for the default conditions; without combined conditions a
-    # standard belongs to a condition by its own conditions, so this one is
-    # left out of Si ka (72 points less its 3), as it always was.
+    # 0 stands for the default conditions, which the reader writes out: the
+    # run's 15 kV and 40 degrees here, so the standard keeps its place in
+    # Si ka, 72 points.
     ("ConditionsOfZero", "run", "UPDATE Sample SET KiloVolts = 0, TakeOffs = 0 WHERE RowOrder = 3",
-     r"\n3  Si ka 1 TAP 15  points 69  "),
+     r"\n3  Si ka 1 TAP 15  points 72  "),
 ]
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -121,6 +122,7 @@ class Parser {
       if (!m_sawRun) Refuse("the description has no run statement");
       if (m_run.Samples.empty()) Refuse("the description has no samples");
     });
+    CheckMANChannels();
     return std::move(m_run);
   }
 
@@ -143,6 +145,8 @@ class Parser {
       Basis();
     } else if (key == "pha") {
       Pha();
+    } else if (key == "man") {
+      Man();
     } else if (key == "line") {
       DataLine();
     } else if (key == "point") {
@@ -389,6 +393,7 @@ class Parser {
     Position(6, "high off-peak position", ranges.HiPeak, spec, s.HiPeak[c]);
     Position(7, "low off-peak position", ranges.LoPeak, spec, s.LoPeak[c]);
     s.BackgroundType[c] = background;
+    if (IsMANBackground(background)) m_manChannels.emplace_back(m_run.Samples.size() - 1, c, m_line);
     s.StdAssign[c] = Whole(9, "assigned standard", 0, 32767);
     if (s.StdAssign[c] != 0) KnownStandard(s.StdAssign[c]);
     // SCALERS.DAT holds counter dead times of 0.1 to 10 microseconds; 0
@@ -452,6 +457,104 @@ class Parser {
       s.InteDiffMode[c] = 1;
     } else {
       Refuse("bad analyser mode \"" + MessageExcerpt(m_fields[5]) + "\" (inte or diff)");
+    }
+  }
+
+  // A channel's MAN key: its element, line, spectrometer and crystal. The
+  // run keeps one list of MAN standards per key.
+  using ManKey = std::tuple<std::string, std::string, int16_t, std::string>;
+  static ManKey KeyOf(const SampleRecord& s, int c) {
+    return {s.Symbol[c], s.Xray[c], s.Motor[c], s.Crystal[c]};
+  }
+  static std::string KeyText(const ManKey& k) {
+    return std::get<0>(k) + " " + std::get<1>(k) + " " + NumTextPlain(std::get<2>(k)) + " " +
+           std::get<3>(k);
+  }
+  struct ManList {
+    int line = 0;
+    int16_t order = 0;
+    std::vector<int16_t> standards;
+  };
+
+  // The MAN standards of the channel described last, whose background is
+  // MAN: the fit order (0 a constant, 1 a line, 2 a quadratic) and the
+  // standards whose intensities give the background, at least one more
+  // than the order, each once, none the channel's own standard.
+  void Man() {
+    if (m_fields.size() < 3 || m_fields.size() > 2 + MAXMAN)
+      Refuse("expected man <fit order> <standard> ... (1 to 16 standards)");
+    SampleRecord& s = BeforeLines("man");
+    if (s.LastElm < 1) Refuse("man before the sample's first channel");
+    const int c = s.LastElm;
+    if (!IsMANBackground(s.BackgroundType[c]))
+      Refuse("man after a channel whose background is off-peak (off)");
+    if (s.MANStdAssign(1, c) > 0) Refuse("man given twice for the channel");
+    ManList list;
+    list.line = m_line;
+    list.order = Whole(1, "MAN fit order", 0, 2);
+    for (std::size_t f = 2; f < m_fields.size(); ++f) {
+      const int16_t number = Whole(f, "MAN standard", 1, 32000);
+      KnownStandard(number);
+      if (number == s.StdAssign[c])
+        Refuse("MAN standard " + NumTextPlain(number) + " is the channel's assigned standard");
+      if (std::find(list.standards.begin(), list.standards.end(), number) != list.standards.end())
+        Refuse("MAN standard " + NumTextPlain(number) + " is given twice");
+      list.standards.push_back(number);
+    }
+    if (static_cast<int>(list.standards.size()) <= list.order) {
+      Refuse("a MAN fit of order " + NumTextPlain(list.order) + " needs " +
+             NumTextPlain(static_cast<int16_t>(list.order + 1)) + " MAN standards, not " +
+             NumTextPlain(static_cast<int64_t>(list.standards.size())));
+    }
+    const ManKey key = KeyOf(s, c);
+    if (const auto given = m_manLists.find(key); given != m_manLists.end()) {
+      if (given->second.order != list.order || given->second.standards != list.standards) {
+        Refuse("the MAN standards of " + KeyText(key) + " differ from those of line " +
+               NumTextPlain(static_cast<int64_t>(given->second.line)) +
+               " (a run keeps one list per element, line, spectrometer and crystal)");
+      }
+    } else {
+      m_manLists.emplace(key, list);
+    }
+    s.MANLinearFitOrder[c] = list.order;
+    for (std::size_t k = 0; k < list.standards.size(); ++k)
+      s.MANStdAssign(static_cast<int>(k + 1), c) = list.standards[k];
+  }
+
+  // Every MAN channel has the MAN standards of its key, each a standard of
+  // the run: without them no plot can fit the channel's background.
+  void CheckMANChannels() {
+    std::set<int16_t> standards;
+    for (const SampleRecord& s : m_run.Samples)
+      if (s.Type == 1) standards.insert(s.Number);
+    for (const auto& channel : m_manChannels) {
+      // Named plainly: clang 14 refuses a lambda that captures a binding.
+      const std::size_t sample = std::get<0>(channel);
+      const int c = std::get<1>(channel);
+      OnLine(std::get<2>(channel), [&] {
+        SampleRecord& s = m_run.Samples[sample];
+        const ManKey key = KeyOf(s, c);
+        const auto given = m_manLists.find(key);
+        if (given == m_manLists.end()) {
+          Refuse("the channel's background is MAN, and no man statement gives the MAN standards "
+                 "of " + KeyText(key));
+        }
+        for (const int16_t number : given->second.standards) {
+          if (standards.count(number) == 0) {
+            OnLine(given->second.line, [&] {
+              Refuse("MAN standard " + NumTextPlain(number) + " is no standard sample of the run");
+            });
+          }
+          if (number == s.StdAssign[c]) {
+            Refuse("MAN standard " + NumTextPlain(number) + " of " + KeyText(key) + " (line " +
+                   NumTextPlain(static_cast<int64_t>(given->second.line)) +
+                   ") is the channel's assigned standard");
+          }
+        }
+        s.MANLinearFitOrder[c] = given->second.order;
+        for (std::size_t k = 0; k < given->second.standards.size(); ++k)
+          s.MANStdAssign(static_cast<int>(k + 1), c) = given->second.standards[k];
+      });
     }
   }
 
@@ -597,6 +700,9 @@ class Parser {
   bool m_sawFile = false;
   std::set<std::tuple<int16_t, int16_t, int16_t>> m_samples;
   std::set<int16_t> m_lineNumbers;
+  std::map<ManKey, ManList> m_manLists;
+  // The MAN channels: sample index, channel and the line describing it.
+  std::vector<std::tuple<std::size_t, int, int>> m_manChannels;
 };
 
 // Days from 1970-01-01 of a proleptic Gregorian date (Hinnant's algorithm).

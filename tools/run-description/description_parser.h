@@ -14,6 +14,7 @@
 //   channel <element> <line> <spectrometer> <crystal> <on-peak> <high> <low>
 //           <off|man> <assigned standard> <dead time, us>
 //   pha <baseline, V> <window, V> <gain> <bias, V> <inte|diff>
+//   man <fit order> <MAN standard> [<MAN standard> ...]
 //   specified <element> <weight percent>
 //   basis <oxide|elemental>
 //   line <number> <good|bad> <yyyy-mm-dd> <hh:mm:ss> <beam, nA>
@@ -31,7 +32,14 @@
 // the cut is logged. A sample's conditions, channels, pulse-height
 // settings, specified elements and basis come before its first data line;
 // "pha" sets the pulse-height analyser of the channel described last (integral or differential
-// mode), and a channel without one keeps 0 throughout. Every channel, analysed or specified, takes
+// mode), and a channel without one keeps 0 throughout. "man" gives the MAN
+// standards of the channel described last, whose background is man: the
+// fit order (0 a constant, 1 a line, 2 a quadratic) and 1 to 16 standards,
+// more than the order, each a standard sample of the run, once, and not
+// the channel's assigned standard. The run stores one list per element,
+// line, spectrometer and crystal (table MAN): a later channel of the same
+// takes the list given first, or gives the same again, and a man channel
+// whose list none gives is refused, since no plot could fit its background. Every channel, analysed or specified, takes
 // the cations and oxygens of its element's default oxide (ELEMENTS.DAT); a sample is calculated as
 // oxide or elemental as the settings file's OxideOrElemental gives unless "basis" says otherwise.
 // A standard or unknown holds data lines; a wavescan holds points instead,

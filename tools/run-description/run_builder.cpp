@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/checked.h"
@@ -13,6 +16,7 @@
 #include "common/replacing_file.h"
 #include "common/service_settings.h"
 #include "physics/zaf_kratio.h"
+#include "probedb/data_man.h"
 #include "probedb/db_engine.h"
 #include "probedb/file_info.h"
 #include "probedb/probe_fields.h"
@@ -273,6 +277,17 @@ void MakeRun(const RunDescription& run, const std::string& path, bool replace) {
       DataRun(2);
       int16_t row = 0;
       for (SampleRecord sample : run.Samples) DataReplaceAddSample(2, ++row, sample);
+      // The MAN standards of each MAN channel's key, once per key.
+      std::set<std::tuple<std::string, std::string, int16_t, std::string>> manKeys;
+      for (SampleRecord sample : run.Samples) {
+        bool newKey = false;
+        for (int c = 1; c <= sample.LastElm; ++c) {
+          if (sample.MANStdAssign(1, c) <= 0) continue;
+          newKey |= manKeys.insert({sample.Symbol[c], sample.Xray[c], sample.Motor[c],
+                                    sample.Crystal[c]}).second;
+        }
+        if (newKey) DataMAN(2, sample);
+      }
       std::string file = temp;
       SetFileTexts(run, path);
       FileTableDates built;
