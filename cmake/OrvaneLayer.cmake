@@ -25,10 +25,32 @@ function(orvane_tests name)
   # test_locale.cpp: the run's locale from ORVANE_TEST_LOCALE (see below).
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/test_locale.cpp)
   target_link_libraries(${name} PRIVATE ${T_DEPENDS} orvane_test_support GTest::gtest_main GTest::gmock)
+  # The tests' own code is compiled without optimisation: a file of a few
+  # hundred assertions takes three to four times longer to optimise than to
+  # compile, and its run time lies in the libraries, which keep the build's
+  # flags.
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE
     ORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ORVANE_PROGRAM_DIR="${ORVANE_PROGRAM_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  if(ORVANE_SANITIZE)
+    # Under the sanitizers every process start maps the shadow memory and
+    # every exit runs the leak check, which for two thousand one-test
+    # processes costs more than the tests: each program runs whole instead,
+    # in eight shards side by side (the plain build keeps a process per test).
+    foreach(shard 1 2 3 4 5 6 7 8)
+      math(EXPR index "${shard} - 1")
+      add_test(NAME ${name}.Shard.${shard} COMMAND ${name})
+      set_tests_properties(${name}.Shard.${shard} PROPERTIES LABELS ${name}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=8;GTEST_SHARD_INDEX=${index}" COST 200)
+      # An eighth of a program's tests: the interrupted writes' trials of
+      # the run tests fill three and a half minutes of one under the
+      # sanitizers on an idle machine.
+      orvane_test_timeout(600 ${name}.Shard.${shard})
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  endif()
 endfunction()
 
 # The tests of a test executable that filter selects, run once more as one
@@ -52,5 +74,8 @@ function(orvane_comma_locale_tests name filter)
     set_tests_properties(${name}.CommaLocale.${shard} PROPERTIES LABELS "${name};comma-locale"
       ENVIRONMENT "ORVANE_TEST_LOCALE=de_DE.UTF-8;LANG=de_DE.UTF-8;LC_ALL=;LC_MESSAGES=C;GTEST_TOTAL_SHARDS=8;GTEST_SHARD_INDEX=${index}"
       COST 200)
+    # Every test of an eighth of the program in one process: the run
+    # tests' shard is among the longest of each stage.
+    orvane_test_timeout(600 ${name}.CommaLocale.${shard})
   endforeach()
 endfunction()
