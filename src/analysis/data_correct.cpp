@@ -351,6 +351,14 @@ DeadTimeWarningScope::~DeadTimeWarningScope() {
   if (--Warnings().scopes == 0) Warnings().written.clear();
 }
 
+bool DataCorrectDataWarned(const SampleRecord& sample) {
+  // The lines and channels CorrectDeadTimes names.
+  for (int line = 1; line <= sample.Datarows; ++line)
+    for (int chan = 1; chan <= sample.LastElm; ++chan)
+      if (IsSet(sample.DeadTimeLimitFlag(line, chan))) return true;
+  return false;
+}
+
 void DataCorrectData(int16_t mode, SampleRecord& sample) {
   Trap("DataCorrectData", [&] {
     if (sample.CorData.Empty()) sample.CorData.ReDim(MAXROW, MAXCHAN1);

@@ -33,6 +33,12 @@ namespace orvane {
 // are folded together last when UseAggregateIntensitiesFlag is set.
 void DataCorrectData(int16_t mode, SampleRecord& sample);
 
+// Whether the last correction of sample left a line out for a rate at or
+// beyond the counter's dead-time limit, and so warned (or would have, but
+// for a warning scope that had shown the same text): a correction of the
+// row in a later command warns again.
+bool DataCorrectDataWarned(const SampleRecord& sample);
+
 // A command may correct one row more than once (for the standard arrays and
 // again for its points). While a scope is alive, each dead-time warning is
 // written to the log and shown once; scopes nest, and without one every

@@ -13,11 +13,11 @@
 #include "analysis/update_arrays.h"
 #include "analysis/update_kfac_cache.h"
 #include "common/error.h"
-#include "common/log.h"
 #include "common/service_settings.h"
 #include "probedb/sample_list.h"
 #include "probedb/sample_reader.h"
 #include "probedb/standard_db.h"
+#include "startup/startup.h"
 
 namespace orvane {
 
@@ -132,7 +132,10 @@ void UpdateBeginCommand() {
   if (cache.RunStamp) {
     u.HeldRows = {cache.ProbeDataFile, cache.NumberOfSamples, cache.LastLineNumber, cache.Options,
                   cache.RunStamp, std::move(cache.Rows)};
-    std::erase_if(u.HeldRows.Rows, [](const auto& entry) { return !entry.second.Quiet; });
+    // A row whose correction warned is corrected again, and the arrays it
+    // went into built again, so that this command warns as a fresh one does.
+    if (std::erase_if(u.HeldRows.Rows, [](const auto& entry) { return !entry.second.Quiet; }) > 0)
+      Startup().ForceReloadFlag = kTrue;
   }
   cache = StdRowCache{};
   u.CompositionCache.Current = false;
@@ -255,9 +258,8 @@ const StdLoadedRow& UpdateLoadStandardRow(int16_t row, int16_t mode) {
   ++UpdateArrays().RowLoads;
   SampleRecord& s = LoadRecord();
   UpdateReadSampleRowShared(row, &s);
-  const std::string logged = Log().LogBuffer;
   DataCorrectData(mode, s);
-  loaded.Quiet = Log().LogBuffer == logged;
+  loaded.Quiet = !DataCorrectDataWarned(s);
   // The corrected intensities with the mean date-time and beam, and the
   // backgrounds over LastElm + 1 columns.
   loaded.CountsError = KeepError([&] {

@@ -72,8 +72,8 @@ struct StdLoadedRow {
   std::exception_ptr CountsError;
   AverageArray Backgrounds;  // MathArrayAverage's Averages of BgdData
   std::exception_ptr BackgroundsError;
-  // The correction wrote nothing to the log (no dead-time warning): a row
-  // that warned is loaded again, and warns again, by a later command.
+  // The correction left no line out for the dead time, and so did not warn:
+  // a row that warned is loaded again, and warns again, by a later command.
   bool Quiet = true;
 
   // The row for its means, with its backgrounds when asked: what stopped

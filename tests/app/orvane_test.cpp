@@ -24,6 +24,7 @@
 #include "analysis/update_arrays.h"
 #include "app/graph_file.h"
 #include "app/zoom.h"
+#include "common/log.h"
 #include "common/misc_format.h"
 #include "common/service_settings.h"
 #include "expect_error.h"
@@ -1078,6 +1079,65 @@ TEST_F(OrvaneFixture, TheArraysOfTheNextPlotsOfAnUnchangedRunLoadNoStandardRowAg
   EXPECT_GT(UpdateArrays().RowLoads, beforeWrite) << "the rows as now stored are loaded";
   EXPECT_NE(PointsOf(written), PointsOf(other));
   EXPECT_EQ(PointsOf(written), FreshPlot(state.ComboIndex));
+}
+
+// A row whose correction warned (rates beyond the counter's dead-time
+// limit) is corrected, and warns, again in each later plot, as in a fresh
+// one: standard 50's first set counts 300,000 on both channels' peaks in
+// 1 s on its first two lines under a dead time of 10 us, so four lines are
+// left out and named (more than the log buffer holds before it is shown)
+// and the third gives the set's rates. Each condition is plotted twice in
+// a row (where the arrays and the analyses would serve again), and row 6's
+// other channel set rebuilds the arrays from the rows loaded before.
+TEST_F(OrvaneFixture, ARowWhoseCorrectionWarnedWarnsAgainInEachLaterPlot) {
+  {
+    db::Database d = db::Database::Open(folder.Path("run.MDB"), false, false);
+    for (int16_t element : {int16_t{1}, int16_t{2}}) {
+      db::Recordset e =
+          d.Select("Element", {db::Eq("ElementToRow", 1), db::Eq("ElementOrder", element)});
+      ASSERT_FALSE(e.Eof());
+      e.Edit();
+      e.Set("DeadTime", 1e-5f);
+      e.Update();
+      for (int16_t line : {int16_t{1}, int16_t{2}}) {
+        db::Recordset c = d.Select("Count", {db::Eq("CountToRow", 1), db::Eq("LineOrder", line),
+                                             db::Eq("ElementOrder", element)});
+        ASSERT_FALSE(c.Eof());
+        c.Edit();
+        c.Set("OnCount", 300000.0f);
+        c.Set("OnCountTime", 1.0f);
+        c.Update();
+      }
+    }
+  }
+  OrvaneLoad(state);
+  std::vector<std::string> first;
+  int plot = 0;
+  for (const char* condition : {"Mg ka 1 TAP 15", "Mg ka 1 TAP 15", "Mg ka 5 TAP 15",
+                                "Mg ka 5 TAP 15", "Mg ka 1 TAP 15"}) {
+    ++plot;
+    Select(condition);
+    IODumpLog();
+    ui.boxes.clear();
+    ui.log.clear();
+    RecordingGraph g;
+    OrvaneSave(state, g, {});
+    IODumpLog();
+    std::vector<std::string> warnings;
+    for (const RecordedBox& b : ui.boxes)
+      if (b.title == "DataCorrectData") warnings.push_back(b.text);
+    ASSERT_EQ(warnings.size(), 1u) << "plot " << plot << ", " << condition;
+    EXPECT_EQ(warnings[0],
+              "Sample  50 Forsterite, line  1, channel  1 (Mg ka): a count rate is at or beyond "
+              "the dead-time limit (1 / 10 us), the line is left out for this channel");
+    std::size_t named = 0;
+    for (std::size_t at = ui.log.find("dead-time limit"); at != std::string::npos;
+         at = ui.log.find("dead-time limit", at + 1))
+      ++named;
+    EXPECT_EQ(named, 4u) << "plot " << plot << ", " << condition << ": the lines left out";
+    if (plot == 1) first = warnings;
+    EXPECT_EQ(warnings, first) << "plot " << plot;
+  }
 }
 
 // The standards' compositions read for one plot serve the next plots while
