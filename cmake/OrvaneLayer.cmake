@@ -38,16 +38,7 @@ function(orvane_tests name)
     # every exit runs the leak check, which for two thousand one-test
     # processes costs more than the tests: each program runs whole instead,
     # in eight shards side by side (the plain build keeps a process per test).
-    foreach(shard 1 2 3 4 5 6 7 8)
-      math(EXPR index "${shard} - 1")
-      add_test(NAME ${name}.Shard.${shard} COMMAND ${name})
-      set_tests_properties(${name}.Shard.${shard} PROPERTIES LABELS ${name}
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=8;GTEST_SHARD_INDEX=${index}" COST 200)
-      # An eighth of a program's tests: the interrupted writes' trials of
-      # the run tests fill three and a half minutes of one under the
-      # sanitizers on an idle machine.
-      orvane_test_timeout(600 ${name}.Shard.${shard})
-    endforeach()
+    orvane_test_shards(${name} Shard "${name}" "")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
   endif()
@@ -63,19 +54,26 @@ function(orvane_comma_locale_tests name filter)
   if(NOT TARGET ${name})
     return()
   endif()
-  # In eight shards side by side (GoogleTest deals the tests out one by one,
-  # so that the long ones of a program fall into different shards); each
-  # shard runs its tests in one process, among the longest tests of a
-  # stage, and so is started first (COST orders ctest's start while it has
-  # no times of its own).
+  orvane_test_shards(${name} CommaLocale "${name};comma-locale"
+    "ORVANE_TEST_LOCALE=de_DE.UTF-8;LANG=de_DE.UTF-8;LC_ALL=;LC_MESSAGES=C" --gtest_filter=${filter})
+endfunction()
+
+# orvane_test_shards(NAME KIND LABELS ENVIRONMENT [ARGUMENTS...]): the test
+# program NAME in eight shards side by side, the ctest tests NAME.KIND.1 to
+# .8 (GoogleTest deals the tests out one by one, so that the long ones of a
+# program fall into different shards). Each shard runs its tests in one
+# process, among the longest tests of a stage, and so is started first
+# (COST orders ctest's start while it has no times of its own); its limit is
+# for an eighth of the program's work: the run tests' shard with the
+# interrupted writes' trials takes three and a half minutes under the
+# sanitizers on an idle machine.
+function(orvane_test_shards name kind labels environment)
   foreach(shard 1 2 3 4 5 6 7 8)
     math(EXPR index "${shard} - 1")
-    add_test(NAME ${name}.CommaLocale.${shard} COMMAND ${name} --gtest_filter=${filter})
-    set_tests_properties(${name}.CommaLocale.${shard} PROPERTIES LABELS "${name};comma-locale"
-      ENVIRONMENT "ORVANE_TEST_LOCALE=de_DE.UTF-8;LANG=de_DE.UTF-8;LC_ALL=;LC_MESSAGES=C;GTEST_TOTAL_SHARDS=8;GTEST_SHARD_INDEX=${index}"
-      COST 200)
-    # Every test of an eighth of the program in one process: the run
-    # tests' shard is among the longest of each stage.
-    orvane_test_timeout(600 ${name}.CommaLocale.${shard})
+    set(env ${environment} GTEST_TOTAL_SHARDS=8 GTEST_SHARD_INDEX=${index})
+    add_test(NAME ${name}.${kind}.${shard} COMMAND ${name} ${ARGN})
+    set_tests_properties(${name}.${kind}.${shard} PROPERTIES LABELS "${labels}"
+      ENVIRONMENT "${env}" COST 200)
+    orvane_test_timeout(600 ${name}.${kind}.${shard})
   endforeach()
 endfunction()

@@ -162,10 +162,7 @@ void KeepOrForget(OrvaneState& state, const db::FileMark& run) {
       kept.StandardDataFile == StandardDb().StandardDataFile && kept.RunStamp == run &&
       kept.StandardStamp == standards && kept.NumberOfSamples == list.NumberOfSamples &&
       kept.LastLineNumber == list.LastLineNumber && kept.Options == RunState()) {
-    // A row whose correction warned warns again, as a fresh analysis does.
-    const bool warned = std::any_of(kept.Rows.begin(), kept.Rows.end(),
-                                    [](const auto& entry) { return entry.second.Warned; });
-    if (!IsSet(Startup().ForceReloadFlag) && !warned) return;
+    if (!IsSet(Startup().ForceReloadFlag)) return;
     // A fresh analysis of the rows as read.
     ForgetAnalysedStandards(state.CurrentAnalysis);
     for (auto& [i, row] : kept.Rows) {
@@ -272,7 +269,6 @@ void AnalyseRow(OrvaneState& state, OrvaneKeptRow& row, int16_t s) {
     for (int c = 1; c <= MAXCHAN; ++c) row.LineStdCounts(j, c) = Analyze().LineStdCounts(j, c);
   // Last: a row holding its analysed lines is complete.
   row.Measured = AnalysedLines(state.MeasuredSample);
-  row.Warned = DataCorrectDataWarned(state.MeasuredSample);
   ++state.Kept.Analyses;
 }
 

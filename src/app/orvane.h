@@ -97,9 +97,6 @@ struct OrvaneKeptRow {
   ChanArray StdZAFFactors;        // factor 4, the total correction
   ChanArray StdCounts;            // of the last analysed line
   Dynamic2<float> LineStdCounts;  // (line, chan)
-  // The correction of its lines warned (rates beyond the dead-time limit):
-  // the next command analyses the rows again, and so warns again.
-  bool Warned = false;
 };
 
 // The standard rows read by the condition list and "Plot Data" and
