@@ -394,7 +394,9 @@ class Recordset {
   enum class EditMode { None, Adding, Editing };
   // Full: every row is in memory. Deferred: a whole table not read yet.
   // OneRow: only the row a Seek found, until navigation needs the others.
-  enum class Load { Full, Deferred, OneRow };
+  // Missed: a Seek of a whole number found no row; the table is not read
+  // yet and the position is past the last row.
+  enum class Load { Full, Deferred, OneRow, Missed };
 
   // Reads the rows of "SELECT rowid, columns FROM table" + tail.
   void Fetch(const std::string& tail, const std::vector<Value>& binds) const;

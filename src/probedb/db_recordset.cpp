@@ -105,6 +105,7 @@ void Recordset::Fetch(const std::string& tail, const std::vector<Value>& binds) 
 
 void Recordset::LoadRest() const {
   const bool oneRow = m_load == Load::OneRow;
+  const bool missed = m_load == Load::Missed;
   const int64_t at = oneRow ? m_rowids[0] : 0;
   std::string order = " ORDER BY ";
   if (m_indexColumn >= 0) {
@@ -113,6 +114,7 @@ void Recordset::LoadRest() const {
   Fetch(order + "rowid", {});
   m_load = Load::Full;
   m_pos = m_rows.empty() ? 0 : 1;
+  if (missed) m_pos = m_rows.size() + 1;
   if (oneRow) {
     const auto it = std::find(m_rowids.begin(), m_rowids.end(), at);
     m_pos = static_cast<std::size_t>(it - m_rowids.begin()) + 1;
@@ -217,8 +219,12 @@ void Recordset::SetIndex(std::string_view indexName) {
                 " of database " + m_conn->path);
   }
   m_indexColumn = ColumnIndex(column);
-  // A table not read yet is read in index order when first needed.
-  if (m_load == Load::Deferred) return;
+  // A table not read yet is read in index order when first needed, from
+  // its first row.
+  if (m_load == Load::Deferred || m_load == Load::Missed) {
+    m_load = Load::Deferred;
+    return;
+  }
   EnsureLoaded();
   const std::size_t k = static_cast<std::size_t>(m_indexColumn);
   std::vector<std::size_t> order(m_rows.size());
@@ -241,7 +247,7 @@ bool Recordset::Seek(const Value& key) {
   if (m_indexColumn < 0) EngineError("Seek without an index on table " + m_table);
   const std::size_t k = static_cast<std::size_t>(m_indexColumn);
   const Value wanted = CoerceForCompare(m_shape->columns[k], key);
-  if (m_load == Load::Deferred) {
+  if (m_load == Load::Deferred || m_load == Load::Missed) {
     // Among equal keys the index keeps insertion order: the first row found.
     std::vector<Value> binds;
     std::string where = " WHERE " + Quote(m_shape->columns[k].name);
@@ -257,6 +263,16 @@ bool Recordset::Seek(const Value& key) {
       m_pos = 1;
       m_noMatch = false;
       return true;
+    }
+    // A whole number compares in SQL as it does here, so no row holds it:
+    // the table is not read for the miss. (Text compares without case
+    // here, and is looked for among the rows.)
+    const FieldType type = m_shape->columns[k].type;
+    if (wanted.IsInteger() && (type == FieldType::Integer || type == FieldType::Long)) {
+      m_load = Load::Missed;
+      m_pos = 1;
+      m_noMatch = true;
+      return false;
     }
   }
   EnsureLoaded();
@@ -388,6 +404,9 @@ void Recordset::Update() {
     if (m_changed[k]) changed.push_back(k);
   }
   if (m_edit == EditMode::Adding) {
+    // After a missed Seek the new row becomes the current one, as it does
+    // for a table in memory.
+    if (m_load == Load::Missed) EnsureLoaded();
     std::string sql = "INSERT INTO " + Quote(m_table);
     if (changed.empty()) {
       sql += " DEFAULT VALUES";

@@ -203,6 +203,52 @@ TEST_F(DatabaseEngine, SeekFindsTheRowOfANamedIndex) {
             "Index No Such Index was not found in table Item of database " + path);
 }
 
+// A Seek that finds nothing leaves a recordset past its last row whether
+// the table was read before it or not; a row added then is the current
+// one. A whole number that SQL does not find is not looked for again
+// among the rows; a text is, since it compares without case.
+TEST_F(DatabaseEngine, AMissedSeekLeavesTheSameRecordsetWhetherOrNotTheTableWasRead) {
+  Database d = Database::Open(path, false, false);
+  Add(d, 7, "seven");
+  Add(d, 3, "three");
+  for (const bool readFirst : {false, true}) {
+    SCOPED_TRACE(readFirst ? "table read before the Seek" : "table not read");
+    Recordset rs = d.OpenTable("Item");
+    rs.SetIndex("Item Numbers");
+    // The second pass finds the row the first one added.
+    const int32_t rows = readFirst ? 3 : 2;
+    if (readFirst) {
+      EXPECT_EQ(rs.RecordCount(), rows);
+    }
+    EXPECT_FALSE(rs.Seek(5));
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_FALSE(rs.Bof());
+    EXPECT_NE(ErrorText([&] { rs.GetText("Name"); }).find("No current record"),
+              std::string::npos);
+    EXPECT_EQ(rs.RecordCount(), rows);
+    rs.AddNew();
+    rs.Set("Number", readFirst ? 8 : 9);
+    rs.Update();
+    EXPECT_EQ(rs.GetInteger("Number"), readFirst ? 8 : 9);
+    EXPECT_EQ(rs.RecordCount(), rows + 1);
+  }
+  for (const bool readFirst : {false, true}) {
+    Recordset rs = d.OpenTable("Item");
+    if (readFirst) rs.MoveLast();
+    rs.SetIndex("Item Numbers");
+    EXPECT_FALSE(rs.Seek(5));
+    rs.SetIndex("Item Numbers");
+    EXPECT_EQ(rs.GetInteger("Number"), 3) << "a new index starts at the first row";
+    EXPECT_FALSE(rs.Seek(5));
+    EXPECT_TRUE(rs.Seek(7));
+    EXPECT_EQ(rs.GetText("Name"), "seven");
+    rs.SetIndex("Item Names");
+    EXPECT_TRUE(rs.Seek("THREE"));
+    EXPECT_EQ(rs.GetInteger("Number"), 3);
+  }
+}
+
 // The names of a file's indexes are kept in the engine's catalogue: a file
 // whose catalogue is gone (dropped by another program) says so when an
 // index is asked for, read-only or not, rather than that the index is
