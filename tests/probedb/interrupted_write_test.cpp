@@ -250,8 +250,9 @@ class InterruptedWrites : public ProbeDbTest {
       std::string failure;
       EXPECT_TRUE(OpensThroughTheReader(failure)) << failure;
     }
+    // Each trial starts from the state the last one left, read once.
+    State before = StateOf(path);
     for (int trial = 0; trial < kTrials; ++trial) {
-      const State before = StateOf(path);
       const State after = expectedAfter(before);
       prepare(before);
       std::vector<long> sorted = recent;
@@ -278,7 +279,7 @@ class InterruptedWrites : public ProbeDbTest {
       EXPECT_TRUE(opened) << what << ", trial " << trial << ": " << failure;
       if (Log().LogBuffer.find("An interrupted write to") != std::string::npos) ++tally.rolledBack;
       EXPECT_FALSE(HoldsPagesToPutBack(path + "-journal")) << what << ", trial " << trial;
-      const std::vector<std::string> state = StateOf(path);
+      State state = StateOf(path);
       const bool old = state == before;
       const bool done = state == after;
       EXPECT_TRUE(old || done) << what << ", trial " << trial
@@ -286,6 +287,7 @@ class InterruptedWrites : public ProbeDbTest {
       if (opened && (old || done)) ++tally.opened;
       if (done && !old) ++tally.newState;
       ++tally.trials;
+      before = std::move(state);
     }
     std::cout << what << ": " << tally.opened << " of " << kTrials
               << " runs opened in the old or the new state (" << tally.killed << " writers killed, "

@@ -20,10 +20,13 @@ inline RunDump DumpRun(const std::string& path) {
   RunDump dump;
   for (const db::TableDef& table : ProbeSchema()) {
     db::Recordset rs = database.OpenTable(table.name, db::RecordsetType::Snapshot);
+    std::vector<int> positions;
+    for (const db::ColumnDef& c : table.columns) positions.push_back(rs.ColumnPosition(c.name));
     for (; !rs.Eof(); rs.MoveNext()) {
-      std::vector<db::Value> row{db::Value(std::string(table.name))};
-      for (const db::ColumnDef& c : table.columns) row.push_back(rs.Get(c.name));
-      dump.push_back(std::move(row));
+      std::vector<db::Value>& row = dump.emplace_back();
+      row.reserve(positions.size() + 1);
+      row.emplace_back(std::string(table.name));
+      for (int p : positions) row.push_back(rs.At(p));
     }
   }
   database.Close();
