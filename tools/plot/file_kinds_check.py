@@ -24,24 +24,13 @@ import stat
 import subprocess
 import sys
 
+# The shared checks of tools/, imported without leaving compiled files in
+# the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from folder_checks import snapshot  # noqa: E402
+
 MARKER = ".orvane-scratch-"
-
-
-def snapshot(folder):
-    """Every name under folder with what identifies it and its bytes."""
-    seen = {}
-    for root, dirs, files in os.walk(folder):
-        for name in dirs + files:
-            path = os.path.join(root, name)
-            st = os.lstat(path)
-            what = (stat.S_IFMT(st.st_mode), st.st_ino, st.st_rdev, st.st_mtime_ns)
-            if stat.S_ISLNK(st.st_mode):
-                what += (os.readlink(path),)
-            elif stat.S_ISREG(st.st_mode):
-                with open(path, "rb") as f:
-                    what += (f.read(),)
-            seen[os.path.relpath(path, folder)] = what
-    return seen
 
 
 def make_folder(path):

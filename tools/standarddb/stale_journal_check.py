@@ -13,44 +13,17 @@ folder is watched through inotify while it runs).
 Prints one line per case and exits 1 when a check fails.
 """
 import argparse
-import ctypes
-import ctypes.util
 import os
 import shutil
-import struct
 import subprocess
 import sys
 
+# The shared checks of tools/, imported without leaving compiled files in
+# the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from folder_checks import FolderWatch  # noqa: E402
 
-class FolderWatch:
-    """The names made in a folder (created there, or moved in) while it is watched."""
-    IN_MOVED_TO = 0x80
-    IN_CREATE = 0x100
-
-    def __init__(self, folder):
-        libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
-        self.fd = libc.inotify_init1(os.O_NONBLOCK)
-        if self.fd < 0:
-            sys.exit("inotify_init1: %s" % os.strerror(ctypes.get_errno()))
-        if libc.inotify_add_watch(self.fd, os.fsencode(folder),
-                                  self.IN_CREATE | self.IN_MOVED_TO) < 0:
-            sys.exit("inotify_add_watch %s: %s" % (folder, os.strerror(ctypes.get_errno())))
-
-    def made(self):
-        """The names made since the watch began; ends the watch."""
-        names = []
-        while True:
-            try:
-                data = os.read(self.fd, 65536)
-            except BlockingIOError:
-                break
-            at = 0
-            while at < len(data):
-                _, _, _, length = struct.unpack_from("iIII", data, at)
-                names.append(os.fsdecode(data[at + 16:at + 16 + length].rstrip(b"\0")))
-                at += 16 + length
-        os.close(self.fd)
-        return names
 
 # The header of a journal whose write had begun to change its database,
 # then some of the pages it holds.
