@@ -30,6 +30,9 @@ function(orvane_tests name)
   # compile, and its run time lies in the libraries, which keep the build's
   # flags.
   target_compile_options(${name} PRIVATE -O0)
+  if(ORVANE_TEST_BATCH GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANE_TEST_BATCH})
+  endif()
   target_compile_definitions(${name} PRIVATE
     ORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ORVANE_PROGRAM_DIR="${ORVANE_PROGRAM_DIR}")

@@ -91,7 +91,7 @@ inline void ChooseFile(const std::string& path, const std::function<void()>& the
 }
 
 // The text of the next message box, answered with button.
-inline void Answer(std::string& text, QMessageBox::StandardButton button) {
+inline void AnswerBox(std::string& text, QMessageBox::StandardButton button) {
   WhenModal<QMessageBox>([&text, button](QMessageBox* box) {
     text = box->text().toStdString();
     box->button(button)->click();

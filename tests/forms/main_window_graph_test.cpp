@@ -36,7 +36,7 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Answer;
+using test::AnswerBox;
 using test::MainWindow;
 using test::ReadFile;
 using test::WhenModal;
@@ -273,7 +273,7 @@ TEST_F(MainWindowGraph, CloseEmptiesTheGraphAndTheNextRunTitlesItsOwnCondition) 
   PlotCondition("Si ka 1 TAP 15");
   ASSERT_GT(form->Graph1()->PointCount(), 0);
   std::string question;
-  Answer(question, QMessageBox::Yes);
+  AnswerBox(question, QMessageBox::Yes);
   Trigger("menuFileClose");
   ASSERT_TRUE(Services().ProbeDataFile.empty());
 
@@ -360,7 +360,7 @@ TEST_F(MainWindowGraph, PrintGraphAsksBeforeReplacingTheFilePrintLogWrote) {
   EXPECT_NE(LogText().find("Log printed to the PDF file " + pdf), std::string::npos);
 
   std::string question;
-  Answer(question, QMessageBox::No);
+  AnswerBox(question, QMessageBox::No);
   printGraph();
   EXPECT_NE(question.find("The file " + pdf + " holds what \"Print Log\" printed"),
             std::string::npos)
@@ -369,7 +369,7 @@ TEST_F(MainWindowGraph, PrintGraphAsksBeforeReplacingTheFilePrintLogWrote) {
   EXPECT_EQ(LogText().find("Graph printed to"), std::string::npos);
 
   question.clear();
-  Answer(question, QMessageBox::Yes);
+  AnswerBox(question, QMessageBox::Yes);
   printGraph();
   EXPECT_FALSE(question.empty());
   const QImage graphPage = RenderPage(pdf, folder.Path("graph-page"));
@@ -578,7 +578,7 @@ TEST_F(MainWindowOnAPrintService, PrintLogAndPrintGraphPrintWherePrintSetupChose
   EXPECT_NE(LogText().find("Log printed to the PDF file " + pdf), std::string::npos);
 
   std::string question;
-  Answer(question, QMessageBox::Yes);
+  AnswerBox(question, QMessageBox::Yes);
   PrintGraph();
   EXPECT_NE(question.find("holds what \"Print Log\" printed"), std::string::npos) << question;
   const QImage graphPage = RenderPage(pdf, folder.Path("graph-page"));
@@ -846,7 +846,7 @@ TEST_F(MainWindowGraph, SavesRefuseANameThatIsNotARegularFile) {
   };
   for (const Save& save : saves) {
     std::string box;
-    test::ChooseFile(save.path, [&box] { test::Answer(box, QMessageBox::Ok); });
+    test::ChooseFile(save.path, [&box] { test::AnswerBox(box, QMessageBox::Ok); });
     save.start();
     EXPECT_EQ(box, "Unable to write " + save.path + " (it is " + save.kind + ")");
   }
@@ -1091,7 +1091,7 @@ TEST_P(MainWindowUnfinished, LeavesAnEmptyFrameNoFitAndTheLastFinishedPlotsFile)
   } else if (what == "k-raw values under the calibration curve") {
     RunState().CorrectionFlag = 4;
     QTest::mouseClick(form->findChild<QRadioButton*>("OptionIntensityOrKraw(1)"), Qt::LeftButton);
-    Answer(box, QMessageBox::Ok);
+    AnswerBox(box, QMessageBox::Ok);
   } else {
     shell.emplace(run);
     ASSERT_TRUE(shell->Holding());
@@ -1242,7 +1242,7 @@ TEST_F(MainWindowGraph, HelpThatNoProgramCanShowSaysSoWithThePage) {
   desktop.Program(kDesktopOpener);
 
   std::string text;
-  Answer(text, QMessageBox::Ok);
+  AnswerBox(text, QMessageBox::Ok);
   Trigger("menuHelpHelpOnOrvane");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
   const std::string contents = folder.Path("help/index.html");
@@ -1256,7 +1256,7 @@ TEST_F(MainWindowGraph, HelpThatNoProgramCanShowSaysSoWithThePage) {
   text.clear();
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  Answer(text, QMessageBox::Ok);
+  AnswerBox(text, QMessageBox::Ok);
   QTest::keyClick(form.get(), Qt::Key_F1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
   EXPECT_NE(text.find(folder.Path("help/context-2.html") + ": no program is set to show HTML"),
@@ -1270,7 +1270,7 @@ TEST_F(MainWindowGraph, HelpThatNoProgramCanShowSaysSoWithThePage) {
   desktop.HtmlProgram("stand-in-browser.desktop");
   desktop.Program(kDesktopOpener, 3, "xdg-open: no method available for opening the page");
   text.clear();
-  Answer(text, QMessageBox::Ok);
+  AnswerBox(text, QMessageBox::Ok);
   Trigger("menuHelpHelpOnOrvane");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 10000));
   EXPECT_NE(text.find("Unable to show the help page " + contents), std::string::npos) << text;

@@ -18,7 +18,7 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Answer;
+using test::AnswerBox;
 using test::ChooseFile;
 using test::MainWindow;
 using test::QueryNumber;
@@ -142,7 +142,7 @@ TEST_F(MainWindow, OpenPlotSaveChangeTheMethodAndClose) {
 
   // Under the calibration curve the empirical lists are refused.
   std::string refusal;
-  Answer(refusal, QMessageBox::Ok);
+  AnswerBox(refusal, QMessageBox::Ok);
   Trigger("menuAnalyticalEmpiricalMACs");
   EXPECT_EQ(refusal.rfind("Empirical MAC procedures are not applicable", 0), 0u) << refusal;
 
@@ -151,7 +151,7 @@ TEST_F(MainWindow, OpenPlotSaveChangeTheMethodAndClose) {
   IOLogFlush();
   EXPECT_FALSE(ui.LogWindow()->TextLog()->toPlainText().isEmpty());
   std::string question;
-  Answer(question, QMessageBox::Yes);
+  AnswerBox(question, QMessageBox::Yes);
   Trigger("menuFileClose");
   EXPECT_EQ(question, "Are you sure you want to close the current Zelvora file " + run + "?");
   EXPECT_TRUE(Services().ProbeDataFile.empty());
@@ -259,7 +259,7 @@ TEST_F(MainWindow, CloseAnsweredNoKeepsTheRunOpen) {
   Open();
   const int conditions = form->ComboElement()->count();
   std::string question;
-  Answer(question, QMessageBox::No);
+  AnswerBox(question, QMessageBox::No);
   Trigger("menuFileClose");
   EXPECT_FALSE(question.empty());
   EXPECT_EQ(Services().ProbeDataFile, run);
@@ -278,7 +278,7 @@ TEST_F(MainWindow, ARunWithoutGoodStandardLinesGivesNoConditionAndNoPlotData) {
                               "line 1 bad 2026-12-15 09:00:00 20 120000 20 2000 10 2200 10\n"),
           bad);
   std::string warning;
-  ChooseFile(bad, [&] { Answer(warning, QMessageBox::Ok); });
+  ChooseFile(bad, [&] { AnswerBox(warning, QMessageBox::Ok); });
   Trigger("menuFileOpen");
   EXPECT_EQ(warning, "No element conditions to load");
   EXPECT_EQ(form->ComboElement()->count(), 0);

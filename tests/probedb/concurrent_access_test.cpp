@@ -39,11 +39,11 @@ using db::FieldType;
 using db::Recordset;
 using test::ShortBusyTimeout;
 
-constexpr db::ColumnDef kItemColumns[] = {
+constexpr db::ColumnDef kItemTableColumns[] = {
     {"Number", FieldType::Integer},
     {"Name", FieldType::Text, 12},
 };
-constexpr db::TableDef kItem = {"Item", kItemColumns};
+constexpr db::TableDef kItemTable = {"Item", kItemTableColumns};
 
 // Exit codes of the writing child.
 constexpr int kCommitted = 0;
@@ -196,7 +196,7 @@ class ConcurrentAccess : public ::testing::Test {
   void SetUp() override {
     path = folder.Path("items.MDB");
     Database d = Database::Create(path);
-    d.CreateTable(kItem);
+    d.CreateTable(kItemTable);
     Add(d, 1, "one");
   }
 
