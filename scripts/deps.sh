@@ -161,12 +161,53 @@ orvane_install_deps() {
   fi
 }
 
+# The parallel jobs of a stage, printed: one a core, and more while other
+# programs keep the machine busy, since a stage of one job a core then gets
+# only its share of the cores (at a load of 3 a core, a quarter). The other
+# programs' runnable processes are counted on the cores this script may use
+# (the machine's, scaled), the least of three readings 50 ms apart, then
+# weighed: 1 for a build, whose jobs wait on nothing; 0.5 for a
+# test stage, each of whose tests must also keep within its time limit.
+# At most as many jobs as the memory available holds at MEGABYTES a job,
+# and never more than 4 a core. ORVANE_JOBS, when set, is the count.
+#   orvane_jobs build|tests MEGABYTES
+orvane_jobs() {
+  if [ -n "${ORVANE_JOBS:-}" ]; then
+    echo "$ORVANE_JOBS"
+    return
+  fi
+  local weight=1
+  [ "$1" = tests ] && weight=0.5
+  local cores online others available
+  cores="$(nproc)"
+  online="$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo "$cores")"
+  others=
+  for _ in 1 2 3; do
+    # procs_running counts the reader itself.
+    local now
+    now="$(awk '/^procs_running/ { print $2 - 1 }' /proc/stat 2>/dev/null || echo 0)"
+    if [ -z "$others" ] || [ "$now" -lt "$others" ]; then others="$now"; fi
+    sleep 0.05
+  done
+  available="$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo 2>/dev/null || echo 0)"
+  awk -v cores="$cores" -v online="$online" -v others="${others:-0}" -v weight="$weight" \
+    -v available="$available" -v per="$2" 'BEGIN {
+      jobs = cores + int(weight * others * cores / online + 0.5)
+      if (jobs > 4 * cores) jobs = 4 * cores
+      if (available > 0 && jobs > int(available / per)) jobs = int(available / per)
+      if (jobs < 1) jobs = 1
+      print jobs
+      printf "%d jobs: %d cores, %d other processes running, %d MB available\n",
+        jobs, cores, others, available > "/dev/stderr"
+    }'
+}
+
 # Configures build/ (with the cmake arguments given) and builds everything.
 orvane_build() {
   orvane_step "configure"
   cmake -S "$ORVANE_ROOT" -B "$ORVANE_ROOT/build" -G Ninja "$@"
   orvane_step "the build"
-  cmake --build "$ORVANE_ROOT/build" --parallel "$(nproc)"
+  cmake --build "$ORVANE_ROOT/build" --parallel "$(orvane_jobs build 1300)"
 }
 
 # Builds only the program folder (the program, the command-line tools and
@@ -178,5 +219,5 @@ orvane_build_program() {
     cmake -S "$ORVANE_ROOT" -B "$ORVANE_ROOT/build" -G Ninja "$@"
   fi
   orvane_step "the build of the program"
-  cmake --build "$ORVANE_ROOT/build" --target program --parallel "$(nproc)"
+  cmake --build "$ORVANE_ROOT/build" --target program --parallel "$(orvane_jobs build 1300)"
 }
