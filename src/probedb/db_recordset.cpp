@@ -269,8 +269,8 @@ bool Recordset::Seek(const Value& key) {
     // here, and is looked for among the rows.)
     const FieldType type = m_shape->columns[k].type;
     if (wanted.IsInteger() && (type == FieldType::Integer || type == FieldType::Long)) {
+      // The position is set past the last row when the table is read.
       m_load = Load::Missed;
-      m_pos = 1;
       m_noMatch = true;
       return false;
     }
