@@ -161,15 +161,18 @@ orvane_install_deps() {
   fi
 }
 
-# The parallel jobs of a stage, printed: one a core, and more while other
-# programs keep the machine busy, since a stage of one job a core then gets
-# only its share of the cores (at a load of 3 a core, a quarter). The other
-# programs' runnable processes are counted on the cores this script may use
-# (the machine's, scaled), the least of three readings 50 ms apart, then
-# weighed: 1 for a build, whose jobs wait on nothing; 0.5 for a
-# test stage, each of whose tests must also keep within its time limit.
-# At most as many jobs as the memory available holds at MEGABYTES a job,
-# and never more than 4 a core. ORVANE_JOBS, when set, is the count.
+# The parallel jobs of a stage, printed. A build runs one a core, and more
+# while other programs keep the machine busy, since a stage of one job a
+# core then gets only its share of the cores (at a load of 3 a core, a
+# quarter): one more for each of their runnable processes on the cores
+# this script may use (the machine's count, scaled), the least of three
+# readings 50 ms apart. A test stage keeps one job a core: each of its
+# tests must keep within its time limit, and under the sanitizers the
+# checks that fork writers to kill slow each other down beside more jobs
+# (at a load of 3 a core and 15 jobs, the run tests' shards took 39 % of
+# their limits). At most as many jobs as the memory available holds at
+# MEGABYTES a job, and never more than 4 a core. ORVANE_JOBS, when set, is
+# the count.
 #   orvane_jobs build|tests MEGABYTES
 orvane_jobs() {
   if [ -n "${ORVANE_JOBS:-}" ]; then
@@ -177,7 +180,7 @@ orvane_jobs() {
     return
   fi
   local weight=1
-  [ "$1" = tests ] && weight=0.5
+  [ "$1" = tests ] && weight=0
   local cores online others available
   cores="$(nproc)"
   online="$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo "$cores")"
