@@ -169,8 +169,8 @@ orvane_install_deps() {
 # readings 50 ms apart. A test stage keeps one job a core: each of its
 # tests must keep within its time limit, and under the sanitizers the
 # checks that fork writers to kill slow each other down beside more jobs
-# (at a load of 3 a core and 15 jobs, the run tests' shards took 39 % of
-# their limits). At most as many jobs as the memory available holds at
+# (at a load of 3 a core and 15 jobs, the run tests' shards took up to
+# 42 % of their limits). At most as many jobs as the memory available holds at
 # MEGABYTES a job, and never more than 4 a core. ORVANE_JOBS, when set, is
 # the count.
 #   orvane_jobs build|tests MEGABYTES
