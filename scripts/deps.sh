@@ -170,32 +170,32 @@ orvane_install_deps() {
 # tests must keep within its time limit, and under the sanitizers the
 # checks that fork writers to kill slow each other down beside more jobs
 # (at a load of 3 a core and 15 jobs, the run tests' shards took up to
-# 42 % of their limits). At most as many jobs as the memory available holds at
-# MEGABYTES a job, and never more than 4 a core. ORVANE_JOBS, when set, is
-# the count.
+# 42 % of their limits). At most as many jobs as the memory available
+# holds at MEGABYTES a job, and never more than 4 a core. ORVANE_JOBS, when
+# set, is the count.
 #   orvane_jobs build|tests MEGABYTES
 orvane_jobs() {
   if [ -n "${ORVANE_JOBS:-}" ]; then
     echo "$ORVANE_JOBS"
     return
   fi
-  local weight=1
-  [ "$1" = tests ] && weight=0
-  local cores online others available
+  local cores others=0 online=1 available
   cores="$(nproc)"
-  online="$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo "$cores")"
-  others=
-  for _ in 1 2 3; do
-    # procs_running counts the reader itself.
-    local now
-    now="$(awk '/^procs_running/ { print $2 - 1 }' /proc/stat 2>/dev/null || echo 0)"
-    if [ -z "$others" ] || [ "$now" -lt "$others" ]; then others="$now"; fi
-    sleep 0.05
-  done
+  if [ "$1" = build ]; then
+    online="$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo "$cores")"
+    others=
+    for _ in 1 2 3; do
+      # procs_running counts the reader itself.
+      local now
+      now="$(awk '/^procs_running/ { print $2 - 1 }' /proc/stat 2>/dev/null || echo 0)"
+      if [ -z "$others" ] || [ "$now" -lt "$others" ]; then others="$now"; fi
+      sleep 0.05
+    done
+  fi
   available="$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo 2>/dev/null || echo 0)"
-  awk -v cores="$cores" -v online="$online" -v others="${others:-0}" -v weight="$weight" \
+  awk -v cores="$cores" -v online="$online" -v others="${others:-0}" \
     -v available="$available" -v per="$2" 'BEGIN {
-      jobs = cores + int(weight * others * cores / online + 0.5)
+      jobs = cores + int(others * cores / online + 0.5)
       if (jobs > 4 * cores) jobs = 4 * cores
       if (available > 0 && jobs > int(available / per)) jobs = int(available / per)
       if (jobs < 1) jobs = 1
